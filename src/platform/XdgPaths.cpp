@@ -1,0 +1,70 @@
+#include "platform/XdgPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace Quorvel::XdgPaths {
+
+namespace {
+
+// An XDG variable counts only when it holds an absolute path (the base directory specification
+// tells us to ignore relative ones).
+QString absoluteVariable(const char *name)
+{
+    const QString value = qEnvironmentVariable(name);
+    return QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : QString();
+}
+
+} // namespace
+
+QString home()
+{
+    const QString value = qEnvironmentVariable("HOME");
+    return value.isEmpty() ? QDir::homePath() : QDir::cleanPath(value);
+}
+
+QString dataHome()
+{
+    const QString value = absoluteVariable("XDG_DATA_HOME");
+    return value.isEmpty() ? home() + QStringLiteral("/.local/share") : value;
+}
+
+QString configHome()
+{
+    const QString value = absoluteVariable("XDG_CONFIG_HOME");
+    return value.isEmpty() ? home() + QStringLiteral("/.config") : value;
+}
+
+QString runtimeDirectory()
+{
+    return absoluteVariable("XDG_RUNTIME_DIR");
+}
+
+QString applicationDataDirectory()
+{
+    return dataHome() + QStringLiteral("/Quorvel");
+}
+
+QString preferencesFile()
+{
+    return configHome() + QStringLiteral("/Quorvel/Quorvel.conf");
+}
+
+bool ensurePrivateDirectory(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if ((info.st_mode & 07777) == 0700)
+        return true;
+    return ::chmod(native.constData(), 0700) == 0;
+}
+
+} // namespace Quorvel::XdgPaths

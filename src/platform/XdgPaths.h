@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel {
+
+// The freedesktop folders, read from the environment at each call so that tests (and the native
+// host, which a browser starts with its own environment) can point them elsewhere. QtCore only.
+namespace XdgPaths {
+
+QString home();               // $HOME
+QString dataHome();           // $XDG_DATA_HOME, else ~/.local/share
+QString configHome();         // $XDG_CONFIG_HOME, else ~/.config
+QString runtimeDirectory();   // $XDG_RUNTIME_DIR, else empty (callers fall back to the data folder)
+
+// $XDG_DATA_HOME/Quorvel: the state file, the onboarding draft, the bridge configuration file,
+// keys and custom icons live here.
+QString applicationDataDirectory();
+// $XDG_CONFIG_HOME/Quorvel/Quorvel.conf: the preferences.
+QString preferencesFile();
+
+// Creates the folder (and its parents) if needed and makes the folder itself owner-only (0700).
+// Returns false when it cannot be created or its permissions cannot be set.
+bool ensurePrivateDirectory(const QString &path);
+
+} // namespace XdgPaths
+
+} // namespace Quorvel

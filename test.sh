@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up this machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+scripts/configure.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_BUILD_BENCH=OFF
+cmake --build build/asan
+jobs=$(nproc)
+# Each test case runs in its own process; twice the cores keeps them busy while some wait on I/O.
+ctest --test-dir build/asan --output-on-failure --no-tests=error -j $((jobs * 2)) "$@"
