@@ -1,0 +1,69 @@
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <vector>
+
+using namespace Quorvel;
+using namespace std::chrono_literals;
+
+TEST(ManualClock, FiresDueTimersInOrderAndMovesBothTimes)
+{
+    ManualClock clock;
+    const QDateTime start = clock.now();
+    std::vector<int> fired;
+    auto late = clock.singleShot(30s, [&] { fired.push_back(30); });
+    auto early = clock.singleShot(10s, [&] {
+        fired.push_back(10);
+        EXPECT_EQ(clock.monotonic(), 10s);
+        EXPECT_EQ(clock.now(), start.addSecs(10));
+    });
+    auto cancelled = clock.singleShot(5s, [&] { fired.push_back(5); });
+    cancelled.reset();
+
+    clock.advance(9s);
+    EXPECT_TRUE(fired.empty());
+    clock.advance(25s);
+    EXPECT_EQ(fired, (std::vector<int>{10, 30}));
+    EXPECT_EQ(clock.monotonic(), 34s);
+    EXPECT_EQ(clock.now(), start.addSecs(34));
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    // A fired timer does not fire again.
+    clock.advance(60s);
+    EXPECT_EQ(fired.size(), 2u);
+}
+
+TEST(ManualClock, CallbacksMayScheduleAndCancel)
+{
+    ManualClock clock;
+    std::vector<int> fired;
+    std::unique_ptr<ClockTimer> chained;
+    std::unique_ptr<ClockTimer> victim = clock.singleShot(20s, [&] { fired.push_back(20); });
+    auto first = clock.singleShot(10s, [&] {
+        fired.push_back(10);
+        victim.reset();
+        chained = clock.singleShot(5s, [&] { fired.push_back(15); });
+    });
+    clock.advance(30s);
+    EXPECT_EQ(fired, (std::vector<int>{10, 15}));
+}
+
+TEST(SystemClock, SingleShotRunsOnTheEventLoopAndCanBeCancelled)
+{
+    Clock &clock = Clock::system();
+    EXPECT_EQ(clock.now().timeSpec(), Qt::UTC);
+    bool fired = false;
+    bool cancelledFired = false;
+    auto timer = clock.singleShot(1ms, [&] { fired = true; });
+    clock.singleShot(1ms, [&] { cancelledFired = true; }).reset();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!fired && elapsed.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(cancelledFired);
+}

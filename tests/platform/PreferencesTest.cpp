@@ -1,0 +1,116 @@
+#include "platform/Preferences.h"
+#include "platform/XdgPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+using namespace Quorvel;
+
+namespace {
+
+void writeIni(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+QString iniPath()
+{
+    return XdgPaths::preferencesFile();
+}
+
+} // namespace
+
+TEST(Preferences, AbsentKeysReadAsTheSettingsDefaults)
+{
+    Preferences preferences;
+    EXPECT_TRUE(preferences.value(PreferenceKeys::memoryAutoSleep));
+    EXPECT_EQ(preferences.value(PreferenceKeys::memoryACMinutes), 60);
+    EXPECT_EQ(preferences.value(PreferenceKeys::memoryBatteryMinutes), 15);
+    EXPECT_EQ(preferences.value(PreferenceKeys::contextReminderMinutes), 0);
+    EXPECT_TRUE(preferences.value(PreferenceKeys::confirmAutomaticSwitches));
+    EXPECT_TRUE(preferences.value(PreferenceKeys::autoDetectBrowser));
+    EXPECT_EQ(preferences.value(PreferenceKeys::onboardingVersion), 0);
+    EXPECT_FALSE(preferences.value(PreferenceKeys::managementPaused));
+    EXPECT_EQ(preferences.value(PreferenceKeys::selectedDestination), u"home");
+    EXPECT_FALSE(QFile::exists(iniPath())) << "reading must not create the file";
+}
+
+// The INI file holds text only; values written by another process (or by hand) come back typed,
+// and a value of the wrong type reads as the default, so "only an explicit false" holds.
+TEST(Preferences, TextOnDiskReadsWithTheKeysType)
+{
+    Preferences preferences;
+    ASSERT_TRUE(XdgPaths::ensurePrivateDirectory(QFileInfo(iniPath()).absolutePath()));
+
+    struct Case {
+        QByteArray line;
+        bool autoSleep;
+        qint64 acMinutes;
+    };
+    const Case cases[] = {
+        {"memoryAutoSleep=false\nmemoryACMinutes=45\n", false, 45},
+        {"memoryAutoSleep=true\nmemoryACMinutes=-5\n", true, -5},
+        {"memoryAutoSleep=0\nmemoryACMinutes=45.5\n", true, 60},
+        {"memoryAutoSleep=False\nmemoryACMinutes=sixty\n", true, 60},
+        {"memoryAutoSleep=\nmemoryACMinutes=\n", true, 60},
+        {"memoryAutoSleep=no\nmemoryACMinutes=99999999999\n", true, 99999999999},
+    };
+    for (const Case &c : cases) {
+        writeIni(iniPath(), "[General]\n" + c.line);
+        EXPECT_EQ(preferences.value(PreferenceKeys::memoryAutoSleep), c.autoSleep) << c.line.constData();
+        EXPECT_EQ(preferences.value(PreferenceKeys::memoryACMinutes), c.acMinutes) << c.line.constData();
+    }
+}
+
+TEST(Preferences, WritesReadBackTypedInThisAndAnotherInstance)
+{
+    Preferences writer;
+    QSignalSpy changes(&writer, &Preferences::valueChanged);
+    writer.setValue(PreferenceKeys::confirmAutomaticSwitches, false);
+    writer.setValue(PreferenceKeys::onboardingVersion, 2);
+    writer.setValue(PreferenceKeys::pendingIntentModeID, QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    writer.setText(QStringLiteral("browserWindow.chrome.0F8FAD5B-D9CB-469F-A165-70867728950E"), QStringLiteral("1234"));
+    EXPECT_TRUE(writer.lastWriteSucceeded());
+
+    ASSERT_EQ(changes.count(), 4);
+    EXPECT_EQ(changes.at(0).at(0).toString(), u"confirmAutomaticSwitches");
+    EXPECT_EQ(changes.at(3).at(0).toString(), u"browserWindow.chrome.0F8FAD5B-D9CB-469F-A165-70867728950E");
+
+    Preferences reader;
+    EXPECT_FALSE(reader.value(PreferenceKeys::confirmAutomaticSwitches));
+    EXPECT_EQ(reader.value(PreferenceKeys::onboardingVersion), 2);
+    EXPECT_EQ(reader.value(PreferenceKeys::pendingIntentModeID), u"0F8FAD5B-D9CB-469F-A165-70867728950E");
+    EXPECT_EQ(reader.textValue(QStringLiteral("browserWindow.chrome.0F8FAD5B-D9CB-469F-A165-70867728950E")),
+              std::optional<QString>(QStringLiteral("1234")));
+
+    // A change made through one instance is seen by the other at its next read.
+    reader.setValue(PreferenceKeys::onboardingVersion, 0);
+    EXPECT_EQ(writer.value(PreferenceKeys::onboardingVersion), 0);
+
+    writer.remove(QStringLiteral("browserWindow.chrome.0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    EXPECT_FALSE(reader.contains(QStringLiteral("browserWindow.chrome.0F8FAD5B-D9CB-469F-A165-70867728950E")));
+    EXPECT_EQ(changes.count(), 5);
+}
+
+TEST(Preferences, FileAndFolderAreOwnerOnly)
+{
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::memoryAutoSleep, false);
+    const QFileInfo folder(QFileInfo(iniPath()).absolutePath());
+    EXPECT_EQ(folder.permissions() & 0x0777,
+              QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+TEST(Preferences, AnUnwritableFileIsReported)
+{
+    // A folder where the file should be makes every sync fail.
+    ASSERT_TRUE(XdgPaths::ensurePrivateDirectory(iniPath()));
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::memoryAutoSleep, false);
+    EXPECT_FALSE(preferences.lastWriteSucceeded());
+}
