@@ -1,1 +1,43 @@
 #include "model/RussianText.h"
+
+namespace Quorvel::RussianText {
+
+namespace {
+
+struct NounForms {
+    QStringView one;
+    QStringView few;
+    QStringView many;
+};
+
+// Remainders are truncated, so every negative count falls through to the "many" form; nothing
+// here negates the count, which keeps the 64-bit minimum safe.
+QStringView formFor(qint64 count, const NounForms &forms)
+{
+    const qint64 lastTwo = count % 100;
+    const qint64 last = count % 10;
+    if (lastTwo >= 11 && lastTwo <= 14)
+        return forms.many;
+    if (last == 1)
+        return forms.one;
+    if (last >= 2 && last <= 4)
+        return forms.few;
+    return forms.many;
+}
+
+QString phrase(qint64 count, const NounForms &forms)
+{
+    return QString::number(count) + u' ' + formFor(count, forms);
+}
+
+} // namespace
+
+QString tabs(qint64 count) { return phrase(count, {u"вкладка", u"вкладки", u"вкладок"}); }
+QString operations(qint64 count) { return phrase(count, {u"операцию", u"операции", u"операций"}); }
+QString modes(qint64 count) { return phrase(count, {u"режим", u"режима", u"режимов"}); }
+QString rules(qint64 count) { return phrase(count, {u"правило", u"правила", u"правил"}); }
+QString domains(qint64 count) { return phrase(count, {u"домен", u"домена", u"доменов"}); }
+QString projects(qint64 count) { return phrase(count, {u"проект", u"проекта", u"проектов"}); }
+QString clients(qint64 count) { return phrase(count, {u"клиент", u"клиента", u"клиентов"}); }
+
+} // namespace Quorvel::RussianText
