@@ -87,7 +87,7 @@ bool isChromiumFamily(BrowserKind kind);
 // Executables looked up on PATH, in order of preference. Safari has none.
 QStringList executableNames(BrowserKind kind);
 QStringList desktopEntryIds(BrowserKind kind);
-// WM_CLASS class names (compared case-insensitively by detectWindowClass).
+// WM_CLASS class names (compared case-insensitively by detectBrowserByWindowClass).
 QStringList windowClasses(BrowserKind kind);
 
 // First case, in declaration order, whose bundle identifier equals the text exactly.

@@ -7,13 +7,14 @@ namespace Quorvel {
 namespace {
 
 // Hashing combines every field in declaration order, the same order equality compares them in.
-class HashCombiner
-{
+class HashCombiner {
 public:
-    explicit HashCombiner(size_t seed) : m_seed(seed) {}
+    explicit HashCombiner(size_t seed)
+        : m_seed(seed)
+    {
+    }
 
-    template<typename T>
-    HashCombiner &add(const T &value)
+    template<typename T> HashCombiner &add(const T &value)
     {
         m_seed = m_combine(m_seed, value);
         return *this;
@@ -27,8 +28,7 @@ public:
     HashCombiner &add(AutomationTrigger value) { return add(int(value)); }
 
     // A held value and nothing must hash apart even when the value hashes like an empty one.
-    template<typename T>
-    HashCombiner &add(const std::optional<T> &value)
+    template<typename T> HashCombiner &add(const std::optional<T> &value)
     {
         add(value.has_value());
         if (value)
@@ -59,9 +59,12 @@ bool BrowserTab::isProtected() const
 QStringList &FocusPolicy::domains(FocusRuleKind kind)
 {
     switch (kind) {
-    case FocusRuleKind::allowed: return allowedDomains;
-    case FocusRuleKind::blocked: return blockedDomains;
-    case FocusRuleKind::confirm: return confirmDomains;
+    case FocusRuleKind::allowed:
+        return allowedDomains;
+    case FocusRuleKind::blocked:
+        return blockedDomains;
+    case FocusRuleKind::confirm:
+        return confirmDomains;
     }
     return allowedDomains;
 }
@@ -104,11 +107,7 @@ size_t qHash(const FocusPolicy &value, size_t seed)
 
 size_t qHash(const MemoryPolicy &value, size_t seed)
 {
-    return HashCombiner(seed)
-        .add(value.sleepAfterMinutes)
-        .add(value.archiveOnExit)
-        .add(value.keepCoreActive)
-        .result();
+    return HashCombiner(seed).add(value.sleepAfterMinutes).add(value.archiveOnExit).add(value.keepCoreActive).result();
 }
 
 size_t qHash(const WorkMode &value, size_t seed)
@@ -176,11 +175,7 @@ size_t qHash(const AutomationRule &value, size_t seed)
 
 size_t qHash(const SyncMetadata &value, size_t seed)
 {
-    return HashCombiner(seed)
-        .add(value.revision)
-        .add(value.modifiedAt)
-        .add(value.deviceID)
-        .result();
+    return HashCombiner(seed).add(value.revision).add(value.modifiedAt).add(value.deviceID).result();
 }
 
 size_t qHash(const BrowserConnection &value, size_t seed)

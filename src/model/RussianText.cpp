@@ -32,12 +32,33 @@ QString phrase(qint64 count, const NounForms &forms)
 
 } // namespace
 
-QString tabs(qint64 count) { return phrase(count, {u"вкладка", u"вкладки", u"вкладок"}); }
-QString operations(qint64 count) { return phrase(count, {u"операцию", u"операции", u"операций"}); }
-QString modes(qint64 count) { return phrase(count, {u"режим", u"режима", u"режимов"}); }
-QString rules(qint64 count) { return phrase(count, {u"правило", u"правила", u"правил"}); }
-QString domains(qint64 count) { return phrase(count, {u"домен", u"домена", u"доменов"}); }
-QString projects(qint64 count) { return phrase(count, {u"проект", u"проекта", u"проектов"}); }
-QString clients(qint64 count) { return phrase(count, {u"клиент", u"клиента", u"клиентов"}); }
+QString tabs(qint64 count)
+{
+    return phrase(count, { u"вкладка", u"вкладки", u"вкладок" });
+}
+QString operations(qint64 count)
+{
+    return phrase(count, { u"операцию", u"операции", u"операций" });
+}
+QString modes(qint64 count)
+{
+    return phrase(count, { u"режим", u"режима", u"режимов" });
+}
+QString rules(qint64 count)
+{
+    return phrase(count, { u"правило", u"правила", u"правил" });
+}
+QString domains(qint64 count)
+{
+    return phrase(count, { u"домен", u"домена", u"доменов" });
+}
+QString projects(qint64 count)
+{
+    return phrase(count, { u"проект", u"проекта", u"проектов" });
+}
+QString clients(qint64 count)
+{
+    return phrase(count, { u"клиент", u"клиента", u"клиентов" });
+}
 
 } // namespace Quorvel::RussianText

@@ -82,10 +82,18 @@ bool isWebScheme(const QString &lowerScheme)
 bool isTrackerParameter(QStringView parameter)
 {
     static const QSet<QString> trackerNames = {
-        QStringLiteral("fbclid"), QStringLiteral("gclid"),   QStringLiteral("dclid"),
-        QStringLiteral("msclkid"), QStringLiteral("mc_cid"), QStringLiteral("mc_eid"),
-        QStringLiteral("ref_src"), QStringLiteral("ref_url"), QStringLiteral("igshid"),
-        QStringLiteral("yclid"), QStringLiteral("_hsenc"),   QStringLiteral("_hsmi"),
+        QStringLiteral("fbclid"),
+        QStringLiteral("gclid"),
+        QStringLiteral("dclid"),
+        QStringLiteral("msclkid"),
+        QStringLiteral("mc_cid"),
+        QStringLiteral("mc_eid"),
+        QStringLiteral("ref_src"),
+        QStringLiteral("ref_url"),
+        QStringLiteral("igshid"),
+        QStringLiteral("yclid"),
+        QStringLiteral("_hsenc"),
+        QStringLiteral("_hsmi"),
     };
     const qsizetype equals = parameter.indexOf(u'=');
     const QStringView rawName = equals >= 0 ? parameter.first(equals) : parameter;
@@ -131,11 +139,16 @@ qsizetype userPerceivedLength(const QString &text)
 int roleRank(TabRole role)
 {
     switch (role) {
-    case TabRole::global: return 5;
-    case TabRole::core: return 4;
-    case TabRole::reference: return 3;
-    case TabRole::session: return 2;
-    case TabRole::temporary: return 1;
+    case TabRole::global:
+        return 5;
+    case TabRole::core:
+        return 4;
+    case TabRole::reference:
+        return 3;
+    case TabRole::session:
+        return 2;
+    case TabRole::temporary:
+        return 1;
     }
     return 0;
 }
@@ -177,8 +190,7 @@ QString normalized(const QString &address)
     if (parts->port && !parts->port->isEmpty()) {
         bool isNumber = false;
         const int port = parts->port->toInt(&isNumber);
-        const bool isDefault = isNumber
-            && ((scheme == u"http" && port == 80) || (scheme == u"https" && port == 443));
+        const bool isDefault = isNumber && ((scheme == u"http" && port == 80) || (scheme == u"https" && port == 443));
         if (!isDefault)
             result += u':' + *parts->port;
     }

@@ -20,13 +20,13 @@ struct Noun {
 };
 
 const Noun nouns[] = {
-    {"tabs", &RussianText::tabs, u"вкладка"_s, u"вкладки"_s, u"вкладок"_s},
-    {"operations", &RussianText::operations, u"операцию"_s, u"операции"_s, u"операций"_s},
-    {"modes", &RussianText::modes, u"режим"_s, u"режима"_s, u"режимов"_s},
-    {"rules", &RussianText::rules, u"правило"_s, u"правила"_s, u"правил"_s},
-    {"domains", &RussianText::domains, u"домен"_s, u"домена"_s, u"доменов"_s},
-    {"projects", &RussianText::projects, u"проект"_s, u"проекта"_s, u"проектов"_s},
-    {"clients", &RussianText::clients, u"клиент"_s, u"клиента"_s, u"клиентов"_s},
+    { "tabs", &RussianText::tabs, u"вкладка"_s, u"вкладки"_s, u"вкладок"_s },
+    { "operations", &RussianText::operations, u"операцию"_s, u"операции"_s, u"операций"_s },
+    { "modes", &RussianText::modes, u"режим"_s, u"режима"_s, u"режимов"_s },
+    { "rules", &RussianText::rules, u"правило"_s, u"правила"_s, u"правил"_s },
+    { "domains", &RussianText::domains, u"домен"_s, u"домена"_s, u"доменов"_s },
+    { "projects", &RussianText::projects, u"проект"_s, u"проекта"_s, u"проектов"_s },
+    { "clients", &RussianText::clients, u"клиент"_s, u"клиента"_s, u"клиентов"_s },
 };
 
 constexpr qint64 minimum = std::numeric_limits<qint64>::min();
@@ -37,21 +37,46 @@ constexpr qint64 maximum = std::numeric_limits<qint64>::max();
 TEST(RussianText, EveryNounTakesTheFormItsCountDemands)
 {
     const std::pair<qint64, Form> counts[] = {
-        {0, Form::many}, {1, Form::one}, {2, Form::few}, {3, Form::few}, {4, Form::few},
-        {5, Form::many}, {7, Form::many}, {10, Form::many}, {11, Form::many}, {12, Form::many},
-        {13, Form::many}, {14, Form::many}, {15, Form::many}, {20, Form::many}, {21, Form::one},
-        {22, Form::few}, {25, Form::many}, {101, Form::one}, {111, Form::many}, {112, Form::many},
-        {114, Form::many}, {122, Form::few}, {1001, Form::one}, {1011, Form::many},
-        {-1, Form::many}, {-2, Form::many}, {-11, Form::many}, {-21, Form::many}, {-22, Form::many},
+        { 0, Form::many },
+        { 1, Form::one },
+        { 2, Form::few },
+        { 3, Form::few },
+        { 4, Form::few },
+        { 5, Form::many },
+        { 7, Form::many },
+        { 10, Form::many },
+        { 11, Form::many },
+        { 12, Form::many },
+        { 13, Form::many },
+        { 14, Form::many },
+        { 15, Form::many },
+        { 20, Form::many },
+        { 21, Form::one },
+        { 22, Form::few },
+        { 25, Form::many },
+        { 101, Form::one },
+        { 111, Form::many },
+        { 112, Form::many },
+        { 114, Form::many },
+        { 122, Form::few },
+        { 1001, Form::one },
+        { 1011, Form::many },
+        { -1, Form::many },
+        { -2, Form::many },
+        { -11, Form::many },
+        { -21, Form::many },
+        { -22, Form::many },
         // ...807 ends in 7; ...808 (the minimum's magnitude) is negative, so many either way.
-        {maximum, Form::many}, {maximum - 6, Form::one}, {maximum - 5, Form::few},
-        {minimum, Form::many}, {minimum + 7, Form::many},
+        { maximum, Form::many },
+        { maximum - 6, Form::one },
+        { maximum - 5, Form::few },
+        { minimum, Form::many },
+        { minimum + 7, Form::many },
     };
     for (const Noun &noun : nouns) {
         for (const auto &[count, form] : counts) {
             const QString &word = form == Form::one ? noun.one : form == Form::few ? noun.few : noun.many;
-            EXPECT_EQ(noun.phrase(count), QString::number(count) + u' ' + word)
-                << noun.name << " " << count;
+            EXPECT_EQ(noun.phrase(count), QString::number(count) + u' ' + word) << noun.name << " " << count;
         }
     }
 }
@@ -59,16 +84,16 @@ TEST(RussianText, EveryNounTakesTheFormItsCountDemands)
 TEST(RussianText, WholePhrases)
 {
     const std::pair<QString, QString> cases[] = {
-        {RussianText::tabs(0), u"0 вкладок"_s},
-        {RussianText::tabs(1), u"1 вкладка"_s},
-        {RussianText::tabs(4), u"4 вкладки"_s},
-        {RussianText::tabs(-1), u"-1 вкладок"_s},
-        {RussianText::operations(1), u"1 операцию"_s},
-        {RussianText::operations(3), u"3 операции"_s},
-        {RussianText::operations(7), u"7 операций"_s},
-        {RussianText::modes(1234567), u"1234567 режимов"_s},
-        {RussianText::clients(maximum), u"9223372036854775807 клиентов"_s},
-        {RussianText::domains(minimum), u"-9223372036854775808 доменов"_s},
+        { RussianText::tabs(0), u"0 вкладок"_s },
+        { RussianText::tabs(1), u"1 вкладка"_s },
+        { RussianText::tabs(4), u"4 вкладки"_s },
+        { RussianText::tabs(-1), u"-1 вкладок"_s },
+        { RussianText::operations(1), u"1 операцию"_s },
+        { RussianText::operations(3), u"3 операции"_s },
+        { RussianText::operations(7), u"7 операций"_s },
+        { RussianText::modes(1234567), u"1234567 режимов"_s },
+        { RussianText::clients(maximum), u"9223372036854775807 клиентов"_s },
+        { RussianText::domains(minimum), u"-9223372036854775808 доменов"_s },
     };
     for (const auto &[actual, expected] : cases)
         EXPECT_EQ(actual, expected);

@@ -48,33 +48,32 @@ BrowserTab tab(const QString &url, TabRole role = TabRole::session, const QStrin
 TEST(URLNormalization, WebAddresses)
 {
     expectNormalized({
-        {"capitals, default port, bare path, tracker, fragment",
-         u"HTTP://EXAMPLE.COM:80/?utm_source=news&page=2#Top"_s, u"http://example.com?page=2#Top"_s},
-        {"tracker names compared in lower case",
-         u"https://e.com/list?UTM_Campaign=a&FBCLID=b&ref=c&utm=d&Gclid=e"_s,
-         u"https://e.com/list?ref=c&utm=d"_s},
-        {"every fixed tracker name",
-         u"https://e.com/p?fbclid=1&gclid=1&dclid=1&msclkid=1&mc_cid=1&mc_eid=1&ref_src=1&ref_url=1"
-         "&igshid=1&yclid=1&_hsenc=1&_hsmi=1&keep=1"_s,
-         u"https://e.com/p?keep=1"_s},
-        {"trackers without values", u"https://e.com/p?utm_source&id=5&fbclid"_s, u"https://e.com/p?id=5"_s},
-        {"https keeps port 80", u"https://e.com:80/"_s, u"https://e.com:80"_s},
-        {"http keeps port 443", u"http://e.com:443/a"_s, u"http://e.com:443/a"_s},
-        {"https drops 443", u"https://e.com:443/a"_s, u"https://e.com/a"_s},
-        {"port written with a leading zero is still the default", u"https://e.com:0443/a"_s, u"https://e.com/a"_s},
-        {"other ports stay", u"http://host:8080/x"_s, u"http://host:8080/x"_s},
-        {"empty port", u"http://e.com:/x"_s, u"http://e.com/x"_s},
-        {"trailing slash of a longer path stays", u"https://e.com/docs/"_s, u"https://e.com/docs/"_s},
-        {"only trackers: no question mark", u"https://e.com/a?utm_source=x"_s, u"https://e.com/a"_s},
-        {"bare question mark", u"https://e.com/a?"_s, u"https://e.com/a"_s},
-        {"empty fragment stays", u"https://e.com/?utm_source=a#"_s, u"https://e.com#"_s},
-        {"user, password and fragment as written", u"http://User:Pa%40ss@Host.com/p#Frag"_s,
-         u"http://User:Pa%40ss@host.com/p#Frag"_s},
-        {"IP literal with default port", u"http://[::1]:80/x"_s, u"http://[::1]/x"_s},
-        {"IP literal with its own port", u"http://[FE80::1]:8080"_s, u"http://[fe80::1]:8080"_s},
-        {"white space around a web address", u" \tHTTPS://E.com/?utm_source=x \n"_s, u"https://e.com"_s},
-        {"order and letter case of kept parameters", u"https://e.com/?B=2&utm_x=0&a=1&A=3"_s,
-         u"https://e.com?B=2&a=1&A=3"_s},
+        { "capitals, default port, bare path, tracker, fragment",
+            u"HTTP://EXAMPLE.COM:80/?utm_source=news&page=2#Top"_s, u"http://example.com?page=2#Top"_s },
+        { "tracker names compared in lower case", u"https://e.com/list?UTM_Campaign=a&FBCLID=b&ref=c&utm=d&Gclid=e"_s,
+            u"https://e.com/list?ref=c&utm=d"_s },
+        { "every fixed tracker name",
+            u"https://e.com/p?fbclid=1&gclid=1&dclid=1&msclkid=1&mc_cid=1&mc_eid=1&ref_src=1&ref_url=1"
+            "&igshid=1&yclid=1&_hsenc=1&_hsmi=1&keep=1"_s,
+            u"https://e.com/p?keep=1"_s },
+        { "trackers without values", u"https://e.com/p?utm_source&id=5&fbclid"_s, u"https://e.com/p?id=5"_s },
+        { "https keeps port 80", u"https://e.com:80/"_s, u"https://e.com:80"_s },
+        { "http keeps port 443", u"http://e.com:443/a"_s, u"http://e.com:443/a"_s },
+        { "https drops 443", u"https://e.com:443/a"_s, u"https://e.com/a"_s },
+        { "port written with a leading zero is still the default", u"https://e.com:0443/a"_s, u"https://e.com/a"_s },
+        { "other ports stay", u"http://host:8080/x"_s, u"http://host:8080/x"_s },
+        { "empty port", u"http://e.com:/x"_s, u"http://e.com/x"_s },
+        { "trailing slash of a longer path stays", u"https://e.com/docs/"_s, u"https://e.com/docs/"_s },
+        { "only trackers: no question mark", u"https://e.com/a?utm_source=x"_s, u"https://e.com/a"_s },
+        { "bare question mark", u"https://e.com/a?"_s, u"https://e.com/a"_s },
+        { "empty fragment stays", u"https://e.com/?utm_source=a#"_s, u"https://e.com#"_s },
+        { "user, password and fragment as written", u"http://User:Pa%40ss@Host.com/p#Frag"_s,
+            u"http://User:Pa%40ss@host.com/p#Frag"_s },
+        { "IP literal with default port", u"http://[::1]:80/x"_s, u"http://[::1]/x"_s },
+        { "IP literal with its own port", u"http://[FE80::1]:8080"_s, u"http://[fe80::1]:8080"_s },
+        { "white space around a web address", u" \tHTTPS://E.com/?utm_source=x \n"_s, u"https://e.com"_s },
+        { "order and letter case of kept parameters", u"https://e.com/?B=2&utm_x=0&a=1&A=3"_s,
+            u"https://e.com?B=2&a=1&A=3"_s },
     });
 }
 
@@ -83,43 +82,44 @@ TEST(URLNormalization, WebAddresses)
 TEST(URLNormalization, PercentEncodingIsKeptByteForByte)
 {
     expectNormalized({
-        {"escaped plus, ampersand, equals and space in values",
-         u"https://e.com/search?q=a%2Bb&x=%26%3D&y=a+b&s=%20&utm_source=x"_s,
-         u"https://e.com/search?q=a%2Bb&x=%26%3D&y=a+b&s=%20"_s},
-        {"escapes of unreserved characters and slashes in the path", u"https://e.com/%7euser/a%2Fb%2B?k=v"_s,
-         u"https://e.com/%7euser/a%2Fb%2B?k=v"_s},
-        {"encoded tracker names", u"https://e.com/p?utm%5Fsource=x&FB%43LID=y&q=1"_s, u"https://e.com/p?q=1"_s},
-        {"escaped tracker-looking value stays", u"https://e.com/p?q=utm_source%3Dx"_s,
-         u"https://e.com/p?q=utm_source%3Dx"_s},
-        {"empty pieces between separators", u"https://e.com/p?&a=1&&b=2&"_s, u"https://e.com/p?a=1&b=2"_s},
-        {"only separators", u"https://e.com/p?&&#f"_s, u"https://e.com/p#f"_s},
-        {"Cyrillic host, path, query and fragment",
-         u"https://Пример.РФ/Путь/документ?запрос=Значение&utm_medium=x#раздел"_s,
-         u"https://пример.рф/Путь/документ?запрос=Значение#раздел"_s},
-        {"percent-encoded Cyrillic", u"https://e.com/%D0%BF%D1%83%D1%82%D1%8C?q=%D0%B7#%D1%84"_s,
-         u"https://e.com/%D0%BF%D1%83%D1%82%D1%8C?q=%D0%B7#%D1%84"_s},
-        {"Punycode host stays Punycode", u"https://XN--E1AFMKFD.XN--P1AI/"_s, u"https://xn--e1afmkfd.xn--p1ai"_s},
-        {"fragment with a question mark and escapes", u"https://e.com/p#a?utm_source=x%20y"_s,
-         u"https://e.com/p#a?utm_source=x%20y"_s},
+        { "escaped plus, ampersand, equals and space in values",
+            u"https://e.com/search?q=a%2Bb&x=%26%3D&y=a+b&s=%20&utm_source=x"_s,
+            u"https://e.com/search?q=a%2Bb&x=%26%3D&y=a+b&s=%20"_s },
+        { "escapes of unreserved characters and slashes in the path", u"https://e.com/%7euser/a%2Fb%2B?k=v"_s,
+            u"https://e.com/%7euser/a%2Fb%2B?k=v"_s },
+        { "encoded tracker names", u"https://e.com/p?utm%5Fsource=x&FB%43LID=y&q=1"_s, u"https://e.com/p?q=1"_s },
+        { "escaped tracker-looking value stays", u"https://e.com/p?q=utm_source%3Dx"_s,
+            u"https://e.com/p?q=utm_source%3Dx"_s },
+        { "empty pieces between separators", u"https://e.com/p?&a=1&&b=2&"_s, u"https://e.com/p?a=1&b=2"_s },
+        { "only separators", u"https://e.com/p?&&#f"_s, u"https://e.com/p#f"_s },
+        { "Cyrillic host, path, query and fragment",
+            u"https://Пример.РФ/Путь/документ?запрос=Значение&utm_medium=x#раздел"_s,
+            u"https://пример.рф/Путь/документ?запрос=Значение#раздел"_s },
+        { "percent-encoded Cyrillic", u"https://e.com/%D0%BF%D1%83%D1%82%D1%8C?q=%D0%B7#%D1%84"_s,
+            u"https://e.com/%D0%BF%D1%83%D1%82%D1%8C?q=%D0%B7#%D1%84"_s },
+        { "Punycode host stays Punycode", u"https://XN--E1AFMKFD.XN--P1AI/"_s, u"https://xn--e1afmkfd.xn--p1ai"_s },
+        { "fragment with a question mark and escapes", u"https://e.com/p#a?utm_source=x%20y"_s,
+            u"https://e.com/p#a?utm_source=x%20y"_s },
     });
 }
 
 TEST(URLNormalization, OtherAddressesAreOnlyTrimmed)
 {
     expectNormalized({
-        {"about page with spaces around", u"  about:blank \n"_s, u"about:blank"_s},
-        {"mailto", u" mailto:Someone@Example.COM?subject=Hi "_s, u"mailto:Someone@Example.COM?subject=Hi"_s},
-        {"file", u"\tfile:///Home/Notes.html?utm_source=x "_s, u"file:///Home/Notes.html?utm_source=x"_s},
-        {"ftp keeps case and trackers", u"ftp://Host.COM:21/x?utm_source=y"_s, u"ftp://Host.COM:21/x?utm_source=y"_s},
-        {"browser page", u"CHROME://Settings/ "_s, u"CHROME://Settings/"_s},
-        {"space inside does not parse", u" http://exa mple.com/?utm_source=x "_s, u"http://exa mple.com/?utm_source=x"_s},
-        {"space in the path does not parse", u"HTTP://E.com/a b"_s, u"HTTP://E.com/a b"_s},
-        {"bad escape", u"HTTPS://E.com/%zz"_s, u"HTTPS://E.com/%zz"_s},
-        {"no host", u"http:/Path?utm_source=x"_s, u"http:/Path?utm_source=x"_s},
-        {"empty host", u"http://"_s, u"http://"_s},
-        {"no scheme", u"Example.com/?utm_source=x"_s, u"Example.com/?utm_source=x"_s},
-        {"empty", u""_s, u""_s},
-        {"only white space", u" \n "_s, u""_s},
+        { "about page with spaces around", u"  about:blank \n"_s, u"about:blank"_s },
+        { "mailto", u" mailto:Someone@Example.COM?subject=Hi "_s, u"mailto:Someone@Example.COM?subject=Hi"_s },
+        { "file", u"\tfile:///Home/Notes.html?utm_source=x "_s, u"file:///Home/Notes.html?utm_source=x"_s },
+        { "ftp keeps case and trackers", u"ftp://Host.COM:21/x?utm_source=y"_s, u"ftp://Host.COM:21/x?utm_source=y"_s },
+        { "browser page", u"CHROME://Settings/ "_s, u"CHROME://Settings/"_s },
+        { "space inside does not parse", u" http://exa mple.com/?utm_source=x "_s,
+            u"http://exa mple.com/?utm_source=x"_s },
+        { "space in the path does not parse", u"HTTP://E.com/a b"_s, u"HTTP://E.com/a b"_s },
+        { "bad escape", u"HTTPS://E.com/%zz"_s, u"HTTPS://E.com/%zz"_s },
+        { "no host", u"http:/Path?utm_source=x"_s, u"http:/Path?utm_source=x"_s },
+        { "empty host", u"http://"_s, u"http://"_s },
+        { "no scheme", u"Example.com/?utm_source=x"_s, u"Example.com/?utm_source=x"_s },
+        { "empty", u""_s, u""_s },
+        { "only white space", u" \n "_s, u""_s },
     });
 }
 
@@ -153,19 +153,19 @@ TEST(URLNormalization, PinnedFollowsTheResultingRole)
         bool pinned;
     };
     const Row rows[] = {
-        {TabRole::temporary, TabRole::session, true, true, TabRole::session, false},
-        {TabRole::session, TabRole::temporary, false, false, TabRole::session, false},
-        {TabRole::reference, TabRole::core, false, false, TabRole::core, true},
-        {TabRole::core, TabRole::core, false, false, TabRole::core, true},
-        {TabRole::global, TabRole::core, false, true, TabRole::global, true},
-        {TabRole::session, TabRole::reference, true, false, TabRole::reference, false},
+        { TabRole::temporary, TabRole::session, true, true, TabRole::session, false },
+        { TabRole::session, TabRole::temporary, false, false, TabRole::session, false },
+        { TabRole::reference, TabRole::core, false, false, TabRole::core, true },
+        { TabRole::core, TabRole::core, false, false, TabRole::core, true },
+        { TabRole::global, TabRole::core, false, true, TabRole::global, true },
+        { TabRole::session, TabRole::reference, true, false, TabRole::reference, false },
     };
     for (const auto &row : rows) {
         BrowserTab kept = tab(u"https://e.com/a"_s, row.kept);
         kept.isPinned = row.keptPinned;
         BrowserTab later = tab(u"https://e.com/a?gclid=1"_s, row.later);
         later.isPinned = row.laterPinned;
-        const QList<BrowserTab> result = deduplicated({kept, later});
+        const QList<BrowserTab> result = deduplicated({ kept, later });
         ASSERT_EQ(result.size(), 1);
         EXPECT_EQ(result[0].role, row.role) << int(row.kept) << "+" << int(row.later);
         EXPECT_EQ(result[0].isPinned, row.pinned) << int(row.kept) << "+" << int(row.later);
@@ -175,19 +175,19 @@ TEST(URLNormalization, PinnedFollowsTheResultingRole)
 TEST(URLNormalization, TitlesCompareUserPerceivedCharacters)
 {
     const QString combining = u"e\u0301e\u0301e\u0301e\u0301e\u0301"_s; // 5 characters, 10 code units
-    const QString flags = u"🇷🇺🇷🇺🇷🇺"_s;                                  // 3 characters, 12 code units
+    const QString flags = u"🇷🇺🇷🇺🇷🇺"_s; // 3 characters, 12 code units
     const std::tuple<QString, QString, QString> rows[] = {
-        {u"Почта"_s, u"Входящ"_s, u"Входящ"_s},
-        {u"Почта"_s, u"Входя"_s, u"Почта"_s},
-        {u"Почта"_s, u""_s, u"Почта"_s},
-        {u""_s, u"Почта"_s, u"Почта"_s},
-        {u"Пятёрк"_s, combining, u"Пятёрк"_s},
-        {u"abcd"_s, flags, u"abcd"_s},
-        {u"ab"_s, flags, flags},
+        { u"Почта"_s, u"Входящ"_s, u"Входящ"_s },
+        { u"Почта"_s, u"Входя"_s, u"Почта"_s },
+        { u"Почта"_s, u""_s, u"Почта"_s },
+        { u""_s, u"Почта"_s, u"Почта"_s },
+        { u"Пятёрк"_s, combining, u"Пятёрк"_s },
+        { u"abcd"_s, flags, u"abcd"_s },
+        { u"ab"_s, flags, flags },
     };
     for (const auto &[keptTitle, laterTitle, expected] : rows) {
-        const QList<BrowserTab> result = deduplicated(
-            {tab(u"https://e.com/"_s, TabRole::session, keptTitle), tab(u"https://E.com"_s, TabRole::session, laterTitle)});
+        const QList<BrowserTab> result = deduplicated({ tab(u"https://e.com/"_s, TabRole::session, keptTitle),
+            tab(u"https://E.com"_s, TabRole::session, laterTitle) });
         ASSERT_EQ(result.size(), 1);
         EXPECT_EQ(result[0].title, expected) << keptTitle.toStdString() << " / " << laterTitle.toStdString();
     }
@@ -212,7 +212,7 @@ TEST(URLNormalization, MergeKeepsTheFirstTabsOwnFieldsAndFillsGaps)
     later.lastRestoredAt = at(7);
 
     BrowserTab earliest = tab(u"https://e.com/a#"_s); // a different address: the fragment is kept
-    const QList<BrowserTab> result = deduplicated({kept, later, earliest});
+    const QList<BrowserTab> result = deduplicated({ kept, later, earliest });
     ASSERT_EQ(result.size(), 2);
     const BrowserTab &merged = result[0];
     EXPECT_EQ(merged.id, kept.id);
@@ -227,7 +227,7 @@ TEST(URLNormalization, MergeKeepsTheFirstTabsOwnFieldsAndFillsGaps)
 
     // The later time wins whichever tab holds it.
     later.lastActiveAt = at(1);
-    EXPECT_EQ(deduplicated({kept, later})[0].lastActiveAt, at(10));
+    EXPECT_EQ(deduplicated({ kept, later })[0].lastActiveAt, at(10));
 }
 
 TEST(URLNormalization, ListWithoutDuplicatesKeepsOrderAndCanonicalisesAddresses)
@@ -243,12 +243,12 @@ TEST(URLNormalization, ListWithoutDuplicatesKeepsOrderAndCanonicalisesAddresses)
     const QList<BrowserTab> result = deduplicated(input);
     ASSERT_EQ(result.size(), input.size());
     const std::pair<QString, QString> expected[] = {
-        {u"https://news.example.com"_s, u"news.example.com"_s},
-        {u"about:blank"_s, u"old.example"_s},
-        {u"ftp://Files.Example.COM/pub"_s, u"Files.Example.COM"_s},
-        {u"http://[::1]:8080/status"_s, u"::1"_s},
-        {u"https://пример.рф"_s, u"пример.рф"_s},
-        {u"file:///home/user/a.html"_s, u"old.example"_s},
+        { u"https://news.example.com"_s, u"news.example.com"_s },
+        { u"about:blank"_s, u"old.example"_s },
+        { u"ftp://Files.Example.COM/pub"_s, u"Files.Example.COM"_s },
+        { u"http://[::1]:8080/status"_s, u"::1"_s },
+        { u"https://пример.рф"_s, u"пример.рф"_s },
+        { u"file:///home/user/a.html"_s, u"old.example"_s },
     };
     for (qsizetype i = 0; i < result.size(); ++i) {
         EXPECT_EQ(result[i].id, input[i].id);
@@ -259,8 +259,8 @@ TEST(URLNormalization, ListWithoutDuplicatesKeepsOrderAndCanonicalisesAddresses)
 
 TEST(URLNormalization, InternalPagesFoldAfterTrimming)
 {
-    const QList<BrowserTab> result = deduplicated(
-        {tab(u"about:blank"_s), tab(u"  about:blank"_s, TabRole::core), tab(u"about:Blank"_s)});
+    const QList<BrowserTab> result
+        = deduplicated({ tab(u"about:blank"_s), tab(u"  about:blank"_s, TabRole::core), tab(u"about:Blank"_s) });
     ASSERT_EQ(result.size(), 2);
     EXPECT_EQ(result[0].role, TabRole::core);
     EXPECT_EQ(result[1].url, u"about:Blank"_s);
