@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+namespace Quorvel {
+
+// A file could not be written or read. description() names the file and the system's reason.
+class FileError : public std::runtime_error {
+public:
+    FileError(const QString &path, const QString &reason);
+
+    const QString &path() const { return m_path; }
+    const QString &reason() const { return m_reason; }
+    QString description() const;
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
+// Whole-file writes that a crash or a full disk can never leave half done. The bytes go to a new
+// temporary file beside the target, created owner-only (0600) by mkstemp so that no other user can
+// open it even while it is empty; it is written in full, flushed to disk and then renamed over the
+// target in one step. Any failure removes the temporary file, leaves the old target as it was and
+// throws FileError. Nothing touches the permissions after the rename, so a written file is never
+// reported as unwritten.
+namespace AtomicFile {
+
+enum class Existing {
+    replace,   // the target is replaced whole
+    keep,      // the target must not exist yet; returns false (and writes nothing) when it does
+};
+
+// Throws FileError. Returns false only for Existing::keep when the target already exists.
+bool write(const QString &path, const QByteArray &bytes, Existing existing = Existing::replace);
+
+// Reads the whole file, refusing one larger than maxBytes before reading it (throws
+// FileTooLargeError). Other failures throw FileError.
+QByteArray read(const QString &path, qint64 maxBytes);
+
+} // namespace AtomicFile
+
+class FileTooLargeError : public FileError {
+public:
+    FileTooLargeError(const QString &path, qint64 size, qint64 limit);
+};
+
+} // namespace Quorvel

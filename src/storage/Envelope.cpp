@@ -1,0 +1,32 @@
+#include "storage/Envelope.h"
+
+#include "storage/RandomSource.h"
+
+namespace Quorvel {
+
+Envelope::Envelope(QByteArray magic)
+    : m_magic(std::move(magic))
+{
+}
+
+QByteArray Envelope::seal(QByteArrayView plaintext, QByteArrayView key, RandomSource &random) const
+{
+    return sealWithNonce(plaintext, key, random.bytes(AesGcm::nonceSize));
+}
+
+QByteArray Envelope::sealWithNonce(QByteArrayView plaintext, QByteArrayView key, QByteArrayView nonce) const
+{
+    QByteArray file;
+    file.reserve(m_magic.size() + AesGcm::overhead + plaintext.size());
+    file.append(m_magic);
+    AesGcm::sealAppending(file, plaintext, key, nonce);
+    return file;
+}
+
+QByteArray Envelope::open(QByteArrayView file, QByteArrayView key) const
+{
+    Q_ASSERT(matches(file));
+    return AesGcm::open(file.sliced(m_magic.size()), key);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,195 @@
+// glib's headers use "signals" as a field name, which Qt's keywords would rewrite: include them first.
+#include <libsecret/secret.h>
+
+#include "storage/SecretServiceKeyStore.h"
+
+#include "platform/XdgPaths.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+namespace Quorvel {
+
+namespace {
+
+const SecretSchema *keySchema()
+{
+    static const SecretSchema schema = {
+        "com.quorvel.Key",
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &schema;
+}
+
+struct ErrorDeleter {
+    void operator()(GError *error) const { g_error_free(error); }
+};
+using Error = std::unique_ptr<GError, ErrorDeleter>;
+
+struct ObjectDeleter {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+struct ValueDeleter {
+    void operator()(SecretValue *value) const { secret_value_unref(value); }
+};
+
+struct HashTableDeleter {
+    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
+};
+
+struct ItemListDeleter {
+    void operator()(GList *list) const { g_list_free_full(list, g_object_unref); }
+};
+
+QString message(const GError *error)
+{
+    return error ? QString::fromUtf8(error->message) : QString();
+}
+
+// Failures of the bus itself, and a collection that stays locked, mean the store is not there for
+// us right now; the key may well exist.
+bool meansUnavailable(const GError *error)
+{
+    if (!error)
+        return false;
+    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
+        return true;
+    return error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED;
+}
+
+bool sessionBusExists()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    // Without an address gio would try the runtime folder's socket and then X11 autolaunch, which
+    // would start a bus of its own; only the socket counts.
+    const QString runtime = XdgPaths::runtimeDirectory();
+    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+}
+
+bool busAnswers(GDBusConnection *bus, const char *method, GVariant *arguments, bool (*accept)(GVariant *))
+{
+    GError *rawError = nullptr;
+    GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", method, arguments, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &rawError);
+    Error error(rawError);
+    if (!reply)
+        return false;
+    const bool accepted = accept(reply);
+    g_variant_unref(reply);
+    return accepted;
+}
+
+constexpr const char *secretsName = "org.freedesktop.secrets";
+
+} // namespace
+
+bool SecretServiceKeyStore::isOffered()
+{
+    if (!sessionBusExists())
+        return false;
+    GError *rawError = nullptr;
+    std::unique_ptr<GDBusConnection, ObjectDeleter> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &rawError));
+    Error error(rawError);
+    if (!bus)
+        return false;
+    const bool owned = busAnswers(bus.get(), "NameHasOwner", g_variant_new("(s)", secretsName), [](GVariant *reply) {
+        gboolean hasOwner = FALSE;
+        g_variant_get(reply, "(b)", &hasOwner);
+        return hasOwner == TRUE;
+    });
+    if (owned)
+        return true;
+    // A service the bus starts on demand counts too: choosing key files for this run only because
+    // the keyring daemon was not running yet would hide keys kept there in earlier runs.
+    return busAnswers(bus.get(), "ListActivatableNames", nullptr, [](GVariant *reply) {
+        GVariantIter *names = nullptr;
+        const gchar *name = nullptr;
+        bool found = false;
+        g_variant_get(reply, "(as)", &names);
+        while (g_variant_iter_loop(names, "&s", &name)) {
+            if (g_strcmp0(name, secretsName) == 0)
+                found = true;
+        }
+        g_variant_iter_free(names);
+        return found;
+    });
+}
+
+KeyLookup SecretServiceKeyStore::find(const KeyItem &item)
+{
+    GError *rawError = nullptr;
+    std::unique_ptr<SecretService, ObjectDeleter> service(
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
+    Error error(rawError);
+    if (!service)
+        return {KeyLookup::Status::unavailable, {}, message(error.get())};
+
+    const QByteArray serviceText = item.service.toUtf8();
+    const QByteArray accountText = item.account.toUtf8();
+    std::unique_ptr<GHashTable, HashTableDeleter> attributes(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(attributes.get(), const_cast<char *>("service"), const_cast<char *>(serviceText.constData()));
+    g_hash_table_insert(attributes.get(), const_cast<char *>("account"), const_cast<char *>(accountText.constData()));
+
+    rawError = nullptr;
+    std::unique_ptr<GList, ItemListDeleter> items(secret_service_search_sync(
+        service.get(), keySchema(), attributes.get(),
+        SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &rawError));
+    error.reset(rawError);
+    if (error) {
+        const auto status = meansUnavailable(error.get()) ? KeyLookup::Status::unavailable : KeyLookup::Status::error;
+        return {status, {}, message(error.get())};
+    }
+    if (!items)
+        return {KeyLookup::Status::notFound, {}, {}};
+
+    auto *found = static_cast<SecretItem *>(items->data);
+    if (secret_item_get_locked(found))
+        return {KeyLookup::Status::unavailable, {}, QStringLiteral("the key's collection is locked")};
+    std::unique_ptr<SecretValue, ValueDeleter> value(secret_item_get_secret(found));
+    if (!value)
+        return {KeyLookup::Status::unavailable, {}, QStringLiteral("the Secret Service did not hand out the key")};
+    gsize length = 0;
+    const gchar *bytes = secret_value_get(value.get(), &length);
+    return {KeyLookup::Status::found, QByteArray(bytes, qsizetype(length)), {}};
+}
+
+KeyAddition SecretServiceKeyStore::add(const KeyItem &item, const QByteArray &secret)
+{
+    // Storing replaces an item with the same attributes, so look first: a key that exists must
+    // never be overwritten.
+    const KeyLookup existing = find(item);
+    switch (existing.status) {
+    case KeyLookup::Status::found:
+        return {KeyAddition::Status::duplicate, {}};
+    case KeyLookup::Status::unavailable:
+        return {KeyAddition::Status::unavailable, existing.detail};
+    case KeyLookup::Status::error:
+        return {KeyAddition::Status::error, existing.detail};
+    case KeyLookup::Status::notFound:
+        break;
+    }
+
+    std::unique_ptr<SecretValue, ValueDeleter> value(
+        secret_value_new(secret.constData(), gssize(secret.size()), "application/octet-stream"));
+    const QByteArray label = (item.label.isEmpty() ? item.service : item.label).toUtf8();
+    GError *rawError = nullptr;
+    const gboolean stored = secret_password_store_binary_sync(
+        keySchema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.get(), nullptr, &rawError, "service",
+        item.service.toUtf8().constData(), "account", item.account.toUtf8().constData(), nullptr);
+    Error error(rawError);
+    if (stored)
+        return {KeyAddition::Status::added, {}};
+    const auto status = meansUnavailable(error.get()) ? KeyAddition::Status::unavailable : KeyAddition::Status::error;
+    return {status, message(error.get())};
+}
+
+} // namespace Quorvel

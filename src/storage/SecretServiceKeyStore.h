@@ -1,0 +1,19 @@
+#pragma once
+
+#include "storage/KeyStore.h"
+
+namespace Quorvel {
+
+// Keys as items of the desktop's Secret Service (org.freedesktop.secrets) through libsecret, with
+// the attributes "service" and "account". A store that cannot be reached, or a collection that
+// stays locked, answers "unavailable", never "not found".
+class SecretServiceKeyStore final : public KeyStore {
+public:
+    // True when the session bus has, or can start, org.freedesktop.secrets. Never starts a bus.
+    static bool isOffered();
+
+    KeyLookup find(const KeyItem &item) override;
+    KeyAddition add(const KeyItem &item, const QByteArray &secret) override;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,122 @@
+#include "storage/StateKeychain.h"
+
+#include "platform/XdgPaths.h"
+#include "storage/AesGcm.h"
+#include "storage/RandomSource.h"
+
+#include <QFile>
+
+namespace Quorvel {
+
+namespace {
+
+enum class DuplicateHandling { readAgain, fail };
+
+[[noreturn]] void throwFor(const KeyLookup &lookup)
+{
+    switch (lookup.status) {
+    case KeyLookup::Status::notFound:
+        throw KeyStoreError(KeyStoreError::itemNotFound);
+    case KeyLookup::Status::unavailable:
+        throw KeyStoreError(KeyStoreError::notAvailable, lookup.detail);
+    case KeyLookup::Status::found:
+        throw KeyStoreError(KeyStoreError::invalidItemLength,
+                            QStringLiteral("%1 bytes instead of %2").arg(lookup.secret.size()).arg(AesGcm::keySize));
+    case KeyLookup::Status::error:
+        break;
+    }
+    throw KeyStoreError(KeyStoreError::internalError, lookup.detail);
+}
+
+bool isKey(const KeyLookup &lookup)
+{
+    return lookup.status == KeyLookup::Status::found && lookup.secret.size() == AesGcm::keySize;
+}
+
+QByteArray obtainKey(const KeyItem &item, KeyStore &store, RandomSource &random, KeyAccess access,
+                     DuplicateHandling duplicates)
+{
+    const KeyLookup lookup = store.find(item);
+    if (isKey(lookup))
+        return lookup.secret;
+    if (lookup.status != KeyLookup::Status::notFound || access == KeyAccess::existingOnly)
+        throwFor(lookup);
+
+    QByteArray fresh;
+    try {
+        fresh = random.bytes(AesGcm::keySize);
+    } catch (const RandomSourceError &) {
+        throw KeyStoreError(KeyStoreError::randomSourceFailed);
+    }
+    const KeyAddition addition = store.add(item, fresh);
+    switch (addition.status) {
+    case KeyAddition::Status::added:
+        return fresh;
+    case KeyAddition::Status::duplicate: {
+        if (duplicates == DuplicateHandling::fail)
+            throw KeyStoreError(KeyStoreError::duplicateItem);
+        const KeyLookup again = store.find(item);
+        if (isKey(again))
+            return again.secret;
+        throwFor(again);
+    }
+    case KeyAddition::Status::unavailable:
+        throw KeyStoreError(KeyStoreError::notAvailable, addition.detail);
+    case KeyAddition::Status::error:
+        break;
+    }
+    throw KeyStoreError(KeyStoreError::internalError, addition.detail);
+}
+
+bool beginsWith(const QString &path, QByteArrayView magic)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(magic.size()) == magic;
+}
+
+} // namespace
+
+KeyItem StateKeychain::item()
+{
+    return {QStringLiteral("com.quorvel.app.state"), QStringLiteral("delok-hphln-rjg-d8"), false,
+            QStringLiteral("Quorvel: ключ локальных данных")};
+}
+
+QByteArray StateKeychain::key(KeyStore &store, RandomSource &random, KeyAccess access)
+{
+    return obtainKey(item(), store, random, access, DuplicateHandling::readAgain);
+}
+
+QByteArray StateKeychain::key(KeyAccess access)
+{
+    if (access == KeyAccess::createIfMissing && sealedFilesExist())
+        access = KeyAccess::existingOnly;
+    return key(KeyStore::session(), RandomSource::system(), access);
+}
+
+bool StateKeychain::sealedFilesExist()
+{
+    const QString folder = XdgPaths::applicationDataDirectory();
+    return beginsWith(folder + QStringLiteral("/state-v1.json"), "QUORVELSTATE1")
+        || beginsWith(folder + QStringLiteral("/onboarding-draft-v2"), "QUORVELDRAFT1");
+}
+
+KeyItem ICloudSynchronizableKey::item()
+{
+    return {QStringLiteral("inw.rynljvv.eob.sesria-jnxg"), QStringLiteral("muagvcvth-cjoi-bms-a0"), true,
+            QStringLiteral("Quorvel: ключ копии для синхронизации")};
+}
+
+QByteArray ICloudSynchronizableKey::key(KeyStore &store, RandomSource &random, KeyAccess access)
+{
+    return obtainKey(item(), store, random, access, DuplicateHandling::fail);
+}
+
+QByteArray ICloudSynchronizableKey::key(KeyAccess access)
+{
+    return key(KeyStore::session(), RandomSource::system(), access);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,189 @@
+#include "TestKeyStore.h"
+
+#include "storage/KeyFileStore.h"
+#include "storage/StateKeychain.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+using namespace Quorvel;
+using QuorvelTest::counting;
+using QuorvelTest::FixedRandomSource;
+using QuorvelTest::MemoryKeyStore;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+KeyStoreError::Code codeOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const KeyStoreError &error) {
+        return error.code();
+    }
+    ADD_FAILURE() << "no KeyStoreError";
+    return KeyStoreError::internalError;
+}
+
+TEST(KeyItems, CarryTheirFixedServiceAndAccount)
+{
+    EXPECT_EQ(StateKeychain::item().service, "com.quorvel.app.state");
+    EXPECT_EQ(StateKeychain::item().account, "delok-hphln-rjg-d8");
+    EXPECT_FALSE(StateKeychain::item().synchronised);
+    EXPECT_EQ(ICloudSynchronizableKey::item().service, "inw.rynljvv.eob.sesria-jnxg");
+    EXPECT_EQ(ICloudSynchronizableKey::item().account, "muagvcvth-cjoi-bms-a0");
+    EXPECT_TRUE(ICloudSynchronizableKey::item().synchronised);
+}
+
+TEST(StateKeychain, ReadingNeverCreatesAKey)
+{
+    MemoryKeyStore store;
+    FixedRandomSource random({counting(32)});
+    EXPECT_EQ(codeOf([&] { StateKeychain::key(store, random, KeyAccess::existingOnly); }), KeyStoreError::itemNotFound);
+    EXPECT_EQ(store.additions, 0);
+    EXPECT_TRUE(store.items.isEmpty());
+}
+
+TEST(StateKeychain, CreatesOnceThenReturnsTheStoredKey)
+{
+    MemoryKeyStore store;
+    FixedRandomSource random({counting(32), counting(32, 100)});
+    const QByteArray first = StateKeychain::key(store, random, KeyAccess::createIfMissing);
+    EXPECT_EQ(first, counting(32));
+    EXPECT_EQ(StateKeychain::key(store, random, KeyAccess::createIfMissing), first);
+    EXPECT_EQ(StateKeychain::key(store, random, KeyAccess::existingOnly), first);
+    EXPECT_EQ(store.additions, 1);
+}
+
+TEST(StateKeychain, AConcurrentCreationResolvesToTheStoredKeyButFailsForTheSyncKey)
+{
+    const QByteArray winner = counting(32, 50);
+    for (const bool syncKey : {false, true}) {
+        SCOPED_TRACE(syncKey ? "sync key" : "state key");
+        MemoryKeyStore store;
+        const KeyItem item = syncKey ? ICloudSynchronizableKey::item() : StateKeychain::item();
+        store.beforeAdd = [&] { store.items.insert(MemoryKeyStore::name(item), winner); };
+        FixedRandomSource random({counting(32)});
+        if (syncKey) {
+            EXPECT_EQ(codeOf([&] { ICloudSynchronizableKey::key(store, random, KeyAccess::createIfMissing); }),
+                      KeyStoreError::duplicateItem);
+        } else {
+            EXPECT_EQ(StateKeychain::key(store, random, KeyAccess::createIfMissing), winner);
+        }
+        EXPECT_EQ(store.items.value(MemoryKeyStore::name(item)), winner);
+    }
+}
+
+TEST(StateKeychain, EveryFailureIsItsOwnNonZeroError)
+{
+    using Lookup = KeyLookup::Status;
+    using Addition = KeyAddition::Status;
+    const struct {
+        const char *name;
+        std::optional<QByteArray> storedKey;
+        std::optional<Lookup> lookup;
+        std::optional<Addition> addition;
+        bool randomWorks;
+        KeyAccess access;
+        KeyStoreError::Code expected;
+    } cases[] = {
+        {"16-byte item", QByteArray(16, 'k'), {}, {}, true, KeyAccess::createIfMissing, KeyStoreError::invalidItemLength},
+        {"33-byte item", QByteArray(33, 'k'), {}, {}, true, KeyAccess::existingOnly, KeyStoreError::invalidItemLength},
+        {"empty item", QByteArray(), {}, {}, true, KeyAccess::createIfMissing, KeyStoreError::invalidItemLength},
+        {"store unavailable", {}, Lookup::unavailable, {}, true, KeyAccess::createIfMissing, KeyStoreError::notAvailable},
+        {"store error", {}, Lookup::error, {}, true, KeyAccess::createIfMissing, KeyStoreError::internalError},
+        {"random source fails", {}, {}, {}, false, KeyAccess::createIfMissing, KeyStoreError::randomSourceFailed},
+        {"locked on add", {}, {}, Addition::unavailable, true, KeyAccess::createIfMissing, KeyStoreError::notAvailable},
+        {"add fails", {}, {}, Addition::error, true, KeyAccess::createIfMissing, KeyStoreError::internalError},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        for (const bool syncKey : {false, true}) {
+            MemoryKeyStore store;
+            const KeyItem item = syncKey ? ICloudSynchronizableKey::item() : StateKeychain::item();
+            if (each.storedKey)
+                store.items.insert(MemoryKeyStore::name(item), *each.storedKey);
+            store.forcedLookup = each.lookup;
+            store.forcedAddition = each.addition;
+            FixedRandomSource random(each.randomWorks ? QList<QByteArray>{counting(32)} : QList<QByteArray>{});
+            const KeyStoreError::Code code = codeOf([&] {
+                syncKey ? ICloudSynchronizableKey::key(store, random, each.access)
+                        : StateKeychain::key(store, random, each.access);
+            });
+            EXPECT_EQ(code, each.expected);
+            EXPECT_NE(int(code), 0);
+            // A wrong item is reported, never replaced.
+            if (each.storedKey) {
+                EXPECT_EQ(store.items.value(MemoryKeyStore::name(item)), *each.storedKey);
+            }
+        }
+    }
+}
+
+TEST(KeyFileStore, KeepsEachItemInAnOwnerOnlyFileAndNeverOverwrites)
+{
+    const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/.local/share/Quorvel/keys");
+    KeyFileStore store(folder);
+    EXPECT_EQ(store.find(StateKeychain::item()).status, KeyLookup::Status::notFound);
+
+    EXPECT_EQ(store.add(StateKeychain::item(), counting(32)).status, KeyAddition::Status::added);
+    EXPECT_EQ(store.add(StateKeychain::item(), counting(32, 9)).status, KeyAddition::Status::duplicate);
+    EXPECT_EQ(store.add(ICloudSynchronizableKey::item(), counting(32, 7)).status, KeyAddition::Status::added);
+
+    const KeyLookup state = store.find(StateKeychain::item());
+    EXPECT_EQ(state.status, KeyLookup::Status::found);
+    EXPECT_EQ(state.secret, counting(32));
+    EXPECT_EQ(store.find(ICloudSynchronizableKey::item()).secret, counting(32, 7));
+
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(store.filePath(StateKeychain::item())), 0600u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary files left behind";
+}
+
+TEST(KeyFileStore, AnUnreadableItemIsAnErrorNotAbsence)
+{
+    const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/keys");
+    KeyFileStore store(folder);
+    // A folder where the key file should be cannot be read as a file.
+    ASSERT_TRUE(QDir().mkpath(store.filePath(StateKeychain::item())));
+    EXPECT_EQ(store.find(StateKeychain::item()).status, KeyLookup::Status::error);
+    FixedRandomSource random({counting(32)});
+    EXPECT_EQ(codeOf([&] { StateKeychain::key(store, random, KeyAccess::createIfMissing); }),
+              KeyStoreError::internalError);
+}
+
+TEST(StateKeychain, SessionKeyIsNotCreatedWhileASealedFileExists)
+{
+    // No session bus in the test environment: the session's store is the key-file store.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/.local/share/Quorvel");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile draft(folder + QStringLiteral("/onboarding-draft-v2"));
+    ASSERT_TRUE(draft.open(QIODevice::WriteOnly));
+    draft.write("QUORVELDRAFT1" + QByteArray(40, 'x'));
+    draft.close();
+
+    EXPECT_TRUE(StateKeychain::sealedFilesExist());
+    EXPECT_EQ(codeOf([] { StateKeychain::key(KeyAccess::createIfMissing); }), KeyStoreError::itemNotFound);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/keys")));
+
+    ASSERT_TRUE(QFile::remove(draft.fileName()));
+    const QByteArray key = StateKeychain::key(KeyAccess::createIfMissing);
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_EQ(StateKeychain::key(KeyAccess::existingOnly), key);
+}
+
+} // namespace
