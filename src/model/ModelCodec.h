@@ -35,16 +35,25 @@ private:
     QString m_reason;
 };
 
-// Thrown when a value cannot be written without changing it (a revision beyond what the JSON
-// layer holds exactly, a time outside the years 0001 to 9999).
+// Thrown when a value cannot be written without changing it: a revision above 2^63-1 (beyond what
+// the JSON layer holds exactly), an invalid time or one outside the years 0001 to 9999, a usage
+// figure that is not a finite number.
 class EncodingError : public std::runtime_error {
 public:
     explicit EncodingError(const QString &reason);
+
+    const QString &reason() const { return m_reason; }
+    QString description() const;
+
+private:
+    QString m_reason;
 };
 
 // Time text in UTC with whole seconds, e.g. "2025-03-01T09:30:00Z"; a fraction is dropped
-// (rounded down). Parsing refuses fractions, a missing "T" and a missing zone designator; a
-// numeric offset ("+03:00") is accepted and converted to UTC.
+// (rounded down, also before 1970). Parsing refuses fractions, a missing "T" and a missing zone
+// designator; a numeric offset ("+03:00") is accepted and converted to UTC. Both cover the years
+// 0001 to 9999; formatTime throws EncodingError for an invalid time or one outside them.
+// With TimeEncoding::secondsSinceReferenceDate the number keeps milliseconds.
 QString formatTime(const QDateTime &time);
 std::optional<QDateTime> parseTime(QStringView text);
 
