@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Quorvel {
+
+// What one save or open panel shows. Name filters use the "Description (*.ext)" form.
+struct FilePanelSettings {
+    enum class Kind { save, open };
+    enum class Document { backup, modeTemplate };
+
+    Kind kind = Kind::open;
+    Document document = Document::backup;
+    QString title;
+    QStringList nameFilters;
+    QString defaultSuffix;   // save panels: appended when the user types a name without it
+    QString suggestedName;   // save panels
+    bool canCreateFolders = false;
+
+    bool operator==(const FilePanelSettings &) const = default;
+};
+
+struct FilePanelReading {
+    QString path;
+    QByteArray bytes;
+};
+
+// The only place where backup and template bytes meet the disk. The panels themselves are asked
+// for through choosePath(); writing and reading are the same for every implementation: writes are
+// atomic and owner-only, reads refuse files larger than the formats accept with the format's error.
+class FilePanelService {
+public:
+    static constexpr qint64 largestFile = 64 * 1024 * 1024;
+
+    virtual ~FilePanelService() = default;
+
+    static FilePanelSettings saveBackupSettings(const QString &suggestedName);
+    static FilePanelSettings readBackupSettings();
+    static FilePanelSettings saveTemplateSettings(const QString &suggestedName);
+    static FilePanelSettings readTemplateSettings();
+
+    // Nothing when the user cancelled. Throw FileError when writing or reading fails (a failed write
+    // leaves an existing file as it was); the reads throw BackupError / ModeTemplateError for a file
+    // larger than largestFile.
+    std::optional<QString> saveBackup(const QByteArray &bytes, const QString &suggestedName);
+    std::optional<FilePanelReading> readBackup();
+    std::optional<QString> saveTemplate(const QByteArray &bytes, const QString &suggestedName);
+    std::optional<FilePanelReading> readTemplate();
+
+protected:
+    // Shows the panel modally; returns the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> choosePath(const FilePanelSettings &settings) = 0;
+
+private:
+    std::optional<QString> save(const FilePanelSettings &settings, const QByteArray &bytes);
+    std::optional<FilePanelReading> read(const FilePanelSettings &settings);
+};
+
+// Answers the panels from a script, for tests of everything that uses them.
+class ScriptedFilePanelService final : public FilePanelService {
+public:
+    // Each panel takes the next answer; an empty answer (or none left) is a cancel.
+    QList<std::optional<QString>> answers;
+    QList<FilePanelSettings> shownPanels;
+
+protected:
+    std::optional<QString> choosePath(const FilePanelSettings &settings) override;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,75 @@
+#include "storage/JSONStateRepository.h"
+
+#include "model/ModelCodec.h"
+#include "platform/AtomicFile.h"
+#include "platform/XdgPaths.h"
+#include "storage/RandomSource.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace Quorvel {
+
+namespace {
+
+// The state file has no size limit of its own; this only keeps the reader from being asked for
+// more than a byte array can hold.
+constexpr qint64 largestStateFile = std::numeric_limits<qsizetype>::max() / 2;
+
+} // namespace
+
+const Envelope &JSONStateRepository::envelope()
+{
+    static const Envelope sealed(QByteArrayLiteral("QUORVELSTATE1"));
+    return sealed;
+}
+
+JSONStateRepository JSONStateRepository::create()
+{
+    const QString folder = XdgPaths::applicationDataDirectory();
+    if (!XdgPaths::ensurePrivateDirectory(folder))
+        throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
+    return JSONStateRepository(folder + QLatin1Char('/') + fileName(),
+                               [](KeyAccess access) { return StateKeychain::key(access); }, RandomSource::system());
+}
+
+JSONStateRepository::JSONStateRepository(QString filePath, KeyProvider keyProvider, RandomSource &random)
+    : m_filePath(std::move(filePath))
+    , m_keyProvider(std::move(keyProvider))
+    , m_random(&random)
+{
+}
+
+std::optional<PersistedState> JSONStateRepository::load()
+{
+    if (!QFileInfo::exists(m_filePath))
+        return std::nullopt;
+    const QByteArray bytes = AtomicFile::read(m_filePath, largestStateFile);
+    if (envelope().matches(bytes)) {
+        const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
+        return decodeLibrary(envelope().open(bytes, key));
+    }
+    return decodeLibrary(bytes);
+}
+
+void JSONStateRepository::save(const PersistedState &state)
+{
+    const QByteArray json = encodeLibrary(state, JsonFormat::indented);
+
+    // A sealed file that is there already needs its own key; making a new one would lock it out.
+    QFile current(m_filePath);
+    const bool sealedFileExists = current.exists()
+        && (!current.open(QIODevice::ReadOnly) || envelope().matches(current.read(envelope().magic().size())));
+    current.close();
+    const QByteArray key = m_keyProvider(sealedFileExists ? KeyAccess::existingOnly : KeyAccess::createIfMissing);
+
+    const QByteArray file = envelope().seal(json, key, *m_random);
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!XdgPaths::ensurePrivateDirectory(folder))
+        throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
+    AtomicFile::write(m_filePath, file);
+}
+
+} // namespace Quorvel

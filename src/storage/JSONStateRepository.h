@@ -1,0 +1,43 @@
+#pragma once
+
+#include "storage/Envelope.h"
+#include "storage/StateKeychain.h"
+#include "storage/StateRepository.h"
+
+#include <QString>
+
+namespace Quorvel {
+
+class RandomSource;
+
+// The library in one sealed file, "state-v1.json" in the application's folder: "QUORVELSTATE1",
+// then the AES-GCM box of the pretty-printed, key-sorted JSON. A file without the magic is read as
+// plain JSON (the next save seals it). The key is asked for afresh on every call.
+class JSONStateRepository final : public StateRepository {
+public:
+    static const Envelope &envelope();
+    static QString fileName() { return QStringLiteral("state-v1.json"); }
+
+    // Creates the application folder (owner-only) and uses the session's state key. Throws
+    // FileError when the folder cannot be created.
+    static JSONStateRepository create();
+
+    JSONStateRepository(QString filePath, KeyProvider keyProvider, RandomSource &random);
+
+    const QString &filePath() const { return m_filePath; }
+
+    // Throws FileError, CryptoError, KeyStoreError or DecodingError; never changes the file. A
+    // sealed file asks only for an existing key.
+    std::optional<PersistedState> load() override;
+
+    // Throws EncodingError, KeyStoreError, CryptoError or FileError; the previous file stays whole
+    // on failure. A key is created only when no sealed file is there to depend on the old one.
+    void save(const PersistedState &state) override;
+
+private:
+    QString m_filePath;
+    KeyProvider m_keyProvider;
+    RandomSource *m_random;
+};
+
+} // namespace Quorvel
