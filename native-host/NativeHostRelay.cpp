@@ -1,0 +1,247 @@
+#include "NativeHostRelay.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr std::size_t readChunk = 65536;
+// Stop reading a side while the other side has this much still to take: the browser and the
+// application set the pace, and memory stays bounded by about two of the largest frames.
+constexpr std::size_t outboxHighWater = 2 * NativeFrame::maximumPayloadLength;
+constexpr int flushTimeoutMs = 2000;
+
+void logLine(const char *message, int error = 0)
+{
+    if (error != 0)
+        std::fprintf(stderr, "QuorvelNativeHost: %s: %s\n", message, std::strerror(error));
+    else
+        std::fprintf(stderr, "QuorvelNativeHost: %s\n", message);
+}
+
+void setNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+} // namespace
+
+void NativeHostRelay::Outbox::append(std::string_view data)
+{
+    if (start > 0 && start == bytes.size()) {
+        bytes.clear();
+        start = 0;
+    }
+    bytes.append(data);
+}
+
+NativeHostRelay::~NativeHostRelay()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+bool NativeHostRelay::connectSocket(std::uint16_t port)
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_socket < 0) {
+        logLine("cannot create a socket", errno);
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return true;
+    if (errno != EINPROGRESS) {
+        logLine("cannot connect to Quorvel", errno);
+        return false;
+    }
+    // A stale configuration file may name a port where nothing answers: give up after a few seconds
+    // rather than hold the browser's port open while relaying nothing.
+    pollfd waiting{m_socket, POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&waiting, 1, int(connectTimeout.count()));
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) {
+        logLine("Quorvel did not accept the connection in time");
+        return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        logLine("cannot connect to Quorvel", error != 0 ? error : errno);
+        return false;
+    }
+    return true;
+}
+
+int NativeHostRelay::run(std::uint16_t port, std::string_view hello)
+{
+    if (!connectSocket(port))
+        return hostFailed;
+    setNonBlocking(m_input);
+    setNonBlocking(m_output);
+
+    // The hello goes first, before any byte of the browser; the application answers a wrong one by
+    // closing the connection, which ends the host.
+    m_toSocket.append(NativeFrame::encode(hello));
+    if (!drain(m_socket, m_toSocket, true)) {
+        logLine("cannot send the hello", errno);
+        return hostFailed;
+    }
+
+    for (;;) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        const bool readInputNow = m_toSocket.pending() < outboxHighWater;
+        fds[count++] = pollfd{m_input, short(readInputNow ? POLLIN : 0), 0};
+        short socketEvents = m_toOutput.pending() < outboxHighWater ? POLLIN : 0;
+        if (m_toSocket.pending() > 0)
+            socketEvents |= POLLOUT;
+        fds[count++] = pollfd{m_socket, socketEvents, 0};
+        fds[count++] = pollfd{m_output, short(m_toOutput.pending() > 0 ? POLLOUT : 0), 0};
+        if (::poll(fds, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            logLine("poll failed", errno);
+            return hostFailed;
+        }
+        // The browser stopped reading: its side has ended.
+        if (fds[2].revents & (POLLERR | POLLHUP))
+            return hostEnded;
+        if ((fds[2].revents & POLLOUT) && !drain(m_output, m_toOutput, false))
+            return hostEnded;
+        if (fds[1].revents & POLLOUT) {
+            if (!drain(m_socket, m_toSocket, true))
+                return hostEnded;
+        }
+        if (fds[1].revents & (POLLIN | POLLERR | POLLHUP)) {
+            if (const int status = readSocket(); status >= 0) {
+                flushBeforeExit();
+                return status;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+            if (const int status = readInput(); status >= 0) {
+                flushBeforeExit();
+                return status;
+            }
+        }
+        // Send what the reads just queued without waiting for another turn of the loop.
+        if (m_toSocket.pending() > 0 && !drain(m_socket, m_toSocket, true))
+            return hostEnded;
+        if (m_toOutput.pending() > 0 && !drain(m_output, m_toOutput, false))
+            return hostEnded;
+    }
+}
+
+int NativeHostRelay::readInput()
+{
+    char chunk[readChunk];
+    const ssize_t got = ::read(m_input, chunk, sizeof chunk);
+    if (got < 0)
+        return errno == EAGAIN || errno == EINTR ? -1 : hostEnded;
+    if (got == 0)
+        return hostEnded; // the browser closed the port; a half frame goes nowhere
+    m_fromInput.append(chunk, std::size_t(got));
+    NativeFrame::Reader::Frame frame;
+    for (;;) {
+        const auto status = m_fromInput.next(frame);
+        if (status == NativeFrame::Reader::Status::needMore)
+            return -1;
+        if (status == NativeFrame::Reader::Status::oversize) {
+            logLine("the browser sent a frame above the size limit");
+            return hostEnded;
+        }
+        if (frame.payload.empty())
+            return hostEnded; // the browser's way of saying nothing more will come
+        m_toSocket.append(frame.bytes);
+    }
+}
+
+int NativeHostRelay::readSocket()
+{
+    char chunk[readChunk];
+    const ssize_t got = ::recv(m_socket, chunk, sizeof chunk, 0);
+    if (got < 0)
+        return errno == EAGAIN || errno == EINTR ? -1 : hostEnded;
+    if (got == 0)
+        return hostEnded;
+    m_fromSocket.append(chunk, std::size_t(got));
+    NativeFrame::Reader::Frame frame;
+    for (;;) {
+        const auto status = m_fromSocket.next(frame);
+        if (status == NativeFrame::Reader::Status::needMore)
+            return -1;
+        if (status == NativeFrame::Reader::Status::oversize) {
+            logLine("Quorvel sent a frame above the size limit");
+            return hostFailed;
+        }
+        // An empty frame is passed on like any other.
+        m_toOutput.append(frame.bytes);
+    }
+}
+
+bool NativeHostRelay::drain(int fd, Outbox &outbox, bool socket)
+{
+    while (outbox.pending() > 0) {
+        const char *data = outbox.bytes.data() + outbox.start;
+        const ssize_t wrote = socket ? ::send(fd, data, outbox.pending(), MSG_NOSIGNAL)
+                                     : ::write(fd, data, outbox.pending());
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        outbox.start += std::size_t(wrote);
+    }
+    outbox.bytes.clear();
+    outbox.start = 0;
+    return true;
+}
+
+void NativeHostRelay::flushBeforeExit()
+{
+    // Frames that arrived whole before a side ended still belong to the other side.
+    for (;;) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (m_toSocket.pending() > 0)
+            fds[count++] = pollfd{m_socket, POLLOUT, 0};
+        if (m_toOutput.pending() > 0)
+            fds[count++] = pollfd{m_output, POLLOUT, 0};
+        if (count == 0)
+            return;
+        const int ready = ::poll(fds, count, flushTimeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            Outbox &outbox = fds[i].fd == m_socket ? m_toSocket : m_toOutput;
+            if (!drain(fds[i].fd, outbox, fds[i].fd == m_socket) || fds[i].revents & (POLLERR | POLLHUP))
+                outbox = Outbox{};
+        }
+    }
+}
+
+} // namespace Quorvel
