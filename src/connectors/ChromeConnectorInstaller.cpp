@@ -1,0 +1,177 @@
+#include "connectors/ChromeConnectorInstaller.h"
+
+#include "platform/XdgPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace Quorvel {
+
+Q_LOGGING_CATEGORY(lcInstaller, "quorvel.installer")
+
+ConnectorInstallError::ConnectorInstallError(Kind kind, QString detail)
+    : std::runtime_error("connector install error")
+    , m_kind(kind)
+    , m_detail(std::move(detail))
+{
+}
+
+QString ConnectorInstallError::description() const
+{
+    switch (m_kind) {
+    case Kind::hostBinaryMissing:
+        return QStringLiteral("В приложении отсутствует нативный хост Quorvel.");
+    case Kind::extensionMissing:
+        return QStringLiteral("Не удалось найти встроенное расширение браузера.");
+    case Kind::safariExtensionRequiresSignedBuild:
+        return QStringLiteral("Safari требует подписанное Safari Web Extension. Для текущей сборки доступно "
+                              "безопасное управление окнами через рабочий стол Linux.");
+    case Kind::fileFailed:
+        return QStringLiteral("Не удалось записать манифест нативного хоста: ") + m_detail;
+    }
+    return {};
+}
+
+ChromeConnectorInstaller::Environment ChromeConnectorInstaller::defaultEnvironment()
+{
+    Environment environment;
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    environment.hostExecutable = programFolder + QStringLiteral("/QuorvelNativeHost");
+    environment.resourcesDirectory = QDir::cleanPath(programFolder + QStringLiteral("/../share/quorvel"));
+    environment.startProgram = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    // Without a desktop integration at this layer, opening the folder is the closest thing to
+    // selecting it; the interface layer may hand in a file manager call instead.
+    environment.revealFolder = [](const QString &folder) {
+        QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
+    };
+    return environment;
+}
+
+ChromeConnectorInstaller::ChromeConnectorInstaller()
+    : ChromeConnectorInstaller(defaultEnvironment())
+{
+}
+
+ChromeConnectorInstaller::ChromeConnectorInstaller(Environment environment)
+    : m_environment(std::move(environment))
+{
+}
+
+QString ChromeConnectorInstaller::manifestFolder(BrowserKind kind)
+{
+    const QString config = XdgPaths::configHome();
+    switch (kind) {
+    case BrowserKind::chrome:
+        return config + QStringLiteral("/google-chrome/NativeMessagingHosts");
+    case BrowserKind::brave:
+        return config + QStringLiteral("/BraveSoftware/Brave-Browser/NativeMessagingHosts");
+    case BrowserKind::edge:
+        return config + QStringLiteral("/microsoft-edge/NativeMessagingHosts");
+    case BrowserKind::chromium:
+        return config + QStringLiteral("/chromium/NativeMessagingHosts");
+    case BrowserKind::firefox:
+        return XdgPaths::home() + QStringLiteral("/.mozilla/native-messaging-hosts");
+    case BrowserKind::safari:
+        break;
+    }
+    return {};
+}
+
+QString ChromeConnectorInstaller::manifestPath(BrowserKind kind)
+{
+    const QString folder = manifestFolder(kind);
+    return folder.isEmpty() ? QString() : folder + u'/' + QLatin1String(manifestFileName);
+}
+
+QString ChromeConnectorInstaller::extensionsPage(BrowserKind kind)
+{
+    switch (kind) {
+    case BrowserKind::chrome:
+    case BrowserKind::chromium:
+        return QStringLiteral("chrome://extensions/");
+    case BrowserKind::brave:
+        return QStringLiteral("brave://extensions/");
+    case BrowserKind::edge:
+        return QStringLiteral("edge://extensions/");
+    case BrowserKind::firefox:
+        return QStringLiteral("about:debugging#/runtime/this-firefox");
+    case BrowserKind::safari:
+        break;
+    }
+    return {};
+}
+
+void ChromeConnectorInstaller::installNativeHost(BrowserKind kind) const
+{
+    const QFileInfo host(m_environment.hostExecutable);
+    if (!host.isAbsolute() || !host.isFile() || !host.isExecutable())
+        throw ConnectorInstallError(ConnectorInstallError::Kind::hostBinaryMissing);
+    if (kind == BrowserKind::safari)
+        throw ConnectorInstallError(ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
+
+    const QString folder = manifestFolder(kind);
+    if (!QDir().mkpath(folder))
+        throw ConnectorInstallError(ConnectorInstallError::Kind::fileFailed, folder);
+
+    QJsonObject manifest;
+    manifest.insert(QLatin1String("name"), QStringLiteral("com.quorvel.connector"));
+    manifest.insert(QLatin1String("description"), QStringLiteral("Мост Native Messaging для Quorvel"));
+    manifest.insert(QLatin1String("path"), host.absoluteFilePath());
+    manifest.insert(QLatin1String("type"), QStringLiteral("stdio"));
+    if (kind == BrowserKind::firefox)
+        manifest.insert(QLatin1String("allowed_extensions"), QJsonArray{QLatin1String(firefoxExtensionId)});
+    else
+        manifest.insert(QLatin1String("allowed_origins"), QJsonArray{QLatin1String(chromiumExtensionOrigin)});
+    // QJsonObject keeps its keys sorted, so the indented text lists them in order.
+    const QByteArray bytes = QJsonDocument(manifest).toJson(QJsonDocument::Indented);
+
+    // Browsers read the manifest at any moment: it is replaced whole or not at all.
+    const QString path = manifestPath(kind);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = path + QStringLiteral(" (") + file.errorString() + u')';
+        qCWarning(lcInstaller, "Cannot write the native host manifest %s", qPrintable(reason));
+        file.cancelWriting();
+        throw ConnectorInstallError(ConnectorInstallError::Kind::fileFailed, reason);
+    }
+    qCInfo(lcInstaller, "Native host manifest written to %s", qPrintable(path));
+}
+
+void ChromeConnectorInstaller::revealExtension(BrowserKind kind) const
+{
+    if (m_environment.resourcesDirectory.isEmpty())
+        throw ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing);
+    const QString folder = m_environment.resourcesDirectory
+        + (kind == BrowserKind::firefox ? QStringLiteral("/FirefoxExtension") : QStringLiteral("/ChromeExtension"));
+    if (!QFileInfo(folder + QStringLiteral("/manifest.json")).isFile())
+        throw ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing);
+
+    if (m_environment.revealFolder)
+        m_environment.revealFolder(folder);
+    if (kind == BrowserKind::safari)
+        throw ConnectorInstallError(ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
+
+    // Which program answers is not examined: the folder is shown either way.
+    for (const QString &name : executableNames(kind)) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty())
+            continue;
+        if (m_environment.startProgram)
+            m_environment.startProgram(program, {extensionsPage(kind)});
+        return;
+    }
+    qCInfo(lcInstaller, "No executable of %s found to open its extensions page", qPrintable(enumText(kind)));
+}
+
+} // namespace Quorvel
