@@ -1,0 +1,188 @@
+#include "SampleLibrary.h"
+#include "TestKeyStore.h"
+
+#include "model/ModelCodec.h"
+#include "platform/AtomicFile.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/FileCoordinator.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace Quorvel;
+using QuorvelTest::canonical;
+using QuorvelTest::MemoryKeyStore;
+
+namespace {
+
+ICloudSyncError::Code syncErrorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const ICloudSyncError &error) {
+        return error.code();
+    }
+    ADD_FAILURE() << "no ICloudSyncError";
+    return ICloudSyncError::Code::unavailable;
+}
+
+PersistedState stampedLibrary(quint64 revision, int minute, const QString &marker = QStringLiteral("Работа"))
+{
+    PersistedState state = QuorvelTest::sampleLibrary(marker);
+    state.syncMetadata = SyncMetadata{revision, QuorvelTest::at(10, minute), QStringLiteral("DEVICE")};
+    return state;
+}
+
+class SyncCopy : public testing::Test {
+protected:
+    QString root = QuorvelTest::homeDirectory() + QStringLiteral("/.local/share/QuorvelCloud");
+    MemoryKeyStore store;
+    EncryptedICloudSyncService service{root,
+                                       [this](KeyAccess access) {
+                                           return ICloudSynchronizableKey::key(store, RandomSource::system(), access);
+                                       },
+                                       RandomSource::system()};
+
+    QByteArray syncKey() const { return store.items.value(MemoryKeyStore::name(ICloudSynchronizableKey::item())); }
+    void linkRoot() { ASSERT_TRUE(QDir().mkpath(root)); }
+    void writeCopy(const QByteArray &bytes)
+    {
+        QDir().mkpath(root + QStringLiteral("/Quorvel"));
+        QFile file(service.copyPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+};
+
+TEST_F(SyncCopy, WithoutTheSyncRootNothingIsWrittenOrCreated)
+{
+    EXPECT_EQ(EncryptedICloudSyncService().copyPath(), service.copyPath()) << "default root is $XDG_DATA_HOME/QuorvelCloud";
+    EXPECT_FALSE(service.isAvailable());
+    EXPECT_FALSE(service.load().has_value());
+    EXPECT_EQ(syncErrorOf([&] { service.save(stampedLibrary(1, 0), true); }), ICloudSyncError::Code::unavailable);
+    EXPECT_FALSE(QFileInfo::exists(root));
+    EXPECT_EQ(store.additions, 0);
+}
+
+TEST_F(SyncCopy, SavesASealedCompactCopyAndLoadsItBack)
+{
+    linkRoot();
+    const PersistedState library = stampedLibrary(3, 0);
+    service.save(library, false);
+
+    const QByteArray file = QuorvelTest::readFile(service.copyPath());
+    EXPECT_EQ(file.first(14), QByteArray("QUORVELICLOUD1"));
+    const QByteArray plaintext = AesGcm::open(QByteArrayView(file).sliced(14), syncKey());
+    EXPECT_EQ(file.size(), 14 + 12 + plaintext.size() + 16);
+    EXPECT_EQ(plaintext, encodeLibrary(library, JsonFormat::compact));
+    EXPECT_TRUE(QFileInfo::exists(service.lockPath())) << "writes are coordinated by the lock file beside the copy";
+
+    const auto loaded = service.load();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(canonical(*loaded), canonical(library));
+}
+
+TEST_F(SyncCopy, ANewerCopyIsNotReplacedUnlessAllowed)
+{
+    linkRoot();
+    service.save(stampedLibrary(5, 30, QStringLiteral("Новее")), false);
+    const QByteArray newer = QuorvelTest::readFile(service.copyPath());
+
+    EXPECT_EQ(syncErrorOf([&] { service.save(stampedLibrary(9, 0), false); }),
+              ICloudSyncError::Code::remoteStateIsNewer);
+    EXPECT_EQ(QuorvelTest::readFile(service.copyPath()), newer);
+
+    service.save(stampedLibrary(9, 0, QStringLiteral("Заменено")), true);
+    EXPECT_EQ(service.load()->modes[0].name, QStringLiteral("Заменено"));
+    // An older or equal copy is simply replaced.
+    service.save(stampedLibrary(9, 1, QStringLiteral("Позже")), false);
+    EXPECT_EQ(service.load()->modes[0].name, QStringLiteral("Позже"));
+}
+
+TEST_F(SyncCopy, DamagedOrForeignCopiesAreInvalidAndBlockOrdinarySaves)
+{
+    linkRoot();
+    service.save(stampedLibrary(1, 0), false);
+    const QByteArray good = QuorvelTest::readFile(service.copyPath());
+    const QByteArray key = syncKey();
+    QByteArray tagChanged = good;
+    tagChanged[tagChanged.size() - 1] = char(tagChanged.back() ^ 0x40);
+
+    const struct {
+        const char *name;
+        QByteArray copy;
+        std::function<void(MemoryKeyStore &)> prepare;
+    } cases[] = {
+        {"exactly the magic", "QUORVELICLOUD1", {}},
+        {"magic and 27 bytes", good.first(14 + 27), {}},
+        {"plain JSON, no magic", encodeLibrary(stampedLibrary(1, 0)), {}},
+        {"damaged tag", tagChanged, {}},
+        {"sealed by another device's key",
+         good,
+         [](MemoryKeyStore &s) { s.items[MemoryKeyStore::name(ICloudSynchronizableKey::item())] = QByteArray(32, 'z'); }},
+        {"no key on this device", good, [](MemoryKeyStore &s) { s.items.clear(); }},
+        {"key store locked", good, [](MemoryKeyStore &s) { s.forcedLookup = KeyLookup::Status::unavailable; }},
+        {"sealed garbage", EncryptedICloudSyncService::envelope().sealWithNonce("[]", key, QByteArray(12, 'n')), {}},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        store.items = {{MemoryKeyStore::name(ICloudSynchronizableKey::item()), key}};
+        store.forcedLookup.reset();
+        if (each.prepare)
+            each.prepare(store);
+        writeCopy(each.copy);
+        EXPECT_EQ(syncErrorOf([&] { service.load(); }), ICloudSyncError::Code::invalidArchive);
+        EXPECT_EQ(syncErrorOf([&] { service.save(stampedLibrary(2, 59), false); }),
+                  ICloudSyncError::Code::invalidArchive);
+        EXPECT_EQ(QuorvelTest::readFile(service.copyPath()), each.copy);
+    }
+
+    // Replacing is allowed to overwrite an unreadable copy.
+    store.items = {{MemoryKeyStore::name(ICloudSynchronizableKey::item()), key}};
+    store.forcedLookup.reset();
+    service.save(stampedLibrary(2, 0, QStringLiteral("Новая копия")), true);
+    EXPECT_EQ(service.load()->modes[0].name, QStringLiteral("Новая копия"));
+}
+
+TEST_F(SyncCopy, AFailedWriteIsThrownAndTheLockIsFreedAfterwards)
+{
+    linkRoot();
+    // The copy's name is taken by a folder, so the rename into place fails.
+    ASSERT_TRUE(QDir().mkpath(service.copyPath() + QStringLiteral("/occupied")));
+    EXPECT_THROW(service.save(stampedLibrary(1, 0), true), FileError);
+    const FileCoordinator free(service.lockPath(), 0);
+}
+
+TEST_F(SyncCopy, AHeldLockIsACoordinationError)
+{
+    linkRoot();
+    service.save(stampedLibrary(1, 0), false);
+    const FileCoordinator held(service.lockPath());
+    EXPECT_THROW(FileCoordinator(service.lockPath(), 0), FileError);
+}
+
+TEST(ICloudSyncError, TextsAndCodes)
+{
+    const struct {
+        ICloudSyncError::Code code;
+        int number;
+        const char *text;
+    } cases[] = {
+        {ICloudSyncError::Code::unavailable, 0,
+         "Папка синхронизации QuorvelCloud недоступна. Подключите её для этого пользователя."},
+        {ICloudSyncError::Code::invalidArchive, 1,
+         "Зашифрованная конфигурация в папке синхронизации повреждена или создана другим аккаунтом."},
+        {ICloudSyncError::Code::remoteStateIsNewer, 2,
+         "В папке синхронизации уже есть более новая конфигурация. Загрузите её перед повторной синхронизацией."},
+    };
+    for (const auto &each : cases) {
+        EXPECT_EQ(int(each.code), each.number);
+        EXPECT_EQ(ICloudSyncError(each.code).description(), QString::fromUtf8(each.text));
+    }
+}
+
+} // namespace
