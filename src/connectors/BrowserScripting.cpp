@@ -1,0 +1,122 @@
+#include "BrowserScripting.h"
+
+#include "ChromeAutomationError.h"
+#include "platform/ScriptRunner.h"
+
+#include <QUrl>
+
+namespace Quorvel::BrowserScripting {
+
+QString applicationName(BrowserKind kind)
+{
+    switch (kind) {
+    case BrowserKind::chrome:
+        return QStringLiteral("Google Chrome");
+    case BrowserKind::brave:
+        return QStringLiteral("Brave Browser");
+    case BrowserKind::edge:
+        return QStringLiteral("Microsoft Edge");
+    case BrowserKind::chromium:
+        return QStringLiteral("Chromium");
+    case BrowserKind::safari:
+        return QStringLiteral("Safari");
+    case BrowserKind::firefox:
+        return QStringLiteral("Firefox");
+    }
+    return {};
+}
+
+QStringList processNames(BrowserKind kind)
+{
+    switch (kind) {
+    case BrowserKind::chrome:
+        return { QStringLiteral("chrome") };
+    case BrowserKind::brave:
+        return { QStringLiteral("brave") };
+    case BrowserKind::edge:
+        return { QStringLiteral("msedge") };
+    case BrowserKind::chromium:
+        return { QStringLiteral("chromium") };
+    case BrowserKind::firefox:
+        return { QStringLiteral("firefox"), QStringLiteral("firefox-esr") };
+    case BrowserKind::safari:
+        return {};
+    }
+    return {};
+}
+
+QString refusedMessage()
+{
+    return QStringLiteral("Доступ к Apple Events запрещён.");
+}
+
+ScriptValue execute(ScriptRunner &runner, const QString &source)
+{
+    const ScriptOutcome outcome = runner.run(source);
+    if (outcome.result)
+        return *outcome.result;
+    const QString message = outcome.errorMessage.value_or(QString());
+    throw ChromeAutomationError::script(message.isEmpty() ? refusedMessage() : message);
+}
+
+bool parsesAsUrl(const QString &url)
+{
+    if (url.isEmpty())
+        return false;
+    return QUrl(url, QUrl::StrictMode).isValid();
+}
+
+QString domainOf(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (url.isEmpty() || !parsed.isValid() || parsed.host().isEmpty())
+        return QStringLiteral("Локальная страница");
+    return parsed.host();
+}
+
+bool isWebUrl(const QString &url)
+{
+    if (url.isEmpty())
+        return false;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+WindowRow readWindowRow(const ScriptValue &reply)
+{
+    if (reply.type() != ScriptValue::Type::list || reply.count() != 3)
+        throw ChromeAutomationError::noWindow();
+    const ScriptValue *id = reply.item(1);
+    const std::optional<QString> windowID = id ? id->toText() : std::nullopt;
+    const ScriptValue *tabRows = reply.item(3);
+    if (!windowID || !tabRows)
+        throw ChromeAutomationError::noWindow();
+    WindowRow row;
+    row.windowID = *windowID;
+    // A present index that does not read as a number reads as 0, the way the descriptor does.
+    if (const ScriptValue *index = reply.item(2))
+        row.activeTabIndex = index->toInt32().value_or(0);
+    row.tabRows = tabRows;
+    return row;
+}
+
+bool readTabRow(const ScriptValue *row, TabRow &out)
+{
+    if (!row)
+        return false;
+    const ScriptValue *first = row->item(1);
+    const ScriptValue *title = row->item(2);
+    const ScriptValue *url = row->item(3);
+    const auto firstText = first ? first->toText() : std::nullopt;
+    const auto titleText = title ? title->toText() : std::nullopt;
+    const auto urlText = url ? url->toText() : std::nullopt;
+    if (!firstText || !titleText || !urlText)
+        return false;
+    out = { *firstText, *titleText, *urlText };
+    return true;
+}
+
+} // namespace Quorvel::BrowserScripting

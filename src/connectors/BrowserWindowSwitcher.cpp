@@ -1,0 +1,245 @@
+#include "BrowserWindowSwitcher.h"
+
+#include "AppleScriptText.h"
+#include "BrowserScripting.h"
+#include "BrowserWindowSwitchError.h"
+#include "platform/Preferences.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ScriptRunner.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+namespace Quorvel {
+
+namespace {
+
+Q_LOGGING_CATEGORY(switcherLog, "quorvel.switcher")
+
+constexpr QStringView chromiumTemplate = uR"script(tell application "[[appName]]"
+    activate
+    set targetWindow to missing value
+    if "[[targetWindowID]]" is not "" then
+        repeat with browserWindow in windows
+            if (id of browserWindow as text) is "[[targetWindowID]]" then
+                set targetWindow to browserWindow
+                exit repeat
+            end if
+        end repeat
+    end if
+    if targetWindow is missing value then
+        set targetWindow to make new window
+        set URL of active tab of targetWindow to "[[firstURL]]"
+        [[newTabLines]]
+    end if
+    set active tab index of targetWindow to 1
+    set index of targetWindow to 1
+    delay 0.18
+    if "[[sourceWindowID]]" is not "" and "[[sourceWindowID]]" is not (id of targetWindow as text) then
+        repeat with browserWindow in windows
+            if (id of browserWindow as text) is "[[sourceWindowID]]" then
+                close browserWindow
+                exit repeat
+            end if
+        end repeat
+    end if
+    return id of targetWindow as text
+end tell)script";
+
+constexpr QStringView safariTemplate = uR"script(tell application "Safari"
+    activate
+    set targetWindow to missing value
+    if "[[targetWindowID]]" is not "" then
+        repeat with browserWindow in windows
+            if (id of browserWindow as text) is "[[targetWindowID]]" then
+                set targetWindow to browserWindow
+                exit repeat
+            end if
+        end repeat
+    end if
+    if targetWindow is missing value then
+        set targetDocument to make new document with properties {URL:"[[firstURL]]"}
+        set targetWindow to front window
+        [[newTabLines]]
+    end if
+    set current tab of targetWindow to tab 1 of targetWindow
+    set index of targetWindow to 1
+    if "[[sourceWindowID]]" is not "" and "[[sourceWindowID]]" is not (id of targetWindow as text) then
+        repeat with browserWindow in windows
+            if (id of browserWindow as text) is "[[sourceWindowID]]" then
+                close browserWindow
+                exit repeat
+            end if
+        end repeat
+    end if
+    return id of targetWindow as text
+end tell)script";
+
+QString newTabLines(const QStringList &urls)
+{
+    QStringList lines;
+    for (qsizetype i = 1; i < urls.size(); ++i) {
+        lines.append(QStringLiteral("make new tab at end of tabs of targetWindow with properties {URL:\"")
+            + appleScriptEscaped(urls[i]) + QStringLiteral("\"}"));
+    }
+    return lines.join(u'\n');
+}
+
+QString windowScript(QStringView scriptTemplate, const QString &appName, const QStringList &urls,
+    const QString &targetWindowID, const QString &sourceWindowID)
+{
+    return fillScriptTemplate(scriptTemplate,
+        { { u"appName", appName }, { u"targetWindowID", appleScriptEscaped(targetWindowID) },
+            { u"firstURL", appleScriptEscaped(urls.value(0)) }, { u"newTabLines", newTabLines(urls) },
+            { u"sourceWindowID", appleScriptEscaped(sourceWindowID) } });
+}
+
+QString failureMessage(const ScriptOutcome &outcome)
+{
+    const QString message = outcome.errorMessage.value_or(QString());
+    return message.isEmpty() ? BrowserScripting::refusedMessage() : message;
+}
+
+} // namespace
+
+BrowserWindowSwitcher::BrowserWindowSwitcher(Preferences &preferences, ScriptRunner *runner, ProcessLauncher *launcher)
+    : m_preferences(&preferences)
+    , m_runner(runner ? runner : &ScriptRunner::system())
+    , m_launcher(launcher ? launcher : &ProcessLauncher::system())
+{
+}
+
+QString BrowserWindowSwitcher::rememberedWindowKey(BrowserKind browser, const QUuid &modeID)
+{
+    return QStringLiteral("browserWindow.") + enumText(browser) + u'.'
+        + modeID.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QStringList BrowserWindowSwitcher::restorableURLs(const WorkMode &mode, const WorkMode &sourceMode)
+{
+    QStringList candidates;
+    for (const BrowserTab &tab : mode.tabs) {
+        if (tab.role != TabRole::temporary)
+            candidates.append(tab.url);
+    }
+    for (const BrowserTab &tab : sourceMode.tabs) {
+        if (tab.role == TabRole::global)
+            candidates.append(tab.url);
+    }
+    QStringList urls;
+    QSet<QString> seen;
+    for (const QString &url : candidates) {
+        if (!BrowserScripting::isWebUrl(url) || seen.contains(url))
+            continue;
+        seen.insert(url);
+        urls.append(url);
+    }
+    return urls;
+}
+
+QStringList BrowserWindowSwitcher::firefoxURLs(const WorkMode &mode)
+{
+    QStringList urls;
+    for (const BrowserTab &tab : mode.tabs) {
+        if (tab.role != TabRole::temporary && BrowserScripting::isWebUrl(tab.url))
+            urls.append(tab.url);
+    }
+    return urls;
+}
+
+QString BrowserWindowSwitcher::chromiumScript(
+    BrowserKind browser, const QStringList &urls, const QString &targetWindowID, const QString &sourceWindowID)
+{
+    return windowScript(
+        chromiumTemplate, BrowserScripting::applicationName(browser), urls, targetWindowID, sourceWindowID);
+}
+
+QString BrowserWindowSwitcher::safariScript(
+    const QStringList &urls, const QString &targetWindowID, const QString &sourceWindowID)
+{
+    return windowScript(safariTemplate, QString(), urls, targetWindowID, sourceWindowID);
+}
+
+void BrowserWindowSwitcher::activate(
+    const WorkMode &mode, const WorkMode &from, BrowserKind browser, SourceWindow sourceWindow) const
+{
+    switch (browser) {
+    case BrowserKind::chrome:
+    case BrowserKind::brave:
+    case BrowserKind::edge:
+    case BrowserKind::chromium:
+    case BrowserKind::safari:
+        activateScripted(mode, from, browser, sourceWindow);
+        return;
+    case BrowserKind::firefox:
+        activateFirefox(mode);
+        return;
+    }
+    throw BrowserWindowSwitchError::unsupportedBrowser();
+}
+
+void BrowserWindowSwitcher::activateScripted(
+    const WorkMode &mode, const WorkMode &from, BrowserKind browser, SourceWindow sourceWindow) const
+{
+    const QStringList urls = restorableURLs(mode, from);
+    if (urls.isEmpty())
+        throw BrowserWindowSwitchError::noRestorableTabs();
+
+    const QString targetKey = rememberedWindowKey(browser, mode.id);
+    const QString sourceKey = rememberedWindowKey(browser, from.id);
+    const QString targetWindowID = m_preferences->textValue(targetKey).value_or(QString());
+    const QString sourceWindowID
+        = sourceWindow == SourceWindow::captured ? m_preferences->textValue(sourceKey).value_or(QString()) : QString();
+
+    // Without scripting a new window can still be opened by launching the browser, as long as no
+    // remembered window has to be fronted or closed. Safari cannot be launched that way here.
+    const bool needsScripting = !targetWindowID.isEmpty() || !sourceWindowID.isEmpty();
+    if (!m_runner->isAvailable() && !needsScripting && browser != BrowserKind::safari) {
+        const QStringList names = executableNames(browser);
+        const QString program = findExecutableOnPath(names);
+        if (program.isEmpty()) {
+            throw BrowserWindowSwitchError::automationFailed(
+                QStringLiteral("Программа браузера не найдена: ") + names.join(QStringLiteral(", ")) + u'.');
+        }
+        launch(program, QStringList { QStringLiteral("--new-window") } + urls);
+        // The launched window's id is unknown, so no key changes.
+        return;
+    }
+
+    const QString script = browser == BrowserKind::safari
+        ? safariScript(urls, targetWindowID, sourceWindowID)
+        : chromiumScript(browser, urls, targetWindowID, sourceWindowID);
+    const ScriptOutcome outcome = m_runner->run(script);
+    if (!outcome.succeeded())
+        throw BrowserWindowSwitchError::automationFailed(failureMessage(outcome));
+
+    const QString windowID = outcome.result->toText().value_or(QString());
+    if (windowID.isEmpty()) {
+        if (browser == BrowserKind::safari)
+            throw BrowserWindowSwitchError::automationFailed(failureMessage(outcome));
+        return;
+    }
+    m_preferences->setText(targetKey, windowID);
+    // An uncaptured source window stays open and stays that mode's window.
+    if (from.id != mode.id && sourceWindow == SourceWindow::captured)
+        m_preferences->remove(sourceKey);
+}
+
+void BrowserWindowSwitcher::activateFirefox(const WorkMode &mode) const
+{
+    const QStringList urls = firefoxURLs(mode);
+    const QString program = findExecutableOnPath(executableNames(BrowserKind::firefox));
+    if (urls.isEmpty() || program.isEmpty())
+        throw BrowserWindowSwitchError::noRestorableTabs();
+    launch(program, QStringList { QStringLiteral("-new-window") } + urls);
+}
+
+void BrowserWindowSwitcher::launch(const QString &program, const QStringList &arguments) const
+{
+    if (!m_launcher->startDetached(program, arguments)) {
+        qCWarning(switcherLog) << "Browser did not start:" << program;
+        throw BrowserWindowSwitchError::automationFailed(QStringLiteral("Не удалось запустить ") + program + u'.');
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,200 @@
+#include "BrowserTestDoubles.h"
+
+#include "connectors/AutomationPermissionService.h"
+#include "connectors/BrowserDiscoveryService.h"
+#include "platform/ProgramVersionProbe.h"
+#include "platform/XdgPaths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A fake browser that prints a version line and counts its runs in a file beside itself.
+QByteArray countingVersion(const QString &counter, const QByteArray &line)
+{
+    return "echo run >> '" + QFile::encodeName(counter) + "'\necho '" + line + "'\n";
+}
+
+int runs(const QString &counter)
+{
+    QFile file(counter);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().count('\n');
+}
+
+class BrowserDiscoveryServiceTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bin.isValid()); }
+
+    QString bin(const QString &name) const { return m_bin.filePath(name); }
+
+    QTemporaryDir m_bin;
+};
+
+TEST_F(BrowserDiscoveryServiceTest, ListsEveryBrowserInOrderWithWhatIsOnPath)
+{
+    QuorvelTest::writeExecutable(
+        m_bin.path(), QStringLiteral("google-chrome"), "echo 'Google Chrome 120.0.6099.109 '\n");
+    // The second name of a browser counts as well.
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("chromium-browser"),
+        "echo 'Chromium 119.0.6045.199 built on Debian 12.4, running on Debian 12.4'\n");
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("firefox-esr"), "echo 'Mozilla Firefox 115.6.0esr'\n");
+    // Present but failing, and present but hanging: installed, without a version.
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("brave-browser"), "echo 'Brave 1.2.3'\nexit 3\n");
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("microsoft-edge"), "exec /bin/sleep 30\n");
+    // A file on PATH that is not executable is not a browser.
+    QFile plain(bin(QStringLiteral("safari")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    const QuorvelTest::PathOverride path(m_bin.path());
+    ProgramVersionProbe probe(300ms);
+    const auto connections = BrowserDiscoveryService(&probe).discover(BrowserKind::firefox);
+
+    struct Expected {
+        BrowserKind kind;
+        bool installed;
+        std::optional<QString> version;
+    };
+    const Expected expected[] = {
+        { BrowserKind::chrome, true, QStringLiteral("120.0.6099.109") },
+        { BrowserKind::brave, true, std::nullopt },
+        { BrowserKind::edge, true, std::nullopt },
+        { BrowserKind::chromium, true, QStringLiteral("119.0.6045.199") },
+        { BrowserKind::safari, false, std::nullopt },
+        { BrowserKind::firefox, true, QStringLiteral("115.6.0esr") },
+    };
+    ASSERT_EQ(connections.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(enumText(expected[i].kind).toStdString());
+        EXPECT_EQ(connections[i].kind, expected[i].kind);
+        EXPECT_EQ(connections[i].isInstalled, expected[i].installed);
+        EXPECT_EQ(connections[i].version, expected[i].version);
+        EXPECT_EQ(connections[i].isSelected, expected[i].kind == BrowserKind::firefox);
+        EXPECT_FALSE(connections[i].extensionConnected);
+        EXPECT_FALSE(connections[i].nativeHostConnected);
+    }
+}
+
+TEST_F(BrowserDiscoveryServiceTest, NothingOnPathMeansNothingInstalled)
+{
+    const QuorvelTest::PathOverride path(m_bin.path());
+    const auto connections = BrowserDiscoveryService().discover(BrowserKind::chrome);
+    ASSERT_EQ(connections.size(), 6);
+    for (const auto &connection : connections) {
+        EXPECT_FALSE(connection.isInstalled);
+        EXPECT_EQ(connection.version, std::nullopt);
+    }
+    EXPECT_TRUE(connections[0].isSelected);
+}
+
+TEST_F(BrowserDiscoveryServiceTest, AsksEachProgramOnceUntilItsFileChanges)
+{
+    const QString chromeRuns = bin(QStringLiteral("chrome.runs"));
+    const QString braveRuns = bin(QStringLiteral("brave.runs"));
+    const QString chrome = QuorvelTest::writeExecutable(
+        m_bin.path(), QStringLiteral("google-chrome"), countingVersion(chromeRuns, "Google Chrome 120.0.1"));
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("brave"),
+        "echo run >> '" + QFile::encodeName(braveRuns) + "'\nexec /bin/sleep 30\n");
+    const QuorvelTest::PathOverride path(m_bin.path());
+    ProgramVersionProbe probe(300ms);
+    const BrowserDiscoveryService service(&probe);
+
+    EXPECT_EQ(service.discover(BrowserKind::chrome)[0].version, QStringLiteral("120.0.1"));
+    EXPECT_EQ(service.discover(BrowserKind::chrome)[0].version, QStringLiteral("120.0.1"));
+    EXPECT_EQ(runs(chromeRuns), 1);
+    // A program that did not answer in time is not waited for again.
+    EXPECT_EQ(runs(braveRuns), 1);
+
+    // An update replaces the file: the new version is asked for.
+    QuorvelTest::writeExecutable(
+        m_bin.path(), QStringLiteral("google-chrome"), countingVersion(chromeRuns, "Google Chrome 121.0.2"));
+    QFile file(chrome);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(service.discover(BrowserKind::chrome)[0].version, QStringLiteral("121.0.2"));
+    EXPECT_EQ(runs(chromeRuns), 2);
+}
+
+TEST_F(BrowserDiscoveryServiceTest, ReportsTheManifestOfEachBrowserExceptSafari)
+{
+    const QString config = XdgPaths::configHome();
+    const QString home = XdgPaths::home();
+    const QStringList manifests = {
+        config + QStringLiteral("/google-chrome/NativeMessagingHosts/com.quorvel.connector.json"),
+        config + QStringLiteral("/chromium/NativeMessagingHosts/com.quorvel.connector.json"),
+        home + QStringLiteral("/.mozilla/native-messaging-hosts/com.quorvel.connector.json"),
+        // Some other helper's manifest, and a folder named like ours: neither counts.
+        config + QStringLiteral("/BraveSoftware/Brave-Browser/NativeMessagingHosts/org.other.json"),
+        config + QStringLiteral("/Safari/NativeMessagingHosts/com.quorvel.connector.json"),
+    };
+    for (const QString &manifest : manifests) {
+        QDir().mkpath(QFileInfo(manifest).path());
+        QFile file(manifest);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(config + QStringLiteral("/microsoft-edge/NativeMessagingHosts/com.quorvel.connector.json"));
+
+    const QuorvelTest::PathOverride path(m_bin.path());
+    const auto connections = BrowserDiscoveryService().discover(BrowserKind::chrome);
+    ASSERT_EQ(connections.size(), 6);
+    const bool expected[] = { true, false, false, true, false, true };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(connections[i].nativeHostConnected, expected[i]) << enumText(connections[i].kind).toStdString();
+    EXPECT_EQ(BrowserDiscoveryService::manifestFolder(BrowserKind::safari), std::nullopt);
+}
+
+TEST(ProgramVersionProbeTest, FindsTheVersionNumberInTheOutput)
+{
+    const std::pair<QByteArray, std::optional<QString>> cases[] = {
+        { "Google Chrome 120.0.6099.109 \n", QStringLiteral("120.0.6099.109") },
+        { "Mozilla Firefox 115.6.0esr\n", QStringLiteral("115.6.0esr") },
+        { "Microsoft Edge 120.0.2210.91 beta\n", QStringLiteral("120.0.2210.91") },
+        { "Chromium 120.0.6099.224 built on Debian 12.4, running on Debian 12.4\n", QStringLiteral("120.0.6099.224") },
+        { "Brave Browser 120.1.61.109", QStringLiteral("120.1.61.109") },
+        { "x264 build 7\n", std::nullopt },
+        { "version 12\n", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto &[output, version] : cases)
+        EXPECT_EQ(ProgramVersionProbe::versionFromOutput(output), version) << output.toStdString();
+}
+
+TEST(AutomationPermissionServiceTest, OnlyFirefoxCountsAsPermitted)
+{
+    for (const BrowserKind kind : allCases<BrowserKind>()) {
+        for (const bool prompt : { false, true }) {
+            const auto status = AutomationPermissionService::determine(kind, prompt);
+            EXPECT_EQ(status,
+                kind == BrowserKind::firefox ? AutomationPermissionStatus::notRequired
+                                             : AutomationPermissionStatus::unavailable);
+            EXPECT_EQ(isGranted(status), kind == BrowserKind::firefox);
+        }
+    }
+    const std::pair<AutomationPermissionStatus, bool> granted[] = {
+        { AutomationPermissionStatus::granted, true },
+        { AutomationPermissionStatus::denied, false },
+        { AutomationPermissionStatus::notDetermined, false },
+        { AutomationPermissionStatus::unavailable, false },
+        { AutomationPermissionStatus::notRequired, true },
+    };
+    for (const auto &[status, expected] : granted) {
+        EXPECT_EQ(isGranted(status), expected);
+        EXPECT_EQ(automationPermissionStatusFromText(automationPermissionStatusText(status)), status);
+    }
+    EXPECT_EQ(
+        automationPermissionStatusText(AutomationPermissionStatus::notDetermined), QStringLiteral("notDetermined"));
+    EXPECT_EQ(automationPermissionStatusFromText(u"Granted"), std::nullopt);
+}
+
+} // namespace
