@@ -2,6 +2,12 @@
 # The sources define LLVMFuzzerTestOneInput. With QUORVEL_BUILD_FUZZ (clang) the program is a
 # libFuzzer fuzzer; otherwise a small driver feeds it every file of the seed corpus, and that run is
 # a regular test, so the corpus never rots.
+# libFuzzer steers by the coverage of the code under test, so in a fuzzing build every library is
+# instrumented too, not only the entry point.
+if(QUORVEL_BUILD_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+endif()
+
 function(quorvel_add_fuzzer name)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBRARIES" ${ARGN})
     if(QUORVEL_BUILD_FUZZ)
