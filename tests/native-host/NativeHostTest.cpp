@@ -1,0 +1,311 @@
+#include "connectors/NativeFrame.h"
+#include "connectors/NativeMessagingBridge.h"
+#include "platform/XdgPaths.h"
+
+#include "NativeTestPeer.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+const QString extensionOrigin = QStringLiteral("chrome-extension://imhmigbbfnibdobedaklnnjhlfcpjhmn/");
+
+// Every program of the build lands in one folder, so the host lies beside this test program.
+QString hostProgram()
+{
+    return QCoreApplication::applicationDirPath() + "/QuorvelNativeHost";
+}
+
+QString configurationPath()
+{
+    return XdgPaths::applicationDataDirectory() + "/native-bridge.json";
+}
+
+void writeConfiguration(const QByteArray &bytes)
+{
+    QDir().mkpath(XdgPaths::applicationDataDirectory());
+    QFile file(configurationPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The browser's side of the host: it starts the program with the extension's origin and talks to it
+// over the two pipes.
+class Browser {
+public:
+    Browser()
+        : m_frames(&m_process)
+    {
+        m_process.setProgram(hostProgram());
+        m_process.setArguments({extensionOrigin});
+        m_process.start();
+        EXPECT_TRUE(m_process.waitForStarted()) << m_process.errorString().toStdString();
+    }
+    ~Browser()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        m_process.write(bytes);
+        waitUntil([&] { return m_process.bytesToWrite() == 0; });
+    }
+    void send(const QJsonObject &object) { write(framed(json(object))); }
+    void closeInput() { m_process.closeWriteChannel(); }
+
+    std::optional<QJsonObject> nextMessage(int milliseconds = 10000) { return m_frames.nextObject(milliseconds); }
+    std::optional<QByteArray> nextPayload(int milliseconds = 10000) { return m_frames.next(milliseconds); }
+
+    // Waits for the host to end; its exit status, or -1 when it is still running or crashed.
+    int exitStatus(int milliseconds = 15000)
+    {
+        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, milliseconds))
+            return -1;
+        m_frames.pull();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    const QByteArray &output() { m_frames.pull(); return m_frames.raw(); }
+    QByteArray errors() { return m_process.readAllStandardError(); }
+
+private:
+    QProcess m_process;
+    FrameCollector m_frames;
+};
+
+// Every byte the host wrote to standard output must belong to a complete frame.
+bool onlyWholeFrames(const QByteArray &bytes)
+{
+    NativeFrame::Reader reader;
+    reader.append(bytes.constData(), std::size_t(bytes.size()));
+    NativeFrame::Reader::Frame frame;
+    while (reader.next(frame) == NativeFrame::Reader::Status::frame) {
+    }
+    return reader.buffered() == 0;
+}
+
+} // namespace
+
+TEST(NativeHost, CarriesTheHandshakeAndRequestsBetweenBridgeAndExtension)
+{
+    NativeMessagingBridge bridge;
+    bridge.start();
+    Browser browser;
+    ASSERT_TRUE(waitUntil([&] { return bridge.isHostConnected(); })) << browser.errors().toStdString();
+    EXPECT_EQ(bridge.hostVersion(), "0.3.0");
+
+    // The first thing the extension hears is the handshake; the host's own hello never reaches it.
+    const auto hello = browser.nextMessage();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->value("method").toString(), "connector.hello");
+    // The reply crosses the pipe in three pieces, the header itself split.
+    const QByteArray reply = framed(json({{"id", hello->value("id")},
+                                          {"result", QJsonObject{{"protocolVersion", 2},
+                                                                 {"extensionVersion", "0.3.0"},
+                                                                 {"browser", "Chromium"},
+                                                                 {"browserKind", "chromium"}}}}));
+    browser.write(reply.left(2));
+    browser.write(reply.mid(2, 20));
+    browser.write(reply.mid(22));
+    ASSERT_TRUE(waitUntil([&] { return bridge.isExtensionConnected(); }));
+    EXPECT_EQ(bridge.browserKind(), BrowserKind::chromium);
+
+    // Two requests out; two replies back in one write, plus one for nobody.
+    const auto snapshot = call(bridge, "browser.snapshot");
+    const auto close = call(bridge, "browser.closeTab", QJsonObject{{"nativeID", "42"}});
+    const auto first = browser.nextMessage();
+    const auto second = browser.nextMessage();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->value("method").toString(), "browser.snapshot");
+    EXPECT_EQ(second->value("params").toObject(), (QJsonObject{{"nativeID", "42"}}));
+    const QJsonObject tabs{{"tabs", QJsonArray{QJsonObject{{"url", "https://example.org/"}, {"nativeID", "42"}}}}};
+    browser.write(framed(json({{"id", "NOBODY"}, {"result", QJsonObject{}}}))
+                  + framed(json({{"id", second->value("id")}, {"result", QJsonObject{}}}))
+                  + framed(json({{"id", first->value("id")}, {"result", tabs}})));
+    ASSERT_TRUE(settled(snapshot) && settled(close));
+    EXPECT_EQ(snapshot->result, tabs);
+    EXPECT_EQ(close->result, QJsonObject{});
+
+    // A large reply, as a big snapshot would be.
+    const auto big = call(bridge, "browser.snapshot");
+    const auto bigRequest = browser.nextMessage();
+    ASSERT_TRUE(bigRequest);
+    const QJsonObject bigResult{{"blob", QString(3 * 1024 * 1024, 'z')}};
+    browser.send({{"id", bigRequest->value("id")}, {"result", bigResult}});
+    ASSERT_TRUE(settled(big));
+    EXPECT_EQ(big->result, bigResult);
+
+    browser.closeInput();
+    EXPECT_EQ(browser.exitStatus(), 0);
+    EXPECT_TRUE(onlyWholeFrames(browser.output()));
+    EXPECT_TRUE(waitUntil([&] { return !bridge.isHostConnected(); }));
+}
+
+TEST(NativeHost, ExitStatuses)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> setUp;                 // before the host starts
+        std::function<void(Browser &)> act;          // while it runs
+        int status;
+    };
+    std::unique_ptr<NativeMessagingBridge> bridge;
+    const auto startBridge = [&] {
+        bridge = std::make_unique<NativeMessagingBridge>();
+        bridge->start();
+    };
+    const auto afterHello = [&](Browser &browser) {
+        ASSERT_TRUE(waitUntil([&] { return bridge->isHostConnected(); }));
+        ASSERT_TRUE(browser.nextMessage()); // the handshake request
+    };
+    const auto freePort = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort(); // closed again when probe goes
+    };
+    const Case cases[] = {
+        {"no configuration file", [] {}, [](Browser &) {}, 1},
+        {"not JSON", [] { writeConfiguration("port=1"); }, [](Browser &) {}, 1},
+        {"port above 65535", [] { writeConfiguration(R"({"port":70000,"token":"T"})"); }, [](Browser &) {}, 1},
+        {"port with a fraction", [] { writeConfiguration(R"({"port":80.5,"token":"T"})"); }, [](Browser &) {}, 1},
+        {"empty token", [] { writeConfiguration(R"({"port":4000,"token":""})"); }, [](Browser &) {}, 1},
+        {"nobody listens", [&] { writeConfiguration(QString(R"({"port":%1,"token":"T"})").arg(freePort()).toUtf8()); },
+         [](Browser &) {}, 1},
+        {"end of standard input", startBridge, [&](Browser &browser) { afterHello(browser); browser.closeInput(); }, 0},
+        {"end of standard input inside a frame", startBridge,
+         [&](Browser &browser) {
+             afterHello(browser);
+             browser.write(framed("{\"id\":\"x\"}").left(7));
+             browser.closeInput();
+         },
+         0},
+        {"empty frame from the browser", startBridge,
+         [&](Browser &browser) { afterHello(browser); browser.write(QByteArray(4, '\0')); }, 0},
+        {"oversize frame from the browser", startBridge,
+         [&](Browser &browser) {
+             afterHello(browser);
+             char header[4];
+             NativeFrame::writeLength(header, NativeFrame::maximumPayloadLength + 1);
+             browser.write(QByteArray(header, 4));
+         },
+         0},
+        {"the application goes away", startBridge, [&](Browser &browser) { afterHello(browser); bridge.reset(); }, 0},
+        {"a token the application no longer uses",
+         [&] {
+             startBridge();
+             QByteArray bytes = readFile(configurationPath());
+             bytes.replace("\"token\":\"", "\"token\":\"0");
+             writeConfiguration(bytes);
+         },
+         [](Browser &) {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(configurationPath());
+        c.setUp();
+        Browser browser;
+        c.act(browser);
+        EXPECT_EQ(browser.exitStatus(), c.status) << browser.errors().toStdString();
+        EXPECT_TRUE(onlyWholeFrames(browser.output()));
+        bridge.reset();
+    }
+}
+
+// The application's side played by the test, to see the bytes the host puts on the socket.
+TEST(NativeHost, RelaysFramesByteForByte)
+{
+    QTcpServer application;
+    ASSERT_TRUE(application.listen(QHostAddress::LocalHost, 0));
+    writeConfiguration(QString(R"({"appVersion":"x","pid":1,"port":%1,"protocolVersion":2,"token":"S\"E\\C"})")
+                           .arg(application.serverPort())
+                           .toUtf8());
+    Browser browser;
+    ASSERT_TRUE(waitUntil([&] { return application.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> socket(application.nextPendingConnection());
+    FrameCollector fromHost(socket.get());
+
+    // The hello comes first, with the token exactly as the file has it.
+    const auto hello = fromHost.nextObject();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(*hello, (QJsonObject{{"bridgeAuth", "S\"E\\C"}, {"protocolVersion", 2}, {"hostVersion", "0.3.0"}}));
+
+    // Application to browser: merged frames, an empty one among them, then one split in two.
+    const QByteArray a = framed(R"({"id":"1","method":"browser.snapshot"})");
+    const QByteArray empty = framed(QByteArray());
+    const QByteArray b = framed(R"({"id":"2","method":"browser.closeTab","params":{"nativeID":"é"}})");
+    socket->write(a + empty + b.left(5));
+    socket->flush();
+    ASSERT_TRUE(waitUntil([&] { return browser.output().size() == a.size() + empty.size(); }));
+    socket->write(b.mid(5));
+    socket->flush();
+    ASSERT_TRUE(waitUntil([&] { return browser.output() == a + empty + b; }));
+
+    // Browser to application: one frame over several pipe writes, then two in one write.
+    const QByteArray c = framed(R"({"id":"1","result":{"tabs":[]}})");
+    const QByteArray d = framed(R"({"id":"2","error":{"message":"нет"}})");
+    browser.write(c.left(3));
+    browser.write(c.mid(3, 10));
+    browser.write(c.mid(13) + d + d);
+    const QByteArray helloFrame = framed(json(*hello));
+    ASSERT_TRUE(waitUntil([&] {
+        fromHost.pull();
+        return fromHost.raw().size() >= helloFrame.size() + c.size() + 2 * d.size();
+    }));
+    EXPECT_EQ(fromHost.raw().mid(helloFrame.size()), c + d + d);
+
+    // A frame above the limit from the application ends the host as a failed connection.
+    char header[4];
+    NativeFrame::writeLength(header, NativeFrame::maximumPayloadLength + 1);
+    socket->write(QByteArray(header, 4));
+    socket->flush();
+    EXPECT_EQ(browser.exitStatus(), 1);
+    EXPECT_EQ(browser.output(), a + empty + b);
+}
+
+TEST(NativeHost, GivesUpWhenTheConnectionNeverBecomesReady)
+{
+    // A listener that never accepts and whose queue is full: the kernel leaves new connections
+    // unanswered, as a hung application would.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    writeConfiguration(QString(R"({"port":%1,"token":"T"})").arg(ntohs(address.sin_port)).toUtf8());
+
+    Browser browser;
+    EXPECT_EQ(browser.exitStatus(30000), 1) << browser.errors().toStdString();
+    EXPECT_TRUE(browser.output().isEmpty());
+    for (int filler : fillers)
+        ::close(filler);
+    ::close(listener);
+}
