@@ -1,0 +1,62 @@
+#include "CrashLibrary.h"
+#include "SampleLibrary.h"
+
+#include "storage/JSONStateRepository.h"
+#include "storage/KeyFileStore.h"
+#include "storage/RandomSource.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
+using namespace Quorvel;
+
+namespace {
+
+TEST(CrashSafety, AKilledSaveLeavesThePreviousOrTheNewLibrary)
+{
+    const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/state");
+    const QString path = folder + QStringLiteral("/state-v1.json");
+    const QString keys = folder + QStringLiteral("/keys");
+    KeyFileStore store(keys);
+    StateKeychain::key(store, RandomSource::system(), KeyAccess::createIfMissing);
+    JSONStateRepository repository(
+        path, [&store](KeyAccess access) { return StateKeychain::key(store, RandomSource::system(), access); },
+        RandomSource::system());
+    const QByteArray candidates[] = {QuorvelTest::canonical(QuorvelTest::crashLibrary(0)),
+                                     QuorvelTest::canonical(QuorvelTest::crashLibrary(1))};
+
+    std::mt19937 random(20250301);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+    int sawEach[2] = {0, 0};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        QProcess writer;
+        writer.start(QStringLiteral(QUORVEL_CRASH_WRITER), {path, keys});
+        ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.errorString().toStdString();
+        // Real time on purpose: the kill must land at an arbitrary point of a real save.
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(10000));
+
+        const std::optional<PersistedState> loaded = repository.load();
+        ASSERT_TRUE(loaded.has_value());
+        const QByteArray found = QuorvelTest::canonical(*loaded);
+        const bool isA = found == candidates[0];
+        const bool isB = found == candidates[1];
+        ASSERT_TRUE(isA || isB) << "the state file holds neither library";
+        ++sawEach[isA ? 0 : 1];
+    }
+    // Both libraries turned up, so the kills did land between and during saves.
+    EXPECT_GT(sawEach[0], 0);
+    EXPECT_GT(sawEach[1], 0);
+}
+
+} // namespace
