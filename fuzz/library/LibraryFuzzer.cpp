@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the library decoder. A document either fails with DecodingError or
-// decodes to records that write out and read back to the very same bytes; anything else (another
-// exception, a crash, a sanitizer report, a second encoding that differs) is a finding.
+// decodes to records that write out and read back to the very same bytes, in either format and
+// either time form, and the library text equals what the JSON layer writes of the same records.
+// Anything else (another exception, a crash, a sanitizer report, a difference) is a finding.
 
 #include "model/ModelCodec.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray indented = encodeLibrary(state, JsonFormat::indented);
         if (encodeLibrary(decodeLibrary(indented)) != once)
             finding("the indented form read back differently", once, indented);
+        // The direct writer must say exactly what the JSON layer says of the same records.
+        const QByteArray layer = QJsonDocument(toJson(state)).toJson(QJsonDocument::Compact);
+        if (layer != once)
+            finding("the library text differs from the JSON layer's", once, layer);
+        const CodecOptions seconds{TimeEncoding::secondsSinceReferenceDate};
+        const QByteArray numeric = encodeLibrary(state, JsonFormat::compact, seconds);
+        if (encodeLibrary(decodeLibrary(numeric, seconds)) != once)
+            finding("times as seconds read back differently", once, numeric);
     } catch (const DecodingError &error) {
         finding("a document the codec wrote does not decode", error.what(), QByteArray());
     } catch (const EncodingError &) {

@@ -752,3 +752,91 @@ TEST(ModelCodecConnection, RoundTripsAndIsStrictLikeTheRecords)
     unknownKind.insert(u"kind"_s, u"Edge"_s);
     EXPECT_THROW(fromJson<BrowserConnection>(unknownKind), DecodingError);
 }
+
+// ---- The library text against the JSON layer's own writing ------------------------------------
+
+namespace {
+
+QByteArray throughJsonLayer(const PersistedState &state, JsonFormat format, const CodecOptions &options = {})
+{
+    return QJsonDocument(toJson(state, options))
+        .toJson(format == JsonFormat::compact ? QJsonDocument::Compact : QJsonDocument::Indented);
+}
+
+// Points at the first difference instead of dumping two large documents.
+void expectSameBytes(const QByteArray &ours, const QByteArray &layer)
+{
+    if (ours == layer)
+        return;
+    qsizetype at = 0;
+    while (at < ours.size() && at < layer.size() && ours[at] == layer[at])
+        ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 40);
+    ADD_FAILURE() << "texts differ at byte " << at << "\nours:  " << ours.mid(from, 100).toPercentEncoding(" {}[]\":,").constData()
+                  << "\nlayer: " << layer.mid(from, 100).toPercentEncoding(" {}[]\":,").constData();
+}
+
+void expectSameTextAsJsonLayer(const PersistedState &state, const CodecOptions &options = {})
+{
+    for (const JsonFormat format : {JsonFormat::compact, JsonFormat::indented})
+        expectSameBytes(encodeLibrary(state, format, options), throughJsonLayer(state, format, options));
+}
+
+} // namespace
+
+TEST(ModelCodecLibraryText, MatchesTheJsonLayerForTheFixtures)
+{
+    for (const char *name : {"full-library.json", "minimal-library.json"}) {
+        SCOPED_TRACE(name);
+        const PersistedState state = decodeLibrary(fixture(name));
+        expectSameTextAsJsonLayer(state);
+        expectSameTextAsJsonLayer(state, CodecOptions{TimeEncoding::secondsSinceReferenceDate});
+    }
+    expectSameTextAsJsonLayer(PersistedState());
+}
+
+TEST(ModelCodecLibraryText, MatchesTheJsonLayerForEveryCharacterAndNumberForm)
+{
+    PersistedState state = decodeLibrary(fixture("minimal-library.json"));
+    BrowserTab tab = state.modes[0].tabs[0];
+
+    // Every UTF-16 code unit once (lone surrogates included), then pairs, then surrogates at the
+    // edges of a text.
+    QString everyUnit;
+    for (char32_t u = 1; u <= 0xFFFF; ++u)
+        everyUnit.append(QChar(char16_t(u)));
+    const QString texts[] = {everyUnit, u"\U0001F600 пара \U00010000\U0010FFFF"_s, QString(QChar(0xD800)),
+                             QString(QChar(0xDC00)) + u"x"_s, u"x"_s + QChar(0xDBFF), QString(QChar(0)), u"\"\\/\b\f\n\r\t"_s,
+                             QString()};
+    for (const QString &text : texts) {
+        tab.title = text;
+        tab.groupName = text;
+        state.inbox.append(tab);
+    }
+    state.modes[0].focusPolicy.confirmDomains = {everyUnit.left(300), u"ёжик"_s};
+
+    // Day keys the JSON layer must order exactly as the map does, and numbers of every form.
+    const QUuid id = state.modes[0].id;
+    const double numbers[] = {0.0, -0.0, 1.0, -1.5, 0.1, 1e-7, 123456789.125, 1e15, 1e16, 1e21, 1e300, 5e-324,
+                              9007199254740993.0, -9.2233720368547758e18};
+    int n = 0;
+    for (const QString &day : {u"2025-03-01"_s, u"2025-03-01 "_s, u"Ä"_s, u"Z"_s, u"a"_s, u"\uFFFD"_s,
+                               u"\U0001F600"_s, u"\uE000"_s, u""_s})
+        state.modeUsageByDay[day][id] = numbers[n++ % std::size(numbers)];
+    for (const double number : numbers)
+        state.modeUsageByDay[u"numbers"_s][QUuid::createUuid()] = number;
+
+    state.syncMetadata = SyncMetadata{quint64(std::numeric_limits<qint64>::max()), utc("0001-01-01T00:00:00Z"), u"устройство"_s};
+    state.schemaVersion = std::numeric_limits<qint64>::min();
+    state.modes[0].tabs[0].estimatedMemoryMB = -1;
+    state.modes[0].tabs[0].lastActiveAt = QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC);
+
+    expectSameTextAsJsonLayer(state);
+    expectSameTextAsJsonLayer(state, CodecOptions{TimeEncoding::secondsSinceReferenceDate});
+    // And the text reads back to the same library.
+    expectSameLibrary(decodeLibrary(encodeLibrary(state)), [&] {
+        PersistedState expected = state;
+        expected.modes[0].tabs[0].lastActiveAt = QDateTime::fromMSecsSinceEpoch(-1000, Qt::UTC);
+        return expected;
+    }());
+}
