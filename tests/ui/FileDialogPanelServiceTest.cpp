@@ -1,0 +1,76 @@
+#include "ui/FileDialogPanelService.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+using namespace Quorvel;
+
+namespace {
+
+TEST(FileDialogPanelService, DialogsCarryThePanelsSettings)
+{
+    const struct {
+        FilePanelSettings settings;
+        QFileDialog::AcceptMode acceptMode;
+        QFileDialog::FileMode fileMode;
+    } cases[] = {
+        {FilePanelService::saveBackupSettings(QStringLiteral("Quorvel.quorvelbackup")), QFileDialog::AcceptSave,
+         QFileDialog::AnyFile},
+        {FilePanelService::readBackupSettings(), QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
+        {FilePanelService::saveTemplateSettings(QStringLiteral("Работа.quorvelmode")), QFileDialog::AcceptSave,
+         QFileDialog::AnyFile},
+        {FilePanelService::readTemplateSettings(), QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.settings.title.toStdString());
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialogPanelService::configure(dialog, each.settings);
+        EXPECT_EQ(dialog.windowTitle(), each.settings.title);
+        EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(dialog.acceptMode(), each.acceptMode);
+        EXPECT_EQ(dialog.fileMode(), each.fileMode);
+        EXPECT_EQ(dialog.nameFilters(), each.settings.nameFilters);
+        EXPECT_EQ(dialog.defaultSuffix(), each.settings.defaultSuffix);
+        EXPECT_EQ(dialog.testOption(QFileDialog::ReadOnly), !each.settings.canCreateFolders);
+        if (each.acceptMode == QFileDialog::AcceptSave) {
+            EXPECT_TRUE(dialog.selectedFiles().value(0).endsWith(QLatin1Char('/') + each.settings.suggestedName));
+        }
+    }
+}
+
+// Answers the next modal file dialog as a user would, once it is shown.
+void answerNextDialog(const std::function<void(QFileDialog &)> &answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+TEST(FileDialogPanelService, SavesWhereTheUserChoseAndCancelsCleanly)
+{
+    FileDialogPanelService panels;
+    const QString folder = QuorvelTest::homeDirectory();
+
+    answerNextDialog([&](QFileDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Экспорт шаблона Quorvel"));
+        dialog.setDirectory(folder);
+        dialog.selectFile(folder + QStringLiteral("/Работа.quorvelmode"));
+        static_cast<QDialog &>(dialog).accept();
+    });
+    EXPECT_EQ(panels.saveTemplate("{}", QStringLiteral("Работа.quorvelmode")),
+              folder + QStringLiteral("/Работа.quorvelmode"));
+    EXPECT_EQ(QuorvelTest::readFile(folder + QStringLiteral("/Работа.quorvelmode")), QByteArray("{}"));
+
+    answerNextDialog([](QFileDialog &dialog) { dialog.reject(); });
+    EXPECT_FALSE(panels.readBackup().has_value());
+}
+
+} // namespace
