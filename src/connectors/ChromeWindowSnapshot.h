@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/ModelCodec.h"
 #include "model/Records.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -21,5 +23,11 @@ struct ChromeWindowSnapshot {
 
     bool operator==(const ChromeWindowSnapshot &) const = default;
 };
+
+// The onboarding draft keeps captured windows: "windowID", "activeTabIndex" and "tabs", all
+// required, each tab coded like the library's tabs. Decoding is as strict as the library's and
+// names the failing field, e.g. "tabs[2].url".
+QJsonObject toJson(const ChromeWindowSnapshot &value, const CodecOptions &options = {});
+template<> ChromeWindowSnapshot fromJson<ChromeWindowSnapshot>(const QJsonValue &json, const CodecOptions &options);
 
 } // namespace Quorvel

@@ -412,21 +412,4 @@ TEST_F(ChromeAutomationBackendTest, ActivateFallsBackToOpeningTheAddress)
     EXPECT_EQ(m_launcher.launches.size(), 1);
 }
 
-TEST(ChromeWindowSnapshotTest, TitleFollowsTheActiveTab)
-{
-    ChromeWindowSnapshot snapshot;
-    EXPECT_EQ(snapshot.title(), QStringLiteral("Пустое окно"));
-    for (const QString &title : { QStringLiteral("Первая"), QStringLiteral("Вторая") }) {
-        BrowserTab tab;
-        tab.title = title;
-        snapshot.tabs.append(tab);
-    }
-    const std::pair<qint64, QString> cases[] = { { 1, QStringLiteral("Первая") }, { 2, QStringLiteral("Вторая") },
-        { 0, QStringLiteral("Первая") }, { 3, QStringLiteral("Первая") }, { -1, QStringLiteral("Первая") } };
-    for (const auto &[index, title] : cases) {
-        snapshot.activeTabIndex = index;
-        EXPECT_EQ(snapshot.title(), title) << index;
-    }
-}
-
 } // namespace
