@@ -92,6 +92,8 @@ QHash<QString, std::optional<QString>> ProgramVersionProbe::versions(const QStri
                 version = versionFromOutput(process.readAllStandardOutput());
             else
                 qCInfo(probeLog) << "Version query failed:" << entry.path << "exit code" << process.exitCode();
+        } else if (process.error() == QProcess::FailedToStart) {
+            qCInfo(probeLog) << "Version query could not start:" << entry.path;
         } else {
             qCInfo(probeLog) << "Version query gave no answer in time:" << entry.path;
             if (process.state() != QProcess::NotRunning) {
