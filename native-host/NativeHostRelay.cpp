@@ -1,5 +1,7 @@
 #include "NativeHostRelay.h"
 
+#include "connectors/NativeFrame.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -16,9 +18,9 @@ namespace Quorvel {
 namespace {
 
 constexpr std::size_t readChunk = 65536;
-// Stop reading a side while the other side has this much still to take: the browser and the
-// application set the pace, and memory stays bounded by about two of the largest frames.
-constexpr std::size_t outboxHighWater = 2 * NativeFrame::maximumPayloadLength;
+// Stop reading a side while the other side has this much still to take: the slower peer sets the
+// pace, and memory stays bounded by about two of the largest frames.
+constexpr std::size_t laneHighWater = 1024 * 1024;
 constexpr int flushTimeoutMs = 2000;
 
 void logLine(const char *message, int error = 0)
@@ -38,13 +40,41 @@ void setNonBlocking(int fd)
 
 } // namespace
 
-void NativeHostRelay::Outbox::append(std::string_view data)
+char *NativeHostRelay::Lane::space(std::size_t size)
 {
-    if (start > 0 && start == bytes.size()) {
-        bytes.clear();
+    if (start == end) {
+        start = ready = end = 0;
+    } else if (start > 0 && (start >= buffer.size() / 2 || buffer.size() - end < size)) {
+        // Only the unwritten rest moves, and only once most of the buffer has been written.
+        std::memmove(buffer.data(), buffer.data() + start, end - start);
+        ready -= start;
+        end -= start;
         start = 0;
     }
-    bytes.append(data);
+    if (buffer.size() - end < size)
+        buffer.resize(end + size);
+    return buffer.data() + end;
+}
+
+NativeHostRelay::Lane::Cut NativeHostRelay::Lane::cut(bool emptyEnds)
+{
+    while (end - ready >= NativeFrame::headerLength) {
+        const std::uint32_t length = NativeFrame::readLength(buffer.data() + ready);
+        if (length > NativeFrame::maximumPayloadLength)
+            return Cut::oversize;
+        if (length == 0 && emptyEnds)
+            return Cut::empty;
+        if (end - ready - NativeFrame::headerLength < length)
+            break;
+        ready += NativeFrame::headerLength + length;
+    }
+    return Cut::more;
+}
+
+void NativeHostRelay::Lane::append(std::string_view bytes)
+{
+    std::memcpy(space(bytes.size()), bytes.data(), bytes.size());
+    end += bytes.size();
 }
 
 NativeHostRelay::~NativeHostRelay()
@@ -102,6 +132,7 @@ int NativeHostRelay::run(std::uint16_t port, std::string_view hello)
     // The hello goes first, before any byte of the browser; the application answers a wrong one by
     // closing the connection, which ends the host.
     m_toSocket.append(NativeFrame::encode(hello));
+    m_toSocket.cut(false);
     if (!drain(m_socket, m_toSocket, true)) {
         logLine("cannot send the hello", errno);
         return hostFailed;
@@ -110,9 +141,9 @@ int NativeHostRelay::run(std::uint16_t port, std::string_view hello)
     for (;;) {
         pollfd fds[3];
         nfds_t count = 0;
-        const bool readInputNow = m_toSocket.pending() < outboxHighWater;
+        const bool readInputNow = m_toSocket.pending() < laneHighWater;
         fds[count++] = pollfd{m_input, short(readInputNow ? POLLIN : 0), 0};
-        short socketEvents = m_toOutput.pending() < outboxHighWater ? POLLIN : 0;
+        short socketEvents = m_toOutput.pending() < laneHighWater ? POLLIN : 0;
         if (m_toSocket.pending() > 0)
             socketEvents |= POLLOUT;
         fds[count++] = pollfd{m_socket, socketEvents, 0};
@@ -154,66 +185,53 @@ int NativeHostRelay::run(std::uint16_t port, std::string_view hello)
 
 int NativeHostRelay::readInput()
 {
-    char chunk[readChunk];
-    const ssize_t got = ::read(m_input, chunk, sizeof chunk);
+    const ssize_t got = ::read(m_input, m_toSocket.space(readChunk), readChunk);
     if (got < 0)
         return errno == EAGAIN || errno == EINTR ? -1 : hostEnded;
     if (got == 0)
         return hostEnded; // the browser closed the port; a half frame goes nowhere
-    m_fromInput.append(chunk, std::size_t(got));
-    NativeFrame::Reader::Frame frame;
-    for (;;) {
-        const auto status = m_fromInput.next(frame);
-        if (status == NativeFrame::Reader::Status::needMore)
-            return -1;
-        if (status == NativeFrame::Reader::Status::oversize) {
-            logLine("the browser sent a frame above the size limit");
-            return hostEnded;
-        }
-        if (frame.payload.empty())
-            return hostEnded; // the browser's way of saying nothing more will come
-        m_toSocket.append(frame.bytes);
+    m_toSocket.end += std::size_t(got);
+    switch (m_toSocket.cut(true)) {
+    case Lane::Cut::more:
+        return -1;
+    case Lane::Cut::empty:
+        return hostEnded; // the browser's way of saying nothing more will come
+    case Lane::Cut::oversize:
+        logLine("the browser sent a frame above the size limit");
+        return hostEnded;
     }
+    return -1;
 }
 
 int NativeHostRelay::readSocket()
 {
-    char chunk[readChunk];
-    const ssize_t got = ::recv(m_socket, chunk, sizeof chunk, 0);
+    const ssize_t got = ::recv(m_socket, m_toOutput.space(readChunk), readChunk, 0);
     if (got < 0)
         return errno == EAGAIN || errno == EINTR ? -1 : hostEnded;
     if (got == 0)
         return hostEnded;
-    m_fromSocket.append(chunk, std::size_t(got));
-    NativeFrame::Reader::Frame frame;
-    for (;;) {
-        const auto status = m_fromSocket.next(frame);
-        if (status == NativeFrame::Reader::Status::needMore)
-            return -1;
-        if (status == NativeFrame::Reader::Status::oversize) {
-            logLine("Quorvel sent a frame above the size limit");
-            return hostFailed;
-        }
-        // An empty frame is passed on like any other.
-        m_toOutput.append(frame.bytes);
+    m_toOutput.end += std::size_t(got);
+    // An empty frame from the application is passed on like any other.
+    if (m_toOutput.cut(false) == Lane::Cut::oversize) {
+        logLine("Quorvel sent a frame above the size limit");
+        return hostFailed;
     }
+    return -1;
 }
 
-bool NativeHostRelay::drain(int fd, Outbox &outbox, bool socket)
+bool NativeHostRelay::drain(int fd, Lane &lane, bool socket)
 {
-    while (outbox.pending() > 0) {
-        const char *data = outbox.bytes.data() + outbox.start;
-        const ssize_t wrote = socket ? ::send(fd, data, outbox.pending(), MSG_NOSIGNAL)
-                                     : ::write(fd, data, outbox.pending());
+    while (lane.pending() > 0) {
+        const char *data = lane.buffer.data() + lane.start;
+        const ssize_t wrote = socket ? ::send(fd, data, lane.pending(), MSG_NOSIGNAL)
+                                     : ::write(fd, data, lane.pending());
         if (wrote < 0) {
             if (errno == EINTR)
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
-        outbox.start += std::size_t(wrote);
+        lane.start += std::size_t(wrote);
     }
-    outbox.bytes.clear();
-    outbox.start = 0;
     return true;
 }
 
@@ -237,9 +255,9 @@ void NativeHostRelay::flushBeforeExit()
         for (nfds_t i = 0; i < count; ++i) {
             if (fds[i].revents == 0)
                 continue;
-            Outbox &outbox = fds[i].fd == m_socket ? m_toSocket : m_toOutput;
-            if (!drain(fds[i].fd, outbox, fds[i].fd == m_socket) || fds[i].revents & (POLLERR | POLLHUP))
-                outbox = Outbox{};
+            Lane &lane = fds[i].fd == m_socket ? m_toSocket : m_toOutput;
+            if (!drain(fds[i].fd, lane, fds[i].fd == m_socket) || fds[i].revents & (POLLERR | POLLHUP))
+                lane.start = lane.ready;
         }
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "connectors/NativeFrame.h"
-
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Quorvel {
 
@@ -12,10 +12,10 @@ namespace Quorvel {
 // reach the application.
 enum HostExit : int { hostEnded = 0, hostFailed = 1 };
 
-
 // Carries whole frames between the browser (standard input and output) and the application (one
-// loopback TCP socket). It never decodes a payload: a frame leaves exactly as it came in, and every
-// byte written to standard output belongs to a complete frame. Single-threaded around poll().
+// loopback TCP socket). It never decodes a payload: a frame leaves exactly as it came in, and a
+// frame is passed on only once it is complete, so every byte written belongs to a whole frame.
+// Single-threaded around poll().
 class NativeHostRelay {
 public:
     static constexpr std::chrono::milliseconds connectTimeout{5000};
@@ -28,31 +28,38 @@ public:
     int run(std::uint16_t port, std::string_view hello);
 
 private:
-    // Bytes waiting for a writable descriptor; only whole frames are ever appended.
-    struct Outbox {
-        std::string bytes;
+    // One direction. Bytes are read straight into the buffer; [start, ready) holds whole frames not
+    // yet written, [ready, end) the beginning of the next frame. Frames leave from where they were
+    // read, with no copy of our own.
+    struct Lane {
+        enum class Cut { more, empty, oversize };
+
+        std::vector<char> buffer;
         std::size_t start = 0;
-        std::size_t pending() const { return bytes.size() - start; }
-        void append(std::string_view data);
+        std::size_t ready = 0;
+        std::size_t end = 0;
+
+        std::size_t pending() const { return ready - start; }
+        char *space(std::size_t size);
+        // Moves `ready` over every complete frame; stops at an empty frame when emptyEnds.
+        Cut cut(bool emptyEnds);
+        void append(std::string_view bytes);
     };
 
     bool connectSocket(std::uint16_t port);
-    // Reads what is there from one side and moves every complete frame to the other side's outbox.
-    // Returns -1 to go on, otherwise the exit status.
+    // Reads what is there and marks the complete frames. Returns -1 to go on, otherwise the exit status.
     int readInput();
     int readSocket();
     // Writes as much as the descriptor takes. False when the descriptor failed.
-    static bool drain(int fd, Outbox &outbox, bool socket);
+    static bool drain(int fd, Lane &lane, bool socket);
     // Before exiting: gives the remaining whole frames a short while to reach their side.
     void flushBeforeExit();
 
     int m_input;
     int m_output;
     int m_socket = -1;
-    NativeFrame::Reader m_fromInput;
-    NativeFrame::Reader m_fromSocket;
-    Outbox m_toSocket;
-    Outbox m_toOutput;
+    Lane m_toSocket; // browser to application
+    Lane m_toOutput; // application to browser
 };
 
 } // namespace Quorvel
