@@ -59,11 +59,12 @@ ScriptValue execute(ScriptRunner &runner, const QString &source)
     throw ChromeAutomationError::script(message.isEmpty() ? refusedMessage() : message);
 }
 
-bool parsesAsUrl(const QString &url)
+bool isOpenableUrl(const QString &url)
 {
     if (url.isEmpty())
         return false;
-    return QUrl(url, QUrl::StrictMode).isValid();
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && !parsed.isRelative();
 }
 
 QString domainOf(const QString &url)

@@ -27,8 +27,9 @@ ScriptValue execute(ScriptRunner &runner, const QString &source);
 // The message when the system explains nothing about a failed script.
 QString refusedMessage();
 
-// Whether a text reads as an address at all (an empty or malformed text does not).
-bool parsesAsUrl(const QString &url);
+// Whether a text is an address that can be handed to another program to open: well formed and
+// with a scheme. A scheme-less text would be taken for a file or an option by the opener.
+bool isOpenableUrl(const QString &url);
 // The address's host; "Локальная страница" when it has none or does not parse.
 QString domainOf(const QString &url);
 // http and https pages only: everything a new window can be asked to open.

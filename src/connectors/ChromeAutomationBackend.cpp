@@ -214,7 +214,7 @@ void ChromeAutomationBackend::close(const BrowserTab &tab) const
 void ChromeAutomationBackend::activate(const BrowserTab &tab) const
 {
     if (!hasNativeID(tab)) {
-        if (!BrowserScripting::parsesAsUrl(tab.url))
+        if (!BrowserScripting::isOpenableUrl(tab.url))
             throw ChromeAutomationError::script(QStringLiteral("У вкладки нет корректного URL."));
         // The desktop's default browser opens it; whether it managed to is not followed.
         m_launcher->startDetached(QStringLiteral("xdg-open"), { tab.url });

@@ -259,7 +259,7 @@ void SafariAutomationBackend::activate(const BrowserTab &tab) const
             throw ChromeAutomationError::script(tabGoneMessage());
         return;
     }
-    if (!BrowserScripting::parsesAsUrl(tab.url))
+    if (!BrowserScripting::isOpenableUrl(tab.url))
         throw ChromeAutomationError::script(QStringLiteral("У вкладки нет корректного URL."));
     const QString safari = findExecutableOnPath(executableNames(BrowserKind::safari));
     if (safari.isEmpty())

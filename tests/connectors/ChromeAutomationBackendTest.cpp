@@ -395,12 +395,17 @@ TEST_F(ChromeAutomationBackendTest, ActivateFallsBackToOpeningTheAddress)
     ASSERT_EQ(m_launcher.launches.size(), 1);
     EXPECT_EQ(m_launcher.launches[0].second, QStringList { tab.url });
 
-    tab.url = QStringLiteral("not a url");
-    try {
-        backend().activate(tab);
-        ADD_FAILURE() << "activated";
-    } catch (const ChromeAutomationError &error) {
-        EXPECT_EQ(error.description(), QStringLiteral("Ошибка управления браузером: У вкладки нет корректного URL."));
+    // Nothing that is not a whole address reaches the opener, where it would pass for a file or an option.
+    for (const QString &url : { QStringLiteral("not a url"), QString(), QStringLiteral("--new-window"),
+             QStringLiteral("Documents/notes.txt") }) {
+        tab.url = url;
+        try {
+            backend().activate(tab);
+            ADD_FAILURE() << "activated " << url.toStdString();
+        } catch (const ChromeAutomationError &error) {
+            EXPECT_EQ(
+                error.description(), QStringLiteral("Ошибка управления браузером: У вкладки нет корректного URL."));
+        }
     }
     EXPECT_TRUE(m_runner.scripts.isEmpty());
 
