@@ -1,5 +1,6 @@
 #include "connectors/ChromeConnectorInstaller.h"
 
+#include "platform/ProcessLauncher.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace Quorvel {
@@ -48,12 +47,12 @@ ChromeConnectorInstaller::Environment ChromeConnectorInstaller::defaultEnvironme
     environment.hostExecutable = programFolder + QStringLiteral("/QuorvelNativeHost");
     environment.resourcesDirectory = QDir::cleanPath(programFolder + QStringLiteral("/../share/quorvel"));
     environment.startProgram = [](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
+        return ProcessLauncher::system().startDetached(program, arguments);
     };
     // Without a desktop integration at this layer, opening the folder is the closest thing to
     // selecting it; the interface layer may hand in a file manager call instead.
     environment.revealFolder = [](const QString &folder) {
-        QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
+        ProcessLauncher::system().startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
     };
     return environment;
 }
@@ -162,16 +161,14 @@ void ChromeConnectorInstaller::revealExtension(BrowserKind kind) const
     if (kind == BrowserKind::safari)
         throw ConnectorInstallError(ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
 
-    // Which program answers is not examined: the folder is shown either way.
-    for (const QString &name : executableNames(kind)) {
-        const QString program = QStandardPaths::findExecutable(name);
-        if (program.isEmpty())
-            continue;
-        if (m_environment.startProgram)
-            m_environment.startProgram(program, {extensionsPage(kind)});
+    // Whether the page opens is not examined: the folder is shown either way.
+    const QString program = findExecutableOnPath(executableNames(kind));
+    if (program.isEmpty()) {
+        qCInfo(lcInstaller, "No executable of %s found to open its extensions page", qPrintable(enumText(kind)));
         return;
     }
-    qCInfo(lcInstaller, "No executable of %s found to open its extensions page", qPrintable(enumText(kind)));
+    if (m_environment.startProgram)
+        m_environment.startProgram(program, {extensionsPage(kind)});
 }
 
 } // namespace Quorvel

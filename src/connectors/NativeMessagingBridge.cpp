@@ -1,6 +1,7 @@
 #include "connectors/NativeMessagingBridge.h"
 
 #include "connectors/NativeProtocol.h"
+#include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUuid>
@@ -133,16 +133,11 @@ bool NativeMessagingBridge::writeConfiguration(quint16 port)
     configuration.insert(QLatin1String("token"), m_token);
     const QByteArray bytes = QJsonDocument(configuration).toJson(QJsonDocument::Compact);
 
-    // The token is a secret: the temporary file is made owner-only before its first byte, and the
-    // rename puts it in place whole.
-    QSaveFile file(configurationFile());
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(bytes) == bytes.size()
-        && file.commit();
-    if (!written) {
-        qCWarning(lcBridge, "Cannot write the bridge configuration %s: %s", qPrintable(configurationFile()),
-                  qPrintable(file.errorString()));
-        file.cancelWriting();
+    // The token is a secret: the file is owner-only from its first byte and lands whole.
+    try {
+        AtomicFile::write(configurationFile(), bytes);
+    } catch (const FileError &error) {
+        qCWarning(lcBridge, "Cannot write the bridge configuration: %s", qPrintable(error.description()));
         return false;
     }
     return true;
