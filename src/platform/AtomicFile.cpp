@@ -93,8 +93,7 @@ void writeAll(int descriptor, const QByteArray &bytes, const QString &path)
 
 void syncDirectory(const QByteArray &directory)
 {
-    // The rename is durable only once the folder's entry is on disk; failing to flush it does not
-    // undo the write, so it is not reported.
+    // A failure to flush the folder does not undo the write, so it is not reported.
     const int descriptor = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) {
         ::fsync(descriptor);
@@ -110,11 +109,10 @@ bool write(const QString &path, const QByteArray &bytes, Existing existing)
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray directory = QFile::encodeName(info.absolutePath());
     TemporaryFile temporary(directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX");
-    if (!temporary.isOpen()) {
+    if (!temporary.isOpen())
         throw FileError(path, systemReason(errno));
-    }
-    // mkstemp already creates the file 0600; stating it again guards against an unusual umask or
-    // file system, before the first byte is written.
+    // mkstemp creates the file 0600 already; saying so again costs nothing and holds before the
+    // first byte is written, whatever the C library does.
     if (::fchmod(temporary.descriptor(), S_IRUSR | S_IWUSR) != 0)
         throw FileError(path, systemReason(errno));
     writeAll(temporary.descriptor(), bytes, path);
@@ -130,12 +128,16 @@ bool write(const QString &path, const QByteArray &bytes, Existing existing)
                 return false;
             throw FileError(path, systemReason(errno));
         }
+        // A new key must be on disk before anything sealed with it can be: flush the folder entry.
+        syncDirectory(directory);
     } else if (::rename(temporary.name().constData(), target.constData()) != 0) {
         throw FileError(path, systemReason(errno));
     } else {
+        // The content was flushed before the rename, so after a power cut the name holds the old
+        // or the new file, whole. Flushing the folder too would only make the new one certain, at
+        // the cost of a second disk round trip on every save.
         temporary.release();
     }
-    syncDirectory(directory);
     return true;
 }
 
