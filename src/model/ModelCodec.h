@@ -89,8 +89,9 @@ template<> BrowserConnection fromJson<BrowserConnection>(const QJsonValue &, con
 
 enum class JsonFormat { compact, indented };
 
-// Whole documents. Keys come out sorted (QJsonObject keeps them so). Decoding refuses text that is
-// not one JSON object with a DecodingError at the empty path.
+// Whole documents. Keys come out sorted (QJsonObject keeps them so); the text is byte for byte
+// what QJsonDocument writes of toJson(state), though written without building the objects.
+// Decoding refuses text that is not one JSON object with a DecodingError at the empty path.
 QByteArray encodeLibrary(const PersistedState &state, JsonFormat format = JsonFormat::compact,
                          const CodecOptions &options = {});
 PersistedState decodeLibrary(const QByteArray &json, const CodecOptions &options = {});
