@@ -29,7 +29,7 @@ namespace {
 
 double medianSeconds(int iterations, const std::function<void()> &work)
 {
-    work();   // warm caches, allocators and the page cache
+    work(); // warm caches, allocators and the page cache
     std::vector<double> seconds;
     for (int i = 0; i < iterations; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -45,7 +45,7 @@ bool compareLine(const char *name, double ours, double codec, double target)
     const double ratio = ours / codec;
     const bool met = ratio <= target;
     std::printf("  %-32s %8.2f ms   codec alone %8.2f ms   ratio %.2f (target <= %.1f) %s\n", name, ours * 1e3,
-                codec * 1e3, ratio, target, met ? "met" : "MISSED");
+        codec * 1e3, ratio, target, met ? "met" : "MISSED");
     return met;
 }
 
@@ -81,23 +81,24 @@ int main()
     const double load = medianSeconds(iterations, [&] { (void)repository.load(); });
 
     const QString scratch = home.path() + QStringLiteral("/data/scratch.bin");
-    const QByteArray sealedLibrary = JSONStateRepository::envelope().seal(json, QByteArray(32, 'k'), RandomSource::system());
+    const QByteArray sealedLibrary
+        = JSONStateRepository::envelope().seal(json, QByteArray(32, 'k'), RandomSource::system());
     const double writeOnly = medianSeconds(iterations, [&] { AtomicFile::write(scratch, sealedLibrary); });
 
     bool met = compareLine("repository save", save, encodeOnly, 1.5);
     met = compareLine("repository load", load, decodeOnly, 1.5) && met;
     std::printf("  %-32s %8.2f ms   (part of the save: temporary file written, flushed to disk, renamed)\n",
-                "atomic write alone", writeOnly * 1e3);
+        "atomic write alone", writeOnly * 1e3);
     // The same steps with no flush to disk, to show what the flush itself costs.
     const double unflushed = medianSeconds(iterations, [&] {
-        const QByteArray file = JSONStateRepository::envelope().seal(encodeLibrary(library, JsonFormat::indented),
-                                                                     QByteArray(32, 'k'), RandomSource::system());
+        const QByteArray file = JSONStateRepository::envelope().seal(
+            encodeLibrary(library, JsonFormat::indented), QByteArray(32, 'k'), RandomSource::system());
         QFile out(scratch);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(file) != file.size())
             std::abort();
     });
     std::printf("  %-32s %8.2f ms   ratio %.2f to the codec alone (informative)\n", "encode + seal + unflushed write",
-                unflushed * 1e3, unflushed / encodeOnly);
+        unflushed * 1e3, unflushed / encodeOnly);
 
     const QByteArray key(AesGcm::keySize, 'k');
     const QByteArray nonce(AesGcm::nonceSize, 'n');
@@ -113,12 +114,12 @@ int main()
     const double sealRate = double(block.size()) / seal / 1e9;
     const double openRate = double(block.size()) / open / 1e9;
     std::printf("  %-32s %8.2f GB/s  (8 MiB; target >= 1.0) %s\n", "AES-256-GCM seal", sealRate,
-                sealRate >= 1.0 ? "met" : "MISSED");
+        sealRate >= 1.0 ? "met" : "MISSED");
     std::printf("  %-32s %8.2f GB/s  (8 MiB, new buffer each time)\n", "AES-256-GCM open", openRate);
     // The library's own sealing cost beside its encoding, for scale.
     const double sealLibrary = medianSeconds(iterations, [&] { (void)AesGcm::seal(json, key, nonce); });
     std::printf("  %-32s %8.2f ms   (%.1f%% of encoding)\n", "seal the library's JSON", sealLibrary * 1e3,
-                100.0 * sealLibrary / encodeOnly);
+        100.0 * sealLibrary / encodeOnly);
     met = sealRate >= 1.0 && met;
     return met ? 0 : 1;
 }

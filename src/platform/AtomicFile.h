@@ -30,8 +30,8 @@ private:
 namespace AtomicFile {
 
 enum class Existing {
-    replace,   // the target is replaced whole
-    keep,      // the target must not exist yet; returns false (and writes nothing) when it does
+    replace, // the target is replaced whole
+    keep, // the target must not exist yet; returns false (and writes nothing) when it does
 };
 
 // Throws FileError. Returns false only for Existing::keep when the target already exists.

@@ -3,8 +3,8 @@
 namespace Quorvel {
 
 BackupError::BackupError(Code code)
-    : std::runtime_error(code == Code::emptyPassphrase ? "empty backup passphrase"
-                                                       : "damaged backup or wrong passphrase")
+    : std::runtime_error(
+        code == Code::emptyPassphrase ? "empty backup passphrase" : "damaged backup or wrong passphrase")
     , m_code(code)
 {
 }

@@ -14,14 +14,14 @@ PersistedState make(const Clock &clock)
     mode.strategy = SwitchingStrategy::mixed;
     mode.sessionGoal = QStringLiteral("Настроить рабочее пространство");
     mode.focusPolicy.disableAutoplay = true;
-    mode.memoryPolicy = MemoryPolicy{30, false, true};
+    mode.memoryPolicy = MemoryPolicy { 30, false, true };
     mode.isArchived = false;
     mode.updatedAt = clock.now();
 
     PersistedState state;
     state.schemaVersion = 5;
     state.activeModeID = mode.id;
-    state.modes = {mode};
+    state.modes = { mode };
     state.selectedBrowser = BrowserKind::chrome;
     return state;
 }

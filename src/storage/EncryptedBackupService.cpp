@@ -13,9 +13,9 @@ namespace {
 
 constexpr qsizetype countOffset = 8;
 constexpr qsizetype currentSaltOffset = 12;
-constexpr qsizetype currentBoxOffset = currentSaltOffset + EncryptedBackupService::saltSize;   // 28
+constexpr qsizetype currentBoxOffset = currentSaltOffset + EncryptedBackupService::saltSize; // 28
 constexpr qsizetype legacySaltOffset = 8;
-constexpr qsizetype legacyBoxOffset = legacySaltOffset + EncryptedBackupService::saltSize;   // 24
+constexpr qsizetype legacyBoxOffset = legacySaltOffset + EncryptedBackupService::saltSize; // 24
 
 [[noreturn]] void invalid()
 {

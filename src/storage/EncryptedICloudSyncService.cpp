@@ -37,8 +37,7 @@ EncryptedICloudSyncService::EncryptedICloudSyncService()
 {
 }
 
-EncryptedICloudSyncService::EncryptedICloudSyncService(QString syncRoot, KeyProvider keyProvider,
-                                                       RandomSource &random)
+EncryptedICloudSyncService::EncryptedICloudSyncService(QString syncRoot, KeyProvider keyProvider, RandomSource &random)
     : m_syncRoot(std::move(syncRoot))
     , m_keyProvider(std::move(keyProvider))
     , m_random(&random)

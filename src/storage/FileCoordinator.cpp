@@ -30,10 +30,11 @@ FileCoordinator::FileCoordinator(const QString &lockFilePath, int timeoutMillise
         if (error != EWOULDBLOCK || waited >= timeoutMilliseconds) {
             ::close(m_descriptor);
             m_descriptor = -1;
-            throw FileError(lockFilePath, error == EWOULDBLOCK ? QStringLiteral("the file is locked by another process")
-                                                               : QString::fromLocal8Bit(std::strerror(error)));
+            throw FileError(lockFilePath,
+                error == EWOULDBLOCK ? QStringLiteral("the file is locked by another process")
+                                     : QString::fromLocal8Bit(std::strerror(error)));
         }
-        const timespec step{0, stepMilliseconds * 1000000L};
+        const timespec step { 0, stepMilliseconds * 1000000L };
         ::nanosleep(&step, nullptr);
     }
 }

@@ -16,28 +16,28 @@ const QString anyFileFilter = QStringLiteral("Все файлы (*)");
 
 FilePanelSettings FilePanelService::saveBackupSettings(const QString &suggestedName)
 {
-    return {FilePanelSettings::Kind::save, FilePanelSettings::Document::backup,
-            QStringLiteral("Экспорт резервной копии Quorvel"), {backupFilter}, QStringLiteral("quorvelbackup"),
-            suggestedName, true};
+    return { FilePanelSettings::Kind::save, FilePanelSettings::Document::backup,
+        QStringLiteral("Экспорт резервной копии Quorvel"), { backupFilter }, QStringLiteral("quorvelbackup"),
+        suggestedName, true };
 }
 
 FilePanelSettings FilePanelService::readBackupSettings()
 {
-    return {FilePanelSettings::Kind::open, FilePanelSettings::Document::backup,
-            QStringLiteral("Восстановить резервную копию Quorvel"), {backupFilter, anyFileFilter}, {}, {}, false};
+    return { FilePanelSettings::Kind::open, FilePanelSettings::Document::backup,
+        QStringLiteral("Восстановить резервную копию Quorvel"), { backupFilter, anyFileFilter }, {}, {}, false };
 }
 
 FilePanelSettings FilePanelService::saveTemplateSettings(const QString &suggestedName)
 {
-    return {FilePanelSettings::Kind::save, FilePanelSettings::Document::modeTemplate,
-            QStringLiteral("Экспорт шаблона Quorvel"), {templateFilter}, QStringLiteral("quorvelmode"),
-            suggestedName, true};
+    return { FilePanelSettings::Kind::save, FilePanelSettings::Document::modeTemplate,
+        QStringLiteral("Экспорт шаблона Quorvel"), { templateFilter }, QStringLiteral("quorvelmode"), suggestedName,
+        true };
 }
 
 FilePanelSettings FilePanelService::readTemplateSettings()
 {
-    return {FilePanelSettings::Kind::open, FilePanelSettings::Document::modeTemplate,
-            QStringLiteral("Импорт шаблона Quorvel"), {templateFilter, anyFileFilter}, {}, {}, false};
+    return { FilePanelSettings::Kind::open, FilePanelSettings::Document::modeTemplate,
+        QStringLiteral("Импорт шаблона Quorvel"), { templateFilter, anyFileFilter }, {}, {}, false };
 }
 
 std::optional<QString> FilePanelService::saveBackup(const QByteArray &bytes, const QString &suggestedName)
@@ -75,7 +75,7 @@ std::optional<FilePanelReading> FilePanelService::read(const FilePanelSettings &
     if (!path || path->isEmpty())
         return std::nullopt;
     try {
-        return FilePanelReading{*path, AtomicFile::read(*path, largestFile)};
+        return FilePanelReading { *path, AtomicFile::read(*path, largestFile) };
     } catch (const FileTooLargeError &) {
         if (settings.document == FilePanelSettings::Document::backup)
             throw BackupError(BackupError::Code::invalidArchive);

@@ -17,8 +17,8 @@ struct FilePanelSettings {
     Document document = Document::backup;
     QString title;
     QStringList nameFilters;
-    QString defaultSuffix;   // save panels: appended when the user types a name without it
-    QString suggestedName;   // save panels
+    QString defaultSuffix; // save panels: appended when the user types a name without it
+    QString suggestedName; // save panels
     bool canCreateFolders = false;
 
     bool operator==(const FilePanelSettings &) const = default;

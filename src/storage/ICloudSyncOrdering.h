@@ -8,7 +8,7 @@ namespace Quorvel {
 // within a millisecond and the device identifier makes the order total.
 namespace ICloudSyncOrdering {
 
-enum class Order { ascending, same, descending };   // ascending: the first is older
+enum class Order { ascending, same, descending }; // ascending: the first is older
 
 // Times closer than this (or exactly this far apart) count as equal.
 inline constexpr qint64 timeThresholdMilliseconds = 1;

@@ -31,8 +31,9 @@ JSONStateRepository JSONStateRepository::create()
     const QString folder = XdgPaths::applicationDataDirectory();
     if (!XdgPaths::ensurePrivateDirectory(folder))
         throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
-    return JSONStateRepository(folder + QLatin1Char('/') + fileName(),
-                               [](KeyAccess access) { return StateKeychain::key(access); }, RandomSource::system());
+    return JSONStateRepository(
+        folder + QLatin1Char('/') + fileName(), [](KeyAccess access) { return StateKeychain::key(access); },
+        RandomSource::system());
 }
 
 JSONStateRepository::JSONStateRepository(QString filePath, KeyProvider keyProvider, RandomSource &random)

@@ -49,31 +49,33 @@ KeyLookup KeyFileStore::find(const KeyItem &item)
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno == ENOENT)
-            return {KeyLookup::Status::notFound, {}, {}};
-        return {KeyLookup::Status::error, {}, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
+            return { KeyLookup::Status::notFound, {}, {} };
+        return { KeyLookup::Status::error, {},
+            path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)) };
     }
     QFile file;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        return {KeyLookup::Status::error, {}, path + QStringLiteral(": ") + file.errorString()};
+        return { KeyLookup::Status::error, {}, path + QStringLiteral(": ") + file.errorString() };
     }
     const QByteArray secret = file.read(largestKeyFile + 1);
     if (file.error() != QFileDevice::NoError)
-        return {KeyLookup::Status::error, {}, path + QStringLiteral(": ") + file.errorString()};
-    return {KeyLookup::Status::found, secret, {}};
+        return { KeyLookup::Status::error, {}, path + QStringLiteral(": ") + file.errorString() };
+    return { KeyLookup::Status::found, secret, {} };
 }
 
 KeyAddition KeyFileStore::add(const KeyItem &item, const QByteArray &secret)
 {
     if (!XdgPaths::ensurePrivateDirectory(m_directory))
-        return {KeyAddition::Status::error, m_directory + QStringLiteral(": the folder cannot be created owner-only")};
+        return { KeyAddition::Status::error,
+            m_directory + QStringLiteral(": the folder cannot be created owner-only") };
     try {
         if (!AtomicFile::write(filePath(item), secret, AtomicFile::Existing::keep))
-            return {KeyAddition::Status::duplicate, {}};
+            return { KeyAddition::Status::duplicate, {} };
     } catch (const FileError &error) {
-        return {KeyAddition::Status::error, QString::fromUtf8(error.what())};
+        return { KeyAddition::Status::error, QString::fromUtf8(error.what()) };
     }
-    return {KeyAddition::Status::added, {}};
+    return { KeyAddition::Status::added, {} };
 }
 
 } // namespace Quorvel

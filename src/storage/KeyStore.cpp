@@ -45,7 +45,8 @@ KeyStoreError::KeyStoreError(Code code, const QString &detail)
 
 QString KeyStoreError::description() const
 {
-    QString text = QStringLiteral("Не удалось получить ключ шифрования (%1, код %2)").arg(codeText(m_code)).arg(int(m_code));
+    QString text
+        = QStringLiteral("Не удалось получить ключ шифрования (%1, код %2)").arg(codeText(m_code)).arg(int(m_code));
     if (!m_detail.isEmpty())
         text += QStringLiteral(": ") + m_detail;
     return text + QLatin1Char('.');
@@ -53,7 +54,7 @@ QString KeyStoreError::description() const
 
 KeyStore &KeyStore::session()
 {
-    static const std::unique_ptr<KeyStore> store = [] () -> std::unique_ptr<KeyStore> {
+    static const std::unique_ptr<KeyStore> store = []() -> std::unique_ptr<KeyStore> {
         if (SecretServiceKeyStore::isOffered()) {
             qCInfo(lcKeyStore) << "Keeping keys in the desktop's Secret Service";
             return std::make_unique<SecretServiceKeyStore>();

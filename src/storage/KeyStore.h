@@ -24,8 +24,8 @@ struct KeyLookup {
     enum class Status { found, notFound, unavailable, error };
 
     Status status = Status::error;
-    QByteArray secret;   // only for found
-    QString detail;      // the backend's reason, for unavailable and error
+    QByteArray secret; // only for found
+    QString detail; // the backend's reason, for unavailable and error
 };
 
 struct KeyAddition {

@@ -15,15 +15,13 @@ namespace {
 
 const SecretSchema *keySchema()
 {
-    static const SecretSchema schema = {
-        "com.quorvel.Key",
-        SECRET_SCHEMA_NONE,
+    static const SecretSchema schema = { "com.quorvel.Key", SECRET_SCHEMA_NONE,
         {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
     return &schema;
 }
 
@@ -78,8 +76,7 @@ bool busAnswers(GDBusConnection *bus, const char *method, GVariant *arguments, b
 {
     GError *rawError = nullptr;
     GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", method, arguments, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &rawError);
+        "org.freedesktop.DBus", method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &rawError);
     Error error(rawError);
     if (!reply)
         return false;
@@ -131,7 +128,7 @@ KeyLookup SecretServiceKeyStore::find(const KeyItem &item)
         secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
     Error error(rawError);
     if (!service)
-        return {KeyLookup::Status::unavailable, {}, message(error.get())};
+        return { KeyLookup::Status::unavailable, {}, message(error.get()) };
 
     const QByteArray serviceText = item.service.toUtf8();
     const QByteArray accountText = item.account.toUtf8();
@@ -140,26 +137,25 @@ KeyLookup SecretServiceKeyStore::find(const KeyItem &item)
     g_hash_table_insert(attributes.get(), const_cast<char *>("account"), const_cast<char *>(accountText.constData()));
 
     rawError = nullptr;
-    std::unique_ptr<GList, ItemListDeleter> items(secret_service_search_sync(
-        service.get(), keySchema(), attributes.get(),
-        SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &rawError));
+    std::unique_ptr<GList, ItemListDeleter> items(secret_service_search_sync(service.get(), keySchema(),
+        attributes.get(), SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &rawError));
     error.reset(rawError);
     if (error) {
         const auto status = meansUnavailable(error.get()) ? KeyLookup::Status::unavailable : KeyLookup::Status::error;
-        return {status, {}, message(error.get())};
+        return { status, {}, message(error.get()) };
     }
     if (!items)
-        return {KeyLookup::Status::notFound, {}, {}};
+        return { KeyLookup::Status::notFound, {}, {} };
 
     auto *found = static_cast<SecretItem *>(items->data);
     if (secret_item_get_locked(found))
-        return {KeyLookup::Status::unavailable, {}, QStringLiteral("the key's collection is locked")};
+        return { KeyLookup::Status::unavailable, {}, QStringLiteral("the key's collection is locked") };
     std::unique_ptr<SecretValue, ValueDeleter> value(secret_item_get_secret(found));
     if (!value)
-        return {KeyLookup::Status::unavailable, {}, QStringLiteral("the Secret Service did not hand out the key")};
+        return { KeyLookup::Status::unavailable, {}, QStringLiteral("the Secret Service did not hand out the key") };
     gsize length = 0;
     const gchar *bytes = secret_value_get(value.get(), &length);
-    return {KeyLookup::Status::found, QByteArray(bytes, qsizetype(length)), {}};
+    return { KeyLookup::Status::found, QByteArray(bytes, qsizetype(length)), {} };
 }
 
 KeyAddition SecretServiceKeyStore::add(const KeyItem &item, const QByteArray &secret)
@@ -169,11 +165,11 @@ KeyAddition SecretServiceKeyStore::add(const KeyItem &item, const QByteArray &se
     const KeyLookup existing = find(item);
     switch (existing.status) {
     case KeyLookup::Status::found:
-        return {KeyAddition::Status::duplicate, {}};
+        return { KeyAddition::Status::duplicate, {} };
     case KeyLookup::Status::unavailable:
-        return {KeyAddition::Status::unavailable, existing.detail};
+        return { KeyAddition::Status::unavailable, existing.detail };
     case KeyLookup::Status::error:
-        return {KeyAddition::Status::error, existing.detail};
+        return { KeyAddition::Status::error, existing.detail };
     case KeyLookup::Status::notFound:
         break;
     }
@@ -182,14 +178,14 @@ KeyAddition SecretServiceKeyStore::add(const KeyItem &item, const QByteArray &se
         secret_value_new(secret.constData(), gssize(secret.size()), "application/octet-stream"));
     const QByteArray label = (item.label.isEmpty() ? item.service : item.label).toUtf8();
     GError *rawError = nullptr;
-    const gboolean stored = secret_password_store_binary_sync(
-        keySchema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.get(), nullptr, &rawError, "service",
-        item.service.toUtf8().constData(), "account", item.account.toUtf8().constData(), nullptr);
+    const gboolean stored = secret_password_store_binary_sync(keySchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+        value.get(), nullptr, &rawError, "service", item.service.toUtf8().constData(), "account",
+        item.account.toUtf8().constData(), nullptr);
     Error error(rawError);
     if (stored)
-        return {KeyAddition::Status::added, {}};
+        return { KeyAddition::Status::added, {} };
     const auto status = meansUnavailable(error.get()) ? KeyAddition::Status::unavailable : KeyAddition::Status::error;
-    return {status, message(error.get())};
+    return { status, message(error.get()) };
 }
 
 } // namespace Quorvel

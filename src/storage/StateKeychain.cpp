@@ -21,7 +21,7 @@ enum class DuplicateHandling { readAgain, fail };
         throw KeyStoreError(KeyStoreError::notAvailable, lookup.detail);
     case KeyLookup::Status::found:
         throw KeyStoreError(KeyStoreError::invalidItemLength,
-                            QStringLiteral("%1 bytes instead of %2").arg(lookup.secret.size()).arg(AesGcm::keySize));
+            QStringLiteral("%1 bytes instead of %2").arg(lookup.secret.size()).arg(AesGcm::keySize));
     case KeyLookup::Status::error:
         break;
     }
@@ -33,8 +33,8 @@ bool isKey(const KeyLookup &lookup)
     return lookup.status == KeyLookup::Status::found && lookup.secret.size() == AesGcm::keySize;
 }
 
-QByteArray obtainKey(const KeyItem &item, KeyStore &store, RandomSource &random, KeyAccess access,
-                     DuplicateHandling duplicates)
+QByteArray obtainKey(
+    const KeyItem &item, KeyStore &store, RandomSource &random, KeyAccess access, DuplicateHandling duplicates)
 {
     const KeyLookup lookup = store.find(item);
     if (isKey(lookup))
@@ -80,8 +80,8 @@ bool beginsWith(const QString &path, QByteArrayView magic)
 
 KeyItem StateKeychain::item()
 {
-    return {QStringLiteral("com.quorvel.app.state"), QStringLiteral("delok-hphln-rjg-d8"), false,
-            QStringLiteral("Quorvel: ключ локальных данных")};
+    return { QStringLiteral("com.quorvel.app.state"), QStringLiteral("delok-hphln-rjg-d8"), false,
+        QStringLiteral("Quorvel: ключ локальных данных") };
 }
 
 QByteArray StateKeychain::key(KeyStore &store, RandomSource &random, KeyAccess access)
@@ -105,8 +105,8 @@ bool StateKeychain::sealedFilesExist()
 
 KeyItem ICloudSynchronizableKey::item()
 {
-    return {QStringLiteral("inw.rynljvv.eob.sesria-jnxg"), QStringLiteral("muagvcvth-cjoi-bms-a0"), true,
-            QStringLiteral("Quorvel: ключ копии для синхронизации")};
+    return { QStringLiteral("inw.rynljvv.eob.sesria-jnxg"), QStringLiteral("muagvcvth-cjoi-bms-a0"), true,
+        QStringLiteral("Quorvel: ключ копии для синхронизации") };
 }
 
 QByteArray ICloudSynchronizableKey::key(KeyStore &store, RandomSource &random, KeyAccess access)

@@ -20,7 +20,7 @@ public:
 class EphemeralRepository final : public StateRepository {
 public:
     std::optional<PersistedState> load() override { return std::nullopt; }
-    void save(const PersistedState &) override {}
+    void save(const PersistedState &) override { }
 };
 
 } // namespace Quorvel

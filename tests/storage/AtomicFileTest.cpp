@@ -17,7 +17,7 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -44,7 +44,7 @@ TEST(AtomicFile, ReplacesWholeAndOwnerOnlyWhateverTheUmaskAndTheOldMode)
 
     EXPECT_EQ(QuorvelTest::readFile(path), QByteArray("new"));
     EXPECT_EQ(modeOf(path), 0600u);
-    EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("file.bin")});
+    EXPECT_EQ(folderEntries(folder), QStringList { QStringLiteral("file.bin") });
 }
 
 TEST(AtomicFile, KeepModeNeverOverwrites)
@@ -54,7 +54,7 @@ TEST(AtomicFile, KeepModeNeverOverwrites)
     EXPECT_FALSE(AtomicFile::write(path, "second", AtomicFile::Existing::keep));
     EXPECT_EQ(QuorvelTest::readFile(path), QByteArray("first"));
     EXPECT_EQ(modeOf(path), 0600u);
-    EXPECT_EQ(folderEntries(QuorvelTest::homeDirectory()), QStringList{QStringLiteral("key")});
+    EXPECT_EQ(folderEntries(QuorvelTest::homeDirectory()), QStringList { QStringLiteral("key") });
 }
 
 TEST(AtomicFile, AWriteThatRunsOutOfSpaceLeavesTheOldFileWhole)
@@ -82,7 +82,7 @@ TEST(AtomicFile, AWriteThatRunsOutOfSpaceLeavesTheOldFileWhole)
 
     EXPECT_TRUE(threw);
     EXPECT_EQ(QuorvelTest::readFile(path), QByteArray("previous library"));
-    EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("state")}) << "the temporary file is removed";
+    EXPECT_EQ(folderEntries(folder), QStringList { QStringLiteral("state") }) << "the temporary file is removed";
 }
 
 TEST(AtomicFile, FailuresToWriteOrReadAreReported)

@@ -25,7 +25,7 @@ inline Quorvel::PersistedState crashLibrary(int generation)
         mode.tabs.append(tab);
     }
     PersistedState state;
-    state.modes = {mode};
+    state.modes = { mode };
     state.activeModeID = mode.id;
     return state;
 }

@@ -30,16 +30,16 @@ TEST(CrashSafety, AKilledSaveLeavesThePreviousOrTheNewLibrary)
     JSONStateRepository repository(
         path, [&store](KeyAccess access) { return StateKeychain::key(store, RandomSource::system(), access); },
         RandomSource::system());
-    const QByteArray candidates[] = {QuorvelTest::canonical(QuorvelTest::crashLibrary(0)),
-                                     QuorvelTest::canonical(QuorvelTest::crashLibrary(1))};
+    const QByteArray candidates[] = { QuorvelTest::canonical(QuorvelTest::crashLibrary(0)),
+        QuorvelTest::canonical(QuorvelTest::crashLibrary(1)) };
 
     std::mt19937 random(20250301);
     std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
-    int sawEach[2] = {0, 0};
+    int sawEach[2] = { 0, 0 };
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         QProcess writer;
-        writer.start(QStringLiteral(QUORVEL_CRASH_WRITER), {path, keys});
+        writer.start(QStringLiteral(QUORVEL_CRASH_WRITER), { path, keys });
         ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.errorString().toStdString();
         // Real time on purpose: the kill must land at an arbitrary point of a real save.
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));

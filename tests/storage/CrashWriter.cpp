@@ -22,7 +22,7 @@ int main(int argc, char **argv)
             return Quorvel::StateKeychain::key(store, Quorvel::RandomSource::system(), access);
         },
         Quorvel::RandomSource::system());
-    const Quorvel::PersistedState libraries[] = {QuorvelTest::crashLibrary(0), QuorvelTest::crashLibrary(1)};
+    const Quorvel::PersistedState libraries[] = { QuorvelTest::crashLibrary(0), QuorvelTest::crashLibrary(1) };
     for (int generation = 0;; ++generation) {
         repository.save(libraries[generation % 2]);
         if (generation == 0) {

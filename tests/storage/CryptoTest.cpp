@@ -23,7 +23,7 @@ TEST(AesGcm, MatchesPublishedVectors)
     const QByteArray zeroNonce(12, '\0');
     EXPECT_EQ(AesGcm::seal({}, zeroKey, zeroNonce).toHex(), zeroNonce.toHex() + "530f8afbc74536b9a963b4f1c4cb738b");
     EXPECT_EQ(AesGcm::seal(QByteArray(16, '\0'), zeroKey, zeroNonce).toHex(),
-              zeroNonce.toHex() + "cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919");
+        zeroNonce.toHex() + "cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919");
     EXPECT_EQ(AesGcm::open(hex("000000000000000000000000530f8afbc74536b9a963b4f1c4cb738b"), zeroKey), QByteArray());
 }
 
@@ -32,16 +32,16 @@ struct EnvelopeVector {
     const char *expectedHex;
 };
 
-class EnvelopeKnownAnswer : public testing::TestWithParam<EnvelopeVector> {};
+class EnvelopeKnownAnswer : public testing::TestWithParam<EnvelopeVector> { };
 
 TEST_P(EnvelopeKnownAnswer, SealsToFixedBytesWithMagicNonceCiphertextTag)
 {
     const EnvelopeVector vector = GetParam();
-    const Envelope envelope{QByteArray(vector.magic)};
+    const Envelope envelope { QByteArray(vector.magic) };
     const QByteArray key = counting(32);
     const QByteArray nonce = counting(12, 0xa0);
     const QByteArray plaintext = R"({"k":"v"})";
-    QuorvelTest::FixedRandomSource random({nonce});
+    QuorvelTest::FixedRandomSource random({ nonce });
 
     const QByteArray file = envelope.seal(plaintext, key, random);
     EXPECT_EQ(file.toHex(), QByteArray(vector.expectedHex));
@@ -56,15 +56,16 @@ TEST_P(EnvelopeKnownAnswer, SealsToFixedBytesWithMagicNonceCiphertextTag)
     EXPECT_EQ(envelope.open(file, key), plaintext);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryMagic, EnvelopeKnownAnswer,
-    testing::Values(
-        EnvelopeVector{"QUORVELSTATE1", "51554f5256454c535441544531a0a1a2a3a4a5a6a7a8a9aaab9d3a170f7fe9749d1f20cdea6709"
-                                        "9b357d3e7d42f617635300"},
-        EnvelopeVector{"QUORVELICLOUD1", "51554f5256454c49434c4f554431a0a1a2a3a4a5a6a7a8a9aaab9d3a170f7fe9749d1f20cdea"
-                                         "67099b357d3e7d42f617635300"},
-        EnvelopeVector{"QUORVELDRAFT1", "51554f5256454c445241465431a0a1a2a3a4a5a6a7a8a9aaab9d3a170f7fe9749d1f20cdea6709"
-                                        "9b357d3e7d42f617635300"}),
+INSTANTIATE_TEST_SUITE_P(EveryMagic, EnvelopeKnownAnswer,
+    testing::Values(EnvelopeVector { "QUORVELSTATE1",
+                        "51554f5256454c535441544531a0a1a2a3a4a5a6a7a8a9aaab9d3a170f7fe9749d1f20cdea6709"
+                        "9b357d3e7d42f617635300" },
+        EnvelopeVector { "QUORVELICLOUD1",
+            "51554f5256454c49434c4f554431a0a1a2a3a4a5a6a7a8a9aaab9d3a170f7fe9749d1f20cdea"
+            "67099b357d3e7d42f617635300" },
+        EnvelopeVector { "QUORVELDRAFT1",
+            "51554f5256454c445241465431a0a1a2a3a4a5a6a7a8a9aaab9d3a170f7fe9749d1f20cdea6709"
+            "9b357d3e7d42f617635300" }),
     [](const testing::TestParamInfo<EnvelopeVector> &info) { return std::string(info.param.magic); });
 
 TEST(AesGcm, RefusesDamageShortBoxesAndWrongKeys)
@@ -84,12 +85,12 @@ TEST(AesGcm, RefusesDamageShortBoxesAndWrongKeys)
         QByteArray key;
         CryptoError::Kind expected;
     } cases[] = {
-        {"tag changed", lastByteChanged, key, CryptoError::Kind::authenticationFailed},
-        {"nonce changed", nonceChanged, key, CryptoError::Kind::authenticationFailed},
-        {"other key", box, otherKey, CryptoError::Kind::authenticationFailed},
-        {"27 bytes", box.first(27), key, CryptoError::Kind::boxTooShort},
-        {"empty", QByteArray(), key, CryptoError::Kind::boxTooShort},
-        {"16-byte key", box, key.first(16), CryptoError::Kind::invalidKey},
+        { "tag changed", lastByteChanged, key, CryptoError::Kind::authenticationFailed },
+        { "nonce changed", nonceChanged, key, CryptoError::Kind::authenticationFailed },
+        { "other key", box, otherKey, CryptoError::Kind::authenticationFailed },
+        { "27 bytes", box.first(27), key, CryptoError::Kind::boxTooShort },
+        { "empty", QByteArray(), key, CryptoError::Kind::boxTooShort },
+        { "16-byte key", box, key.first(16), CryptoError::Kind::invalidKey },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
@@ -109,13 +110,13 @@ TEST(KeyDerivation, MatchesKnownAnswers)
 {
     // Computed independently of this code (Python hashlib).
     EXPECT_EQ(KeyDerivation::pbkdf2Sha256(QStringLiteral("password"), "salt", 1).toHex(),
-              "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+        "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
     EXPECT_EQ(KeyDerivation::pbkdf2Sha256(QStringLiteral("password"), "salt", 4096).toHex(),
-              "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+        "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
     EXPECT_EQ(KeyDerivation::pbkdf2Sha256(QStringLiteral("пароль"), counting(16, 0x10), 310000).toHex(),
-              "2db8cdc97e0294ba16b69f0a71fb270cd8757cfc51f685cb4be04603d0b1081b");
+        "2db8cdc97e0294ba16b69f0a71fb270cd8757cfc51f685cb4be04603d0b1081b");
     EXPECT_EQ(KeyDerivation::legacySha256(QStringLiteral("пароль"), counting(16, 0x10)).toHex(),
-              "cfe385f507eba707163125bb7d74425de52aed99c3528223dbadc52186558507");
+        "cfe385f507eba707163125bb7d74425de52aed99c3528223dbadc52186558507");
 }
 
 } // namespace

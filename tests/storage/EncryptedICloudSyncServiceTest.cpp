@@ -33,7 +33,7 @@ ICloudSyncError::Code syncErrorOf(const std::function<void()> &action)
 PersistedState stampedLibrary(quint64 revision, int minute, const QString &marker = QStringLiteral("Работа"))
 {
     PersistedState state = QuorvelTest::sampleLibrary(marker);
-    state.syncMetadata = SyncMetadata{revision, QuorvelTest::at(10, minute), QStringLiteral("DEVICE")};
+    state.syncMetadata = SyncMetadata { revision, QuorvelTest::at(10, minute), QStringLiteral("DEVICE") };
     return state;
 }
 
@@ -41,11 +41,9 @@ class SyncCopy : public testing::Test {
 protected:
     QString root = QuorvelTest::homeDirectory() + QStringLiteral("/.local/share/QuorvelCloud");
     MemoryKeyStore store;
-    EncryptedICloudSyncService service{root,
-                                       [this](KeyAccess access) {
-                                           return ICloudSynchronizableKey::key(store, RandomSource::system(), access);
-                                       },
-                                       RandomSource::system()};
+    EncryptedICloudSyncService service { root,
+        [this](KeyAccess access) { return ICloudSynchronizableKey::key(store, RandomSource::system(), access); },
+        RandomSource::system() };
 
     QByteArray syncKey() const { return store.items.value(MemoryKeyStore::name(ICloudSynchronizableKey::item())); }
     void linkRoot() { ASSERT_TRUE(QDir().mkpath(root)); }
@@ -60,7 +58,8 @@ protected:
 
 TEST_F(SyncCopy, WithoutTheSyncRootNothingIsWrittenOrCreated)
 {
-    EXPECT_EQ(EncryptedICloudSyncService().copyPath(), service.copyPath()) << "default root is $XDG_DATA_HOME/QuorvelCloud";
+    EXPECT_EQ(EncryptedICloudSyncService().copyPath(), service.copyPath())
+        << "default root is $XDG_DATA_HOME/QuorvelCloud";
     EXPECT_FALSE(service.isAvailable());
     EXPECT_FALSE(service.load().has_value());
     EXPECT_EQ(syncErrorOf([&] { service.save(stampedLibrary(1, 0), true); }), ICloudSyncError::Code::unavailable);
@@ -92,8 +91,8 @@ TEST_F(SyncCopy, ANewerCopyIsNotReplacedUnlessAllowed)
     service.save(stampedLibrary(5, 30, QStringLiteral("Новее")), false);
     const QByteArray newer = QuorvelTest::readFile(service.copyPath());
 
-    EXPECT_EQ(syncErrorOf([&] { service.save(stampedLibrary(9, 0), false); }),
-              ICloudSyncError::Code::remoteStateIsNewer);
+    EXPECT_EQ(
+        syncErrorOf([&] { service.save(stampedLibrary(9, 0), false); }), ICloudSyncError::Code::remoteStateIsNewer);
     EXPECT_EQ(QuorvelTest::readFile(service.copyPath()), newer);
 
     service.save(stampedLibrary(9, 0, QStringLiteral("Заменено")), true);
@@ -117,32 +116,33 @@ TEST_F(SyncCopy, DamagedOrForeignCopiesAreInvalidAndBlockOrdinarySaves)
         QByteArray copy;
         std::function<void(MemoryKeyStore &)> prepare;
     } cases[] = {
-        {"exactly the magic", "QUORVELICLOUD1", {}},
-        {"magic and 27 bytes", good.first(14 + 27), {}},
-        {"plain JSON, no magic", encodeLibrary(stampedLibrary(1, 0)), {}},
-        {"damaged tag", tagChanged, {}},
-        {"sealed by another device's key",
-         good,
-         [](MemoryKeyStore &s) { s.items[MemoryKeyStore::name(ICloudSynchronizableKey::item())] = QByteArray(32, 'z'); }},
-        {"no key on this device", good, [](MemoryKeyStore &s) { s.items.clear(); }},
-        {"key store locked", good, [](MemoryKeyStore &s) { s.forcedLookup = KeyLookup::Status::unavailable; }},
-        {"sealed garbage", EncryptedICloudSyncService::envelope().sealWithNonce("[]", key, QByteArray(12, 'n')), {}},
+        { "exactly the magic", "QUORVELICLOUD1", {} },
+        { "magic and 27 bytes", good.first(14 + 27), {} },
+        { "plain JSON, no magic", encodeLibrary(stampedLibrary(1, 0)), {} },
+        { "damaged tag", tagChanged, {} },
+        { "sealed by another device's key", good,
+            [](MemoryKeyStore &s) {
+                s.items[MemoryKeyStore::name(ICloudSynchronizableKey::item())] = QByteArray(32, 'z');
+            } },
+        { "no key on this device", good, [](MemoryKeyStore &s) { s.items.clear(); } },
+        { "key store locked", good, [](MemoryKeyStore &s) { s.forcedLookup = KeyLookup::Status::unavailable; } },
+        { "sealed garbage", EncryptedICloudSyncService::envelope().sealWithNonce("[]", key, QByteArray(12, 'n')), {} },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
-        store.items = {{MemoryKeyStore::name(ICloudSynchronizableKey::item()), key}};
+        store.items = { { MemoryKeyStore::name(ICloudSynchronizableKey::item()), key } };
         store.forcedLookup.reset();
         if (each.prepare)
             each.prepare(store);
         writeCopy(each.copy);
         EXPECT_EQ(syncErrorOf([&] { service.load(); }), ICloudSyncError::Code::invalidArchive);
-        EXPECT_EQ(syncErrorOf([&] { service.save(stampedLibrary(2, 59), false); }),
-                  ICloudSyncError::Code::invalidArchive);
+        EXPECT_EQ(
+            syncErrorOf([&] { service.save(stampedLibrary(2, 59), false); }), ICloudSyncError::Code::invalidArchive);
         EXPECT_EQ(QuorvelTest::readFile(service.copyPath()), each.copy);
     }
 
     // Replacing is allowed to overwrite an unreadable copy.
-    store.items = {{MemoryKeyStore::name(ICloudSynchronizableKey::item()), key}};
+    store.items = { { MemoryKeyStore::name(ICloudSynchronizableKey::item()), key } };
     store.forcedLookup.reset();
     service.save(stampedLibrary(2, 0, QStringLiteral("Новая копия")), true);
     EXPECT_EQ(service.load()->modes[0].name, QStringLiteral("Новая копия"));
@@ -172,12 +172,12 @@ TEST(ICloudSyncError, TextsAndCodes)
         int number;
         const char *text;
     } cases[] = {
-        {ICloudSyncError::Code::unavailable, 0,
-         "Папка синхронизации QuorvelCloud недоступна. Подключите её для этого пользователя."},
-        {ICloudSyncError::Code::invalidArchive, 1,
-         "Зашифрованная конфигурация в папке синхронизации повреждена или создана другим аккаунтом."},
-        {ICloudSyncError::Code::remoteStateIsNewer, 2,
-         "В папке синхронизации уже есть более новая конфигурация. Загрузите её перед повторной синхронизацией."},
+        { ICloudSyncError::Code::unavailable, 0,
+            "Папка синхронизации QuorvelCloud недоступна. Подключите её для этого пользователя." },
+        { ICloudSyncError::Code::invalidArchive, 1,
+            "Зашифрованная конфигурация в папке синхронизации повреждена или создана другим аккаунтом." },
+        { ICloudSyncError::Code::remoteStateIsNewer, 2,
+            "В папке синхронизации уже есть более новая конфигурация. Загрузите её перед повторной синхронизацией." },
     };
     for (const auto &each : cases) {
         EXPECT_EQ(int(each.code), each.number);

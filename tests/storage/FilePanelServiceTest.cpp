@@ -1,6 +1,6 @@
+#include "storage/FilePanelService.h"
 #include "platform/AtomicFile.h"
 #include "storage/BackupError.h"
-#include "storage/FilePanelService.h"
 #include "storage/ModeTemplateService.h"
 
 #include "TestEnvironment.h"
@@ -31,14 +31,14 @@ TEST(FilePanelService, EachOperationShowsItsPanel)
     const QString templateFilter = QStringLiteral("Шаблон режима Quorvel (*.quorvelmode)");
     const QString anyFile = QStringLiteral("Все файлы (*)");
     const QList<FilePanelSettings> expected = {
-        {Kind::save, Document::backup, QStringLiteral("Экспорт резервной копии Quorvel"), {backupFilter},
-         QStringLiteral("quorvelbackup"), QStringLiteral("Quorvel 2025-03-01.quorvelbackup"), true},
-        {Kind::open, Document::backup, QStringLiteral("Восстановить резервную копию Quorvel"), {backupFilter, anyFile},
-         {}, {}, false},
-        {Kind::save, Document::modeTemplate, QStringLiteral("Экспорт шаблона Quorvel"), {templateFilter},
-         QStringLiteral("quorvelmode"), QStringLiteral("Работа.quorvelmode"), true},
-        {Kind::open, Document::modeTemplate, QStringLiteral("Импорт шаблона Quorvel"), {templateFilter, anyFile}, {},
-         {}, false},
+        { Kind::save, Document::backup, QStringLiteral("Экспорт резервной копии Quorvel"), { backupFilter },
+            QStringLiteral("quorvelbackup"), QStringLiteral("Quorvel 2025-03-01.quorvelbackup"), true },
+        { Kind::open, Document::backup, QStringLiteral("Восстановить резервную копию Quorvel"),
+            { backupFilter, anyFile }, {}, {}, false },
+        { Kind::save, Document::modeTemplate, QStringLiteral("Экспорт шаблона Quorvel"), { templateFilter },
+            QStringLiteral("quorvelmode"), QStringLiteral("Работа.quorvelmode"), true },
+        { Kind::open, Document::modeTemplate, QStringLiteral("Импорт шаблона Quorvel"), { templateFilter, anyFile }, {},
+            {}, false },
     };
     ASSERT_EQ(panels.shownPanels.size(), expected.size());
     for (qsizetype index = 0; index < expected.size(); ++index)
@@ -48,7 +48,7 @@ TEST(FilePanelService, EachOperationShowsItsPanel)
 TEST(FilePanelService, CancellingWritesAndReadsNothing)
 {
     ScriptedFilePanelService panels;
-    panels.answers = {std::nullopt, QString(), std::nullopt, std::nullopt};
+    panels.answers = { std::nullopt, QString(), std::nullopt, std::nullopt };
     EXPECT_FALSE(panels.saveBackup("bytes", QStringLiteral("a.quorvelbackup")));
     EXPECT_FALSE(panels.saveTemplate("bytes", QStringLiteral("a.quorvelmode")));
     EXPECT_FALSE(panels.readBackup());
@@ -65,10 +65,10 @@ TEST(FilePanelService, SavesReplaceWholeOwnerOnlyAndReadsTakeAnyFile)
     AtomicFile::write(other, "template bytes");
 
     ScriptedFilePanelService panels;
-    panels.answers = {backup, backup, other};
+    panels.answers = { backup, backup, other };
     EXPECT_EQ(panels.saveBackup("new", QStringLiteral("copy.quorvelbackup")), backup);
     EXPECT_EQ(QuorvelTest::readFile(backup), QByteArray("new"));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(backup).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 
@@ -83,7 +83,7 @@ TEST(FilePanelService, FailuresAreThrownAndLeaveFilesAsTheyWere)
 {
     const QString folder = QuorvelTest::homeDirectory();
     ScriptedFilePanelService panels;
-    panels.answers = {folder + QStringLiteral("/missing/x.quorvelmode"), folder + QStringLiteral("/absent")};
+    panels.answers = { folder + QStringLiteral("/missing/x.quorvelmode"), folder + QStringLiteral("/absent") };
     EXPECT_THROW(panels.saveTemplate("bytes", QStringLiteral("x.quorvelmode")), FileError);
     EXPECT_THROW(panels.readBackup(), FileError);
 
@@ -93,12 +93,12 @@ TEST(FilePanelService, FailuresAreThrownAndLeaveFilesAsTheyWere)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(FilePanelService::largestFile + 1));
     file.close();
-    panels.answers = {huge, huge};
+    panels.answers = { huge, huge };
     EXPECT_THROW(panels.readBackup(), BackupError);
     EXPECT_THROW(panels.readTemplate(), ModeTemplateError);
 
     ASSERT_TRUE(QFile::resize(huge, FilePanelService::largestFile));
-    panels.answers = {huge};
+    panels.answers = { huge };
     EXPECT_EQ(panels.readBackup()->bytes.size(), FilePanelService::largestFile);
 }
 

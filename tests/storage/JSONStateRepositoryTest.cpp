@@ -26,7 +26,7 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -45,10 +45,9 @@ protected:
     QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/state");
     QString path = folder + QStringLiteral("/state-v1.json");
     MemoryKeyStore store;
-    JSONStateRepository repository{path, [this](KeyAccess access) {
-                                       return StateKeychain::key(store, RandomSource::system(), access);
-                                   },
-                                   RandomSource::system()};
+    JSONStateRepository repository { path,
+        [this](KeyAccess access) { return StateKeychain::key(store, RandomSource::system(), access); },
+        RandomSource::system() };
 
     QByteArray storedKey() const { return store.items.value(MemoryKeyStore::name(StateKeychain::item())); }
 };
@@ -133,18 +132,20 @@ TEST_F(StateFile, FailedLoadsThrowAndLeaveTheFileAsItWas)
         std::function<void(MemoryKeyStore &)> prepare;
         Expect expected;
     } cases[] = {
-        {"magic only", "QUORVELSTATE1", {}, Expect::crypto},
-        {"magic and 27 bytes", good.first(13 + 27), {}, Expect::crypto},
-        {"last byte changed", lastByteChanged, {}, Expect::crypto},
-        {"another key", good, [](MemoryKeyStore &s) { s.items[MemoryKeyStore::name(StateKeychain::item())] = QByteArray(32, 'o'); },
-         Expect::crypto},
-        {"key deleted", good, [](MemoryKeyStore &s) { s.items.clear(); }, Expect::keyNotFound},
-        {"store locked", good, [](MemoryKeyStore &s) { s.forcedLookup = KeyLookup::Status::unavailable; },
-         Expect::keyUnavailable},
-        {"16-byte key item", good, [](MemoryKeyStore &s) { s.items[MemoryKeyStore::name(StateKeychain::item())] = QByteArray(16, 'k'); },
-         Expect::keyLength},
-        {"plain text that is no library", "{\"schemaVersion\": 5}", {}, Expect::decoding},
-        {"not JSON at all", "QUORVELSTATE", {}, Expect::decoding},
+        { "magic only", "QUORVELSTATE1", {}, Expect::crypto },
+        { "magic and 27 bytes", good.first(13 + 27), {}, Expect::crypto },
+        { "last byte changed", lastByteChanged, {}, Expect::crypto },
+        { "another key", good,
+            [](MemoryKeyStore &s) { s.items[MemoryKeyStore::name(StateKeychain::item())] = QByteArray(32, 'o'); },
+            Expect::crypto },
+        { "key deleted", good, [](MemoryKeyStore &s) { s.items.clear(); }, Expect::keyNotFound },
+        { "store locked", good, [](MemoryKeyStore &s) { s.forcedLookup = KeyLookup::Status::unavailable; },
+            Expect::keyUnavailable },
+        { "16-byte key item", good,
+            [](MemoryKeyStore &s) { s.items[MemoryKeyStore::name(StateKeychain::item())] = QByteArray(16, 'k'); },
+            Expect::keyLength },
+        { "plain text that is no library", "{\"schemaVersion\": 5}", {}, Expect::decoding },
+        { "not JSON at all", "QUORVELSTATE", {}, Expect::decoding },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
@@ -161,8 +162,8 @@ TEST_F(StateFile, FailedLoadsThrowAndLeaveTheFileAsItWas)
             EXPECT_EQ(each.expected, Expect::crypto);
         } catch (const KeyStoreError &error) {
             const auto expectedCode = each.expected == Expect::keyNotFound ? KeyStoreError::itemNotFound
-                : each.expected == Expect::keyUnavailable                 ? KeyStoreError::notAvailable
-                                                                          : KeyStoreError::invalidItemLength;
+                : each.expected == Expect::keyUnavailable                  ? KeyStoreError::notAvailable
+                                                                           : KeyStoreError::invalidItemLength;
             EXPECT_EQ(error.code(), expectedCode);
         } catch (const DecodingError &) {
             EXPECT_EQ(each.expected, Expect::decoding);
@@ -216,18 +217,19 @@ TEST(EmptyStateFactory, MakesTheFirstRunLibrary)
     EXPECT_NE(mode.id, second.modes.first().id);
     EXPECT_EQ(mode.name, QStringLiteral("Первый режим"));
     EXPECT_EQ(mode.symbol, QStringLiteral("square.stack.3d.up"));
-    EXPECT_EQ(mode.shortcut, QString::fromUtf8("\xE2\x8C\x83" "1"));
+    EXPECT_EQ(mode.shortcut,
+        QString::fromUtf8("\xE2\x8C\x83"
+                          "1"));
     EXPECT_EQ(mode.strategy, SwitchingStrategy::mixed);
     EXPECT_EQ(mode.sessionGoal, QStringLiteral("Настроить рабочее пространство"));
     EXPECT_TRUE(mode.tabs.isEmpty());
-    EXPECT_EQ(mode.focusPolicy, (FocusPolicy{{}, {}, {}, true, std::nullopt}));
-    EXPECT_EQ(mode.memoryPolicy, (MemoryPolicy{30, false, true}));
+    EXPECT_EQ(mode.focusPolicy, (FocusPolicy { {}, {}, {}, true, std::nullopt }));
+    EXPECT_EQ(mode.memoryPolicy, (MemoryPolicy { 30, false, true }));
     EXPECT_FALSE(mode.isArchived);
     EXPECT_EQ(mode.updatedAt, clock.now());
     EXPECT_FALSE(mode.accentHex || mode.customIconPath || mode.parentModeID);
     EXPECT_TRUE(first.inbox.isEmpty() && first.history.isEmpty() && first.snapshots.isEmpty()
-                && first.automations.isEmpty() && first.recentlyClosedTabs.isEmpty()
-                && first.modeUsageByDay.isEmpty());
+        && first.automations.isEmpty() && first.recentlyClosedTabs.isEmpty() && first.modeUsageByDay.isEmpty());
     EXPECT_EQ(first.selectedBrowser, BrowserKind::chrome);
     EXPECT_FALSE(first.syncMetadata.has_value());
 }

@@ -21,7 +21,7 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -51,7 +51,7 @@ TEST(KeyItems, CarryTheirFixedServiceAndAccount)
 TEST(StateKeychain, ReadingNeverCreatesAKey)
 {
     MemoryKeyStore store;
-    FixedRandomSource random({counting(32)});
+    FixedRandomSource random({ counting(32) });
     EXPECT_EQ(codeOf([&] { StateKeychain::key(store, random, KeyAccess::existingOnly); }), KeyStoreError::itemNotFound);
     EXPECT_EQ(store.additions, 0);
     EXPECT_TRUE(store.items.isEmpty());
@@ -60,7 +60,7 @@ TEST(StateKeychain, ReadingNeverCreatesAKey)
 TEST(StateKeychain, CreatesOnceThenReturnsTheStoredKey)
 {
     MemoryKeyStore store;
-    FixedRandomSource random({counting(32), counting(32, 100)});
+    FixedRandomSource random({ counting(32), counting(32, 100) });
     const QByteArray first = StateKeychain::key(store, random, KeyAccess::createIfMissing);
     EXPECT_EQ(first, counting(32));
     EXPECT_EQ(StateKeychain::key(store, random, KeyAccess::createIfMissing), first);
@@ -71,15 +71,15 @@ TEST(StateKeychain, CreatesOnceThenReturnsTheStoredKey)
 TEST(StateKeychain, AConcurrentCreationResolvesToTheStoredKeyButFailsForTheSyncKey)
 {
     const QByteArray winner = counting(32, 50);
-    for (const bool syncKey : {false, true}) {
+    for (const bool syncKey : { false, true }) {
         SCOPED_TRACE(syncKey ? "sync key" : "state key");
         MemoryKeyStore store;
         const KeyItem item = syncKey ? ICloudSynchronizableKey::item() : StateKeychain::item();
         store.beforeAdd = [&] { store.items.insert(MemoryKeyStore::name(item), winner); };
-        FixedRandomSource random({counting(32)});
+        FixedRandomSource random({ counting(32) });
         if (syncKey) {
             EXPECT_EQ(codeOf([&] { ICloudSynchronizableKey::key(store, random, KeyAccess::createIfMissing); }),
-                      KeyStoreError::duplicateItem);
+                KeyStoreError::duplicateItem);
         } else {
             EXPECT_EQ(StateKeychain::key(store, random, KeyAccess::createIfMissing), winner);
         }
@@ -100,25 +100,29 @@ TEST(StateKeychain, EveryFailureIsItsOwnNonZeroError)
         KeyAccess access;
         KeyStoreError::Code expected;
     } cases[] = {
-        {"16-byte item", QByteArray(16, 'k'), {}, {}, true, KeyAccess::createIfMissing, KeyStoreError::invalidItemLength},
-        {"33-byte item", QByteArray(33, 'k'), {}, {}, true, KeyAccess::existingOnly, KeyStoreError::invalidItemLength},
-        {"empty item", QByteArray(), {}, {}, true, KeyAccess::createIfMissing, KeyStoreError::invalidItemLength},
-        {"store unavailable", {}, Lookup::unavailable, {}, true, KeyAccess::createIfMissing, KeyStoreError::notAvailable},
-        {"store error", {}, Lookup::error, {}, true, KeyAccess::createIfMissing, KeyStoreError::internalError},
-        {"random source fails", {}, {}, {}, false, KeyAccess::createIfMissing, KeyStoreError::randomSourceFailed},
-        {"locked on add", {}, {}, Addition::unavailable, true, KeyAccess::createIfMissing, KeyStoreError::notAvailable},
-        {"add fails", {}, {}, Addition::error, true, KeyAccess::createIfMissing, KeyStoreError::internalError},
+        { "16-byte item", QByteArray(16, 'k'), {}, {}, true, KeyAccess::createIfMissing,
+            KeyStoreError::invalidItemLength },
+        { "33-byte item", QByteArray(33, 'k'), {}, {}, true, KeyAccess::existingOnly,
+            KeyStoreError::invalidItemLength },
+        { "empty item", QByteArray(), {}, {}, true, KeyAccess::createIfMissing, KeyStoreError::invalidItemLength },
+        { "store unavailable", {}, Lookup::unavailable, {}, true, KeyAccess::createIfMissing,
+            KeyStoreError::notAvailable },
+        { "store error", {}, Lookup::error, {}, true, KeyAccess::createIfMissing, KeyStoreError::internalError },
+        { "random source fails", {}, {}, {}, false, KeyAccess::createIfMissing, KeyStoreError::randomSourceFailed },
+        { "locked on add", {}, {}, Addition::unavailable, true, KeyAccess::createIfMissing,
+            KeyStoreError::notAvailable },
+        { "add fails", {}, {}, Addition::error, true, KeyAccess::createIfMissing, KeyStoreError::internalError },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
-        for (const bool syncKey : {false, true}) {
+        for (const bool syncKey : { false, true }) {
             MemoryKeyStore store;
             const KeyItem item = syncKey ? ICloudSynchronizableKey::item() : StateKeychain::item();
             if (each.storedKey)
                 store.items.insert(MemoryKeyStore::name(item), *each.storedKey);
             store.forcedLookup = each.lookup;
             store.forcedAddition = each.addition;
-            FixedRandomSource random(each.randomWorks ? QList<QByteArray>{counting(32)} : QList<QByteArray>{});
+            FixedRandomSource random(each.randomWorks ? QList<QByteArray> { counting(32) } : QList<QByteArray> {});
             const KeyStoreError::Code code = codeOf([&] {
                 syncKey ? ICloudSynchronizableKey::key(store, random, each.access)
                         : StateKeychain::key(store, random, each.access);
@@ -160,9 +164,9 @@ TEST(KeyFileStore, AnUnreadableItemIsAnErrorNotAbsence)
     // A folder where the key file should be cannot be read as a file.
     ASSERT_TRUE(QDir().mkpath(store.filePath(StateKeychain::item())));
     EXPECT_EQ(store.find(StateKeychain::item()).status, KeyLookup::Status::error);
-    FixedRandomSource random({counting(32)});
-    EXPECT_EQ(codeOf([&] { StateKeychain::key(store, random, KeyAccess::createIfMissing); }),
-              KeyStoreError::internalError);
+    FixedRandomSource random({ counting(32) });
+    EXPECT_EQ(
+        codeOf([&] { StateKeychain::key(store, random, KeyAccess::createIfMissing); }), KeyStoreError::internalError);
 }
 
 TEST(StateKeychain, SessionKeyIsNotCreatedWhileASealedFileExists)

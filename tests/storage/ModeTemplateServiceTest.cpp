@@ -20,9 +20,9 @@ namespace {
 
 class ModeTemplates : public testing::Test {
 protected:
-    ManualClock clock{QuorvelTest::at(11, 45)};
+    ManualClock clock { QuorvelTest::at(11, 45) };
     QString icons = QuorvelTest::homeDirectory() + QStringLiteral("/.local/share/Quorvel/CustomIcons");
-    ModeTemplateService service{clock, icons};
+    ModeTemplateService service { clock, icons };
 
     WorkMode archivedSubMode() const
     {
@@ -90,23 +90,24 @@ TEST_F(ModeTemplates, RefusesAnythingButAFormatOneArchive)
         const char *name;
         QByteArray file;
     } cases[] = {
-        {"not JSON", "not a template"},
-        {"an array", "[]"},
-        {"empty", ""},
-        {"format 2", archive([](QJsonObject &o) { o[QStringLiteral("formatVersion")] = 2; })},
-        {"format 0", archive([](QJsonObject &o) { o[QStringLiteral("formatVersion")] = 0; })},
-        {"format as text", archive([](QJsonObject &o) { o[QStringLiteral("formatVersion")] = QStringLiteral("1"); })},
-        {"format missing", archive([](QJsonObject &o) { o.remove(QStringLiteral("formatVersion")); })},
-        {"time missing", archive([](QJsonObject &o) { o.remove(QStringLiteral("exportedAt")); })},
-        {"time with a fraction",
-         archive([](QJsonObject &o) { o[QStringLiteral("exportedAt")] = QStringLiteral("2025-03-01T11:45:00.5Z"); })},
-        {"mode missing", archive([](QJsonObject &o) { o.remove(QStringLiteral("mode")); })},
-        {"mode without a name", archive([](QJsonObject &o) {
+        { "not JSON", "not a template" },
+        { "an array", "[]" },
+        { "empty", "" },
+        { "format 2", archive([](QJsonObject &o) { o[QStringLiteral("formatVersion")] = 2; }) },
+        { "format 0", archive([](QJsonObject &o) { o[QStringLiteral("formatVersion")] = 0; }) },
+        { "format as text", archive([](QJsonObject &o) { o[QStringLiteral("formatVersion")] = QStringLiteral("1"); }) },
+        { "format missing", archive([](QJsonObject &o) { o.remove(QStringLiteral("formatVersion")); }) },
+        { "time missing", archive([](QJsonObject &o) { o.remove(QStringLiteral("exportedAt")); }) },
+        { "time with a fraction", archive([](QJsonObject &o) {
+             o[QStringLiteral("exportedAt")] = QStringLiteral("2025-03-01T11:45:00.5Z");
+         }) },
+        { "mode missing", archive([](QJsonObject &o) { o.remove(QStringLiteral("mode")); }) },
+        { "mode without a name", archive([](QJsonObject &o) {
              QJsonObject mode = o[QStringLiteral("mode")].toObject();
              mode.remove(QStringLiteral("name"));
              o[QStringLiteral("mode")] = mode;
-         })},
-        {"larger than 64 MiB", QByteArray(ModeTemplateService::largestFile + 1, ' ')},
+         }) },
+        { "larger than 64 MiB", QByteArray(ModeTemplateService::largestFile + 1, ' ') },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
@@ -118,7 +119,7 @@ TEST_F(ModeTemplates, RefusesAnythingButAFormatOneArchive)
             EXPECT_EQ(int(error.code()), 0);
         }
     }
-    EXPECT_NO_THROW(service.restore(archive([](QJsonObject &o) { o[QStringLiteral("extra")] = QJsonArray{1, 2}; })));
+    EXPECT_NO_THROW(service.restore(archive([](QJsonObject &o) { o[QStringLiteral("extra")] = QJsonArray { 1, 2 }; })));
 }
 
 TEST_F(ModeTemplates, KeepsOnlyIconPathsInsideTheCustomIconsFolder)
@@ -136,17 +137,18 @@ TEST_F(ModeTemplates, KeepsOnlyIconPathsInsideTheCustomIconsFolder)
         QString path;
         std::optional<QString> kept;
     } cases[] = {
-        {"an icon of ours", icons + QStringLiteral("/sub/mine.png"), canonicalIcons + QStringLiteral("/sub/mine.png")},
-        {"ours, not there yet", icons + QStringLiteral("/later.png"), canonicalIcons + QStringLiteral("/later.png")},
-        {"a file elsewhere", outside, std::nullopt},
-        {"a system file", QStringLiteral("/etc/passwd"), std::nullopt},
-        {"climbing out with ..", icons + QStringLiteral("/sub/../../../secret.png"), std::nullopt},
-        {"climbing out of a missing folder", icons + QStringLiteral("/none/../../secret.png"), std::nullopt},
-        {"a link inside pointing out", icons + QStringLiteral("/link.png"), std::nullopt},
-        {"through a linked folder", icons + QStringLiteral("/escape/secret.png"), std::nullopt},
-        {"the folder itself", icons, std::nullopt},
-        {"a sibling with the same prefix", icons + QStringLiteral("Other/x.png"), std::nullopt},
-        {"relative", QStringLiteral("CustomIcons/x.png"), std::nullopt},
+        { "an icon of ours", icons + QStringLiteral("/sub/mine.png"),
+            canonicalIcons + QStringLiteral("/sub/mine.png") },
+        { "ours, not there yet", icons + QStringLiteral("/later.png"), canonicalIcons + QStringLiteral("/later.png") },
+        { "a file elsewhere", outside, std::nullopt },
+        { "a system file", QStringLiteral("/etc/passwd"), std::nullopt },
+        { "climbing out with ..", icons + QStringLiteral("/sub/../../../secret.png"), std::nullopt },
+        { "climbing out of a missing folder", icons + QStringLiteral("/none/../../secret.png"), std::nullopt },
+        { "a link inside pointing out", icons + QStringLiteral("/link.png"), std::nullopt },
+        { "through a linked folder", icons + QStringLiteral("/escape/secret.png"), std::nullopt },
+        { "the folder itself", icons, std::nullopt },
+        { "a sibling with the same prefix", icons + QStringLiteral("Other/x.png"), std::nullopt },
+        { "relative", QStringLiteral("CustomIcons/x.png"), std::nullopt },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);

@@ -35,10 +35,10 @@ inline Quorvel::PersistedState sampleLibrary(const QString &marker = QStringLite
     work.shortcut = QStringLiteral("\u23031");
     work.strategy = SwitchingStrategy::sleep;
     work.sessionGoal = QStringLiteral("Отчёт");
-    work.tabs = {sampleTab(QStringLiteral("https://example.com/a"), TabRole::core),
-                 sampleTab(QStringLiteral("https://example.com/b"), TabRole::temporary)};
-    work.focusPolicy.blockedDomains = {QStringLiteral("news.example")};
-    work.memoryPolicy = MemoryPolicy{15, true, false};
+    work.tabs = { sampleTab(QStringLiteral("https://example.com/a"), TabRole::core),
+        sampleTab(QStringLiteral("https://example.com/b"), TabRole::temporary) };
+    work.focusPolicy.blockedDomains = { QStringLiteral("news.example") };
+    work.memoryPolicy = MemoryPolicy { 15, true, false };
     work.updatedAt = at(9, 30);
     work.accentHex = QStringLiteral("#336699");
 
@@ -50,11 +50,11 @@ inline Quorvel::PersistedState sampleLibrary(const QString &marker = QStringLite
     study.tabs = {};
 
     PersistedState state;
-    state.modes = {work, study};
+    state.modes = { work, study };
     state.activeModeID = work.id;
-    state.inbox = {sampleTab(QStringLiteral("https://example.com/inbox"), TabRole::session)};
+    state.inbox = { sampleTab(QStringLiteral("https://example.com/inbox"), TabRole::session) };
     state.selectedBrowser = BrowserKind::firefox;
-    state.syncMetadata = SyncMetadata{7, at(9, 30), QStringLiteral("DEVICE-A")};
+    state.syncMetadata = SyncMetadata { 7, at(9, 30), QStringLiteral("DEVICE-A") };
     return state;
 }
 

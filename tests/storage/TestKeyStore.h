@@ -26,11 +26,11 @@ public:
     {
         ++lookups;
         if (forcedLookup)
-            return {*forcedLookup, {}, QStringLiteral("forced")};
+            return { *forcedLookup, {}, QStringLiteral("forced") };
         const auto found = items.constFind(name(item));
         if (found == items.constEnd())
-            return {Quorvel::KeyLookup::Status::notFound, {}, {}};
-        return {Quorvel::KeyLookup::Status::found, *found, {}};
+            return { Quorvel::KeyLookup::Status::notFound, {}, {} };
+        return { Quorvel::KeyLookup::Status::found, *found, {} };
     }
 
     Quorvel::KeyAddition add(const Quorvel::KeyItem &item, const QByteArray &secret) override
@@ -39,11 +39,11 @@ public:
         if (beforeAdd)
             beforeAdd();
         if (forcedAddition)
-            return {*forcedAddition, QStringLiteral("forced")};
+            return { *forcedAddition, QStringLiteral("forced") };
         if (items.contains(name(item)))
-            return {Quorvel::KeyAddition::Status::duplicate, {}};
+            return { Quorvel::KeyAddition::Status::duplicate, {} };
         items.insert(name(item), secret);
-        return {Quorvel::KeyAddition::Status::added, {}};
+        return { Quorvel::KeyAddition::Status::added, {} };
     }
 };
 

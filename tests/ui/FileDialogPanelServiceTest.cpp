@@ -19,12 +19,12 @@ TEST(FileDialogPanelService, DialogsCarryThePanelsSettings)
         QFileDialog::AcceptMode acceptMode;
         QFileDialog::FileMode fileMode;
     } cases[] = {
-        {FilePanelService::saveBackupSettings(QStringLiteral("Quorvel.quorvelbackup")), QFileDialog::AcceptSave,
-         QFileDialog::AnyFile},
-        {FilePanelService::readBackupSettings(), QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
-        {FilePanelService::saveTemplateSettings(QStringLiteral("Работа.quorvelmode")), QFileDialog::AcceptSave,
-         QFileDialog::AnyFile},
-        {FilePanelService::readTemplateSettings(), QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
+        { FilePanelService::saveBackupSettings(QStringLiteral("Quorvel.quorvelbackup")), QFileDialog::AcceptSave,
+            QFileDialog::AnyFile },
+        { FilePanelService::readBackupSettings(), QFileDialog::AcceptOpen, QFileDialog::ExistingFile },
+        { FilePanelService::saveTemplateSettings(QStringLiteral("Работа.quorvelmode")), QFileDialog::AcceptSave,
+            QFileDialog::AnyFile },
+        { FilePanelService::readTemplateSettings(), QFileDialog::AcceptOpen, QFileDialog::ExistingFile },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.settings.title.toStdString());
@@ -66,7 +66,7 @@ TEST(FileDialogPanelService, SavesWhereTheUserChoseAndCancelsCleanly)
         static_cast<QDialog &>(dialog).accept();
     });
     EXPECT_EQ(panels.saveTemplate("{}", QStringLiteral("Работа.quorvelmode")),
-              folder + QStringLiteral("/Работа.quorvelmode"));
+        folder + QStringLiteral("/Работа.quorvelmode"));
     EXPECT_EQ(QuorvelTest::readFile(folder + QStringLiteral("/Работа.quorvelmode")), QByteArray("{}"));
 
     answerNextDialog([](QFileDialog &dialog) { dialog.reject(); });

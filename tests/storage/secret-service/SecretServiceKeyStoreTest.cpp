@@ -36,7 +36,7 @@ void lockCollections()
 
 KeyItem testItem(const char *account)
 {
-    return {QStringLiteral("com.quorvel.test"), QString::fromLatin1(account), false, QStringLiteral("test")};
+    return { QStringLiteral("com.quorvel.test"), QString::fromLatin1(account), false, QStringLiteral("test") };
 }
 
 TEST(SecretServiceKeyStore, IsChosenWhenTheBusOffersIt)
@@ -66,7 +66,7 @@ TEST(SecretServiceKeyStore, AKeyOfTheWrongLengthIsAnError)
 {
     SecretServiceKeyStore store;
     ASSERT_EQ(store.add(ICloudSynchronizableKey::item(), QByteArray(16, 'k')).status, KeyAddition::Status::added);
-    QuorvelTest::FixedRandomSource random({counting(32)});
+    QuorvelTest::FixedRandomSource random({ counting(32) });
     try {
         ICloudSynchronizableKey::key(store, random, KeyAccess::createIfMissing);
         ADD_FAILURE() << "accepted a 16-byte key";
@@ -84,7 +84,7 @@ TEST(SecretServiceKeyStore, ALockedKeyringIsUnavailableNotAbsent)
     lockCollections();
     EXPECT_EQ(store.find(item).status, KeyLookup::Status::unavailable);
     EXPECT_NE(store.add(testItem("while locked"), counting(32)).status, KeyAddition::Status::added);
-    QuorvelTest::FixedRandomSource random({counting(32)});
+    QuorvelTest::FixedRandomSource random({ counting(32) });
     try {
         StateKeychain::key(store, random, KeyAccess::createIfMissing);
         ADD_FAILURE() << "a key came out of a locked keyring";
