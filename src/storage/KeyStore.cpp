@@ -2,6 +2,7 @@
 
 #include "platform/XdgPaths.h"
 #include "storage/KeyFileStore.h"
+#include "storage/LayeredKeyStore.h"
 #include "storage/SecretServiceKeyStore.h"
 
 #include <QLoggingCategory>
@@ -57,7 +58,8 @@ KeyStore &KeyStore::session()
     static const std::unique_ptr<KeyStore> store = []() -> std::unique_ptr<KeyStore> {
         if (SecretServiceKeyStore::isOffered()) {
             qCInfo(lcKeyStore) << "Keeping keys in the desktop's Secret Service";
-            return std::make_unique<SecretServiceKeyStore>();
+            return std::make_unique<LayeredKeyStore>(std::make_unique<SecretServiceKeyStore>(),
+                std::make_unique<KeyFileStore>(KeyFileStore::defaultDirectory()));
         }
         qCInfo(lcKeyStore) << "No Secret Service on the session bus; keeping keys in key files";
         return std::make_unique<KeyFileStore>(KeyFileStore::defaultDirectory());

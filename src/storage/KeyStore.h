@@ -44,8 +44,9 @@ public:
     virtual KeyLookup find(const KeyItem &item) = 0;
     virtual KeyAddition add(const KeyItem &item, const QByteArray &secret) = 0;
 
-    // The store this session offers: the desktop's Secret Service when the session bus has it,
-    // else key files in the application's folder. Chosen once per process.
+    // The store this session offers: the desktop's Secret Service when the session bus has it (key
+    // files of earlier sessions are still read), else key files in the application's folder.
+    // Chosen once per process.
     static KeyStore &session();
 };
 

@@ -1,6 +1,7 @@
 #include "TestKeyStore.h"
 
 #include "storage/KeyFileStore.h"
+#include "storage/LayeredKeyStore.h"
 #include "storage/StateKeychain.h"
 
 #include "TestEnvironment.h"
@@ -188,6 +189,52 @@ TEST(StateKeychain, SessionKeyIsNotCreatedWhileASealedFileExists)
     const QByteArray key = StateKeychain::key(KeyAccess::createIfMissing);
     EXPECT_EQ(key.size(), 32);
     EXPECT_EQ(StateKeychain::key(KeyAccess::existingOnly), key);
+}
+
+TEST(LayeredKeyStore, ReadsEarlierKeysButWritesOnlyTheNewStore)
+{
+    using Status = KeyLookup::Status;
+    const struct {
+        const char *name;
+        std::optional<Status> primary;
+        std::optional<Status> earlier;
+        bool earlierHasKey;
+        Status expected;
+    } cases[] = {
+        { "neither has it", {}, {}, false, Status::notFound },
+        { "only the earlier store has it", {}, {}, true, Status::found },
+        { "primary locked", Status::unavailable, {}, true, Status::unavailable },
+        { "primary broken", Status::error, {}, true, Status::error },
+        { "earlier unreadable", {}, Status::error, false, Status::error },
+        { "earlier unavailable", {}, Status::unavailable, false, Status::notFound },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        auto primary = std::make_unique<MemoryKeyStore>();
+        auto earlier = std::make_unique<MemoryKeyStore>();
+        MemoryKeyStore &primaryStore = *primary;
+        MemoryKeyStore &earlierStore = *earlier;
+        primaryStore.forcedLookup = each.primary;
+        earlierStore.forcedLookup = each.earlier;
+        if (each.earlierHasKey)
+            earlierStore.items.insert(MemoryKeyStore::name(StateKeychain::item()), counting(32, 3));
+        LayeredKeyStore layered(std::move(primary), std::move(earlier));
+        const KeyLookup found = layered.find(StateKeychain::item());
+        EXPECT_EQ(found.status, each.expected);
+        if (each.expected == Status::found) {
+            EXPECT_EQ(found.secret, counting(32, 3));
+        }
+    }
+
+    auto primary = std::make_unique<MemoryKeyStore>();
+    auto earlier = std::make_unique<MemoryKeyStore>();
+    MemoryKeyStore &primaryStore = *primary;
+    MemoryKeyStore &earlierStore = *earlier;
+    LayeredKeyStore layered(std::move(primary), std::move(earlier));
+    FixedRandomSource random({ counting(32) });
+    EXPECT_EQ(StateKeychain::key(layered, random, KeyAccess::createIfMissing), counting(32));
+    EXPECT_EQ(primaryStore.items.size(), 1);
+    EXPECT_TRUE(earlierStore.items.isEmpty());
 }
 
 } // namespace
