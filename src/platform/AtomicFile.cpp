@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -149,12 +150,21 @@ QByteArray read(const QString &path, qint64 maxBytes)
     const qint64 size = file.size();
     if (size > maxBytes)
         throw FileTooLargeError(path, size, maxBytes);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(path, file.errorString());
-    // The file may have grown between the size check and the read.
-    if (bytes.size() > maxBytes)
-        throw FileTooLargeError(path, bytes.size(), maxBytes);
+    // Read in bounded steps rather than trusting the size: a file that grows meanwhile, a pipe or a
+    // device reports a size that says nothing about how much it will hand out.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(size));
+    constexpr qint64 step = 1024 * 1024;
+    for (;;) {
+        const QByteArray chunk = file.read(std::min(step, maxBytes - bytes.size() + 1));
+        if (file.error() != QFileDevice::NoError)
+            throw FileError(path, file.errorString());
+        if (chunk.isEmpty())
+            break;
+        bytes.append(chunk);
+        if (bytes.size() > maxBytes)
+            throw FileTooLargeError(path, bytes.size(), maxBytes);
+    }
     return bytes;
 }
 

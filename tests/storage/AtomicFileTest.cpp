@@ -100,6 +100,8 @@ TEST(AtomicFile, FailuresToWriteOrReadAreReported)
     file.close();
     EXPECT_THROW(AtomicFile::read(big, 100), FileTooLargeError);
     EXPECT_EQ(AtomicFile::read(big, 101).size(), 101);
+    // A device reports no size and never ends; the limit still holds.
+    EXPECT_THROW(AtomicFile::read(QStringLiteral("/dev/zero"), 3 * 1024 * 1024 + 5), FileTooLargeError);
 }
 
 } // namespace

@@ -173,6 +173,18 @@ TEST_F(StateFile, FailedLoadsThrowAndLeaveTheFileAsItWas)
     }
 }
 
+TEST_F(StateFile, AnUnreadableFileIsAnError)
+{
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/not-a-file")));
+    EXPECT_THROW(repository.load(), FileError);
+    // What cannot be read might be sealed: no key is made for it.
+    EXPECT_THROW(repository.save(QuorvelTest::sampleLibrary()), KeyStoreError);
+    EXPECT_EQ(store.additions, 0);
+    store.items[MemoryKeyStore::name(StateKeychain::item())] = QuorvelTest::counting(32);
+    EXPECT_THROW(repository.save(QuorvelTest::sampleLibrary()), FileError);
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/not-a-file")).isDir());
+}
+
 TEST_F(StateFile, SavingNeverCreatesAKeyWhileASealedFileNeedsTheOldOne)
 {
     repository.save(QuorvelTest::sampleLibrary());
