@@ -13,11 +13,21 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace Quorvel;
 using QuorvelTest::canonical;
 using QuorvelTest::MemoryKeyStore;
 
 namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
 
 ICloudSyncError::Code syncErrorOf(const std::function<void()> &action)
 {
@@ -79,6 +89,8 @@ TEST_F(SyncCopy, SavesASealedCompactCopyAndLoadsItBack)
     EXPECT_EQ(file.size(), 14 + 12 + plaintext.size() + 16);
     EXPECT_EQ(plaintext, encodeLibrary(library, JsonFormat::compact));
     EXPECT_TRUE(QFileInfo::exists(service.lockPath())) << "writes are coordinated by the lock file beside the copy";
+    EXPECT_EQ(modeOf(service.copyPath()), 0600u);
+    EXPECT_EQ(modeOf(QFileInfo(service.copyPath()).absolutePath()), 0700u);
 
     const auto loaded = service.load();
     ASSERT_TRUE(loaded.has_value());
