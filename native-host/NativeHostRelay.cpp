@@ -92,7 +92,7 @@ bool NativeHostRelay::connectSocket(std::uint16_t port)
     }
     const int one = 1;
     ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -104,7 +104,7 @@ bool NativeHostRelay::connectSocket(std::uint16_t port)
     }
     // A stale configuration file may name a port where nothing answers: give up after a few seconds
     // rather than hold the browser's port open while relaying nothing.
-    pollfd waiting{m_socket, POLLOUT, 0};
+    pollfd waiting { m_socket, POLLOUT, 0 };
     int ready;
     do {
         ready = ::poll(&waiting, 1, int(connectTimeout.count()));
@@ -142,12 +142,12 @@ int NativeHostRelay::run(std::uint16_t port, std::string_view hello)
         pollfd fds[3];
         nfds_t count = 0;
         const bool readInputNow = m_toSocket.pending() < laneHighWater;
-        fds[count++] = pollfd{m_input, short(readInputNow ? POLLIN : 0), 0};
+        fds[count++] = pollfd { m_input, short(readInputNow ? POLLIN : 0), 0 };
         short socketEvents = m_toOutput.pending() < laneHighWater ? POLLIN : 0;
         if (m_toSocket.pending() > 0)
             socketEvents |= POLLOUT;
-        fds[count++] = pollfd{m_socket, socketEvents, 0};
-        fds[count++] = pollfd{m_output, short(m_toOutput.pending() > 0 ? POLLOUT : 0), 0};
+        fds[count++] = pollfd { m_socket, socketEvents, 0 };
+        fds[count++] = pollfd { m_output, short(m_toOutput.pending() > 0 ? POLLOUT : 0), 0 };
         if (::poll(fds, count, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -223,8 +223,8 @@ bool NativeHostRelay::drain(int fd, Lane &lane, bool socket)
 {
     while (lane.pending() > 0) {
         const char *data = lane.buffer.data() + lane.start;
-        const ssize_t wrote = socket ? ::send(fd, data, lane.pending(), MSG_NOSIGNAL)
-                                     : ::write(fd, data, lane.pending());
+        const ssize_t wrote
+            = socket ? ::send(fd, data, lane.pending(), MSG_NOSIGNAL) : ::write(fd, data, lane.pending());
         if (wrote < 0) {
             if (errno == EINTR)
                 continue;
@@ -242,9 +242,9 @@ void NativeHostRelay::flushBeforeExit()
         pollfd fds[2];
         nfds_t count = 0;
         if (m_toSocket.pending() > 0)
-            fds[count++] = pollfd{m_socket, POLLOUT, 0};
+            fds[count++] = pollfd { m_socket, POLLOUT, 0 };
         if (m_toOutput.pending() > 0)
-            fds[count++] = pollfd{m_output, POLLOUT, 0};
+            fds[count++] = pollfd { m_output, POLLOUT, 0 };
         if (count == 0)
             return;
         const int ready = ::poll(fds, count, flushTimeoutMs);

@@ -18,9 +18,13 @@ enum HostExit : int { hostEnded = 0, hostFailed = 1 };
 // Single-threaded around poll().
 class NativeHostRelay {
 public:
-    static constexpr std::chrono::milliseconds connectTimeout{5000};
+    static constexpr std::chrono::milliseconds connectTimeout { 5000 };
 
-    NativeHostRelay(int input, int output) : m_input(input), m_output(output) {}
+    NativeHostRelay(int input, int output)
+        : m_input(input)
+        , m_output(output)
+    {
+    }
     ~NativeHostRelay();
 
     // Connects to the application's port, sends the hello payload first, then relays until one side

@@ -33,11 +33,12 @@ std::optional<BridgeConfiguration> loadConfiguration()
     const QString path = Quorvel::XdgPaths::applicationDataDirectory() + QStringLiteral("/native-bridge.json");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "QuorvelNativeHost: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        std::fprintf(
+            stderr, "QuorvelNativeHost: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return std::nullopt;
     }
     const QByteArray bytes = file.read(maximumConfigurationSize + 1);
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (bytes.size() > maximumConfigurationSize || error.error != QJsonParseError::NoError || !document.isObject()) {
         std::fprintf(stderr, "QuorvelNativeHost: %s is not a bridge configuration\n", qPrintable(path));
@@ -53,7 +54,7 @@ std::optional<BridgeConfiguration> loadConfiguration()
         std::fprintf(stderr, "QuorvelNativeHost: %s holds no usable port and token\n", qPrintable(path));
         return std::nullopt;
     }
-    return BridgeConfiguration{std::uint16_t(number), token.toString()};
+    return BridgeConfiguration { std::uint16_t(number), token.toString() };
 }
 
 } // namespace

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(std::uint16_t(std::atoi(argv[1])));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         return 1;
     static char buffer[65536];
     for (;;) {
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {socket, POLLIN, 0}};
+        pollfd fds[2] = { { STDIN_FILENO, POLLIN, 0 }, { socket, POLLIN, 0 } };
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;

@@ -85,7 +85,7 @@ void readFrame(int fd, std::string &buffer)
 
 struct Relay {
     pid_t pid = -1;
-    int input = -1;  // the relay's standard input, written by the browser side
+    int input = -1; // the relay's standard input, written by the browser side
     int output = -1; // the relay's standard output, read by the browser side
     int socket = -1; // the application side of its connection
 };
@@ -100,7 +100,7 @@ Relay launch(const std::string &program, const std::vector<std::string> &argumen
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    std::vector<char *> argv { const_cast<char *>(program.c_str()) };
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
@@ -157,7 +157,7 @@ double streamMBps(int to, int from, const std::string &frame, int count)
     std::vector<char> sink(1 << 20);
     const auto start = Clock::now();
     while (received < total) {
-        pollfd fds[2] = {{from, POLLIN, 0}, {to, short(sent < total ? POLLOUT : 0), 0}};
+        pollfd fds[2] = { { from, POLLIN, 0 }, { to, short(sent < total ? POLLOUT : 0), 0 } };
         if (::poll(fds, 2, 10000) <= 0)
             fail("stream stalled");
         if (fds[1].revents & POLLOUT) {
@@ -211,8 +211,9 @@ Figures measure(Relay &relay)
 
 void print(const char *name, const Figures &f)
 {
-    std::printf("%-22s round trip p50 %7.1f us  p99 %7.1f us   1 MiB frames: to browser %7.0f MB/s, to app %7.0f MB/s\n",
-                name, f.p50Microseconds, f.p99Microseconds, f.toBrowserMBps, f.toApplicationMBps);
+    std::printf(
+        "%-22s round trip p50 %7.1f us  p99 %7.1f us   1 MiB frames: to browser %7.0f MB/s, to app %7.0f MB/s\n", name,
+        f.p50Microseconds, f.p99Microseconds, f.toBrowserMBps, f.toApplicationMBps);
 }
 
 } // namespace
@@ -234,7 +235,7 @@ int main(int argc, char **argv)
     ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
@@ -245,14 +246,14 @@ int main(int argc, char **argv)
     std::ofstream(dataHome + "/Quorvel/native-bridge.json")
         << R"({"appVersion":"bench","pid":1,"port":)" << port << R"(,"protocolVersion":2,"token":"BENCH"})";
 
-    Relay host = launch((bin / "QuorvelNativeHost").string(), {"chrome-extension://imhmigbbfnibdobedaklnnjhlfcpjhmn/"},
-                        listener);
+    Relay host = launch(
+        (bin / "QuorvelNativeHost").string(), { "chrome-extension://imhmigbbfnibdobedaklnnjhlfcpjhmn/" }, listener);
     std::string hello;
     readFrame(host.socket, hello);
     const Figures hostFigures = measure(host);
     const int hostStatus = finish(host);
 
-    Relay baseline = launch((bin / "native_baseline_relay").string(), {std::to_string(port)}, listener);
+    Relay baseline = launch((bin / "native_baseline_relay").string(), { std::to_string(port) }, listener);
     const Figures baselineFigures = measure(baseline);
     finish(baseline);
 
@@ -261,11 +262,11 @@ int main(int argc, char **argv)
     print("QuorvelNativeHost", hostFigures);
     print("baseline byte copier", baselineFigures);
     const double throughputRatio = std::min(hostFigures.toBrowserMBps / baselineFigures.toBrowserMBps,
-                                            hostFigures.toApplicationMBps / baselineFigures.toApplicationMBps);
+        hostFigures.toApplicationMBps / baselineFigures.toApplicationMBps);
     const double latencyRatio = hostFigures.p50Microseconds / baselineFigures.p50Microseconds;
     const bool met = throughputRatio >= 0.5 && latencyRatio <= 2.0;
     std::printf("throughput %.2fx of baseline (target >= 0.50), p50 round trip %.2fx (target <= 2.00): %s\n",
-                throughputRatio, latencyRatio, met ? "met" : "MISSED");
+        throughputRatio, latencyRatio, met ? "met" : "MISSED");
     std::printf("host exit status after its input closed: %d\n", hostStatus);
     return met ? 0 : 1;
 }

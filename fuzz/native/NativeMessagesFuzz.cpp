@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     case 1: {
         const auto check = NativeProtocol::checkHostHello(payload, QStringLiteral("TOKEN"));
         require(check.verdict != NativeProtocol::HostHelloCheck::Verdict::accepted
-                || NativeProtocol::versionIsAtLeast(check.hostVersion, QStringLiteral("0.3.0")));
+            || NativeProtocol::versionIsAtLeast(check.hostVersion, QStringLiteral("0.3.0")));
         break;
     }
     case 2: {

@@ -52,7 +52,7 @@ ChromeConnectorInstaller::Environment ChromeConnectorInstaller::defaultEnvironme
     // Without a desktop integration at this layer, opening the folder is the closest thing to
     // selecting it; the interface layer may hand in a file manager call instead.
     environment.revealFolder = [](const QString &folder) {
-        ProcessLauncher::system().startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
+        ProcessLauncher::system().startDetached(QStringLiteral("xdg-open"), { QUrl::fromLocalFile(folder).toString() });
     };
     return environment;
 }
@@ -129,9 +129,9 @@ void ChromeConnectorInstaller::installNativeHost(BrowserKind kind) const
     manifest.insert(QLatin1String("path"), host.absoluteFilePath());
     manifest.insert(QLatin1String("type"), QStringLiteral("stdio"));
     if (kind == BrowserKind::firefox)
-        manifest.insert(QLatin1String("allowed_extensions"), QJsonArray{QLatin1String(firefoxExtensionId)});
+        manifest.insert(QLatin1String("allowed_extensions"), QJsonArray { QLatin1String(firefoxExtensionId) });
     else
-        manifest.insert(QLatin1String("allowed_origins"), QJsonArray{QLatin1String(chromiumExtensionOrigin)});
+        manifest.insert(QLatin1String("allowed_origins"), QJsonArray { QLatin1String(chromiumExtensionOrigin) });
     // QJsonObject keeps its keys sorted, so the indented text lists them in order.
     const QByteArray bytes = QJsonDocument(manifest).toJson(QJsonDocument::Indented);
 
@@ -168,7 +168,7 @@ void ChromeConnectorInstaller::revealExtension(BrowserKind kind) const
         return;
     }
     if (m_environment.startProgram)
-        m_environment.startProgram(program, {extensionsPage(kind)});
+        m_environment.startProgram(program, { extensionsPage(kind) });
 }
 
 } // namespace Quorvel

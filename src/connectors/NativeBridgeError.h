@@ -11,13 +11,13 @@ namespace Quorvel {
 class NativeBridgeError : public std::runtime_error {
 public:
     enum class Kind {
-        incompatible,    // the peer speaks another protocol or is too old; message says which
-        remote,          // the extension answered with an error object
-        unavailable,     // no authenticated host, or the connection went away
+        incompatible, // the peer speaks another protocol or is too old; message says which
+        remote, // the extension answered with an error object
+        unavailable, // no authenticated host, or the connection went away
         invalidResponse, // the reply holds neither an error object nor a result object
-        timeout,         // no reply within the method's time-out
+        timeout, // no reply within the method's time-out
         requestTooLarge, // the browser would close the port on a message this large; nothing was sent
-        transport,       // the socket refused the frame
+        transport, // the socket refused the frame
     };
 
     static NativeBridgeError incompatible(const QString &message);

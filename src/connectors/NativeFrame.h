@@ -28,13 +28,13 @@ std::string encode(std::string_view payload);
 class Reader {
 public:
     enum class Status {
-        frame,    // next() filled in a complete frame
+        frame, // next() filled in a complete frame
         needMore, // the buffer ends inside a header or a payload
         oversize, // the announced length is above the limit; nothing more can be read
     };
 
     struct Frame {
-        std::string_view bytes;   // header and payload, exactly as received
+        std::string_view bytes; // header and payload, exactly as received
         std::string_view payload; // the payload alone
     };
 

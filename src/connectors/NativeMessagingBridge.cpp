@@ -119,7 +119,7 @@ bool NativeMessagingBridge::writeConfiguration(quint16 port)
 {
     if (!XdgPaths::ensurePrivateDirectory(m_configurationDirectory)) {
         qCWarning(lcBridge, "Cannot create the private folder %s for the bridge configuration",
-                  qPrintable(m_configurationDirectory));
+            qPrintable(m_configurationDirectory));
         return false;
     }
     QString appVersion = QCoreApplication::applicationVersion();
@@ -261,7 +261,7 @@ void NativeMessagingBridge::processHello(QTcpSocket *socket, QByteArrayView payl
 void NativeMessagingBridge::promote(QTcpSocket *socket, const QString &hostVersion)
 {
     auto it = std::find_if(m_candidates.begin(), m_candidates.end(),
-                           [socket](const auto &candidate) { return candidate->socket == socket; });
+        [socket](const auto &candidate) { return candidate->socket == socket; });
     if (it == m_candidates.end())
         return;
     std::unique_ptr<Peer> peer = std::move(*it);
@@ -311,14 +311,15 @@ void NativeMessagingBridge::discard(QTcpSocket *socket)
 void NativeMessagingBridge::dropCandidate(QTcpSocket *socket)
 {
     auto it = std::find_if(m_candidates.begin(), m_candidates.end(),
-                           [socket](const auto &candidate) { return candidate->socket == socket; });
+        [socket](const auto &candidate) { return candidate->socket == socket; });
     if (it == m_candidates.end())
         return;
     // The hello deadline may be the caller: keep its timer alive until this call has returned.
     std::shared_ptr<Peer> peer(std::move(*it));
     m_candidates.erase(it);
     discard(socket);
-    QMetaObject::invokeMethod(this, [peer] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [peer] {}, Qt::QueuedConnection);
 }
 
 void NativeMessagingBridge::dropCurrent()
@@ -351,7 +352,7 @@ std::shared_ptr<PendingReply> NativeMessagingBridge::send(const QString &method,
     const QByteArray payload = NativeProtocol::requestEnvelope(id, method, params);
     if (payload.size() > qsizetype(NativeFrame::browserMessageLimit)) {
         qCWarning(lcBridge, "Not sending %s: its %lld bytes exceed what the browser accepts", qPrintable(method),
-                  qint64(payload.size()));
+            qint64(payload.size()));
         throw NativeBridgeError::requestTooLarge();
     }
     QByteArray frame(qsizetype(NativeFrame::headerLength), Qt::Uninitialized);
@@ -364,14 +365,13 @@ std::shared_ptr<PendingReply> NativeMessagingBridge::send(const QString &method,
         throw NativeBridgeError::transport(m_current->socket->errorString());
     }
     m_pending.emplace(id, reply);
-    reply->timeout = m_clock.singleShot(NativeProtocol::timeoutFor(method), [this, id] {
-        resolve(id, std::nullopt, NativeBridgeError::timeout());
-    });
+    reply->timeout = m_clock.singleShot(
+        NativeProtocol::timeoutFor(method), [this, id] { resolve(id, std::nullopt, NativeBridgeError::timeout()); });
     return reply;
 }
 
-void NativeMessagingBridge::resolve(const QString &id, std::optional<QJsonObject> result,
-                                    std::optional<NativeBridgeError> error)
+void NativeMessagingBridge::resolve(
+    const QString &id, std::optional<QJsonObject> result, std::optional<NativeBridgeError> error)
 {
     const auto it = m_pending.find(id);
     if (it == m_pending.end())
@@ -414,7 +414,8 @@ QCoro::Task<> NativeMessagingBridge::handshake(quint64 connection)
         co_return;
     if (hello) {
         setText(m_extensionVersion, hello->extensionVersion, &NativeMessagingBridge::extensionVersionChanged);
-        setText(m_browserUserAgent, hello->browser.value_or(QString()), &NativeMessagingBridge::browserUserAgentChanged);
+        setText(
+            m_browserUserAgent, hello->browser.value_or(QString()), &NativeMessagingBridge::browserUserAgentChanged);
         setBrowserKind(hello->browserKind);
         setText(m_compatibilityIssue, {}, &NativeMessagingBridge::compatibilityIssueChanged);
         setExtensionConnected(true);

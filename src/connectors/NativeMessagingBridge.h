@@ -46,7 +46,7 @@ class NativeMessagingBridge : public QObject {
     Q_PROPERTY(QString listenerIssue READ listenerIssue NOTIFY listenerIssueChanged)
 
 public:
-    static constexpr std::chrono::milliseconds defaultHelloTimeout{5000};
+    static constexpr std::chrono::milliseconds defaultHelloTimeout { 5000 };
     // Connections waiting for their hello at once; the oldest is dropped beyond this.
     static constexpr std::size_t maximumWaitingConnections = 8;
 

@@ -13,7 +13,7 @@ namespace {
 
 std::optional<QJsonObject> parseObject(QByteArrayView payload)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(payload.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
@@ -147,7 +147,7 @@ ExtensionHello checkExtensionHello(const QJsonObject &result)
         extensionVersion = version.toString();
     if (!versionIsAtLeast(extensionVersion, minimumExtensionVersion())) {
         throw NativeBridgeError::incompatible(QStringLiteral("Обновите расширение Quorvel до версии ")
-                                              + minimumExtensionVersion() + QStringLiteral(" или новее."));
+            + minimumExtensionVersion() + QStringLiteral(" или новее."));
     }
     ExtensionHello hello;
     hello.extensionVersion = *extensionVersion;
@@ -179,9 +179,8 @@ Reply parseReply(QByteArrayView payload)
         const QJsonValue recoverable = fields.value(QLatin1String("recoverable"));
         reply.kind = Reply::Kind::error;
         reply.error = NativeBridgeError::remote(code.isString() ? code.toString() : QStringLiteral("CONNECTOR_FAILURE"),
-                                                message.isString() ? message.toString()
-                                                                   : QStringLiteral("Ошибка коннектора"),
-                                                recoverable.isBool() && recoverable.toBool());
+            message.isString() ? message.toString() : QStringLiteral("Ошибка коннектора"),
+            recoverable.isBool() && recoverable.toBool());
     } else if (result.isObject()) {
         reply.kind = Reply::Kind::result;
         reply.result = result.toObject();

@@ -18,7 +18,7 @@ namespace Quorvel::NativeProtocol {
 
 inline constexpr int protocolVersion = 2;
 
-QString minimumHostVersion();      // "0.3.0"
+QString minimumHostVersion(); // "0.3.0"
 QString minimumExtensionVersion(); // "0.3.0"
 
 namespace Method {
@@ -47,10 +47,10 @@ bool versionIsAtLeast(const std::optional<QString> &value, const QString &minimu
 
 struct HostHelloCheck {
     enum class Verdict {
-        ignored,              // not a JSON object: the connection stays, still unauthenticated
-        wrongToken,           // closed without a word
+        ignored, // not a JSON object: the connection stays, still unauthenticated
+        wrongToken, // closed without a word
         incompatibleProtocol, // closed; the issue text is shown
-        outdatedHost,         // closed; the issue text is shown
+        outdatedHost, // closed; the issue text is shown
         accepted,
     };
     Verdict verdict = Verdict::ignored;

@@ -30,8 +30,8 @@ protected:
         QDir().mkpath(resources);
     }
 
-    void makeHost(QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                          | QFileDevice::ExeOwner)
+    void makeHost(
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
     {
         QFile host(hostPath);
         ASSERT_TRUE(host.open(QIODevice::WriteOnly));
@@ -46,7 +46,7 @@ protected:
         environment.hostExecutable = hostPath;
         environment.resourcesDirectory = resources;
         environment.startProgram = [this](const QString &program, const QStringList &arguments) {
-            recorded.started.append(QStringList{program} + arguments);
+            recorded.started.append(QStringList { program } + arguments);
             return true;
         };
         environment.revealFolder = [this](const QString &folder) { recorded.revealed.append(folder); };
@@ -71,8 +71,8 @@ protected:
     Recorded recorded;
 };
 
-const QList<BrowserKind> manifestBrowsers{BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge,
-                                          BrowserKind::chromium, BrowserKind::firefox};
+const QList<BrowserKind> manifestBrowsers { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge,
+    BrowserKind::chromium, BrowserKind::firefox };
 
 } // namespace
 
@@ -84,11 +84,11 @@ TEST_F(InstallerTest, WritesTheManifestForEveryBrowser)
         const char *folder; // below HOME
     };
     const Case cases[] = {
-        {BrowserKind::chrome, ".config/google-chrome/NativeMessagingHosts"},
-        {BrowserKind::brave, ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts"},
-        {BrowserKind::edge, ".config/microsoft-edge/NativeMessagingHosts"},
-        {BrowserKind::chromium, ".config/chromium/NativeMessagingHosts"},
-        {BrowserKind::firefox, ".mozilla/native-messaging-hosts"},
+        { BrowserKind::chrome, ".config/google-chrome/NativeMessagingHosts" },
+        { BrowserKind::brave, ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts" },
+        { BrowserKind::edge, ".config/microsoft-edge/NativeMessagingHosts" },
+        { BrowserKind::chromium, ".config/chromium/NativeMessagingHosts" },
+        { BrowserKind::firefox, ".mozilla/native-messaging-hosts" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
@@ -98,19 +98,17 @@ TEST_F(InstallerTest, WritesTheManifestForEveryBrowser)
         const QByteArray bytes = QuorvelTest::readFile(path);
 
         const bool firefox = c.kind == BrowserKind::firefox;
-        QJsonObject expected{{"name", "com.quorvel.connector"},
-                             {"description", "Мост Native Messaging для Quorvel"},
-                             {"path", hostPath},
-                             {"type", "stdio"}};
+        QJsonObject expected { { "name", "com.quorvel.connector" },
+            { "description", "Мост Native Messaging для Quorvel" }, { "path", hostPath }, { "type", "stdio" } };
         if (firefox)
-            expected.insert("allowed_extensions", QJsonArray{"connector@quorvel.app"});
+            expected.insert("allowed_extensions", QJsonArray { "connector@quorvel.app" });
         else
-            expected.insert("allowed_origins", QJsonArray{"chrome-extension://imhmigbbfnibdobedaklnnjhlfcpjhmn/"});
+            expected.insert("allowed_origins", QJsonArray { "chrome-extension://imhmigbbfnibdobedaklnnjhlfcpjhmn/" });
         EXPECT_EQ(QJsonDocument::fromJson(bytes).object(), expected);
 
         // Indented, keys in sorted order.
-        const QStringList order{firefox ? "\"allowed_extensions\"" : "\"allowed_origins\"", "\"description\"",
-                                "\"name\"", "\"path\"", "\"type\""};
+        const QStringList order { firefox ? "\"allowed_extensions\"" : "\"allowed_origins\"", "\"description\"",
+            "\"name\"", "\"path\"", "\"type\"" };
         qsizetype previous = -1;
         for (const QString &key : order) {
             const qsizetype at = QString::fromUtf8(bytes).indexOf(key);
@@ -131,7 +129,7 @@ TEST_F(InstallerTest, RefusesWithoutARunnableHostBeforeTouchingAnyFolder)
         SCOPED_TRACE(situation);
         for (BrowserKind kind : allCases<BrowserKind>()) {
             EXPECT_EQ(failureOf([&] { installer().installNativeHost(kind); }),
-                      ConnectorInstallError::Kind::hostBinaryMissing);
+                ConnectorInstallError::Kind::hostBinaryMissing);
         }
         EXPECT_FALSE(QFileInfo::exists(home + "/.config"));
         EXPECT_FALSE(QFileInfo::exists(home + "/.mozilla"));
@@ -140,14 +138,14 @@ TEST_F(InstallerTest, RefusesWithoutARunnableHostBeforeTouchingAnyFolder)
     makeHost(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     attemptAll("not executable");
     EXPECT_EQ(ConnectorInstallError(ConnectorInstallError::Kind::hostBinaryMissing).description(),
-              "В приложении отсутствует нативный хост Quorvel.");
+        "В приложении отсутствует нативный хост Quorvel.");
 }
 
 TEST_F(InstallerTest, SafariIsRefused)
 {
     makeHost();
     EXPECT_EQ(failureOf([&] { installer().installNativeHost(BrowserKind::safari); }),
-              ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
+        ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
     EXPECT_TRUE(ChromeConnectorInstaller::manifestPath(BrowserKind::safari).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home + "/.config"));
 }
@@ -160,39 +158,38 @@ TEST_F(InstallerTest, AManifestThatCannotBeWrittenIsReported)
     QFile blocker(home + "/.config/chromium");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     EXPECT_EQ(failureOf([&] { installer().installNativeHost(BrowserKind::chromium); }),
-              ConnectorInstallError::Kind::fileFailed);
+        ConnectorInstallError::Kind::fileFailed);
     // A folder where the manifest should be.
     QDir().mkpath(ChromeConnectorInstaller::manifestPath(BrowserKind::edge));
-    EXPECT_EQ(failureOf([&] { installer().installNativeHost(BrowserKind::edge); }),
-              ConnectorInstallError::Kind::fileFailed);
+    EXPECT_EQ(
+        failureOf([&] { installer().installNativeHost(BrowserKind::edge); }), ConnectorInstallError::Kind::fileFailed);
 }
 
 TEST_F(InstallerTest, TheExtensionIsRevealedOnlyWhenItIsThere)
 {
     for (BrowserKind kind : allCases<BrowserKind>()) {
-        EXPECT_EQ(failureOf([&] { installer().revealExtension(kind); }),
-                  ConnectorInstallError::Kind::extensionMissing);
+        EXPECT_EQ(failureOf([&] { installer().revealExtension(kind); }), ConnectorInstallError::Kind::extensionMissing);
     }
     EXPECT_TRUE(recorded.revealed.isEmpty());
     EXPECT_TRUE(recorded.started.isEmpty());
     EXPECT_EQ(ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing).description(),
-              "Не удалось найти встроенное расширение браузера.");
+        "Не удалось найти встроенное расширение браузера.");
 
     // A folder without its manifest is not an extension.
     QDir().mkpath(resources + "/ChromeExtension");
     EXPECT_EQ(failureOf([&] { installer().revealExtension(BrowserKind::chromium); }),
-              ConnectorInstallError::Kind::extensionMissing);
+        ConnectorInstallError::Kind::extensionMissing);
 
     // Browsers found on PATH get their extensions page.
     const QString bin = home + "/bin";
     QDir().mkpath(bin);
-    for (const char *name : {"chromium", "brave-browser", "firefox"}) {
+    for (const char *name : { "chromium", "brave-browser", "firefox" }) {
         QFile program(bin + u'/' + QLatin1String(name));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         program.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
     qputenv("PATH", QFile::encodeName(bin));
-    for (const char *folder : {"/ChromeExtension/manifest.json", "/FirefoxExtension/manifest.json"}) {
+    for (const char *folder : { "/ChromeExtension/manifest.json", "/FirefoxExtension/manifest.json" }) {
         QDir().mkpath(QFileInfo(resources + QLatin1String(folder)).path());
         QFile manifest(resources + QLatin1String(folder));
         ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
@@ -202,16 +199,17 @@ TEST_F(InstallerTest, TheExtensionIsRevealedOnlyWhenItIsThere)
     installer().revealExtension(BrowserKind::brave);
     installer().revealExtension(BrowserKind::firefox);
     installer().revealExtension(BrowserKind::edge); // not installed: its folder is still shown
-    EXPECT_EQ(recorded.revealed, (QStringList{resources + "/ChromeExtension", resources + "/ChromeExtension",
-                                              resources + "/FirefoxExtension", resources + "/ChromeExtension"}));
+    EXPECT_EQ(recorded.revealed,
+        (QStringList { resources + "/ChromeExtension", resources + "/ChromeExtension", resources + "/FirefoxExtension",
+            resources + "/ChromeExtension" }));
     EXPECT_EQ(recorded.started,
-              (QList<QStringList>{{bin + "/chromium", "chrome://extensions/"},
-                                  {bin + "/brave-browser", "brave://extensions/"},
-                                  {bin + "/firefox", "about:debugging#/runtime/this-firefox"}}));
+        (QList<QStringList> { { bin + "/chromium", "chrome://extensions/" },
+            { bin + "/brave-browser", "brave://extensions/" },
+            { bin + "/firefox", "about:debugging#/runtime/this-firefox" } }));
 
     // Safari: the folder is shown, then the refusal.
     EXPECT_EQ(failureOf([&] { installer().revealExtension(BrowserKind::safari); }),
-              ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
+        ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
     EXPECT_EQ(recorded.revealed.size(), 5);
     EXPECT_EQ(recorded.started.size(), 3);
 }

@@ -19,10 +19,10 @@ std::string header(std::uint32_t length)
 
 struct ReadCase {
     const char *name;
-    std::vector<std::string> reads;      // what each read of the stream delivers
-    std::vector<std::string> payloads;   // frames cut, in order
-    Status last;                         // what the reader says after the last frame
-    std::size_t leftOver;                // bytes kept for a later read
+    std::vector<std::string> reads; // what each read of the stream delivers
+    std::vector<std::string> payloads; // frames cut, in order
+    Status last; // what the reader says after the last frame
+    std::size_t leftOver; // bytes kept for a later read
 };
 
 std::vector<ReadCase> readCases()
@@ -32,28 +32,27 @@ std::vector<ReadCase> readCases()
     const std::string big(NativeFrame::maximumPayloadLength, 'x');
     std::vector<ReadCase> cases;
     {
-        ReadCase split{"one frame in several reads", {}, {R"({"id":"A","result":{}})"}, Status::needMore, 0};
+        ReadCase split { "one frame in several reads", {}, { R"({"id":"A","result":{}})" }, Status::needMore, 0 };
         for (std::size_t at = 0; at < a.size(); at += 3)
             split.reads.push_back(a.substr(at, 3)); // the header itself arrives in two pieces
         cases.push_back(split);
     }
-    cases.push_back({"several frames in one read", {a + b + a}, {R"({"id":"A","result":{}})", R"({"id":"B"})",
-                                                                 R"({"id":"A","result":{}})"},
-                     Status::needMore, 0});
-    cases.push_back({"a frame and the start of the next", {a + b.substr(0, 2), b.substr(2)},
-                     {R"({"id":"A","result":{}})", R"({"id":"B"})"}, Status::needMore, 0});
-    cases.push_back({"zero length is an empty frame", {header(0) + b}, {"", R"({"id":"B"})"}, Status::needMore, 0});
-    cases.push_back({"exactly the limit is accepted", {header(NativeFrame::maximumPayloadLength), big}, {big},
-                     Status::needMore, 0});
-    cases.push_back({"a header at the limit waits for its payload", {header(NativeFrame::maximumPayloadLength) + "xy"},
-                     {}, Status::needMore, 6});
-    cases.push_back({"one byte above the limit is refused before its payload",
-                     {a + header(NativeFrame::maximumPayloadLength + 1)}, {R"({"id":"A","result":{}})"},
-                     Status::oversize, 4});
-    cases.push_back({"a length with the high bit set is refused", {header(0xFFFFFFFFu)}, {}, Status::oversize, 4});
-    cases.push_back({"stream ends inside a header", {a + std::string("\x05\x00", 2)}, {R"({"id":"A","result":{}})"},
-                     Status::needMore, 2});
-    cases.push_back({"stream ends inside a payload", {header(10) + "12345"}, {}, Status::needMore, 9});
+    cases.push_back({ "several frames in one read", { a + b + a },
+        { R"({"id":"A","result":{}})", R"({"id":"B"})", R"({"id":"A","result":{}})" }, Status::needMore, 0 });
+    cases.push_back({ "a frame and the start of the next", { a + b.substr(0, 2), b.substr(2) },
+        { R"({"id":"A","result":{}})", R"({"id":"B"})" }, Status::needMore, 0 });
+    cases.push_back(
+        { "zero length is an empty frame", { header(0) + b }, { "", R"({"id":"B"})" }, Status::needMore, 0 });
+    cases.push_back({ "exactly the limit is accepted", { header(NativeFrame::maximumPayloadLength), big }, { big },
+        Status::needMore, 0 });
+    cases.push_back({ "a header at the limit waits for its payload",
+        { header(NativeFrame::maximumPayloadLength) + "xy" }, {}, Status::needMore, 6 });
+    cases.push_back({ "one byte above the limit is refused before its payload",
+        { a + header(NativeFrame::maximumPayloadLength + 1) }, { R"({"id":"A","result":{}})" }, Status::oversize, 4 });
+    cases.push_back({ "a length with the high bit set is refused", { header(0xFFFFFFFFu) }, {}, Status::oversize, 4 });
+    cases.push_back({ "stream ends inside a header", { a + std::string("\x05\x00", 2) },
+        { R"({"id":"A","result":{}})" }, Status::needMore, 2 });
+    cases.push_back({ "stream ends inside a payload", { header(10) + "12345" }, {}, Status::needMore, 9 });
     return cases;
 }
 
@@ -62,7 +61,7 @@ std::vector<ReadCase> readCases()
 TEST(NativeFrame, LengthIsLittleEndian)
 {
     EXPECT_EQ(NativeFrame::encode("xyz"), std::string("\x03\x00\x00\x00xyz", 7));
-    const char bytes[] = {0x04, 0x03, 0x02, 0x01};
+    const char bytes[] = { 0x04, 0x03, 0x02, 0x01 };
     EXPECT_EQ(NativeFrame::readLength(bytes), 0x01020304u);
     EXPECT_EQ(header(0x800000), std::string("\x00\x00\x80\x00", 4));
 }

@@ -24,14 +24,12 @@ namespace {
 
 int modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
-const QJsonObject goodExtensionHello{{"protocolVersion", 2},
-                                     {"extensionVersion", "0.4.0"},
-                                     {"browser", "Chromium 120 on Linux"},
-                                     {"browserKind", "chromium"}};
+const QJsonObject goodExtensionHello { { "protocolVersion", 2 }, { "extensionVersion", "0.4.0" },
+    { "browser", "Chromium 120 on Linux" }, { "browserKind", "chromium" } };
 
 class BridgeTest : public ::testing::Test {
 protected:
@@ -84,10 +82,11 @@ TEST_F(BridgeTest, WritesTheConfigurationFilePrivatelyWithSortedKeys)
     EXPECT_EQ(modeOf(XdgPaths::applicationDataDirectory()), 0700);
 
     const QByteArray bytes = readFile(file);
-    const QString expected = QString(R"({"appVersion":"development","pid":%1,"port":%2,"protocolVersion":2,"token":"%3"})")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(bridge->port())
-                                 .arg(token());
+    const QString expected
+        = QString(R"({"appVersion":"development","pid":%1,"port":%2,"protocolVersion":2,"token":"%3"})")
+              .arg(QCoreApplication::applicationPid())
+              .arg(bridge->port())
+              .arg(token());
     EXPECT_EQ(QString::fromUtf8(bytes), expected);
     EXPECT_NE(bridge->port(), 0);
     EXPECT_TRUE(QRegularExpression("^([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}){2}$")
@@ -138,13 +137,14 @@ TEST_F(BridgeTest, HelloVerdictsOnRealConnections)
         const char *issue;
     };
     const Case cases[] = {
-        {"wrong token", "0000", 2, "0.3.0", false, ""},
-        {"token of another type", 42, 2, "0.3.0", false, ""},
-        {"other protocol", QJsonValue::Undefined, 3, "0.3.0", false, "Native Host использует несовместимый протокол."},
-        {"no host version", QJsonValue::Undefined, 2, QJsonValue::Undefined, false, "Обновите Native Host Quorvel."},
-        {"old host", QJsonValue::Undefined, 2, "0.2.9", false, "Обновите Native Host Quorvel."},
-        {"short version", QJsonValue::Undefined, 2, "0.3", true, ""},
-        {"newer major", QJsonValue::Undefined, 2, "1", true, ""},
+        { "wrong token", "0000", 2, "0.3.0", false, "" },
+        { "token of another type", 42, 2, "0.3.0", false, "" },
+        { "other protocol", QJsonValue::Undefined, 3, "0.3.0", false,
+            "Native Host использует несовместимый протокол." },
+        { "no host version", QJsonValue::Undefined, 2, QJsonValue::Undefined, false, "Обновите Native Host Quorvel." },
+        { "old host", QJsonValue::Undefined, 2, "0.2.9", false, "Обновите Native Host Quorvel." },
+        { "short version", QJsonValue::Undefined, 2, "0.3", true, "" },
+        { "newer major", QJsonValue::Undefined, 2, "1", true, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +179,7 @@ TEST_F(BridgeTest, NonJsonHelloLeavesTheConnectionWaitingAndRequestShapedFramesC
     EXPECT_TRUE(bridge->isHostConnected());
 
     ScriptedHost intruder(bridge->port());
-    intruder.send(QJsonObject{{"id", "X"}, {"result", QJsonObject{}}});
+    intruder.send(QJsonObject { { "id", "X" }, { "result", QJsonObject {} } });
     EXPECT_TRUE(intruder.waitClosed());
     EXPECT_TRUE(bridge->isHostConnected());
     EXPECT_TRUE(bridge->compatibilityIssue().isEmpty());
@@ -190,7 +190,7 @@ TEST_F(BridgeTest, HandshakeOutcomes)
     QJsonObject handshake;
     auto host = authenticatedHost(&handshake);
     EXPECT_EQ(handshake.value("protocol").toInt(), 2);
-    EXPECT_EQ(handshake.value("params").toObject(), QJsonObject{});
+    EXPECT_EQ(handshake.value("params").toObject(), QJsonObject {});
     EXPECT_EQ(handshake.value("id").toString().size(), 36);
     EXPECT_EQ(handshake.value("id").toString(), handshake.value("id").toString().toUpper());
 
@@ -209,12 +209,12 @@ TEST_F(BridgeTest, HandshakeOutcomes)
         const char *issue;
     };
     const Failure failures[] = {
-        {"other protocol", {{"result", QJsonObject{{"protocolVersion", 3}, {"extensionVersion", "0.4.0"}}}},
-         "Расширение использует несовместимый протокол."},
-        {"old extension", {{"result", QJsonObject{{"protocolVersion", 2}, {"extensionVersion", "0.2"}}}},
-         "Обновите расширение Quorvel до версии 0.3.0 или новее."},
-        {"remote error", {{"error", QJsonObject{{"message", "Расширение занято"}}}}, "Расширение занято"},
-        {"no answer", {}, "Браузерный коннектор не ответил вовремя."},
+        { "other protocol", { { "result", QJsonObject { { "protocolVersion", 3 }, { "extensionVersion", "0.4.0" } } } },
+            "Расширение использует несовместимый протокол." },
+        { "old extension", { { "result", QJsonObject { { "protocolVersion", 2 }, { "extensionVersion", "0.2" } } } },
+            "Обновите расширение Quorvel до версии 0.3.0 или новее." },
+        { "remote error", { { "error", QJsonObject { { "message", "Расширение занято" } } } }, "Расширение занято" },
+        { "no answer", {}, "Браузерный коннектор не ответил вовремя." },
     };
     for (const Failure &f : failures) {
         SCOPED_TRACE(f.name);
@@ -267,25 +267,26 @@ TEST_F(BridgeTest, RepliesSettleTheirOwnRequestOnly)
         const char *description;
     };
     const Case cases[] = {
-        {"result", {{"result", QJsonObject{{"matches", true}}}}, QJsonObject{{"matches", true}},
-         NativeBridgeError::Kind::remote, ""},
-        {"error first", {{"error", QJsonObject{{"code", "E"}, {"message", "нет"}}}, {"result", QJsonObject{}}},
-         std::nullopt, NativeBridgeError::Kind::remote, "нет"},
-        {"result not an object", {{"result", QJsonArray{1}}}, std::nullopt, NativeBridgeError::Kind::invalidResponse,
-         "Коннектор вернул некорректный ответ."},
-        {"error not an object", {{"error", "boom"}, {"result", QJsonObject{}}}, QJsonObject{},
-         NativeBridgeError::Kind::remote, ""},
+        { "result", { { "result", QJsonObject { { "matches", true } } } }, QJsonObject { { "matches", true } },
+            NativeBridgeError::Kind::remote, "" },
+        { "error first",
+            { { "error", QJsonObject { { "code", "E" }, { "message", "нет" } } }, { "result", QJsonObject {} } },
+            std::nullopt, NativeBridgeError::Kind::remote, "нет" },
+        { "result not an object", { { "result", QJsonArray { 1 } } }, std::nullopt,
+            NativeBridgeError::Kind::invalidResponse, "Коннектор вернул некорректный ответ." },
+        { "error not an object", { { "error", "boom" }, { "result", QJsonObject {} } }, QJsonObject {},
+            NativeBridgeError::Kind::remote, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto outcome = call(*bridge, "browser.verify", QJsonObject{{"modeID", "M"}});
+        const auto outcome = call(*bridge, "browser.verify", QJsonObject { { "modeID", "M" } });
         const auto request = host->nextRequest();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->value("method").toString(), "browser.verify");
-        EXPECT_EQ(request->value("params").toObject(), (QJsonObject{{"modeID", "M"}}));
+        EXPECT_EQ(request->value("params").toObject(), (QJsonObject { { "modeID", "M" } }));
         // Replies for ids nobody waits for, or without a usable id, change nothing.
-        host->send(QJsonObject{{"id", "SOMEONE-ELSE"}, {"result", QJsonObject{}}});
-        host->send(QJsonObject{{"result", QJsonObject{}}});
+        host->send(QJsonObject { { "id", "SOMEONE-ELSE" }, { "result", QJsonObject {} } });
+        host->send(QJsonObject { { "result", QJsonObject {} } });
         host->send(QByteArray("[]"));
         settle();
         EXPECT_FALSE(outcome->done);
@@ -307,8 +308,8 @@ TEST_F(BridgeTest, RepliesSettleTheirOwnRequestOnly)
 TEST_F(BridgeTest, TimeOutsFollowTheMethodAndLateRepliesAreDropped)
 {
     auto host = connectedHost();
-    const auto rollback = call(*bridge, "browser.rollback", QJsonObject{{"transactionID", "T"}});
-    const auto commit = call(*bridge, "browser.commitTransaction", QJsonObject{{"transactionID", "T"}});
+    const auto rollback = call(*bridge, "browser.rollback", QJsonObject { { "transactionID", "T" } });
+    const auto commit = call(*bridge, "browser.commitTransaction", QJsonObject { { "transactionID", "T" } });
     const auto rollbackRequest = host->nextRequest();
     const auto commitRequest = host->nextRequest();
     ASSERT_TRUE(rollbackRequest && commitRequest);
@@ -322,10 +323,10 @@ TEST_F(BridgeTest, TimeOutsFollowTheMethodAndLateRepliesAreDropped)
     EXPECT_FALSE(rollback->done);
 
     // The late answer to the commit goes nowhere; the rollback still gets its own.
-    host->reply(commitRequest->value("id").toString(), QJsonObject{{"late", true}});
-    host->reply(rollbackRequest->value("id").toString(), QJsonObject{{"rolledBack", true}});
+    host->reply(commitRequest->value("id").toString(), QJsonObject { { "late", true } });
+    host->reply(rollbackRequest->value("id").toString(), QJsonObject { { "rolledBack", true } });
     ASSERT_TRUE(settled(rollback));
-    EXPECT_EQ(rollback->result, (QJsonObject{{"rolledBack", true}}));
+    EXPECT_EQ(rollback->result, (QJsonObject { { "rolledBack", true } }));
     EXPECT_EQ(commit->error->kind(), NativeBridgeError::Kind::timeout);
     clock.advance(1h);
     EXPECT_EQ(clock.pendingTimers(), 0);
@@ -359,12 +360,11 @@ TEST_F(BridgeTest, ARequestTooLargeForTheBrowserFailsAloneAndSendsNothing)
 {
     auto host = connectedHost();
     // Size the padding so the whole request is exactly at the browser's limit, then one byte over.
-    const qsizetype base = NativeProtocol::requestEnvelope(QString(36, 'X'), "browser.applyPlan",
-                                                           QJsonObject{{"pad", ""}})
-                               .size();
+    const qsizetype base
+        = NativeProtocol::requestEnvelope(QString(36, 'X'), "browser.applyPlan", QJsonObject { { "pad", "" } }).size();
     const qsizetype limit = qsizetype(NativeFrame::browserMessageLimit);
-    const QJsonObject fits{{"pad", QString(limit - base, 'a')}};
-    const QJsonObject tooLarge{{"pad", QString(limit - base + 1, 'a')}};
+    const QJsonObject fits { { "pad", QString(limit - base, 'a') } };
+    const QJsonObject tooLarge { { "pad", QString(limit - base + 1, 'a') } };
 
     const auto refused = call(*bridge, "browser.applyPlan", tooLarge);
     ASSERT_TRUE(settled(refused));
@@ -375,7 +375,7 @@ TEST_F(BridgeTest, ARequestTooLargeForTheBrowserFailsAloneAndSendsNothing)
     const auto request = host->nextRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->value("params").toObject(), fits); // the first frame out is the one that fits
-    host->reply(request->value("id").toString(), QJsonObject{{"transactionID", "T"}});
+    host->reply(request->value("id").toString(), QJsonObject { { "transactionID", "T" } });
     ASSERT_TRUE(settled(accepted));
     EXPECT_TRUE(accepted->result);
     EXPECT_TRUE(bridge->isHostConnected());
@@ -415,7 +415,7 @@ TEST_F(BridgeTest, BadFramesAndLostHosts)
 TEST_F(BridgeTest, ANewcomerDoesNotDisturbTheHostUntilItsHelloPasses)
 {
     auto first = connectedHost();
-    const auto switching = call(*bridge, "browser.applyPlan", QJsonObject{{"modeID", "M"}});
+    const auto switching = call(*bridge, "browser.applyPlan", QJsonObject { { "modeID", "M" } });
     const auto plan = first->nextRequest();
     ASSERT_TRUE(plan);
     QSignalSpy hostFlag(bridge.get(), &NativeMessagingBridge::hostConnectedChanged);
@@ -441,9 +441,9 @@ TEST_F(BridgeTest, ANewcomerDoesNotDisturbTheHostUntilItsHelloPasses)
     EXPECT_TRUE(outdated.waitClosed());
     EXPECT_TRUE(bridge->compatibilityIssue().isEmpty());
 
-    first->reply(plan->value("id").toString(), QJsonObject{{"transactionID", "T1"}});
+    first->reply(plan->value("id").toString(), QJsonObject { { "transactionID", "T1" } });
     ASSERT_TRUE(settled(switching));
-    EXPECT_EQ(switching->result, (QJsonObject{{"transactionID", "T1"}}));
+    EXPECT_EQ(switching->result, (QJsonObject { { "transactionID", "T1" } }));
     EXPECT_TRUE(bridge->isExtensionConnected());
 }
 
@@ -494,4 +494,21 @@ TEST_F(BridgeTest, PendingRequestsEndWhenTheBridgeGoes)
     ASSERT_TRUE(settled(waiting));
     EXPECT_EQ(waiting->error->kind(), NativeBridgeError::Kind::unavailable);
     clock.advance(1h); // no time-out may call into the bridge that is gone
+}
+
+TEST_F(BridgeTest, AFloodOfSilentConnectionsCannotCrowdOutARealHost)
+{
+    std::vector<std::unique_ptr<ScriptedHost>> flood;
+    for (std::size_t i = 0; i <= NativeMessagingBridge::maximumWaitingConnections; ++i)
+        flood.push_back(std::make_unique<ScriptedHost>(bridge->port()));
+    // One over the limit: the oldest waiting connection makes room.
+    EXPECT_TRUE(flood.front()->waitClosed());
+    settle();
+    for (std::size_t i = 1; i < flood.size(); ++i)
+        EXPECT_TRUE(flood[i]->isOpen()) << i;
+
+    // A real host gets in all the same: the oldest silent connection makes room for it.
+    auto host = connectedHost();
+    EXPECT_TRUE(bridge->isExtensionConnected());
+    EXPECT_TRUE(flood[1]->waitClosed());
 }

@@ -25,21 +25,21 @@ TEST(NativeProtocol, VersionComparison)
         bool atLeast;
     };
     const Case cases[] = {
-        {QStringLiteral("0.3.0"), "0.3.0", true},
-        {QStringLiteral("0.3"), "0.3.0", true},
-        {QStringLiteral("1"), "0.3.0", true},
-        {QStringLiteral("0.2.9"), "0.3.0", false},
-        {QStringLiteral("0.10.0"), "0.3.0", true},   // numbers, not texts
-        {QStringLiteral("0..3"), "0.3.0", true},     // empty pieces are dropped
-        {QStringLiteral("0.3.0-beta"), "0.3.0", true}, // "0-beta" is not a number and counts as 0
-        {QStringLiteral("0.3.x.1"), "0.3.0", true},
-        {QStringLiteral("0.x.9"), "0.3.0", false},
-        {QStringLiteral("+0.+4"), "0.3.0", true},
-        {QStringLiteral("0.-4"), "0.3.0", false},
-        {QStringLiteral("99999999999999999999"), "0.3.0", false}, // beyond an integer: counts as 0
-        {QStringLiteral(""), "0.3.0", false},
-        {QStringLiteral(""), "", true},
-        {std::nullopt, "0.0.0", false},
+        { QStringLiteral("0.3.0"), "0.3.0", true },
+        { QStringLiteral("0.3"), "0.3.0", true },
+        { QStringLiteral("1"), "0.3.0", true },
+        { QStringLiteral("0.2.9"), "0.3.0", false },
+        { QStringLiteral("0.10.0"), "0.3.0", true }, // numbers, not texts
+        { QStringLiteral("0..3"), "0.3.0", true }, // empty pieces are dropped
+        { QStringLiteral("0.3.0-beta"), "0.3.0", true }, // "0-beta" is not a number and counts as 0
+        { QStringLiteral("0.3.x.1"), "0.3.0", true },
+        { QStringLiteral("0.x.9"), "0.3.0", false },
+        { QStringLiteral("+0.+4"), "0.3.0", true },
+        { QStringLiteral("0.-4"), "0.3.0", false },
+        { QStringLiteral("99999999999999999999"), "0.3.0", false }, // beyond an integer: counts as 0
+        { QStringLiteral(""), "0.3.0", false },
+        { QStringLiteral(""), "", true },
+        { std::nullopt, "0.0.0", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value.value_or(QStringLiteral("<none>")).toStdString());
@@ -57,25 +57,25 @@ TEST(NativeProtocol, HostHelloChecksInOrder)
         const char *issue;
     };
     const Case cases[] = {
-        {"", Verdict::ignored, ""},
-        {"not json", Verdict::ignored, ""},
-        {"[1,2]", Verdict::ignored, ""},
-        {R"({"protocolVersion":2,"hostVersion":"0.3.0"})", Verdict::wrongToken, ""},
-        {R"({"bridgeAuth":"X","protocolVersion":2,"hostVersion":"0.3.0"})", Verdict::wrongToken, ""},
-        {R"({"bridgeAuth":7,"protocolVersion":2,"hostVersion":"0.3.0"})", Verdict::wrongToken, ""},
+        { "", Verdict::ignored, "" },
+        { "not json", Verdict::ignored, "" },
+        { "[1,2]", Verdict::ignored, "" },
+        { R"({"protocolVersion":2,"hostVersion":"0.3.0"})", Verdict::wrongToken, "" },
+        { R"({"bridgeAuth":"X","protocolVersion":2,"hostVersion":"0.3.0"})", Verdict::wrongToken, "" },
+        { R"({"bridgeAuth":7,"protocolVersion":2,"hostVersion":"0.3.0"})", Verdict::wrongToken, "" },
         // The token is checked before anything else, so a stranger learns nothing.
-        {R"({"bridgeAuth":"X","protocolVersion":3})", Verdict::wrongToken, ""},
-        {R"({"bridgeAuth":"T","protocolVersion":3,"hostVersion":"0.3.0"})", Verdict::incompatibleProtocol,
-         "Native Host использует несовместимый протокол."},
-        {R"({"bridgeAuth":"T","protocolVersion":"2","hostVersion":"0.3.0"})", Verdict::incompatibleProtocol,
-         "Native Host использует несовместимый протокол."},
-        {R"({"bridgeAuth":"T","protocolVersion":2})", Verdict::outdatedHost, "Обновите Native Host Quorvel."},
-        {R"({"bridgeAuth":"T","protocolVersion":2,"hostVersion":"0.2.9"})", Verdict::outdatedHost,
-         "Обновите Native Host Quorvel."},
-        {R"({"bridgeAuth":"T","protocolVersion":2,"hostVersion":3})", Verdict::outdatedHost,
-         "Обновите Native Host Quorvel."},
-        {R"({"bridgeAuth":"T","protocolVersion":2,"hostVersion":"0.3"})", Verdict::accepted, ""},
-        {R"({"bridgeAuth":"T","protocolVersion":2.0,"hostVersion":"1"})", Verdict::accepted, ""},
+        { R"({"bridgeAuth":"X","protocolVersion":3})", Verdict::wrongToken, "" },
+        { R"({"bridgeAuth":"T","protocolVersion":3,"hostVersion":"0.3.0"})", Verdict::incompatibleProtocol,
+            "Native Host использует несовместимый протокол." },
+        { R"({"bridgeAuth":"T","protocolVersion":"2","hostVersion":"0.3.0"})", Verdict::incompatibleProtocol,
+            "Native Host использует несовместимый протокол." },
+        { R"({"bridgeAuth":"T","protocolVersion":2})", Verdict::outdatedHost, "Обновите Native Host Quorvel." },
+        { R"({"bridgeAuth":"T","protocolVersion":2,"hostVersion":"0.2.9"})", Verdict::outdatedHost,
+            "Обновите Native Host Quorvel." },
+        { R"({"bridgeAuth":"T","protocolVersion":2,"hostVersion":3})", Verdict::outdatedHost,
+            "Обновите Native Host Quorvel." },
+        { R"({"bridgeAuth":"T","protocolVersion":2,"hostVersion":"0.3"})", Verdict::accepted, "" },
+        { R"({"bridgeAuth":"T","protocolVersion":2.0,"hostVersion":"1"})", Verdict::accepted, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.payload);
@@ -85,7 +85,7 @@ TEST(NativeProtocol, HostHelloChecksInOrder)
     }
     EXPECT_EQ(NativeProtocol::checkHostHello(R"({"bridgeAuth":"T","protocolVersion":2,"hostVersion":"0.3"})", token)
                   .hostVersion,
-              QStringLiteral("0.3"));
+        QStringLiteral("0.3"));
 }
 
 TEST(NativeProtocol, ExtensionHelloChecks)
@@ -106,11 +106,11 @@ TEST(NativeProtocol, ExtensionHelloChecks)
         const char *description;
     };
     const Refusal refusals[] = {
-        {R"({"extensionVersion":"0.3.0"})", "Расширение использует несовместимый протокол."},
-        {R"({"protocolVersion":1,"extensionVersion":"0.3.0"})", "Расширение использует несовместимый протокол."},
-        {R"({"protocolVersion":2,"extensionVersion":"0.2.99"})",
-         "Обновите расширение Quorvel до версии 0.3.0 или новее."},
-        {R"({"protocolVersion":2})", "Обновите расширение Quorvel до версии 0.3.0 или новее."},
+        { R"({"extensionVersion":"0.3.0"})", "Расширение использует несовместимый протокол." },
+        { R"({"protocolVersion":1,"extensionVersion":"0.3.0"})", "Расширение использует несовместимый протокол." },
+        { R"({"protocolVersion":2,"extensionVersion":"0.2.99"})",
+            "Обновите расширение Quorvel до версии 0.3.0 или новее." },
+        { R"({"protocolVersion":2})", "Обновите расширение Quorvel до версии 0.3.0 или новее." },
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.result);
@@ -135,25 +135,25 @@ TEST(NativeProtocol, ReplyShapes)
         bool recoverable;
     };
     const Case cases[] = {
-        {"", Kind::ignored, "", "", false},
-        {R"(["id"])", Kind::ignored, "", "", false},
-        {R"({"result":{}})", Kind::ignored, "", "", false},
-        {R"({"id":5,"result":{}})", Kind::ignored, "", "", false},
-        {R"({"id":"A","result":{"ok":true}})", Kind::result, "", "", false},
-        {R"({"id":"A","error":{"message":"Вкладка не найдена"}})", Kind::error, "CONNECTOR_FAILURE",
-         "Вкладка не найдена", false},
-        {R"({"id":"A","error":{}})", Kind::error, "CONNECTOR_FAILURE", "Ошибка коннектора", false},
-        {R"({"id":"A","error":{"code":"TAB_GONE","message":1,"recoverable":true}})", Kind::error, "TAB_GONE",
-         "Ошибка коннектора", true},
-        {R"({"id":"A","error":{"code":7,"recoverable":"yes"}})", Kind::error, "CONNECTOR_FAILURE",
-         "Ошибка коннектора", false},
+        { "", Kind::ignored, "", "", false },
+        { R"(["id"])", Kind::ignored, "", "", false },
+        { R"({"result":{}})", Kind::ignored, "", "", false },
+        { R"({"id":5,"result":{}})", Kind::ignored, "", "", false },
+        { R"({"id":"A","result":{"ok":true}})", Kind::result, "", "", false },
+        { R"({"id":"A","error":{"message":"Вкладка не найдена"}})", Kind::error, "CONNECTOR_FAILURE",
+            "Вкладка не найдена", false },
+        { R"({"id":"A","error":{}})", Kind::error, "CONNECTOR_FAILURE", "Ошибка коннектора", false },
+        { R"({"id":"A","error":{"code":"TAB_GONE","message":1,"recoverable":true}})", Kind::error, "TAB_GONE",
+            "Ошибка коннектора", true },
+        { R"({"id":"A","error":{"code":7,"recoverable":"yes"}})", Kind::error, "CONNECTOR_FAILURE", "Ошибка коннектора",
+            false },
         // The error object wins over a result next to it.
-        {R"({"id":"A","result":{},"error":{"code":"X","message":"m"}})", Kind::error, "X", "m", false},
+        { R"({"id":"A","result":{},"error":{"code":"X","message":"m"}})", Kind::error, "X", "m", false },
         // An error that is not an object is not an error.
-        {R"({"id":"A","error":"boom","result":{}})", Kind::result, "", "", false},
-        {R"({"id":"A","result":[1]})", Kind::invalid, "", "", false},
-        {R"({"id":"A","error":"boom"})", Kind::invalid, "", "", false},
-        {R"({"id":"A"})", Kind::invalid, "", "", false},
+        { R"({"id":"A","error":"boom","result":{}})", Kind::result, "", "", false },
+        { R"({"id":"A","result":[1]})", Kind::invalid, "", "", false },
+        { R"({"id":"A","error":"boom"})", Kind::invalid, "", "", false },
+        { R"({"id":"A"})", Kind::invalid, "", "", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.payload);
@@ -176,9 +176,14 @@ TEST(NativeProtocol, ReplyShapes)
 TEST(NativeProtocol, TimeOutsByExactMethodName)
 {
     const std::pair<const char *, std::chrono::milliseconds> cases[] = {
-        {"browser.applyPlan", 30s},         {"browser.rollback", 30s},          {"browser.commitTransaction", 10s},
-        {"connector.hello", 10s},           {"browser.verify", 10s},            {"Browser.applyPlan", 10s},
-        {"browser.applyPlan ", 10s},        {"something.else", 10s},
+        { "browser.applyPlan", 30s },
+        { "browser.rollback", 30s },
+        { "browser.commitTransaction", 10s },
+        { "connector.hello", 10s },
+        { "browser.verify", 10s },
+        { "Browser.applyPlan", 10s },
+        { "browser.applyPlan ", 10s },
+        { "something.else", 10s },
     };
     for (const auto &[method, timeout] : cases) {
         EXPECT_EQ(NativeProtocol::timeoutFor(QString::fromLatin1(method)), timeout) << method;
@@ -197,10 +202,10 @@ TEST(NativeProtocol, RequestEnvelope)
 TEST(NativeBridgeError, Descriptions)
 {
     EXPECT_EQ(NativeBridgeError::unavailable().description(), QStringLiteral("Мост Native Messaging не подключён."));
-    EXPECT_EQ(NativeBridgeError::invalidResponse().description(),
-              QStringLiteral("Коннектор вернул некорректный ответ."));
+    EXPECT_EQ(
+        NativeBridgeError::invalidResponse().description(), QStringLiteral("Коннектор вернул некорректный ответ."));
     EXPECT_EQ(NativeBridgeError::timeout().description(), QStringLiteral("Браузерный коннектор не ответил вовремя."));
     EXPECT_EQ(NativeBridgeError::incompatible(QStringLiteral("текст")).description(), QStringLiteral("текст"));
     EXPECT_EQ(NativeBridgeError::remote(QStringLiteral("C"), QStringLiteral("сообщение"), true).description(),
-              QStringLiteral("сообщение"));
+        QStringLiteral("сообщение"));
 }

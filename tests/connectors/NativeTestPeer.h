@@ -23,8 +23,7 @@
 namespace QuorvelTest {
 
 // Waits for socket and pipe traffic only; nothing here stands in for a timer.
-template<typename Predicate>
-bool waitUntil(Predicate predicate, int milliseconds = 10000)
+template<typename Predicate> bool waitUntil(Predicate predicate, int milliseconds = 10000)
 {
     return QTest::qWaitFor(predicate, milliseconds);
 }
@@ -53,8 +52,8 @@ inline QCoro::Task<> follow(QCoro::Task<QJsonObject> task, std::shared_ptr<Outco
 }
 
 // Starts a request and returns its outcome, filled in once the request settles.
-inline std::shared_ptr<Outcome> call(Quorvel::NativeMessagingBridge &bridge, const QString &method,
-                                     const QJsonObject &params = {})
+inline std::shared_ptr<Outcome> call(
+    Quorvel::NativeMessagingBridge &bridge, const QString &method, const QJsonObject &params = {})
 {
     auto outcome = std::make_shared<Outcome>();
     follow(bridge.request(method, params), outcome);
@@ -79,7 +78,10 @@ inline QByteArray json(const QJsonObject &object)
 // Reads frames from any device (a socket, or a process's standard output).
 class FrameCollector {
 public:
-    explicit FrameCollector(QIODevice *device) : m_device(device) {}
+    explicit FrameCollector(QIODevice *device)
+        : m_device(device)
+    {
+    }
 
     // The next frame's payload, or nothing when none arrives in time.
     std::optional<QByteArray> next(int milliseconds = 10000)
@@ -142,7 +144,7 @@ public:
 
     void sendHello(const QJsonValue &token, const QJsonValue &protocol = 2, const QJsonValue &version = "0.3.0")
     {
-        QJsonObject hello{{"bridgeAuth", token}, {"protocolVersion", protocol}};
+        QJsonObject hello { { "bridgeAuth", token }, { "protocolVersion", protocol } };
         if (!version.isUndefined())
             hello.insert("hostVersion", version);
         send(hello);
@@ -150,9 +152,15 @@ public:
 
     std::optional<QJsonObject> nextRequest(int milliseconds = 10000) { return m_frames.nextObject(milliseconds); }
 
-    void reply(const QString &id, const QJsonObject &result) { send(QJsonObject{{"id", id}, {"result", result}}); }
+    void reply(const QString &id, const QJsonObject &result)
+    {
+        send(QJsonObject { { "id", id }, { "result", result } });
+    }
 
-    bool waitClosed() { return waitUntil([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; }); }
+    bool waitClosed()
+    {
+        return waitUntil([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; });
+    }
     bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void close() { m_socket.disconnectFromHost(); }
 

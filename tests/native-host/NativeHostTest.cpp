@@ -53,7 +53,7 @@ public:
         : m_frames(&m_process)
     {
         m_process.setProgram(hostProgram());
-        m_process.setArguments({extensionOrigin});
+        m_process.setArguments({ extensionOrigin });
         m_process.start();
         EXPECT_TRUE(m_process.waitForStarted()) << m_process.errorString().toStdString();
     }
@@ -84,7 +84,11 @@ public:
         m_frames.pull();
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
-    const QByteArray &output() { m_frames.pull(); return m_frames.raw(); }
+    const QByteArray &output()
+    {
+        m_frames.pull();
+        return m_frames.raw();
+    }
     QByteArray errors() { return m_process.readAllStandardError(); }
 
 private:
@@ -98,8 +102,7 @@ bool onlyWholeFrames(const QByteArray &bytes)
     NativeFrame::Reader reader;
     reader.append(bytes.constData(), std::size_t(bytes.size()));
     NativeFrame::Reader::Frame frame;
-    while (reader.next(frame) == NativeFrame::Reader::Status::frame) {
-    }
+    while (reader.next(frame) == NativeFrame::Reader::Status::frame) { }
     return reader.buffered() == 0;
 }
 
@@ -118,11 +121,10 @@ TEST(NativeHost, CarriesTheHandshakeAndRequestsBetweenBridgeAndExtension)
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello->value("method").toString(), "connector.hello");
     // The reply crosses the pipe in three pieces, the header itself split.
-    const QByteArray reply = framed(json({{"id", hello->value("id")},
-                                          {"result", QJsonObject{{"protocolVersion", 2},
-                                                                 {"extensionVersion", "0.3.0"},
-                                                                 {"browser", "Chromium"},
-                                                                 {"browserKind", "chromium"}}}}));
+    const QByteArray reply = framed(json({ { "id", hello->value("id") },
+        { "result",
+            QJsonObject { { "protocolVersion", 2 }, { "extensionVersion", "0.3.0" }, { "browser", "Chromium" },
+                { "browserKind", "chromium" } } } }));
     browser.write(reply.left(2));
     browser.write(reply.mid(2, 20));
     browser.write(reply.mid(22));
@@ -131,26 +133,27 @@ TEST(NativeHost, CarriesTheHandshakeAndRequestsBetweenBridgeAndExtension)
 
     // Two requests out; two replies back in one write, plus one for nobody.
     const auto snapshot = call(bridge, "browser.snapshot");
-    const auto close = call(bridge, "browser.closeTab", QJsonObject{{"nativeID", "42"}});
+    const auto close = call(bridge, "browser.closeTab", QJsonObject { { "nativeID", "42" } });
     const auto first = browser.nextMessage();
     const auto second = browser.nextMessage();
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->value("method").toString(), "browser.snapshot");
-    EXPECT_EQ(second->value("params").toObject(), (QJsonObject{{"nativeID", "42"}}));
-    const QJsonObject tabs{{"tabs", QJsonArray{QJsonObject{{"url", "https://example.org/"}, {"nativeID", "42"}}}}};
-    browser.write(framed(json({{"id", "NOBODY"}, {"result", QJsonObject{}}}))
-                  + framed(json({{"id", second->value("id")}, {"result", QJsonObject{}}}))
-                  + framed(json({{"id", first->value("id")}, {"result", tabs}})));
+    EXPECT_EQ(second->value("params").toObject(), (QJsonObject { { "nativeID", "42" } }));
+    const QJsonObject tabs { { "tabs",
+        QJsonArray { QJsonObject { { "url", "https://example.org/" }, { "nativeID", "42" } } } } };
+    browser.write(framed(json({ { "id", "NOBODY" }, { "result", QJsonObject {} } }))
+        + framed(json({ { "id", second->value("id") }, { "result", QJsonObject {} } }))
+        + framed(json({ { "id", first->value("id") }, { "result", tabs } })));
     ASSERT_TRUE(settled(snapshot) && settled(close));
     EXPECT_EQ(snapshot->result, tabs);
-    EXPECT_EQ(close->result, QJsonObject{});
+    EXPECT_EQ(close->result, QJsonObject {});
 
     // A large reply, as a big snapshot would be.
     const auto big = call(bridge, "browser.snapshot");
     const auto bigRequest = browser.nextMessage();
     ASSERT_TRUE(bigRequest);
-    const QJsonObject bigResult{{"blob", QString(3 * 1024 * 1024, 'z')}};
-    browser.send({{"id", bigRequest->value("id")}, {"result", bigResult}});
+    const QJsonObject bigResult { { "blob", QString(3 * 1024 * 1024, 'z') } };
+    browser.send({ { "id", bigRequest->value("id") }, { "result", bigResult } });
     ASSERT_TRUE(settled(big));
     EXPECT_EQ(big->result, bigResult);
 
@@ -164,8 +167,8 @@ TEST(NativeHost, ExitStatuses)
 {
     struct Case {
         const char *name;
-        std::function<void()> setUp;                 // before the host starts
-        std::function<void(Browser &)> act;          // while it runs
+        std::function<void()> setUp; // before the host starts
+        std::function<void(Browser &)> act; // while it runs
         int status;
     };
     std::unique_ptr<NativeMessagingBridge> bridge;
@@ -183,40 +186,54 @@ TEST(NativeHost, ExitStatuses)
         return probe.serverPort(); // closed again when probe goes
     };
     const Case cases[] = {
-        {"no configuration file", [] {}, [](Browser &) {}, 1},
-        {"not JSON", [] { writeConfiguration("port=1"); }, [](Browser &) {}, 1},
-        {"port above 65535", [] { writeConfiguration(R"({"port":70000,"token":"T"})"); }, [](Browser &) {}, 1},
-        {"port with a fraction", [] { writeConfiguration(R"({"port":80.5,"token":"T"})"); }, [](Browser &) {}, 1},
-        {"empty token", [] { writeConfiguration(R"({"port":4000,"token":""})"); }, [](Browser &) {}, 1},
-        {"nobody listens", [&] { writeConfiguration(QString(R"({"port":%1,"token":"T"})").arg(freePort()).toUtf8()); },
-         [](Browser &) {}, 1},
-        {"end of standard input", startBridge, [&](Browser &browser) { afterHello(browser); browser.closeInput(); }, 0},
-        {"end of standard input inside a frame", startBridge,
-         [&](Browser &browser) {
-             afterHello(browser);
-             browser.write(framed("{\"id\":\"x\"}").left(7));
-             browser.closeInput();
-         },
-         0},
-        {"empty frame from the browser", startBridge,
-         [&](Browser &browser) { afterHello(browser); browser.write(QByteArray(4, '\0')); }, 0},
-        {"oversize frame from the browser", startBridge,
-         [&](Browser &browser) {
-             afterHello(browser);
-             char header[4];
-             NativeFrame::writeLength(header, NativeFrame::maximumPayloadLength + 1);
-             browser.write(QByteArray(header, 4));
-         },
-         0},
-        {"the application goes away", startBridge, [&](Browser &browser) { afterHello(browser); bridge.reset(); }, 0},
-        {"a token the application no longer uses",
-         [&] {
-             startBridge();
-             QByteArray bytes = readFile(configurationPath());
-             bytes.replace("\"token\":\"", "\"token\":\"0");
-             writeConfiguration(bytes);
-         },
-         [](Browser &) {}, 0},
+        { "no configuration file", [] {}, [](Browser &) {}, 1 },
+        { "not JSON", [] { writeConfiguration("port=1"); }, [](Browser &) {}, 1 },
+        { "port above 65535", [] { writeConfiguration(R"({"port":70000,"token":"T"})"); }, [](Browser &) {}, 1 },
+        { "port with a fraction", [] { writeConfiguration(R"({"port":80.5,"token":"T"})"); }, [](Browser &) {}, 1 },
+        { "empty token", [] { writeConfiguration(R"({"port":4000,"token":""})"); }, [](Browser &) {}, 1 },
+        { "nobody listens", [&] { writeConfiguration(QString(R"({"port":%1,"token":"T"})").arg(freePort()).toUtf8()); },
+            [](Browser &) {}, 1 },
+        { "end of standard input", startBridge,
+            [&](Browser &browser) {
+                afterHello(browser);
+                browser.closeInput();
+            },
+            0 },
+        { "end of standard input inside a frame", startBridge,
+            [&](Browser &browser) {
+                afterHello(browser);
+                browser.write(framed("{\"id\":\"x\"}").left(7));
+                browser.closeInput();
+            },
+            0 },
+        { "empty frame from the browser", startBridge,
+            [&](Browser &browser) {
+                afterHello(browser);
+                browser.write(QByteArray(4, '\0'));
+            },
+            0 },
+        { "oversize frame from the browser", startBridge,
+            [&](Browser &browser) {
+                afterHello(browser);
+                char header[4];
+                NativeFrame::writeLength(header, NativeFrame::maximumPayloadLength + 1);
+                browser.write(QByteArray(header, 4));
+            },
+            0 },
+        { "the application goes away", startBridge,
+            [&](Browser &browser) {
+                afterHello(browser);
+                bridge.reset();
+            },
+            0 },
+        { "a token the application no longer uses",
+            [&] {
+                startBridge();
+                QByteArray bytes = readFile(configurationPath());
+                bytes.replace("\"token\":\"", "\"token\":\"0");
+                writeConfiguration(bytes);
+            },
+            [](Browser &) {}, 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +263,8 @@ TEST(NativeHost, RelaysFramesByteForByte)
     // The hello comes first, with the token exactly as the file has it.
     const auto hello = fromHost.nextObject();
     ASSERT_TRUE(hello);
-    EXPECT_EQ(*hello, (QJsonObject{{"bridgeAuth", "S\"E\\C"}, {"protocolVersion", 2}, {"hostVersion", "0.3.0"}}));
+    EXPECT_EQ(
+        *hello, (QJsonObject { { "bridgeAuth", "S\"E\\C" }, { "protocolVersion", 2 }, { "hostVersion", "0.3.0" } }));
 
     // Application to browser: merged frames, an empty one among them, then one split in two.
     const QByteArray a = framed(R"({"id":"1","method":"browser.snapshot"})");
@@ -287,7 +305,7 @@ TEST(NativeHost, GivesUpWhenTheConnectionNeverBecomesReady)
     // unanswered, as a hung application would.
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);

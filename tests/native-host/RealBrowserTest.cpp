@@ -30,7 +30,7 @@ const QString standInOrigin = QStringLiteral("chrome-extension://lnefaehoadplgpp
 // to hold, so the manifest is pointed at a stand-in extension that answers the handshake.
 TEST(RealBrowser, ChromiumStartsTheHostThroughTheInstalledManifest)
 {
-    const QString chromium = findExecutableOnPath({QStringLiteral("chromium")});
+    const QString chromium = findExecutableOnPath({ QStringLiteral("chromium") });
     if (chromium.isEmpty())
         GTEST_SKIP() << "Chromium is not installed";
 
@@ -42,7 +42,7 @@ TEST(RealBrowser, ChromiumStartsTheHostThroughTheInstalledManifest)
     ChromeConnectorInstaller(environment).installNativeHost(BrowserKind::chromium);
     const QString manifestPath = ChromeConnectorInstaller::manifestPath(BrowserKind::chromium);
     QJsonObject manifest = QJsonDocument::fromJson(readFile(manifestPath)).object();
-    manifest.insert("allowed_origins", QJsonArray{standInOrigin});
+    manifest.insert("allowed_origins", QJsonArray { standInOrigin });
     QFile file(manifestPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(manifest).toJson());
@@ -51,10 +51,10 @@ TEST(RealBrowser, ChromiumStartsTheHostThroughTheInstalledManifest)
     const QString extension = QStringLiteral(QUORVEL_NATIVE_HOST_TEST_DIR "/fixtures/connector-stand-in");
     QProcess browser;
     browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    browser.start(chromium, {"--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                             "--user-data-dir=" + XdgPaths::configHome() + "/chromium",
-                             "--disable-extensions-except=" + extension, "--load-extension=" + extension,
-                             "about:blank"});
+    browser.start(chromium,
+        { "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+            "--user-data-dir=" + XdgPaths::configHome() + "/chromium", "--disable-extensions-except=" + extension,
+            "--load-extension=" + extension, "about:blank" });
     ASSERT_TRUE(browser.waitForStarted());
     const auto stop = qScopeGuard([&] {
         browser.terminate();
@@ -63,17 +63,16 @@ TEST(RealBrowser, ChromiumStartsTheHostThroughTheInstalledManifest)
     });
 
     ASSERT_TRUE(waitUntil([&] { return bridge.isExtensionConnected(); }, 60000))
-        << "host connected: " << bridge.isHostConnected()
-        << ", issue: " << bridge.compatibilityIssue().toStdString();
+        << "host connected: " << bridge.isHostConnected() << ", issue: " << bridge.compatibilityIssue().toStdString();
     EXPECT_EQ(bridge.browserKind(), BrowserKind::chromium);
     EXPECT_TRUE(bridge.browserUserAgent().contains("Chrome"));
 
     // The largest request the browser takes, and one byte more, which is never sent.
-    const qsizetype base =
-        NativeProtocol::requestEnvelope(QString(36, 'X'), "browser.verify", QJsonObject{{"pad", ""}}).size();
+    const qsizetype base
+        = NativeProtocol::requestEnvelope(QString(36, 'X'), "browser.verify", QJsonObject { { "pad", "" } }).size();
     const qsizetype room = qsizetype(NativeFrame::browserMessageLimit) - base;
-    const auto largest = call(bridge, "browser.verify", QJsonObject{{"pad", QString(room, 'a')}});
-    const auto tooLarge = call(bridge, "browser.verify", QJsonObject{{"pad", QString(room + 1, 'a')}});
+    const auto largest = call(bridge, "browser.verify", QJsonObject { { "pad", QString(room, 'a') } });
+    const auto tooLarge = call(bridge, "browser.verify", QJsonObject { { "pad", QString(room + 1, 'a') } });
     const auto small = call(bridge, "browser.snapshot");
     ASSERT_TRUE(settled(largest) && settled(tooLarge) && settled(small));
     ASSERT_TRUE(largest->result) << largest->error->description().toStdString();
