@@ -2,6 +2,8 @@
 
 #include "TestEnvironment.h"
 
+#include "FileMode.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,19 +11,11 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 using namespace Quorvel;
+using QuorvelTest::modeOf;
 
 namespace {
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & 07777;
-}
 
 QStringList folderEntries(const QString &folder)
 {

@@ -6,27 +6,20 @@
 
 #include "TestEnvironment.h"
 
+#include "FileMode.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include <sys/stat.h>
-
 using namespace Quorvel;
 using QuorvelTest::counting;
 using QuorvelTest::FixedRandomSource;
 using QuorvelTest::MemoryKeyStore;
+using QuorvelTest::modeOf;
 
 namespace {
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & 07777;
-}
 
 KeyStoreError::Code codeOf(const std::function<void()> &action)
 {
