@@ -39,7 +39,8 @@ namespace {
 constexpr int warmUpTrips = 200;
 constexpr int measuredTrips = 5000;
 constexpr std::size_t bigPayload = NativeFrame::browserMessageLimit; // 1 MiB
-constexpr int bigFrames = 256;
+constexpr int bigFrames = 128;
+constexpr int throughputRuns = 5;
 
 [[noreturn]] void fail(const char *what)
 {
@@ -180,9 +181,8 @@ double streamMBps(int to, int from, const std::string &frame, int count)
     return double(total) / seconds / 1e6;
 }
 
-Figures measure(Relay &relay)
+void measureRoundTrips(Relay &relay, Figures &figures)
 {
-    Figures figures;
     const std::string request = NativeFrame::encode(
         R"({"id":"5C0F3E1A-2B4D-4C6E-8F00-112233445566","method":"browser.activateTab","params":{"nativeID":"1234"},"protocol":2})");
     std::string buffer;
@@ -202,11 +202,24 @@ Figures measure(Relay &relay)
     }
     figures.p50Microseconds = percentile(trips, 0.50);
     figures.p99Microseconds = percentile(trips, 0.99);
+}
 
+// The machine is shared with whatever else runs; each relay streams several times, taking turns
+// with the other, and the median run counts.
+void measureThroughput(Relay &host, Relay &baseline, Figures &hostFigures, Figures &baselineFigures)
+{
     const std::string big = NativeFrame::encode(std::string(bigPayload, 'x'));
-    figures.toBrowserMBps = streamMBps(relay.socket, relay.output, big, bigFrames);
-    figures.toApplicationMBps = streamMBps(relay.input, relay.socket, big, bigFrames);
-    return figures;
+    std::vector<double> hostToBrowser, hostToApplication, baselineToBrowser, baselineToApplication;
+    for (int run = 0; run < throughputRuns; ++run) {
+        hostToBrowser.push_back(streamMBps(host.socket, host.output, big, bigFrames));
+        baselineToBrowser.push_back(streamMBps(baseline.socket, baseline.output, big, bigFrames));
+        hostToApplication.push_back(streamMBps(host.input, host.socket, big, bigFrames));
+        baselineToApplication.push_back(streamMBps(baseline.input, baseline.socket, big, bigFrames));
+    }
+    hostFigures.toBrowserMBps = percentile(hostToBrowser, 0.5);
+    hostFigures.toApplicationMBps = percentile(hostToApplication, 0.5);
+    baselineFigures.toBrowserMBps = percentile(baselineToBrowser, 0.5);
+    baselineFigures.toApplicationMBps = percentile(baselineToApplication, 0.5);
 }
 
 void print(const char *name, const Figures &f)
@@ -250,11 +263,14 @@ int main(int argc, char **argv)
         (bin / "QuorvelNativeHost").string(), { "chrome-extension://imhmigbbfnibdobedaklnnjhlfcpjhmn/" }, listener);
     std::string hello;
     readFrame(host.socket, hello);
-    const Figures hostFigures = measure(host);
-    const int hostStatus = finish(host);
-
     Relay baseline = launch((bin / "native_baseline_relay").string(), { std::to_string(port) }, listener);
-    const Figures baselineFigures = measure(baseline);
+
+    Figures hostFigures;
+    Figures baselineFigures;
+    measureRoundTrips(host, hostFigures);
+    measureRoundTrips(baseline, baselineFigures);
+    measureThroughput(host, baseline, hostFigures, baselineFigures);
+    const int hostStatus = finish(host);
     finish(baseline);
 
     std::filesystem::remove_all(root);
