@@ -14,15 +14,10 @@ function(quorvel_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    set(env
-        "QT_QPA_PLATFORM=offscreen"
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-        "QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-        "QUORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # Sanitizer options, the source and build folders and the isolation of HOME are set by the test
+    # program itself (tests/support); CTest only has to run it.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()

@@ -13,12 +13,12 @@ QString homeDirectory()
 
 QString sourceFile(const QString &relativePath)
 {
-    return qEnvironmentVariable("QUORVEL_SOURCE_DIR") + QStringLiteral("/tests/") + relativePath;
+    return QStringLiteral(QUORVEL_SOURCE_DIR "/tests/") + relativePath;
 }
 
 QString builtProgram(const QString &name)
 {
-    return qEnvironmentVariable("QUORVEL_BINARY_DIR") + QStringLiteral("/bin/") + name;
+    return QStringLiteral(QUORVEL_BINARY_DIR "/bin/") + name;
 }
 
 QByteArray readFile(const QString &path)

@@ -12,6 +12,29 @@
 
 #include <cstdlib>
 
+// Sanitizer settings live in the program itself, so they hold however a test is started (CTest,
+// a debugger, a wrapper script). Only sanitizer builds ask for them.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1";
+}
+
+extern "C" const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+// Allocations that third-party libraries keep for the life of the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n"
+           "leak:libdbus-1\n"
+           "leak:libglib-2.0\n"
+           "leak:libgobject-2.0\n"
+           "leak:libgio-2.0\n"
+           "leak:libsecret-1\n";
+}
+
 int main(int argc, char **argv)
 {
     // Listing the tests (CTest's discovery) must not create folders.
@@ -26,6 +49,10 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     QDir().mkpath(QString::fromLocal8Bit(root + "/runtime"));
     QFile::setPermissions(QString::fromLocal8Bit(root + "/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Nothing may reach the desktop's real session services (the keyring above all); a test that
+    // needs a bus starts a private one and says so.
+    if (!qEnvironmentVariableIsSet("QUORVEL_TEST_PRIVATE_BUS"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
