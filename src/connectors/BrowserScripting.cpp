@@ -3,7 +3,9 @@
 #include "ChromeAutomationError.h"
 #include "platform/ScriptRunner.h"
 
+#include <QHash>
 #include <QUrl>
+#include <QUuid>
 
 namespace Quorvel::BrowserScripting {
 
@@ -118,6 +120,54 @@ bool readTabRow(const ScriptValue *row, TabRow &out)
         return false;
     out = { *firstText, *titleText, *urlText };
     return true;
+}
+
+ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserTab> &preservingRolesFrom,
+                                  const QDateTime &now,
+                                  const std::function<void(BrowserTab &, const CapturedTab &)> &finish)
+{
+    const WindowRow window = readWindowRow(reply);
+
+    QHash<QString, const BrowserTab *> known;
+    for (const BrowserTab &tab : preservingRolesFrom) {
+        if (!known.contains(tab.url))
+            known.insert(tab.url, &tab);
+    }
+
+    ChromeWindowSnapshot snapshot;
+    snapshot.windowID = window.windowID;
+    snapshot.activeTabIndex = window.activeTabIndex;
+    for (qsizetype position = 1; position <= window.tabRows->count(); ++position) {
+        TabRow row;
+        if (!readTabRow(window.tabRows->item(position), row))
+            continue;
+        const BrowserTab *existing = known.value(row.url, nullptr);
+        BrowserTab tab;
+        tab.id = existing ? existing->id : QUuid::createUuid();
+        tab.title = row.title.isEmpty() ? QStringLiteral("Без названия") : row.title;
+        tab.url = row.url;
+        tab.domain = domainOf(row.url);
+        tab.role = existing ? existing->role : (position == 1 ? TabRole::core : TabRole::session);
+        tab.isPinned = tab.role == TabRole::core;
+        tab.isSleeping = false;
+        tab.lastActiveAt = now;
+        finish(tab, CapturedTab { window, row, position, existing });
+        snapshot.tabs.append(tab);
+    }
+    return snapshot;
+}
+
+QList<ChromeWindowSnapshot> readAllSnapshots(const ScriptValue &reply,
+                                             const std::function<ChromeWindowSnapshot(const ScriptValue &)> &readOne)
+{
+    if (reply.count() < 1)
+        throw ChromeAutomationError::noWindow();
+    QList<ChromeWindowSnapshot> snapshots;
+    for (qsizetype i = 1; i <= reply.count(); ++i) {
+        if (const ScriptValue *item = reply.item(i))
+            snapshots.append(readOne(*item));
+    }
+    return snapshots;
 }
 
 } // namespace Quorvel::BrowserScripting

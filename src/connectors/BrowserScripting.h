@@ -1,11 +1,14 @@
 #pragma once
 
 #include "model/Enums.h"
+#include "connectors/ChromeWindowSnapshot.h"
 #include "model/Records.h"
 #include "platform/ScriptValue.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace Quorvel {
 
@@ -51,6 +54,26 @@ struct TabRow {
     QString url;
 };
 bool readTabRow(const ScriptValue *row, TabRow &out);
+
+// One captured tab on its way to becoming a record: its window, its row, its 1-based position and
+// the stored tab with the same address, if any.
+struct CapturedTab {
+    const WindowRow &window;
+    const TabRow &row;
+    qsizetype position;
+    const BrowserTab *known;
+};
+
+// The snapshot of one window row. Captured tabs are matched to the given tabs by their exact
+// address; the first given tab with an address lends its id and role, the first unmatched tab
+// becomes core and the rest session. finish adds what each browser's capture keeps besides.
+ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserTab> &preservingRolesFrom,
+                                  const QDateTime &now,
+                                  const std::function<void(BrowserTab &, const CapturedTab &)> &finish);
+
+// Every window row of a capture of all windows; a reply without one is ChromeAutomationError::noWindow.
+QList<ChromeWindowSnapshot> readAllSnapshots(const ScriptValue &reply,
+                                             const std::function<ChromeWindowSnapshot(const ScriptValue &)> &readOne);
 
 } // namespace BrowserScripting
 

@@ -139,16 +139,7 @@ QList<ChromeWindowSnapshot> ChromeAutomationBackend::captureAllWindows() const
 {
     requireRunning();
     const ScriptValue reply = BrowserScripting::execute(*m_runner, captureAllWindowsScript());
-    if (reply.count() < 1)
-        throw ChromeAutomationError::noWindow();
-    QList<ChromeWindowSnapshot> snapshots;
-    for (qsizetype i = 1; i <= reply.count(); ++i) {
-        const ScriptValue *item = reply.item(i);
-        if (!item)
-            continue;
-        snapshots.append(parseSnapshot(*item, {}));
-    }
-    return snapshots;
+    return BrowserScripting::readAllSnapshots(reply, [this](const ScriptValue &row) { return parseSnapshot(row, {}); });
 }
 
 ChromeWindowSnapshot ChromeAutomationBackend::captureFrontWindow(const QList<BrowserTab> &preservingRolesFrom) const
@@ -167,37 +158,10 @@ ChromeWindowSnapshot ChromeAutomationBackend::captureWindow(
 ChromeWindowSnapshot ChromeAutomationBackend::parseSnapshot(
     const ScriptValue &reply, const QList<BrowserTab> &preservingRolesFrom) const
 {
-    const BrowserScripting::WindowRow row = BrowserScripting::readWindowRow(reply);
-
-    // The first known tab with an address lends its role and id to every captured tab with it.
-    QHash<QString, const BrowserTab *> known;
-    for (const BrowserTab &tab : preservingRolesFrom) {
-        if (!known.contains(tab.url))
-            known.insert(tab.url, &tab);
-    }
-
-    ChromeWindowSnapshot snapshot;
-    snapshot.windowID = row.windowID;
-    snapshot.activeTabIndex = row.activeTabIndex;
-    const QDateTime now = m_clock->now();
-    for (qsizetype position = 1; position <= row.tabRows->count(); ++position) {
-        BrowserScripting::TabRow tabRow;
-        if (!BrowserScripting::readTabRow(row.tabRows->item(position), tabRow))
-            continue;
-        const BrowserTab *existing = known.value(tabRow.url, nullptr);
-        BrowserTab tab;
-        tab.id = existing ? existing->id : QUuid::createUuid();
-        tab.browserNativeID = tabRow.first;
-        tab.title = tabRow.title.isEmpty() ? QStringLiteral("Без названия") : tabRow.title;
-        tab.url = tabRow.url;
-        tab.domain = BrowserScripting::domainOf(tabRow.url);
-        tab.role = existing ? existing->role : (position == 1 ? TabRole::core : TabRole::session);
-        tab.isPinned = tab.role == TabRole::core;
-        tab.isSleeping = false;
-        tab.lastActiveAt = now;
-        snapshot.tabs.append(tab);
-    }
-    return snapshot;
+    return BrowserScripting::readSnapshot(reply, preservingRolesFrom, m_clock->now(),
+                                          [](BrowserTab &tab, const BrowserScripting::CapturedTab &captured) {
+                                              tab.browserNativeID = captured.row.first;
+                                          });
 }
 
 void ChromeAutomationBackend::close(const BrowserTab &tab) const

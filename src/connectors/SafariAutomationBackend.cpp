@@ -153,16 +153,7 @@ QList<ChromeWindowSnapshot> SafariAutomationBackend::captureAllWindows() const
 {
     requireRunning();
     const ScriptValue reply = BrowserScripting::execute(*m_runner, captureAllWindowsScript());
-    if (reply.count() < 1)
-        throw ChromeAutomationError::noWindow();
-    QList<ChromeWindowSnapshot> snapshots;
-    for (qsizetype i = 1; i <= reply.count(); ++i) {
-        const ScriptValue *item = reply.item(i);
-        if (!item)
-            continue;
-        snapshots.append(parseSnapshot(*item, {}));
-    }
-    return snapshots;
+    return BrowserScripting::readAllSnapshots(reply, [this](const ScriptValue &row) { return parseSnapshot(row, {}); });
 }
 
 ChromeWindowSnapshot SafariAutomationBackend::captureFrontWindow(const QList<BrowserTab> &preservingRolesFrom) const
@@ -181,37 +172,15 @@ ChromeWindowSnapshot SafariAutomationBackend::captureWindow(
 ChromeWindowSnapshot SafariAutomationBackend::parseSnapshot(
     const ScriptValue &reply, const QList<BrowserTab> &preservingRolesFrom) const
 {
-    const BrowserScripting::WindowRow row = BrowserScripting::readWindowRow(reply);
-
-    QHash<QString, const BrowserTab *> known;
-    for (const BrowserTab &tab : preservingRolesFrom) {
-        if (!known.contains(tab.url))
-            known.insert(tab.url, &tab);
-    }
-
-    ChromeWindowSnapshot snapshot;
-    snapshot.windowID = row.windowID;
-    snapshot.activeTabIndex = row.activeTabIndex;
-    const QDateTime now = m_clock->now();
-    for (qsizetype position = 1; position <= row.tabRows->count(); ++position) {
-        BrowserScripting::TabRow tabRow;
-        if (!BrowserScripting::readTabRow(row.tabRows->item(position), tabRow))
-            continue;
-        const BrowserTab *existing = known.value(tabRow.url, nullptr);
-        BrowserTab tab;
-        tab.id = existing ? existing->id : QUuid::createUuid();
-        tab.browserNativeID = row.windowID + u':' + tabRow.first;
-        tab.title = tabRow.title.isEmpty() ? QStringLiteral("Без названия") : tabRow.title;
-        tab.url = tabRow.url;
-        tab.domain = BrowserScripting::domainOf(tabRow.url);
-        tab.role = existing ? existing->role : (position == 1 ? TabRole::core : TabRole::session);
-        tab.isPinned = existing ? existing->isPinned : tab.role == TabRole::core;
-        tab.estimatedMemoryMB = existing ? existing->estimatedMemoryMB : std::nullopt;
-        tab.isSleeping = false;
-        tab.lastActiveAt = now;
-        snapshot.tabs.append(tab);
-    }
-    return snapshot;
+    // Safari's tabs have no identifiers of their own: a tab is its window and its position there.
+    return BrowserScripting::readSnapshot(
+        reply, preservingRolesFrom, m_clock->now(), [](BrowserTab &tab, const BrowserScripting::CapturedTab &captured) {
+            tab.browserNativeID = captured.window.windowID + u':' + captured.row.first;
+            if (captured.known) {
+                tab.isPinned = captured.known->isPinned;
+                tab.estimatedMemoryMB = captured.known->estimatedMemoryMB;
+            }
+        });
 }
 
 SafariAutomationBackend::TabLocation SafariAutomationBackend::parseLocation(const QString &nativeID)
