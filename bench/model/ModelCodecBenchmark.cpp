@@ -48,7 +48,7 @@ bool ratioLine(const char *name, const Timing &ours, const Timing &layer, double
 {
     const double ratio = ours.median / layer.median;
     const bool met = ratio <= target;
-    std::printf("  %-34s %.2fx  (target <= %.1fx: %s)\n", name, ratio, target, met ? "met" : "NOT MET");
+    std::printf("  %-34s %.2fx  (target <= %.1fx: %s)\n", name, ratio, target, met ? "met" : "MISSED");
     return met;
 }
 
