@@ -11,8 +11,8 @@ namespace Quorvel::XdgPaths {
 
 namespace {
 
-// An XDG variable counts only when it holds an absolute path (the base directory specification
-// tells us to ignore relative ones).
+// An XDG variable counts only when it holds an absolute path (the freedesktop base directory rules
+// say to ignore relative ones).
 QString absoluteVariable(const char *name)
 {
     const QString value = qEnvironmentVariable(name);
