@@ -1,10 +1,9 @@
 #include "BrowserDiscoveryService.h"
 
+#include "ChromeConnectorInstaller.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramVersionProbe.h"
-#include "platform/XdgPaths.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace Quorvel {
@@ -14,37 +13,10 @@ BrowserDiscoveryService::BrowserDiscoveryService(ProgramVersionProbe *versionPro
 {
 }
 
-QString BrowserDiscoveryService::manifestFileName()
-{
-    return QStringLiteral("com.quorvel.connector.json");
-}
-
-std::optional<QString> BrowserDiscoveryService::manifestFolder(BrowserKind kind)
-{
-    const QDir config(XdgPaths::configHome());
-    switch (kind) {
-    case BrowserKind::chrome:
-        return config.filePath(QStringLiteral("google-chrome/NativeMessagingHosts"));
-    case BrowserKind::brave:
-        return config.filePath(QStringLiteral("BraveSoftware/Brave-Browser/NativeMessagingHosts"));
-    case BrowserKind::edge:
-        return config.filePath(QStringLiteral("microsoft-edge/NativeMessagingHosts"));
-    case BrowserKind::chromium:
-        return config.filePath(QStringLiteral("chromium/NativeMessagingHosts"));
-    case BrowserKind::firefox:
-        return QDir(XdgPaths::home()).filePath(QStringLiteral(".mozilla/native-messaging-hosts"));
-    case BrowserKind::safari:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 bool BrowserDiscoveryService::nativeHostManifestExists(BrowserKind kind)
 {
-    const auto folder = manifestFolder(kind);
-    if (!folder)
-        return false;
-    return QFileInfo(QDir(*folder).filePath(manifestFileName())).isFile();
+    const QString manifest = ChromeConnectorInstaller::manifestPath(kind);
+    return !manifest.isEmpty() && QFileInfo(manifest).isFile();
 }
 
 QList<BrowserConnection> BrowserDiscoveryService::discover(BrowserKind selected) const

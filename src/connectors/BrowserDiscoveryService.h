@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace Quorvel {
 
 class ProgramVersionProbe;
@@ -24,11 +22,8 @@ public:
     // read reads as not installed, no version, no manifest.
     QList<BrowserConnection> discover(BrowserKind selected) const;
 
-    // The folder the browser reads native messaging manifests from; none for Safari.
-    static std::optional<QString> manifestFolder(BrowserKind kind);
-    static QString manifestFileName();
-
 private:
+    // Whether the installer's manifest file is where the browser looks for it; never for Safari.
     static bool nativeHostManifestExists(BrowserKind kind);
 
     ProgramVersionProbe *m_versionProbe;

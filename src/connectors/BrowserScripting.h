@@ -65,8 +65,9 @@ struct CapturedTab {
 };
 
 // The snapshot of one window row. Captured tabs are matched to the given tabs by their exact
-// address; the first given tab with an address lends its id and role, the first unmatched tab
-// becomes core and the rest session. finish adds what each browser's capture keeps besides.
+// address; the first given tab with an address lends its id and role. An unmatched tab is core
+// when its row is the window's first (skipped rows count) and session otherwise. finish adds what
+// each browser's capture keeps besides.
 ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserTab> &preservingRolesFrom,
                                   const QDateTime &now,
                                   const std::function<void(BrowserTab &, const CapturedTab &)> &finish);

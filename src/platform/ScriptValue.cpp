@@ -45,6 +45,16 @@ private:
 
     bool atWordEnd() const { return m_position >= m_source.size() || !m_source[m_position].isLetterOrNumber(); }
 
+    // A whole keyword only: "truefalse" is neither true nor false.
+    bool consumeKeyword(QStringView word)
+    {
+        const qsizetype start = m_position;
+        if (consume(word) && atWordEnd())
+            return true;
+        m_position = start;
+        return false;
+    }
+
     std::optional<ScriptValue> readValue(int depth)
     {
         if (depth > maximumDepth)
@@ -59,11 +69,11 @@ private:
             return readText();
         if (c == u'-' || c.isDigit())
             return readNumber();
-        if (consume(u"true") && atWordEnd())
+        if (consumeKeyword(u"true"))
             return ScriptValue::boolean(true);
-        if (consume(u"false") && atWordEnd())
+        if (consumeKeyword(u"false"))
             return ScriptValue::boolean(false);
-        if (consume(u"missing value") && atWordEnd())
+        if (consumeKeyword(u"missing value"))
             return ScriptValue::missingValue();
         return std::nullopt;
     }

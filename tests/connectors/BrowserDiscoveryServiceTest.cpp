@@ -48,16 +48,17 @@ TEST_F(BrowserDiscoveryServiceTest, ListsEveryBrowserInOrderWithWhatIsOnPath)
     QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("chromium-browser"),
         "echo 'Chromium 119.0.6045.199 built on Debian 12.4, running on Debian 12.4'\n");
     QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("firefox-esr"), "echo 'Mozilla Firefox 115.6.0esr'\n");
-    // Present but failing, and present but hanging: installed, without a version.
+    // Present but failing: installed, without a version.
     QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("brave-browser"), "echo 'Brave 1.2.3'\nexit 3\n");
-    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("microsoft-edge"), "exec /bin/sleep 30\n");
     // A file on PATH that is not executable is not a browser.
-    QFile plain(bin(QStringLiteral("safari")));
+    QFile plain(bin(QStringLiteral("microsoft-edge")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("#!/bin/sh\necho 'Microsoft Edge 120.0.1'\n");
     plain.close();
 
     const QuorvelTest::PathOverride path(m_bin.path());
-    ProgramVersionProbe probe(300ms);
+    // Every program here answers at once; the deadline only has to outlast a loaded machine.
+    ProgramVersionProbe probe(60s);
     const auto connections = BrowserDiscoveryService(&probe).discover(BrowserKind::firefox);
 
     struct Expected {
@@ -68,7 +69,7 @@ TEST_F(BrowserDiscoveryServiceTest, ListsEveryBrowserInOrderWithWhatIsOnPath)
     const Expected expected[] = {
         { BrowserKind::chrome, true, QStringLiteral("120.0.6099.109") },
         { BrowserKind::brave, true, std::nullopt },
-        { BrowserKind::edge, true, std::nullopt },
+        { BrowserKind::edge, false, std::nullopt },
         { BrowserKind::chromium, true, QStringLiteral("119.0.6045.199") },
         { BrowserKind::safari, false, std::nullopt },
         { BrowserKind::firefox, true, QStringLiteral("115.6.0esr") },
@@ -100,20 +101,15 @@ TEST_F(BrowserDiscoveryServiceTest, NothingOnPathMeansNothingInstalled)
 TEST_F(BrowserDiscoveryServiceTest, AsksEachProgramOnceUntilItsFileChanges)
 {
     const QString chromeRuns = bin(QStringLiteral("chrome.runs"));
-    const QString braveRuns = bin(QStringLiteral("brave.runs"));
     const QString chrome = QuorvelTest::writeExecutable(
         m_bin.path(), QStringLiteral("google-chrome"), countingVersion(chromeRuns, "Google Chrome 120.0.1"));
-    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("brave"),
-        "echo run >> '" + QFile::encodeName(braveRuns) + "'\nexec /bin/sleep 30\n");
     const QuorvelTest::PathOverride path(m_bin.path());
-    ProgramVersionProbe probe(300ms);
+    ProgramVersionProbe probe(60s);
     const BrowserDiscoveryService service(&probe);
 
     EXPECT_EQ(service.discover(BrowserKind::chrome)[0].version, QStringLiteral("120.0.1"));
     EXPECT_EQ(service.discover(BrowserKind::chrome)[0].version, QStringLiteral("120.0.1"));
     EXPECT_EQ(runs(chromeRuns), 1);
-    // A program that did not answer in time is not waited for again.
-    EXPECT_EQ(runs(braveRuns), 1);
 
     // An update replaces the file: the new version is asked for.
     QuorvelTest::writeExecutable(
@@ -124,6 +120,25 @@ TEST_F(BrowserDiscoveryServiceTest, AsksEachProgramOnceUntilItsFileChanges)
     file.close();
     EXPECT_EQ(service.discover(BrowserKind::chrome)[0].version, QStringLiteral("121.0.2"));
     EXPECT_EQ(runs(chromeRuns), 2);
+}
+
+TEST_F(BrowserDiscoveryServiceTest, AProgramThatHangsIsInstalledWithoutVersionAndNotAskedAgain)
+{
+    const QString edgeRuns = bin(QStringLiteral("edge.runs"));
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("microsoft-edge"),
+        "echo run >> '" + QFile::encodeName(edgeRuns) + "'\nexec /bin/sleep 30\n");
+    const QuorvelTest::PathOverride path(m_bin.path());
+    ProgramVersionProbe probe(300ms);
+    const BrowserDiscoveryService service(&probe);
+
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        const BrowserConnection edge = service.discover(BrowserKind::chrome)[2];
+        EXPECT_EQ(edge.kind, BrowserKind::edge);
+        EXPECT_TRUE(edge.isInstalled);
+        EXPECT_EQ(edge.version, std::nullopt);
+    }
+    // At most one run: a machine slow enough may kill the first before it wrote its line, never a second.
+    EXPECT_LE(runs(edgeRuns), 1);
 }
 
 TEST_F(BrowserDiscoveryServiceTest, ReportsTheManifestOfEachBrowserExceptSafari)
@@ -151,7 +166,6 @@ TEST_F(BrowserDiscoveryServiceTest, ReportsTheManifestOfEachBrowserExceptSafari)
     const bool expected[] = { true, false, false, true, false, true };
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(connections[i].nativeHostConnected, expected[i]) << enumText(connections[i].kind).toStdString();
-    EXPECT_EQ(BrowserDiscoveryService::manifestFolder(BrowserKind::safari), std::nullopt);
 }
 
 TEST(ProgramVersionProbeTest, FindsTheVersionNumberInTheOutput)

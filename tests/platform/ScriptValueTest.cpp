@@ -42,6 +42,10 @@ TEST(ScriptValueTest, RefusesMalformedText)
         QStringLiteral("{1, 2}}"),
         QStringLiteral("{1, 2} trailing"),
         QStringLiteral("truthy"),
+        // A keyword glued to another is one unknown word, not the second keyword.
+        QStringLiteral("truefalse"),
+        QStringLiteral("{falsetrue}"),
+        QStringLiteral("truemissing value"),
         QStringLiteral("missing"),
         QStringLiteral("12abc"),
         QStringLiteral("1."),
