@@ -299,6 +299,46 @@ TEST(NativeHost, RelaysFramesByteForByte)
     EXPECT_EQ(browser.output(), a + empty + b);
 }
 
+// Frames that arrived whole before one side ended still reach the other side, even when they are
+// far more than a pipe holds at once.
+TEST(NativeHost, DeliversWholeFramesWhenASideEnds)
+{
+    const QByteArray big
+        = framed(json({ { "id", "big" }, { "result", QJsonObject { { "blob", QString(1 << 20, 'b') } } } }));
+    const QByteArray last = framed(R"({"id":"last","result":{}})");
+    for (const bool browserEnds : { true, false }) {
+        SCOPED_TRACE(browserEnds ? "the browser closes its input" : "the application closes the socket");
+        QTcpServer application;
+        ASSERT_TRUE(application.listen(QHostAddress::LocalHost, 0));
+        writeConfiguration(QString(R"({"port":%1,"token":"T"})").arg(application.serverPort()).toUtf8());
+        Browser browser;
+        ASSERT_TRUE(waitUntil([&] { return application.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> socket(application.nextPendingConnection());
+        FrameCollector fromHost(socket.get());
+        const auto hello = fromHost.next();
+        ASSERT_TRUE(hello);
+
+        if (browserEnds) {
+            browser.write(big + last + last.left(3)); // the half frame at the end goes nowhere
+            browser.closeInput();
+            EXPECT_EQ(browser.exitStatus(), 0);
+            ASSERT_TRUE(waitUntil([&] {
+                fromHost.pull();
+                return fromHost.raw().size() >= framed(*hello).size() + big.size() + last.size();
+            }));
+            settle();
+            fromHost.pull();
+            EXPECT_TRUE(fromHost.raw().mid(framed(*hello).size()) == big + last);
+        } else {
+            socket->write(big + last + last.left(3));
+            socket->flush();
+            socket->disconnectFromHost();
+            EXPECT_EQ(browser.exitStatus(), 0);
+            EXPECT_TRUE(browser.output() == big + last);
+        }
+    }
+}
+
 TEST(NativeHost, GivesUpWhenTheConnectionNeverBecomesReady)
 {
     // A listener that never accepts and whose queue is full: the kernel leaves new connections
