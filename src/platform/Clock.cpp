@@ -2,7 +2,8 @@
 
 #include <QTimer>
 
-#include <QPointer>
+#include <algorithm>
+#include <map>
 
 namespace Quorvel {
 
@@ -46,69 +47,109 @@ Clock &Clock::system()
     return clock;
 }
 
+namespace {
+
+// Saturating, so that a huge delay means "not within reach" instead of overflowing.
+std::chrono::milliseconds later(std::chrono::milliseconds from, std::chrono::milliseconds step)
+{
+    step = std::max(step, std::chrono::milliseconds(0));
+    return step > std::chrono::milliseconds::max() - from ? std::chrono::milliseconds::max() : from + step;
+}
+
+} // namespace
+
+// Shared with the timer handles, which a test may well destroy after the clock.
+struct ManualClock::State {
+    struct Entry {
+        std::chrono::milliseconds due;
+        std::function<void()> callback;
+        bool fired = false;
+    };
+
+    QDateTime now;
+    std::chrono::milliseconds monotonic{0};
+    quint64 nextId = 1;
+    std::map<quint64, Entry> timers;
+
+    void moveTo(std::chrono::milliseconds target)
+    {
+        now = now.addMSecs((target - monotonic).count());
+        monotonic = target;
+    }
+};
+
 class ManualClock::Timer final : public ClockTimer {
 public:
-    Timer(ManualClock *clock, quint64 id) : m_clock(clock), m_id(id) {}
-    ~Timer() override { m_clock->m_timers.erase(m_id); }
+    Timer(std::weak_ptr<State> state, quint64 id) : m_state(std::move(state)), m_id(id) {}
+    ~Timer() override
+    {
+        if (const auto state = m_state.lock())
+            state->timers.erase(m_id);
+    }
 
 private:
-    ManualClock *m_clock;
+    std::weak_ptr<State> m_state;
     quint64 m_id;
 };
 
-ManualClock::ManualClock(QDateTime start) : m_now(std::move(start)) {}
+ManualClock::ManualClock(QDateTime start) : m_state(std::make_shared<State>())
+{
+    m_state->now = std::move(start);
+}
 
 QDateTime ManualClock::now() const
 {
-    return m_now;
+    return m_state->now;
 }
 
 std::chrono::milliseconds ManualClock::monotonic() const
 {
-    return m_monotonic;
+    return m_state->monotonic;
 }
 
 std::unique_ptr<ClockTimer> ManualClock::singleShot(std::chrono::milliseconds delay, std::function<void()> callback)
 {
-    const quint64 id = m_nextId++;
-    m_timers.emplace(id, Entry{m_monotonic + delay, std::move(callback)});
-    return std::make_unique<Timer>(this, id);
+    const quint64 id = m_state->nextId++;
+    m_state->timers.emplace(id, State::Entry{later(m_state->monotonic, delay), std::move(callback)});
+    return std::make_unique<Timer>(m_state, id);
 }
 
 void ManualClock::advance(std::chrono::milliseconds step)
 {
-    const auto target = m_monotonic + step;
+    // Held here so that a callback destroying this clock cannot pull the state away mid-loop.
+    const std::shared_ptr<State> state = m_state;
+    const auto target = later(state->monotonic, step);
     // Fire due timers one at a time in due order (ties in creation order); a callback may add or
     // cancel timers, so look again after each one.
     for (;;) {
-        auto next = m_timers.end();
-        for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-            if (it->second.due <= target && (next == m_timers.end() || it->second.due < next->second.due))
+        auto next = state->timers.end();
+        for (auto it = state->timers.begin(); it != state->timers.end(); ++it) {
+            const State::Entry &entry = it->second;
+            if (!entry.fired && entry.due <= target
+                && (next == state->timers.end() || entry.due < next->second.due))
                 next = it;
         }
-        if (next == m_timers.end())
+        if (next == state->timers.end())
             break;
-        m_now = m_now.addMSecs((next->second.due - m_monotonic).count());
-        m_monotonic = next->second.due;
+        state->moveTo(next->second.due);
         auto callback = std::move(next->second.callback);
         // The entry stays until its handle is destroyed, but it must not fire twice.
-        next->second.due = std::chrono::milliseconds::max();
+        next->second.fired = true;
         callback();
     }
-    m_now = m_now.addMSecs((target - m_monotonic).count());
-    m_monotonic = target;
+    state->moveTo(target);
 }
 
 void ManualClock::setNow(const QDateTime &time)
 {
-    m_now = time;
+    m_state->now = time;
 }
 
 int ManualClock::pendingTimers() const
 {
     int count = 0;
-    for (const auto &[id, entry] : m_timers)
-        count += entry.due != std::chrono::milliseconds::max() ? 1 : 0;
+    for (const auto &[id, entry] : m_state->timers)
+        count += entry.fired ? 0 : 1;
     return count;
 }
 

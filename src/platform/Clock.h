@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace Quorvel {
@@ -35,14 +34,17 @@ public:
 };
 
 // A clock that moves only when told to. advance() runs every timer that falls due, in order.
+// Timer handles may outlive the clock; destroying one afterwards does nothing.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
 
     QDateTime now() const override;
     std::chrono::milliseconds monotonic() const override;
+    // A negative delay counts as none, as with QTimer.
     std::unique_ptr<ClockTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> callback) override;
 
+    // Monotonic time only moves forward: a negative step counts as none.
     void advance(std::chrono::milliseconds step);
     // Moves the wall time only (as when the user changes the system time).
     void setNow(const QDateTime &time);
@@ -50,15 +52,9 @@ public:
 
 private:
     class Timer;
-    struct Entry {
-        std::chrono::milliseconds due;
-        std::function<void()> callback;
-    };
+    struct State;
 
-    QDateTime m_now;
-    std::chrono::milliseconds m_monotonic{0};
-    quint64 m_nextId = 1;
-    std::map<quint64, Entry> m_timers;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace Quorvel

@@ -52,6 +52,30 @@ TEST(ManualClock, CallbacksMayScheduleAndCancel)
     EXPECT_EQ(fired, (std::vector<int>{10, 15}));
 }
 
+// Odd arguments must neither run time backwards nor overflow it, and a handle may outlive its
+// clock (a fixture member destroyed after the clock it came from).
+TEST(ManualClock, TimeOnlyMovesForwardAndHandlesOutliveTheClock)
+{
+    std::unique_ptr<ClockTimer> survivor;
+    {
+        ManualClock clock;
+        const QDateTime start = clock.now();
+        int fired = 0;
+        auto overdue = clock.singleShot(-5s, [&] { ++fired; });
+        auto never = clock.singleShot(std::chrono::milliseconds::max(), [&] { fired += 100; });
+        clock.advance(-10s);
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(clock.monotonic(), 0s);
+        EXPECT_EQ(clock.now(), start);
+
+        clock.advance(1h);
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(clock.pendingTimers(), 1);
+        survivor = clock.singleShot(1s, [] {});
+    }
+    survivor.reset();
+}
+
 TEST(SystemClock, SingleShotRunsOnTheEventLoopAndCanBeCancelled)
 {
     Clock &clock = Clock::system();
