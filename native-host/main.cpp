@@ -13,8 +13,10 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
@@ -57,10 +59,32 @@ std::optional<BridgeConfiguration> loadConfiguration()
     return BridgeConfiguration { std::uint16_t(number), token.toString() };
 }
 
+// The browser hands over standard input and output, but may leave standard error closed. Each of
+// the three must be taken before the socket is made: the socket would otherwise get the free number,
+// and log lines (or frames meant for the browser) would land in the application's stream.
+bool claimStandardDescriptors()
+{
+    for (const int fd : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO }) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (fd != STDERR_FILENO)
+            return false; // no browser on the other end
+        const int sink = ::open("/dev/null", O_WRONLY); // the lowest free number: standard error's
+        if (sink != STDERR_FILENO) {
+            if (sink >= 0)
+                ::close(sink);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main()
 {
+    if (!claimStandardDescriptors())
+        return Quorvel::hostFailed;
     // A closed pipe or socket must end the relay through its normal path, not kill it.
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -49,9 +49,12 @@ void writeConfiguration(const QByteArray &bytes)
 // over the two pipes.
 class Browser {
 public:
-    Browser()
+    // childSetUp runs in the host's process just before the program starts.
+    explicit Browser(const std::function<void()> &childSetUp = {})
         : m_frames(&m_process)
     {
+        if (childSetUp)
+            m_process.setChildProcessModifier(childSetUp);
         m_process.setProgram(hostProgram());
         m_process.setArguments({ extensionOrigin });
         m_process.start();
@@ -336,6 +339,39 @@ TEST(NativeHost, DeliversWholeFramesWhenASideEnds)
             EXPECT_EQ(browser.exitStatus(), 0);
             EXPECT_TRUE(browser.output() == big + last);
         }
+    }
+}
+
+// A browser may start the host with a standard descriptor closed. The socket must never take that
+// number: log lines, or frames meant for the browser, would land in the application's stream.
+TEST(NativeHost, OnlyFramesReachTheSocketWhateverDescriptorIsMissing)
+{
+    for (const int closed : { STDERR_FILENO, STDOUT_FILENO, STDIN_FILENO }) {
+        SCOPED_TRACE(closed);
+        QTcpServer application;
+        ASSERT_TRUE(application.listen(QHostAddress::LocalHost, 0));
+        writeConfiguration(QString(R"({"port":%1,"token":"T"})").arg(application.serverPort()).toUtf8());
+        Browser browser([closed] { ::close(closed); });
+        if (closed != STDERR_FILENO) {
+            // Without the browser's pipes there is nobody to relay for.
+            EXPECT_EQ(browser.exitStatus(), 1);
+            EXPECT_FALSE(application.hasPendingConnections());
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return application.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> socket(application.nextPendingConnection());
+        FrameCollector fromHost(socket.get());
+        const auto hello = fromHost.next();
+        ASSERT_TRUE(hello);
+
+        // An oversize frame from the browser makes the host log a line and end.
+        char header[4];
+        NativeFrame::writeLength(header, NativeFrame::maximumPayloadLength + 1);
+        browser.write(QByteArray(header, 4));
+        EXPECT_EQ(browser.exitStatus(), 0);
+        waitUntil([&] { return socket->state() == QAbstractSocket::UnconnectedState; });
+        fromHost.pull();
+        EXPECT_TRUE(fromHost.raw() == framed(*hello)) << fromHost.raw().mid(framed(*hello).size()).toStdString();
     }
 }
 
