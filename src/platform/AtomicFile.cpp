@@ -4,9 +4,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,41 +41,104 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Closes and removes the temporary file unless it was handed over to its final name.
+// The temporary file beside the target, created owner-only and held under an exclusive flock from
+// before its first byte until it is renamed or removed. The lock is what tells a live writer's
+// temporary file from one a crash left behind: the kernel drops it when its holder dies.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(QByteArray pattern)
-        : m_name(std::move(pattern))
+    explicit TemporaryFile(const QByteArray &pattern)
     {
-        m_descriptor = ::mkostemp(m_name.data(), O_CLOEXEC);
-        m_created = m_descriptor >= 0;
+        // A cleaner may take and remove a file between mkstemp and our flock; such a file has no
+        // name any more, so make another.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            m_name = pattern;
+            m_descriptor = ::mkostemp(m_name.data(), O_CLOEXEC);
+            if (m_descriptor < 0)
+                return;
+            struct stat info { };
+            if (lockExclusively(m_descriptor) && ::fstat(m_descriptor, &info) == 0 && info.st_nlink > 0) {
+                m_created = true;
+                return;
+            }
+            const int error = errno;
+            ::close(m_descriptor);
+            m_descriptor = -1;
+            errno = error == 0 ? EAGAIN : error;
+        }
     }
     ~TemporaryFile()
     {
-        closeDescriptor();
+        // Removed while still locked, so no cleaner can mistake it for a stale one in between.
         if (m_created && !m_released)
             ::unlink(m_name.constData());
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
     }
 
     bool isOpen() const { return m_descriptor >= 0; }
     int descriptor() const { return m_descriptor; }
     const QByteArray &name() const { return m_name; }
-    bool closeDescriptor()
-    {
-        if (m_descriptor < 0)
-            return true;
-        const int result = ::close(m_descriptor);
-        m_descriptor = -1;
-        return result == 0;
-    }
     void release() { m_released = true; }
 
 private:
+    static bool lockExclusively(int descriptor)
+    {
+        for (;;) {
+            if (::flock(descriptor, LOCK_EX) == 0)
+                return true;
+            if (errno != EINTR)
+                return false;
+        }
+    }
+
     QByteArray m_name;
     int m_descriptor = -1;
     bool m_created = false;
     bool m_released = false;
 };
+
+// The names mkstemp gives for "." + fileName + ".XXXXXX".
+bool isTemporaryName(const char *entry, const QByteArray &prefix)
+{
+    const size_t length = std::strlen(entry);
+    if (length != size_t(prefix.size()) + 6 || std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    for (const char *suffix = entry + prefix.size(); *suffix; ++suffix) {
+        if (!std::isalnum(static_cast<unsigned char>(*suffix)))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of earlier writes of the same file that a crash or a kill left
+// behind. Only what is certainly ours and certainly abandoned goes: a regular file of this user,
+// mode 0600, named by our pattern, whose lock nobody holds (every live writer holds its own).
+void removeAbandonedTemporaries(const QByteArray &directory, const QByteArray &fileName, const QByteArray &own)
+{
+    DIR *folder = ::opendir(directory.constData());
+    if (!folder)
+        return;
+    const QByteArray prefix = "." + fileName + ".";
+    const QByteArray ownName = own.mid(directory.size() + 1);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (!isTemporaryName(entry->d_name, prefix) || ownName == entry->d_name)
+            continue;
+        const int descriptor
+            = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat held { };
+        struct stat named { };
+        if (::fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+            && (held.st_mode & 07777) == 0600 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(::dirfd(folder), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        }
+        ::close(descriptor);
+    }
+    ::closedir(folder);
+}
 
 void writeAll(int descriptor, const QByteArray &bytes, const QString &path)
 {
@@ -109,7 +175,8 @@ bool write(const QString &path, const QByteArray &bytes, Existing existing)
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray directory = QFile::encodeName(info.absolutePath());
-    TemporaryFile temporary(directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX");
+    const QByteArray fileName = QFile::encodeName(info.fileName());
+    TemporaryFile temporary(directory + "/." + fileName + ".XXXXXX");
     if (!temporary.isOpen())
         throw FileError(path, systemReason(errno));
     // mkstemp creates the file 0600 already; saying so again costs nothing and holds before the
@@ -118,8 +185,6 @@ bool write(const QString &path, const QByteArray &bytes, Existing existing)
         throw FileError(path, systemReason(errno));
     writeAll(temporary.descriptor(), bytes, path);
     if (::fsync(temporary.descriptor()) != 0)
-        throw FileError(path, systemReason(errno));
-    if (!temporary.closeDescriptor())
         throw FileError(path, systemReason(errno));
 
     if (existing == Existing::keep) {
@@ -139,6 +204,7 @@ bool write(const QString &path, const QByteArray &bytes, Existing existing)
         // the cost of a second disk round trip on every save.
         temporary.release();
     }
+    removeAbandonedTemporaries(directory, fileName, temporary.name());
     return true;
 }
 

@@ -26,7 +26,8 @@ private:
 // open it even while it is empty; it is written in full, flushed to disk and then renamed over the
 // target in one step. Any failure removes the temporary file, leaves the old target as it was and
 // throws FileError. Nothing touches the permissions after the rename, so a written file is never
-// reported as unwritten.
+// reported as unwritten. A process killed mid-write leaves its temporary file behind; the next
+// successful write of the same file removes such leftovers (never one a live writer still holds).
 namespace AtomicFile {
 
 enum class Existing {

@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Quorvel;
 using QuorvelTest::modeOf;
@@ -96,6 +100,55 @@ TEST(AtomicFile, FailuresToWriteOrReadAreReported)
     EXPECT_EQ(AtomicFile::read(big, 101).size(), 101);
     // A device reports no size and never ends; the limit still holds.
     EXPECT_THROW(AtomicFile::read(QStringLiteral("/dev/zero"), 3 * 1024 * 1024 + 5), FileTooLargeError);
+}
+
+TEST(AtomicFile, ASuccessfulWriteRemovesOnlyAbandonedTemporariesOfTheSameFile)
+{
+    const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/leftovers");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto place = [&](const char *name, QFileDevice::Permissions permissions) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a library");
+        file.close();
+        EXPECT_TRUE(QFile::setPermissions(path, permissions));
+        return path;
+    };
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const struct {
+        const char *name;
+        bool removed;
+    } cases[] = {
+        { ".state-v1.json.Ab12Cd", true }, // a killed save's temporary file
+        { ".state-v1.json.zzzzzz", true },
+        { ".state-v1.json.Held01", false }, // a live writer holds its lock
+        { ".state-v1.json.Ab12C", false }, // not a name mkstemp gives
+        { ".state-v1.json.Ab-2Cd", false },
+        { ".state-v1.json.bak.Ab12Cd", false },
+        { ".other.json.Ab12Cd", false }, // another file's leftover is that file's business
+        { "state-v1.json.Ab12Cd", false },
+    };
+    for (const auto &each : cases)
+        place(each.name, ownerOnly);
+    const QString readable = place(".state-v1.json.Rd0644", ownerOnly | QFileDevice::ReadOther);
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/.state-v1.json.Ab12Cd"), folder + QStringLiteral("/.state-v1.json.Link00")));
+
+    const int held = ::open(QFile::encodeName(folder + QStringLiteral("/.state-v1.json.Held01")).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    AtomicFile::write(folder + QStringLiteral("/state-v1.json"), "library");
+    ::close(held);
+
+    const QStringList left = folderEntries(folder);
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(left.contains(QLatin1String(each.name)), !each.removed);
+    }
+    EXPECT_TRUE(left.contains(QFileInfo(readable).fileName())) << "not created by us: not owner-only";
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.state-v1.json.Link00")).isSymLink()) << "links are not followed";
+    EXPECT_TRUE(left.contains(QStringLiteral("state-v1.json")));
+    EXPECT_EQ(left.size(), 9) << left.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

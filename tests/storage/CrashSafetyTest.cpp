@@ -7,8 +7,11 @@
 
 #include "TestEnvironment.h"
 
+#include "FileMode.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 
 #include <chrono>
@@ -52,11 +55,16 @@ TEST(CrashSafety, AKilledSaveLeavesThePreviousOrTheNewLibrary)
         const bool isA = found == candidates[0];
         const bool isB = found == candidates[1];
         ASSERT_TRUE(isA || isB) << "the state file holds neither library";
+        ASSERT_EQ(QuorvelTest::modeOf(path), 0600u);
         ++sawEach[isA ? 0 : 1];
     }
     // Both libraries turned up, so the kills did land between and during saves.
     EXPECT_GT(sawEach[0], 0);
     EXPECT_GT(sawEach[1], 0);
+
+    // Kills mid-save leave temporary files; the next save that succeeds clears them away.
+    repository.save(QuorvelTest::crashLibrary(0));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("state-v1.json") });
 }
 
 } // namespace
