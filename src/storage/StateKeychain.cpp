@@ -68,12 +68,16 @@ QByteArray obtainKey(
     throw KeyStoreError(KeyStoreError::internalError, addition.detail);
 }
 
-bool beginsWith(const QString &path, QByteArrayView magic)
+// A file that is there but cannot be read might be sealed: it counts as one.
+bool mayBeSealed(const QString &path, QByteArrayView magic)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return false;
-    return file.read(magic.size()) == magic;
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray start = file.read(magic.size());
+    return file.error() != QFileDevice::NoError || start == magic;
 }
 
 } // namespace
@@ -99,8 +103,8 @@ QByteArray StateKeychain::key(KeyAccess access)
 bool StateKeychain::sealedFilesExist()
 {
     const QString folder = XdgPaths::applicationDataDirectory();
-    return beginsWith(folder + QStringLiteral("/state-v1.json"), "QUORVELSTATE1")
-        || beginsWith(folder + QStringLiteral("/onboarding-draft-v2"), "QUORVELDRAFT1");
+    return mayBeSealed(folder + QStringLiteral("/state-v1.json"), "QUORVELSTATE1")
+        || mayBeSealed(folder + QStringLiteral("/onboarding-draft-v2"), "QUORVELDRAFT1");
 }
 
 KeyItem ICloudSynchronizableKey::item()

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Quorvel;
 using QuorvelTest::counting;
@@ -168,17 +169,38 @@ TEST(StateKeychain, SessionKeyIsNotCreatedWhileASealedFileExists)
     // No session bus in the test environment: the session's store is the key-file store.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/.local/share/Quorvel");
+    const QString draft = folder + QStringLiteral("/onboarding-draft-v2");
+    const QString state = folder + QStringLiteral("/state-v1.json");
     ASSERT_TRUE(QDir().mkpath(folder));
-    QFile draft(folder + QStringLiteral("/onboarding-draft-v2"));
-    ASSERT_TRUE(draft.open(QIODevice::WriteOnly));
-    draft.write("QUORVELDRAFT1" + QByteArray(40, 'x'));
-    draft.close();
+    const auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
 
-    EXPECT_TRUE(StateKeychain::sealedFilesExist());
-    EXPECT_EQ(codeOf([] { StateKeychain::key(KeyAccess::createIfMissing); }), KeyStoreError::itemNotFound);
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/keys")));
+    const struct {
+        const char *name;
+        std::function<void()> place;
+        QString path;
+    } blocking[] = {
+        { "sealed draft", [&] { writeFile(draft, "QUORVELDRAFT1" + QByteArray(40, 'x')); }, draft },
+        { "sealed state file", [&] { writeFile(state, "QUORVELSTATE1" + QByteArray(40, 'x')); }, state },
+        // Something that cannot be read might be sealed (a folder stands in: root reads any file).
+        { "unreadable draft", [&] { QDir().mkpath(draft); }, draft },
+        { "unreadable state file", [&] { QDir().mkpath(state); }, state },
+    };
+    for (const auto &each : blocking) {
+        SCOPED_TRACE(each.name);
+        each.place();
+        EXPECT_TRUE(StateKeychain::sealedFilesExist());
+        EXPECT_EQ(codeOf([] { StateKeychain::key(KeyAccess::createIfMissing); }), KeyStoreError::itemNotFound);
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/keys")));
+        ASSERT_TRUE(QFileInfo(each.path).isDir() ? QDir(each.path).removeRecursively() : QFile::remove(each.path));
+    }
 
-    ASSERT_TRUE(QFile::remove(draft.fileName()));
+    // A plain, unsealed state file depends on no key.
+    writeFile(state, "{}");
+    EXPECT_FALSE(StateKeychain::sealedFilesExist());
     const QByteArray key = StateKeychain::key(KeyAccess::createIfMissing);
     EXPECT_EQ(key.size(), 32);
     EXPECT_EQ(StateKeychain::key(KeyAccess::existingOnly), key);
