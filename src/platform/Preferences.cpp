@@ -11,67 +11,49 @@ namespace Quorvel {
 
 namespace {
 
-// INI hands back text for everything it read from disk, and the native type for what this
-// process wrote since; both must read the same.
+// The text the INI file holds for a value. QSettings hands back text for what it read from disk
+// but keeps what this process wrote in its own type until the process ends; both must read the
+// same, so every read goes through the text the file has.
+std::optional<QString> storedText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toString();
+    default:
+        return std::nullopt; // absent, or a list or other value no key of ours holds
+    }
+}
+
 std::optional<bool> toBool(const QVariant &value)
 {
-    if (!value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text == u"true")
-            return true;
-        if (text == u"false")
-            return false;
-    }
+    const std::optional<QString> text = storedText(value);
+    if (text == u"true")
+        return true;
+    if (text == u"false")
+        return false;
     return std::nullopt;
 }
 
 std::optional<qint64> toInteger(const QVariant &value)
 {
-    if (!value.isValid())
-        return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-        return value.toLongLong();
-    case QMetaType::QString: {
-        bool ok = false;
-        const qint64 number = value.toString().toLongLong(&ok, 10);
-        return ok ? std::optional<qint64>(number) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    const std::optional<QString> text = storedText(value);
+    bool ok = false;
+    const qint64 number = text ? text->toLongLong(&ok, 10) : 0;
+    return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
 std::optional<double> toDouble(const QVariant &value)
 {
-    if (!value.isValid())
-        return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double number = value.toString().toDouble(&ok);
-        return ok ? std::optional<double>(number) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<QString> toText(const QVariant &value)
-{
-    if (!value.isValid() || value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
+    const std::optional<QString> text = storedText(value);
+    bool ok = false;
+    const double number = text ? text->toDouble(&ok) : 0.0;
+    return ok ? std::optional<double>(number) : std::nullopt;
 }
 
 } // namespace
@@ -110,7 +92,7 @@ qint64 Preferences::value(const PreferenceKey<qint64> &key) const
 
 QString Preferences::value(const PreferenceKey<QStringView> &key) const
 {
-    return toText(raw(key.key())).value_or(key.defaultValue.toString());
+    return storedText(raw(key.key())).value_or(key.defaultValue.toString());
 }
 
 void Preferences::setValue(const PreferenceKey<bool> &key, bool value)
@@ -151,7 +133,7 @@ std::optional<double> Preferences::doubleValue(const QString &key) const
 
 std::optional<QString> Preferences::textValue(const QString &key) const
 {
-    return toText(raw(key));
+    return storedText(raw(key));
 }
 
 void Preferences::setBool(const QString &key, bool value)

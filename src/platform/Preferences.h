@@ -65,7 +65,9 @@ public:
     void setValue(const PreferenceKey<qint64> &key, qint64 value);
     void setValue(const PreferenceKey<QStringView> &key, const QString &value);
 
-    // Keys whose names are built at run time (e.g. "browserWindow.chrome.<mode id>").
+    // Keys whose names are built at run time (e.g. "browserWindow.chrome.<mode id>"). Any text
+    // works as a name (QSettings escapes it in the file) except "/", which QSettings reads as a
+    // group separator: "a//b", "/a/b" and "a/b" all name the same value.
     bool contains(const QString &key) const;
     std::optional<bool> boolValue(const QString &key) const;
     std::optional<qint64> integerValue(const QString &key) const;

@@ -97,6 +97,35 @@ TEST(Preferences, WritesReadBackTypedInThisAndAnotherInstance)
     EXPECT_EQ(changes.count(), 5);
 }
 
+// This process keeps what it wrote in its own type, another process reads the file's text: both
+// must read every value alike (here the other process is an instance over a copy of the file).
+TEST(Preferences, ValuesReadAlikeInTheWritingProcessAndFromTheFile)
+{
+    Preferences writer;
+    writer.setBool(QStringLiteral("flag"), true);
+    writer.setInteger(QStringLiteral("count"), -5);
+    writer.setDouble(QStringLiteral("whole"), 2.0);
+    writer.setDouble(QStringLiteral("ratio"), 0.25);
+    writer.setText(QStringLiteral("word"), QStringLiteral("false"));
+    writer.setText(QStringLiteral("list"), QStringLiteral("a, b"));
+    const QString copy = QFileInfo(iniPath()).absolutePath() + QStringLiteral("/copy.conf");
+    ASSERT_TRUE(QFile::copy(iniPath(), copy));
+    Preferences fromFile(copy);
+
+    for (const char *name : {"flag", "count", "whole", "ratio", "word", "list", "absent"}) {
+        SCOPED_TRACE(name);
+        const QString key = QString::fromLatin1(name);
+        EXPECT_EQ(writer.textValue(key), fromFile.textValue(key));
+        EXPECT_EQ(writer.boolValue(key), fromFile.boolValue(key));
+        EXPECT_EQ(writer.integerValue(key), fromFile.integerValue(key));
+        EXPECT_EQ(writer.doubleValue(key), fromFile.doubleValue(key));
+    }
+    EXPECT_EQ(writer.textValue(QStringLiteral("flag")), std::optional<QString>(QStringLiteral("true")));
+    EXPECT_EQ(writer.integerValue(QStringLiteral("whole")), std::optional<qint64>(2));
+    EXPECT_EQ(writer.boolValue(QStringLiteral("word")), std::optional<bool>(false));
+    EXPECT_EQ(writer.textValue(QStringLiteral("list")), std::optional<QString>(QStringLiteral("a, b")));
+}
+
 TEST(Preferences, FileAndFolderAreOwnerOnly)
 {
     Preferences preferences;
