@@ -3,11 +3,14 @@
 
 #include "storage/SecretServiceKeyStore.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
+#include "storage/FileCoordinator.h"
 
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 namespace Quorvel {
 
@@ -121,6 +124,17 @@ bool SecretServiceKeyStore::isOffered()
     });
 }
 
+SecretServiceKeyStore::SecretServiceKeyStore()
+    : SecretServiceKeyStore(XdgPaths::applicationDataDirectory() + QStringLiteral("/keys.lock"), 5000)
+{
+}
+
+SecretServiceKeyStore::SecretServiceKeyStore(QString creationLockPath, int lockTimeoutMilliseconds)
+    : m_creationLockPath(std::move(creationLockPath))
+    , m_lockTimeoutMilliseconds(lockTimeoutMilliseconds)
+{
+}
+
 KeyLookup SecretServiceKeyStore::find(const KeyItem &item)
 {
     GError *rawError = nullptr;
@@ -161,7 +175,16 @@ KeyLookup SecretServiceKeyStore::find(const KeyItem &item)
 KeyAddition SecretServiceKeyStore::add(const KeyItem &item, const QByteArray &secret)
 {
     // Storing replaces an item with the same attributes, so look first: a key that exists must
-    // never be overwritten.
+    // never be overwritten. The look and the store happen under one lock, or two of our processes
+    // starting together could each store a key of their own and seal files with the one that lost.
+    std::optional<FileCoordinator> creation;
+    try {
+        if (!XdgPaths::ensurePrivateDirectory(QFileInfo(m_creationLockPath).absolutePath()))
+            return { KeyAddition::Status::error, m_creationLockPath + QStringLiteral(": no owner-only folder") };
+        creation.emplace(m_creationLockPath, m_lockTimeoutMilliseconds);
+    } catch (const FileError &error) {
+        return { KeyAddition::Status::error, QString::fromUtf8(error.what()) };
+    }
     const KeyLookup existing = find(item);
     switch (existing.status) {
     case KeyLookup::Status::found:

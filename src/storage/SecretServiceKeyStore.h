@@ -12,8 +12,17 @@ public:
     // True when the session bus has, or can start, org.freedesktop.secrets. Never starts a bus.
     static bool isOffered();
 
+    // Creations are serialised across our processes by an flock on creationLockPath (by default
+    // "keys.lock" in the application's folder), waited for up to lockTimeoutMilliseconds.
+    SecretServiceKeyStore();
+    SecretServiceKeyStore(QString creationLockPath, int lockTimeoutMilliseconds);
+
     KeyLookup find(const KeyItem &item) override;
     KeyAddition add(const KeyItem &item, const QByteArray &secret) override;
+
+private:
+    QString m_creationLockPath;
+    int m_lockTimeoutMilliseconds;
 };
 
 } // namespace Quorvel

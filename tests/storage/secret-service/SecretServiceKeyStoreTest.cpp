@@ -3,6 +3,9 @@
 
 #include "../TestKeyStore.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/XdgPaths.h"
+#include "storage/FileCoordinator.h"
 #include "storage/KeyFileStore.h"
 #include "storage/SecretServiceKeyStore.h"
 #include "storage/StateKeychain.h"
@@ -60,6 +63,22 @@ TEST(SecretServiceKeyStore, FindsAddsAndNeverOverwrites)
     EXPECT_EQ(found.status, KeyLookup::Status::found);
     EXPECT_EQ(found.secret, counting(32)) << "binary bytes survive, zero byte included";
     EXPECT_EQ(store.find(testItem("other account")).status, KeyLookup::Status::notFound);
+}
+
+TEST(SecretServiceKeyStore, CreationWaitsForOtherProcessesCreatingKeys)
+{
+    const QString lock = XdgPaths::applicationDataDirectory() + QStringLiteral("/keys.lock");
+    SecretServiceKeyStore impatient(lock, 0);
+    const KeyItem item = testItem("serialised");
+    {
+        // Another of our processes is between its look and its store.
+        ASSERT_TRUE(XdgPaths::ensurePrivateDirectory(XdgPaths::applicationDataDirectory()));
+        const FileCoordinator otherCreator(lock);
+        EXPECT_EQ(impatient.add(item, counting(32)).status, KeyAddition::Status::error);
+        EXPECT_EQ(impatient.find(item).status, KeyLookup::Status::notFound);
+    }
+    EXPECT_EQ(impatient.add(item, counting(32)).status, KeyAddition::Status::added);
+    EXPECT_EQ(SecretServiceKeyStore().find(item).secret, counting(32));
 }
 
 TEST(SecretServiceKeyStore, AKeyOfTheWrongLengthIsAnError)
