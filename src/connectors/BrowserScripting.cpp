@@ -123,8 +123,7 @@ bool readTabRow(const ScriptValue *row, TabRow &out)
 }
 
 ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserTab> &preservingRolesFrom,
-                                  const QDateTime &now,
-                                  const std::function<void(BrowserTab &, const CapturedTab &)> &finish)
+    const QDateTime &now, const std::function<void(BrowserTab &, const CapturedTab &)> &finish)
 {
     const WindowRow window = readWindowRow(reply);
 
@@ -157,8 +156,8 @@ ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserT
     return snapshot;
 }
 
-QList<ChromeWindowSnapshot> readAllSnapshots(const ScriptValue &reply,
-                                             const std::function<ChromeWindowSnapshot(const ScriptValue &)> &readOne)
+QList<ChromeWindowSnapshot> readAllSnapshots(
+    const ScriptValue &reply, const std::function<ChromeWindowSnapshot(const ScriptValue &)> &readOne)
 {
     if (reply.count() < 1)
         throw ChromeAutomationError::noWindow();

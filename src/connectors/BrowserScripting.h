@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Enums.h"
 #include "connectors/ChromeWindowSnapshot.h"
+#include "model/Enums.h"
 #include "model/Records.h"
 #include "platform/ScriptValue.h"
 
@@ -69,12 +69,11 @@ struct CapturedTab {
 // when its row is the window's first (skipped rows count) and session otherwise. finish adds what
 // each browser's capture keeps besides.
 ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserTab> &preservingRolesFrom,
-                                  const QDateTime &now,
-                                  const std::function<void(BrowserTab &, const CapturedTab &)> &finish);
+    const QDateTime &now, const std::function<void(BrowserTab &, const CapturedTab &)> &finish);
 
 // Every window row of a capture of all windows; a reply without one is ChromeAutomationError::noWindow.
-QList<ChromeWindowSnapshot> readAllSnapshots(const ScriptValue &reply,
-                                             const std::function<ChromeWindowSnapshot(const ScriptValue &)> &readOne);
+QList<ChromeWindowSnapshot> readAllSnapshots(
+    const ScriptValue &reply, const std::function<ChromeWindowSnapshot(const ScriptValue &)> &readOne);
 
 } // namespace BrowserScripting
 

@@ -158,10 +158,10 @@ ChromeWindowSnapshot ChromeAutomationBackend::captureWindow(
 ChromeWindowSnapshot ChromeAutomationBackend::parseSnapshot(
     const ScriptValue &reply, const QList<BrowserTab> &preservingRolesFrom) const
 {
-    return BrowserScripting::readSnapshot(reply, preservingRolesFrom, m_clock->now(),
-                                          [](BrowserTab &tab, const BrowserScripting::CapturedTab &captured) {
-                                              tab.browserNativeID = captured.row.first;
-                                          });
+    return BrowserScripting::readSnapshot(
+        reply, preservingRolesFrom, m_clock->now(), [](BrowserTab &tab, const BrowserScripting::CapturedTab &captured) {
+            tab.browserNativeID = captured.row.first;
+        });
 }
 
 void ChromeAutomationBackend::close(const BrowserTab &tab) const

@@ -1,6 +1,6 @@
 #include "ProgramVersionProbe.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -15,8 +15,27 @@ namespace {
 
 Q_LOGGING_CATEGORY(probeLog, "quorvel.discovery")
 
-// A version line is short; anything beyond this is not read.
+// A version line is short; a program that says more than this is not answering the question.
 constexpr qint64 outputLimit = 4096;
+
+enum class Ending { finished, failedToStart, tooLong, timedOut };
+
+// Reads a program's output as it comes, until the program ends, says too much or the deadline
+// passes. Waiting for the end instead would hold everything a talkative program writes; this way a
+// program not yet being read only fills its pipe and waits.
+Ending readOutput(QProcess &process, const QDeadlineTimer &deadline, QByteArray &output)
+{
+    for (;;) {
+        output += process.readAllStandardOutput();
+        if (output.size() > outputLimit)
+            return Ending::tooLong;
+        if (process.state() == QProcess::NotRunning)
+            return process.error() == QProcess::FailedToStart ? Ending::failedToStart : Ending::finished;
+        if (deadline.hasExpired())
+            return Ending::timedOut;
+        process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    }
+}
 
 } // namespace
 
@@ -76,30 +95,38 @@ QHash<QString, std::optional<QString>> ProgramVersionProbe::versions(const QStri
         process->setProgram(path);
         process->setArguments({ QStringLiteral("--version") });
         process->setStandardInputFile(QProcess::nullDevice());
+        // Only standard output is read; nothing else may pile up unread.
+        process->setStandardErrorFile(QProcess::nullDevice());
         process->start(QIODevice::ReadOnly);
         result.insert(path, std::nullopt);
         pending.push_back({ path, *stamp, std::move(process) });
     }
 
-    QElapsedTimer elapsed;
-    elapsed.start();
+    const QDeadlineTimer deadline(m_timeout);
     for (auto &entry : pending) {
         QProcess &process = *entry.process;
         std::optional<QString> version;
-        const qint64 remaining = std::max<qint64>(0, m_timeout.count() - elapsed.elapsed());
-        if (process.waitForFinished(static_cast<int>(remaining))) {
+        QByteArray output;
+        switch (readOutput(process, deadline, output)) {
+        case Ending::finished:
             if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-                version = versionFromOutput(process.readAllStandardOutput());
+                version = versionFromOutput(output);
             else
                 qCInfo(probeLog) << "Version query failed:" << entry.path << "exit code" << process.exitCode();
-        } else if (process.error() == QProcess::FailedToStart) {
+            break;
+        case Ending::failedToStart:
             qCInfo(probeLog) << "Version query could not start:" << entry.path;
-        } else {
+            break;
+        case Ending::tooLong:
+            qCInfo(probeLog) << "Version query answered more than a version:" << entry.path;
+            break;
+        case Ending::timedOut:
             qCInfo(probeLog) << "Version query gave no answer in time:" << entry.path;
-            if (process.state() != QProcess::NotRunning) {
-                process.kill();
-                process.waitForFinished(200);
-            }
+            break;
+        }
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(200);
         }
         result.insert(entry.path, version);
         m_cache.insert(entry.path, Entry { entry.stamp, version });

@@ -16,6 +16,8 @@ namespace Quorvel {
 // Every program not yet known is started at once and all of them share one deadline: a refresh
 // blocks its caller at most that long, however many programs hang, and a program that timed out or
 // failed is remembered as having no version, so it costs that wait only once per installed file.
+// Output is read as it comes and a program that says more than a version line is stopped, so no
+// program can fill memory while it is waited for.
 class ProgramVersionProbe {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout { 1500 };

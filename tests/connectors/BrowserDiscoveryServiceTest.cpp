@@ -141,6 +141,20 @@ TEST_F(BrowserDiscoveryServiceTest, AProgramThatHangsIsInstalledWithoutVersionAn
     EXPECT_LE(runs(edgeRuns), 1);
 }
 
+TEST_F(BrowserDiscoveryServiceTest, AProgramThatKeepsTalkingIsCutOffAtOnce)
+{
+    // Far more than a version line, then silence: held in memory whole, this would wait for the
+    // deadline, which outlasts the test's own time limit.
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("chromium"),
+        "echo 'Chromium 120.0.1'\n/usr/bin/head -c 1000000 /dev/zero\nexec /bin/sleep 600\n");
+    const QuorvelTest::PathOverride path(m_bin.path());
+    ProgramVersionProbe probe(std::chrono::minutes(5));
+    const BrowserConnection chromium = BrowserDiscoveryService(&probe).discover(BrowserKind::chrome)[3];
+    EXPECT_EQ(chromium.kind, BrowserKind::chromium);
+    EXPECT_TRUE(chromium.isInstalled);
+    EXPECT_EQ(chromium.version, std::nullopt);
+}
+
 TEST_F(BrowserDiscoveryServiceTest, ReportsTheManifestOfEachBrowserExceptSafari)
 {
     const QString config = XdgPaths::configHome();
