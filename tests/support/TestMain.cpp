@@ -8,6 +8,7 @@
 #include <QApplication>
 #endif
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -37,7 +38,7 @@ extern "C" const char *__lsan_default_suppressions()
 
 int main(int argc, char **argv)
 {
-    // Listing the tests (CTest's discovery) must not create folders.
+    // Removed again when the program ends, listing the tests (CTest's discovery) included.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorvel-test-XXXXXX"));
     if (!home.isValid())
         return 2;
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", root + "/.local/share");
     qputenv("XDG_CONFIG_HOME", root + "/.config");
     qputenv("XDG_CACHE_HOME", root + "/.cache");
+    qputenv("XDG_STATE_HOME", root + "/.local/state");
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     QDir().mkpath(QString::fromLocal8Bit(root + "/runtime"));
     QFile::setPermissions(QString::fromLocal8Bit(root + "/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -53,8 +55,14 @@ int main(int argc, char **argv)
     // needs a bus starts a private one and says so.
     if (!qEnvironmentVariableIsSet("QUORVEL_TEST_PRIVATE_BUS"))
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Without a bus address, libdbus and gio fall back to X11 autolaunch, which finds the
+    // desktop's own bus or starts a stray one: with no display that fallback is gone too. A
+    // developer who asks for a real platform plugin keeps the display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+    }
 
 #ifdef QUORVEL_TEST_GUI
     QApplication app(argc, argv);
