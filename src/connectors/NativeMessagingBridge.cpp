@@ -168,7 +168,7 @@ void NativeMessagingBridge::acceptConnections()
             dropCandidate(m_candidates.front()->socket);
         auto peer = std::make_unique<Peer>();
         peer->socket = socket;
-        peer->helloDeadline = m_clock.singleShot(m_helloTimeout, [this, socket] {
+        peer->helloDeadline = m_clock.singleShot(helloTimeout, [this, socket] {
             qCInfo(lcBridge, "A connection sent no hello in time; closing it");
             dropCandidate(socket);
         });

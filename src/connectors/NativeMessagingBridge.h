@@ -46,7 +46,7 @@ class NativeMessagingBridge : public QObject {
     Q_PROPERTY(QString listenerIssue READ listenerIssue NOTIFY listenerIssueChanged)
 
 public:
-    static constexpr std::chrono::milliseconds defaultHelloTimeout { 5000 };
+    static constexpr std::chrono::milliseconds helloTimeout { 5000 };
     // Connections waiting for their hello at once; the oldest is dropped beyond this.
     static constexpr std::size_t maximumWaitingConnections = 8;
 
@@ -80,7 +80,6 @@ public:
 
     quint16 port() const;
     QString configurationFile() const;
-    void setHelloTimeout(std::chrono::milliseconds timeout) { m_helloTimeout = timeout; }
 
 signals:
     void hostConnectedChanged(bool connected);
@@ -128,7 +127,6 @@ private:
     Clock &m_clock;
     const QString m_configurationDirectory;
     const QString m_token;
-    std::chrono::milliseconds m_helloTimeout = defaultHelloTimeout;
     QTcpServer *m_server = nullptr;
     std::unique_ptr<Peer> m_current;
     std::vector<std::unique_ptr<Peer>> m_candidates;

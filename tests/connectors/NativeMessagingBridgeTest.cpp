@@ -428,7 +428,7 @@ TEST_F(BridgeTest, ANewcomerDoesNotDisturbTheHostUntilItsHelloPasses)
     settle();
     EXPECT_TRUE(bridge->isHostConnected());
     EXPECT_TRUE(bridge->isExtensionConnected());
-    clock.advance(NativeMessagingBridge::defaultHelloTimeout);
+    clock.advance(NativeMessagingBridge::helloTimeout);
     EXPECT_TRUE(silent.waitClosed());
     EXPECT_TRUE(chatty.waitClosed());
     EXPECT_TRUE(first->isOpen());
