@@ -71,8 +71,10 @@ struct ManualClock::State {
     quint64 nextId = 1;
     std::map<quint64, Entry> timers;
 
+    // Never backwards, even when a callback advanced the clock past the step it fires in.
     void moveTo(std::chrono::milliseconds target)
     {
+        target = std::max(target, monotonic);
         now = now.addMSecs((target - monotonic).count());
         monotonic = target;
     }

@@ -71,6 +71,12 @@ TEST(ManualClock, TimeOnlyMovesForwardAndHandlesOutliveTheClock)
         clock.advance(1h);
         EXPECT_EQ(fired, 1);
         EXPECT_EQ(clock.pendingTimers(), 1);
+
+        // A callback that moves the clock further than the step it fires in.
+        auto eager = clock.singleShot(1s, [&] { clock.advance(1min); });
+        clock.advance(2s);
+        EXPECT_EQ(clock.monotonic(), 1h + 1s + 1min);
+        EXPECT_EQ(clock.now(), start.addSecs(3600 + 1 + 60));
         survivor = clock.singleShot(1s, [] {});
     }
     survivor.reset();
