@@ -3,35 +3,70 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace Quorvel {
 
 namespace {
 
+using std::chrono::milliseconds;
+
+// Saturating, so that a huge delay means "not within reach" instead of overflowing; a negative
+// step counts as none.
+milliseconds later(milliseconds from, milliseconds step)
+{
+    step = std::max(step, milliseconds(0));
+    return step > milliseconds::max() - from ? milliseconds::max() : from + step;
+}
+
+milliseconds steadyNow()
+{
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 class QtTimer final : public ClockTimer {
 public:
-    QtTimer(std::chrono::milliseconds delay, std::function<void()> callback)
+    QtTimer(milliseconds delay, std::function<void()> callback)
+        : m_due(later(steadyNow(), delay))
+        , m_callback(std::move(callback))
     {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [callback = std::move(callback)] { callback(); });
-        m_timer.start(delay);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { onTimeout(); });
+        arm();
     }
 
 private:
+    // QTimer counts in int milliseconds (about 24.8 days) and refuses negative ones: a longer wait
+    // runs in legs, an overdue one at once.
+    void arm()
+    {
+        const milliseconds rest = std::max(m_due - steadyNow(), milliseconds(0));
+        m_timer.start(int(std::min<milliseconds::rep>(rest.count(), std::numeric_limits<int>::max())));
+    }
+
+    void onTimeout()
+    {
+        if (steadyNow() < m_due) {
+            arm();
+            return;
+        }
+        // The callback may destroy this handle.
+        const std::function<void()> callback = std::move(m_callback);
+        callback();
+    }
+
     QTimer m_timer;
+    milliseconds m_due;
+    std::function<void()> m_callback;
 };
 
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
 
-    std::chrono::milliseconds monotonic() const override
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
-    }
+    std::chrono::milliseconds monotonic() const override { return steadyNow(); }
 
     std::unique_ptr<ClockTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> callback) override
     {
@@ -47,16 +82,6 @@ Clock &Clock::system()
     return clock;
 }
 
-namespace {
-
-// Saturating, so that a huge delay means "not within reach" instead of overflowing.
-std::chrono::milliseconds later(std::chrono::milliseconds from, std::chrono::milliseconds step)
-{
-    step = std::max(step, std::chrono::milliseconds(0));
-    return step > std::chrono::milliseconds::max() - from ? std::chrono::milliseconds::max() : from + step;
-}
-
-} // namespace
 
 // Shared with the timer handles, which a test may well destroy after the clock.
 struct ManualClock::State {

@@ -88,12 +88,24 @@ TEST(SystemClock, SingleShotRunsOnTheEventLoopAndCanBeCancelled)
     EXPECT_EQ(clock.now().timeSpec(), Qt::UTC);
     bool fired = false;
     bool cancelledFired = false;
+    bool overdueFired = false;
     auto timer = clock.singleShot(1ms, [&] { fired = true; });
     clock.singleShot(1ms, [&] { cancelledFired = true; }).reset();
+    // Overdue (a deadline already past) fires at once; the handle may go in its own callback.
+    std::unique_ptr<ClockTimer> overdue;
+    overdue = clock.singleShot(-10s, [&] {
+        overdueFired = true;
+        overdue.reset();
+    });
+    // Beyond what QTimer's int milliseconds hold: must wait, not wrap round to "now" or "never".
+    bool farFired = false;
+    auto far = clock.singleShot(std::chrono::hours(24 * 40), [&] { farFired = true; });
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!fired && elapsed.elapsed() < 5000)
+    while (!(fired && overdueFired) && elapsed.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(fired);
+    EXPECT_TRUE(overdueFired);
     EXPECT_FALSE(cancelledFired);
+    EXPECT_FALSE(farFired);
 }
