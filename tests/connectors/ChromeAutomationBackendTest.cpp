@@ -150,8 +150,12 @@ TEST_F(ChromeAutomationBackendTest, ParsesAWindowRow)
         {"15", "Known again", "https://docs.example.com/"}}})"));
     const BrowserTab preserved = knownTab(QStringLiteral("https://docs.example.com/"), TabRole::core);
     const BrowserTab shadowed = knownTab(QStringLiteral("https://docs.example.com/"), TabRole::reference);
+    // Only id and role carry over here: the pin follows the role, the memory estimate is dropped.
+    BrowserTab pinnedReference = knownTab(QStringLiteral("https://mail.example.com/inbox"), TabRole::reference);
+    pinnedReference.isPinned = true;
+    pinnedReference.estimatedMemoryMB = 250;
 
-    const auto snapshot = backend().captureWindow(QStringLiteral("w\"1"), { preserved, shadowed });
+    const auto snapshot = backend().captureWindow(QStringLiteral("w\"1"), { preserved, shadowed, pinnedReference });
 
     EXPECT_EQ(m_runner.scripts.value(0),
         filled(captureByIdExpected, QStringLiteral("Google Chrome"), "[[windowID]]", QStringLiteral("w\\\"1")));
@@ -166,7 +170,8 @@ TEST_F(ChromeAutomationBackendTest, ParsesAWindowRow)
         bool pinned;
     };
     const Expected expected[] = {
-        { QStringLiteral("11"), QStringLiteral("Почта"), QStringLiteral("mail.example.com"), TabRole::core, true },
+        { QStringLiteral("11"), QStringLiteral("Почта"), QStringLiteral("mail.example.com"), TabRole::reference,
+            false },
         { QStringLiteral("12"), QStringLiteral("Без названия"), QStringLiteral("Локальная страница"), TabRole::session,
             false },
         { QStringLiteral("13"), QStringLiteral("Docs"), QStringLiteral("Локальная страница"), TabRole::session, false },
@@ -190,7 +195,8 @@ TEST_F(ChromeAutomationBackendTest, ParsesAWindowRow)
     // Both captured tabs of one known address take the first known tab's id.
     EXPECT_EQ(snapshot.tabs[3].id, preserved.id);
     EXPECT_EQ(snapshot.tabs[4].id, preserved.id);
-    EXPECT_NE(snapshot.tabs[0].id, snapshot.tabs[1].id);
+    EXPECT_EQ(snapshot.tabs[0].id, pinnedReference.id);
+    EXPECT_NE(snapshot.tabs[1].id, snapshot.tabs[2].id);
 }
 
 TEST_F(ChromeAutomationBackendTest, ReadsIncompleteRowsTheWayTheBrowserMeansThem)
