@@ -123,12 +123,14 @@ void removeAbandonedTemporaries(const QByteArray &directory, const QByteArray &f
     while (const dirent *entry = ::readdir(folder)) {
         if (!isTemporaryName(entry->d_name, prefix) || ownName == entry->d_name)
             continue;
-        const int descriptor
-            = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Looked at before opening: opening a device or a pipe can have effects of its own.
+        struct stat named { };
+        if (::fstatat(::dirfd(folder), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        const int descriptor = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0)
             continue;
         struct stat held { };
-        struct stat named { };
         if (::fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
             && (held.st_mode & 07777) == 0600 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
             && ::fstatat(::dirfd(folder), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0

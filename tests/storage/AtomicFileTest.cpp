@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Quorvel;
@@ -132,7 +133,10 @@ TEST(AtomicFile, ASuccessfulWriteRemovesOnlyAbandonedTemporariesOfTheSameFile)
     for (const auto &each : cases)
         place(each.name, ownerOnly);
     const QString readable = place(".state-v1.json.Rd0644", ownerOnly | QFileDevice::ReadOther);
-    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/.state-v1.json.Ab12Cd"), folder + QStringLiteral("/.state-v1.json.Link00")));
+    ASSERT_TRUE(QFile::link(
+        folder + QStringLiteral("/.state-v1.json.Ab12Cd"), folder + QStringLiteral("/.state-v1.json.Link00")));
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/.state-v1.json.Fifo00")).constData(), 0600), 0);
 
     const int held = ::open(QFile::encodeName(folder + QStringLiteral("/.state-v1.json.Held01")).constData(), O_RDONLY);
     ASSERT_GE(held, 0);
@@ -147,8 +151,9 @@ TEST(AtomicFile, ASuccessfulWriteRemovesOnlyAbandonedTemporariesOfTheSameFile)
     }
     EXPECT_TRUE(left.contains(QFileInfo(readable).fileName())) << "not created by us: not owner-only";
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.state-v1.json.Link00")).isSymLink()) << "links are not followed";
+    EXPECT_TRUE(left.contains(QStringLiteral(".state-v1.json.Fifo00"))) << "only regular files are opened";
     EXPECT_TRUE(left.contains(QStringLiteral("state-v1.json")));
-    EXPECT_EQ(left.size(), 9) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(left.size(), 10) << left.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
