@@ -164,6 +164,13 @@ void Preferences::remove(const QString &key)
 void Preferences::write(const QString &key, const QVariant &value)
 {
     XdgPaths::ensurePrivateDirectory(QFileInfo(m_settings->fileName()).absolutePath());
+    // QSettings never clears an error once set, so after one failed write every later one would
+    // look failed too. A fresh object shares the same in-memory file (what has not reached the
+    // disk yet included), so nothing is lost by starting over; it is made before the old one goes.
+    if (m_settings->status() != QSettings::NoError) {
+        auto fresh = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
+        m_settings.swap(fresh);
+    }
     if (value.isValid())
         m_settings->setValue(key, value);
     else

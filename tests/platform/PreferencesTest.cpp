@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -21,6 +22,16 @@ void writeIni(const QString &path, const QByteArray &text)
 QString iniPath()
 {
     return XdgPaths::preferencesFile();
+}
+
+// Instances in one process share what QSettings holds of a file; one over a copy reads only what
+// reached the disk, as another process would.
+QString copyOfFile()
+{
+    const QString copy = QFileInfo(iniPath()).absolutePath() + QStringLiteral("/copy.conf");
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(iniPath(), copy));
+    return copy;
 }
 
 } // namespace
@@ -108,9 +119,7 @@ TEST(Preferences, ValuesReadAlikeInTheWritingProcessAndFromTheFile)
     writer.setDouble(QStringLiteral("ratio"), 0.25);
     writer.setText(QStringLiteral("word"), QStringLiteral("false"));
     writer.setText(QStringLiteral("list"), QStringLiteral("a, b"));
-    const QString copy = QFileInfo(iniPath()).absolutePath() + QStringLiteral("/copy.conf");
-    ASSERT_TRUE(QFile::copy(iniPath(), copy));
-    Preferences fromFile(copy);
+    Preferences fromFile(copyOfFile());
 
     for (const char *name : {"flag", "count", "whole", "ratio", "word", "list", "absent"}) {
         SCOPED_TRACE(name);
@@ -142,4 +151,12 @@ TEST(Preferences, AnUnwritableFileIsReported)
     Preferences preferences;
     preferences.setValue(PreferenceKeys::memoryAutoSleep, false);
     EXPECT_FALSE(preferences.lastWriteSucceeded());
+
+    // Once the way is clear again, the next write succeeds, says so and takes the earlier one along.
+    ASSERT_TRUE(QDir(iniPath()).removeRecursively());
+    preferences.setValue(PreferenceKeys::onboardingVersion, 2);
+    EXPECT_TRUE(preferences.lastWriteSucceeded());
+    Preferences fromFile(copyOfFile());
+    EXPECT_FALSE(fromFile.value(PreferenceKeys::memoryAutoSleep));
+    EXPECT_EQ(fromFile.value(PreferenceKeys::onboardingVersion), 2);
 }
