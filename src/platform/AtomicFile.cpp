@@ -49,22 +49,23 @@ public:
     explicit TemporaryFile(const QByteArray &pattern)
     {
         // A cleaner may take and remove a file between mkstemp and our flock; such a file has no
-        // name any more, so make another.
+        // name any more, so make another. A file system without flock (some network and FUSE
+        // mounts) still gets its file: nobody there can take a lock to remove it either.
         for (int attempt = 0; attempt < 8; ++attempt) {
             m_name = pattern;
             m_descriptor = ::mkostemp(m_name.data(), O_CLOEXEC);
             if (m_descriptor < 0)
                 return;
+            lockExclusively(m_descriptor);
             struct stat info { };
-            if (lockExclusively(m_descriptor) && ::fstat(m_descriptor, &info) == 0 && info.st_nlink > 0) {
+            if (::fstat(m_descriptor, &info) != 0 || info.st_nlink > 0) {
                 m_created = true;
                 return;
             }
-            const int error = errno;
             ::close(m_descriptor);
             m_descriptor = -1;
-            errno = error == 0 ? EAGAIN : error;
         }
+        errno = EAGAIN;
     }
     ~TemporaryFile()
     {
@@ -81,14 +82,9 @@ public:
     void release() { m_released = true; }
 
 private:
-    static bool lockExclusively(int descriptor)
+    static void lockExclusively(int descriptor)
     {
-        for (;;) {
-            if (::flock(descriptor, LOCK_EX) == 0)
-                return true;
-            if (errno != EINTR)
-                return false;
-        }
+        while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) { }
     }
 
     QByteArray m_name;
