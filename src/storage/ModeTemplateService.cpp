@@ -31,7 +31,10 @@ QString resolvedPath(const QString &path)
     const QString existing = info.canonicalFilePath();
     if (existing.isEmpty())
         return {};
-    return missing.isEmpty() ? existing : existing + QLatin1Char('/') + missing.join(QLatin1Char('/'));
+    if (missing.isEmpty())
+        return existing;
+    return (existing.endsWith(QLatin1Char('/')) ? existing : existing + QLatin1Char('/'))
+        + missing.join(QLatin1Char('/'));
 }
 
 } // namespace

@@ -161,6 +161,14 @@ TEST_F(ModeTemplates, KeepsOnlyIconPathsInsideTheCustomIconsFolder)
         EXPECT_EQ(restored.tabs[1].url, mode.tabs[1].url);
         EXPECT_EQ(restored.tabs[0].customIconPath, std::nullopt);
     }
+
+    // Nothing of the folder exists yet, right up to the root: the path still comes out as written.
+    const QString unmade = QStringLiteral("/quorvel-unmade-folder/CustomIcons");
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/quorvel-unmade-folder")));
+    WorkMode mode = archivedSubMode();
+    mode.customIconPath = unmade + QStringLiteral("/x.png");
+    EXPECT_EQ(ModeTemplateService(clock, unmade).restore(service.exportTemplate(mode)).customIconPath,
+        unmade + QStringLiteral("/x.png"));
 }
 
 } // namespace
