@@ -31,9 +31,12 @@ Ending readOutput(QProcess &process, const QDeadlineTimer &deadline, QByteArray 
             return Ending::tooLong;
         if (process.state() == QProcess::NotRunning)
             return process.error() == QProcess::FailedToStart ? Ending::failedToStart : Ending::finished;
-        if (deadline.hasExpired())
+        // Past the deadline only what is already there is taken, so that a program which ended
+        // while another one was waited for still gives its answer.
+        const bool expired = deadline.hasExpired();
+        const bool readMore = process.waitForReadyRead(expired ? 0 : static_cast<int>(deadline.remainingTime()));
+        if (expired && !readMore && process.state() != QProcess::NotRunning)
             return Ending::timedOut;
-        process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
     }
 }
 

@@ -141,6 +141,19 @@ TEST_F(BrowserDiscoveryServiceTest, AProgramThatHangsIsInstalledWithoutVersionAn
     EXPECT_LE(runs(edgeRuns), 1);
 }
 
+TEST_F(BrowserDiscoveryServiceTest, AProgramThatHangsCostsTheOthersNothing)
+{
+    // Edge is waited for before Chromium, so Chromium has the whole deadline to answer; its answer
+    // still counts after that deadline has passed.
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("microsoft-edge"), "exec /bin/sleep 30\n");
+    QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("chromium"), "echo 'Chromium 120.0.1'\n");
+    const QuorvelTest::PathOverride path(m_bin.path());
+    ProgramVersionProbe probe(2s);
+    const auto connections = BrowserDiscoveryService(&probe).discover(BrowserKind::chrome);
+    EXPECT_EQ(connections[2].version, std::nullopt);
+    EXPECT_EQ(connections[3].version, QStringLiteral("120.0.1"));
+}
+
 TEST_F(BrowserDiscoveryServiceTest, AProgramThatKeepsTalkingIsCutOffAtOnce)
 {
     // Far more than a version line, then silence: held in memory whole, this would wait for the
