@@ -47,9 +47,10 @@ QStringList processNames(BrowserKind kind)
     return {};
 }
 
-QString refusedMessage()
+QString failureMessage(const ScriptOutcome &outcome)
 {
-    return QStringLiteral("Доступ к Apple Events запрещён.");
+    const QString message = outcome.errorMessage.value_or(QString());
+    return message.isEmpty() ? QStringLiteral("Доступ к Apple Events запрещён.") : message;
 }
 
 ScriptValue execute(ScriptRunner &runner, const QString &source)
@@ -57,8 +58,7 @@ ScriptValue execute(ScriptRunner &runner, const QString &source)
     const ScriptOutcome outcome = runner.run(source);
     if (outcome.result)
         return *outcome.result;
-    const QString message = outcome.errorMessage.value_or(QString());
-    throw ChromeAutomationError::script(message.isEmpty() ? refusedMessage() : message);
+    throw ChromeAutomationError::script(failureMessage(outcome));
 }
 
 bool isOpenableUrl(const QString &url)

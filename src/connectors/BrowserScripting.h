@@ -13,6 +13,7 @@
 namespace Quorvel {
 
 class ScriptRunner;
+struct ScriptOutcome;
 
 // What the scripting backends and the window switcher share.
 namespace BrowserScripting {
@@ -27,8 +28,8 @@ QStringList processNames(BrowserKind kind);
 // with the message of a refusal when the system gave none.
 ScriptValue execute(ScriptRunner &runner, const QString &source);
 
-// The message when the system explains nothing about a failed script.
-QString refusedMessage();
+// Why a script failed: the system's message, or the message of a refusal when it gave none.
+QString failureMessage(const ScriptOutcome &outcome);
 
 // Whether a text is an address that can be handed to another program to open: well formed and
 // with a scheme. A scheme-less text would be taken for a file or an option by the opener.

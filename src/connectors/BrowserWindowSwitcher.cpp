@@ -94,12 +94,6 @@ QString windowScript(QStringView scriptTemplate, const QString &appName, const Q
             { u"sourceWindowID", appleScriptEscaped(sourceWindowID) } });
 }
 
-QString failureMessage(const ScriptOutcome &outcome)
-{
-    const QString message = outcome.errorMessage.value_or(QString());
-    return message.isEmpty() ? BrowserScripting::refusedMessage() : message;
-}
-
 } // namespace
 
 BrowserWindowSwitcher::BrowserWindowSwitcher(Preferences &preferences, ScriptRunner *runner, ProcessLauncher *launcher)
@@ -211,12 +205,12 @@ void BrowserWindowSwitcher::activateScripted(
         : chromiumScript(browser, urls, targetWindowID, sourceWindowID);
     const ScriptOutcome outcome = m_runner->run(script);
     if (!outcome.succeeded())
-        throw BrowserWindowSwitchError::automationFailed(failureMessage(outcome));
+        throw BrowserWindowSwitchError::automationFailed(BrowserScripting::failureMessage(outcome));
 
     const QString windowID = outcome.result->toText().value_or(QString());
     if (windowID.isEmpty()) {
         if (browser == BrowserKind::safari)
-            throw BrowserWindowSwitchError::automationFailed(failureMessage(outcome));
+            throw BrowserWindowSwitchError::automationFailed(BrowserScripting::failureMessage(outcome));
         return;
     }
     m_preferences->setText(targetKey, windowID);
