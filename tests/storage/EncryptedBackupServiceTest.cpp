@@ -8,6 +8,8 @@
 
 #include "TestEnvironment.h"
 
+#include "ThrownCode.h"
+
 #include <gtest/gtest.h>
 
 #include <QtEndian>
@@ -15,6 +17,7 @@
 using namespace Quorvel;
 using QuorvelTest::canonical;
 using QuorvelTest::counting;
+using QuorvelTest::thrownCode;
 
 namespace {
 
@@ -23,17 +26,6 @@ const QString passphrase = QStringLiteral("пароль");
 QString fixture(const char *name)
 {
     return QStringLiteral(QUORVEL_STORAGE_FIXTURES "/") + QLatin1String(name);
-}
-
-BackupError::Code backupErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const BackupError &error) {
-        return error.code();
-    }
-    ADD_FAILURE() << "no BackupError";
-    return BackupError::Code::emptyPassphrase;
 }
 
 // A current-format file with any iteration count, built from the published layout.
@@ -111,7 +103,7 @@ TEST(EncryptedBackup, AcceptsIterationCountsInsideTheRangeOnly)
         if (each.accepted) {
             EXPECT_EQ(canonical(EncryptedBackupService().restore(file, passphrase)), canonical(decodeLibrary(json)));
         } else {
-            EXPECT_EQ(backupErrorOf([&] { EncryptedBackupService().restore(file, passphrase); }),
+            EXPECT_EQ(thrownCode<BackupError>([&] { EncryptedBackupService().restore(file, passphrase); }),
                 BackupError::Code::invalidArchive);
         }
     }
@@ -151,12 +143,14 @@ TEST(EncryptedBackup, EveryRefusalHasTheFormatsError)
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
-        EXPECT_EQ(backupErrorOf([&] { EncryptedBackupService().restore(each.file, each.passphrase); }), each.expected);
+        EXPECT_EQ(thrownCode<BackupError>([&] { EncryptedBackupService().restore(each.file, each.passphrase); }),
+            each.expected);
     }
-    EXPECT_EQ(backupErrorOf([] { EncryptedBackupService().exportBackup(QuorvelTest::sampleLibrary(), QString()); }),
+    EXPECT_EQ(
+        thrownCode<BackupError>([] { EncryptedBackupService().exportBackup(QuorvelTest::sampleLibrary(), QString()); }),
         BackupError::Code::emptyPassphrase);
     QuorvelTest::FixedRandomSource brokenRandom;
-    EXPECT_EQ(backupErrorOf(
+    EXPECT_EQ(thrownCode<BackupError>(
                   [&] { EncryptedBackupService(brokenRandom).exportBackup(QuorvelTest::sampleLibrary(), passphrase); }),
         BackupError::Code::invalidArchive);
 }

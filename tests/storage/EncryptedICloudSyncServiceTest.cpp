@@ -10,6 +10,8 @@
 
 #include "FileMode.h"
 
+#include "ThrownCode.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,19 +21,9 @@ using namespace Quorvel;
 using QuorvelTest::canonical;
 using QuorvelTest::MemoryKeyStore;
 using QuorvelTest::modeOf;
+using QuorvelTest::thrownCode;
 
 namespace {
-
-ICloudSyncError::Code syncErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ICloudSyncError &error) {
-        return error.code();
-    }
-    ADD_FAILURE() << "no ICloudSyncError";
-    return ICloudSyncError::Code::unavailable;
-}
 
 PersistedState stampedLibrary(quint64 revision, int minute, const QString &marker = QStringLiteral("Работа"))
 {
@@ -65,7 +57,8 @@ TEST_F(SyncCopy, WithoutTheSyncRootNothingIsWrittenOrCreated)
         << "default root is $XDG_DATA_HOME/QuorvelCloud";
     EXPECT_FALSE(service.isAvailable());
     EXPECT_FALSE(service.load().has_value());
-    EXPECT_EQ(syncErrorOf([&] { service.save(stampedLibrary(1, 0), true); }), ICloudSyncError::Code::unavailable);
+    EXPECT_EQ(thrownCode<ICloudSyncError>([&] { service.save(stampedLibrary(1, 0), true); }),
+        ICloudSyncError::Code::unavailable);
     EXPECT_FALSE(QFileInfo::exists(root));
     EXPECT_EQ(store.additions, 0);
 }
@@ -96,8 +89,8 @@ TEST_F(SyncCopy, ANewerCopyIsNotReplacedUnlessAllowed)
     service.save(stampedLibrary(5, 30, QStringLiteral("Новее")), false);
     const QByteArray newer = QuorvelTest::readFile(service.copyPath());
 
-    EXPECT_EQ(
-        syncErrorOf([&] { service.save(stampedLibrary(9, 0), false); }), ICloudSyncError::Code::remoteStateIsNewer);
+    EXPECT_EQ(thrownCode<ICloudSyncError>([&] { service.save(stampedLibrary(9, 0), false); }),
+        ICloudSyncError::Code::remoteStateIsNewer);
     EXPECT_EQ(QuorvelTest::readFile(service.copyPath()), newer);
 
     service.save(stampedLibrary(9, 0, QStringLiteral("Заменено")), true);
@@ -140,9 +133,9 @@ TEST_F(SyncCopy, DamagedOrForeignCopiesAreInvalidAndBlockOrdinarySaves)
         if (each.prepare)
             each.prepare(store);
         writeCopy(each.copy);
-        EXPECT_EQ(syncErrorOf([&] { service.load(); }), ICloudSyncError::Code::invalidArchive);
-        EXPECT_EQ(
-            syncErrorOf([&] { service.save(stampedLibrary(2, 59), false); }), ICloudSyncError::Code::invalidArchive);
+        EXPECT_EQ(thrownCode<ICloudSyncError>([&] { service.load(); }), ICloudSyncError::Code::invalidArchive);
+        EXPECT_EQ(thrownCode<ICloudSyncError>([&] { service.save(stampedLibrary(2, 59), false); }),
+            ICloudSyncError::Code::invalidArchive);
         EXPECT_EQ(QuorvelTest::readFile(service.copyPath()), each.copy);
     }
 

@@ -8,6 +8,8 @@
 
 #include "FileMode.h"
 
+#include "ThrownCode.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,19 +21,9 @@ using QuorvelTest::counting;
 using QuorvelTest::FixedRandomSource;
 using QuorvelTest::MemoryKeyStore;
 using QuorvelTest::modeOf;
+using QuorvelTest::thrownCode;
 
 namespace {
-
-KeyStoreError::Code codeOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const KeyStoreError &error) {
-        return error.code();
-    }
-    ADD_FAILURE() << "no KeyStoreError";
-    return KeyStoreError::internalError;
-}
 
 TEST(KeyItems, CarryTheirFixedServiceAndAccount)
 {
@@ -47,7 +39,8 @@ TEST(StateKeychain, ReadingNeverCreatesAKey)
 {
     MemoryKeyStore store;
     FixedRandomSource random({ counting(32) });
-    EXPECT_EQ(codeOf([&] { StateKeychain::key(store, random, KeyAccess::existingOnly); }), KeyStoreError::itemNotFound);
+    EXPECT_EQ(thrownCode<KeyStoreError>([&] { StateKeychain::key(store, random, KeyAccess::existingOnly); }),
+        KeyStoreError::itemNotFound);
     EXPECT_EQ(store.additions, 0);
     EXPECT_TRUE(store.items.isEmpty());
 }
@@ -73,7 +66,8 @@ TEST(StateKeychain, AConcurrentCreationResolvesToTheStoredKeyButFailsForTheSyncK
         store.beforeAdd = [&] { store.items.insert(MemoryKeyStore::name(item), winner); };
         FixedRandomSource random({ counting(32) });
         if (syncKey) {
-            EXPECT_EQ(codeOf([&] { ICloudSynchronizableKey::key(store, random, KeyAccess::createIfMissing); }),
+            EXPECT_EQ(thrownCode<KeyStoreError>(
+                          [&] { ICloudSynchronizableKey::key(store, random, KeyAccess::createIfMissing); }),
                 KeyStoreError::duplicateItem);
         } else {
             EXPECT_EQ(StateKeychain::key(store, random, KeyAccess::createIfMissing), winner);
@@ -118,12 +112,12 @@ TEST(StateKeychain, EveryFailureIsItsOwnNonZeroError)
             store.forcedLookup = each.lookup;
             store.forcedAddition = each.addition;
             FixedRandomSource random(each.randomWorks ? QList<QByteArray> { counting(32) } : QList<QByteArray> {});
-            const KeyStoreError::Code code = codeOf([&] {
+            const std::optional<KeyStoreError::Code> code = thrownCode<KeyStoreError>([&] {
                 syncKey ? ICloudSynchronizableKey::key(store, random, each.access)
                         : StateKeychain::key(store, random, each.access);
             });
             EXPECT_EQ(code, each.expected);
-            EXPECT_NE(int(code), 0);
+            EXPECT_NE(int(code.value_or(KeyStoreError::Code(0))), 0);
             // A wrong item is reported, never replaced.
             if (each.storedKey) {
                 EXPECT_EQ(store.items.value(MemoryKeyStore::name(item)), *each.storedKey);
@@ -160,8 +154,8 @@ TEST(KeyFileStore, AnUnreadableItemIsAnErrorNotAbsence)
     ASSERT_TRUE(QDir().mkpath(store.filePath(StateKeychain::item())));
     EXPECT_EQ(store.find(StateKeychain::item()).status, KeyLookup::Status::error);
     FixedRandomSource random({ counting(32) });
-    EXPECT_EQ(
-        codeOf([&] { StateKeychain::key(store, random, KeyAccess::createIfMissing); }), KeyStoreError::internalError);
+    EXPECT_EQ(thrownCode<KeyStoreError>([&] { StateKeychain::key(store, random, KeyAccess::createIfMissing); }),
+        KeyStoreError::internalError);
 }
 
 TEST(StateKeychain, SessionKeyIsNotCreatedWhileASealedFileExists)
@@ -193,7 +187,8 @@ TEST(StateKeychain, SessionKeyIsNotCreatedWhileASealedFileExists)
         SCOPED_TRACE(each.name);
         each.place();
         EXPECT_TRUE(StateKeychain::sealedFilesExist());
-        EXPECT_EQ(codeOf([] { StateKeychain::key(KeyAccess::createIfMissing); }), KeyStoreError::itemNotFound);
+        EXPECT_EQ(thrownCode<KeyStoreError>([] { StateKeychain::key(KeyAccess::createIfMissing); }),
+            KeyStoreError::itemNotFound);
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/keys")));
         ASSERT_TRUE(QFileInfo(each.path).isDir() ? QDir(each.path).removeRecursively() : QFile::remove(each.path));
     }
