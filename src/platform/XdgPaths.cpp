@@ -56,9 +56,15 @@ QString preferencesFile()
 
 bool ensurePrivateDirectory(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    // The parents get the usual permissions; the folder itself is created owner-only, so there is
+    // no moment in which others could look into it.
+    const QString clean = QDir::cleanPath(path);
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !QDir().mkpath(parent))
         return false;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = QFile::encodeName(clean);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
     struct stat info {};
     if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
