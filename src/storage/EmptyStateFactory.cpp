@@ -10,7 +10,8 @@ PersistedState make(const Clock &clock)
     mode.id = QUuid::createUuid();
     mode.name = QStringLiteral("Первый режим");
     mode.symbol = QStringLiteral("square.stack.3d.up");
-    mode.shortcut = QStringLiteral("\u23031");
+    // The global hot keys here are Ctrl+Alt+digit (plain Ctrl+digit belongs to the browsers).
+    mode.shortcut = QStringLiteral("Ctrl+Alt+1");
     mode.strategy = SwitchingStrategy::mixed;
     mode.sessionGoal = QStringLiteral("Настроить рабочее пространство");
     mode.focusPolicy.disableAutoplay = true;

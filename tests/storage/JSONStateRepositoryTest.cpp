@@ -222,9 +222,7 @@ TEST(EmptyStateFactory, MakesTheFirstRunLibrary)
     EXPECT_NE(mode.id, second.modes.first().id);
     EXPECT_EQ(mode.name, QStringLiteral("Первый режим"));
     EXPECT_EQ(mode.symbol, QStringLiteral("square.stack.3d.up"));
-    EXPECT_EQ(mode.shortcut,
-        QString::fromUtf8("\xE2\x8C\x83"
-                          "1"));
+    EXPECT_EQ(mode.shortcut, QStringLiteral("Ctrl+Alt+1"));
     EXPECT_EQ(mode.strategy, SwitchingStrategy::mixed);
     EXPECT_EQ(mode.sessionGoal, QStringLiteral("Настроить рабочее пространство"));
     EXPECT_TRUE(mode.tabs.isEmpty());
