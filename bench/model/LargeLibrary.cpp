@@ -19,8 +19,8 @@ public:
         const quint64 high = m_random.generate64();
         const quint64 low = m_random.generate64();
         return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000),
-                     uchar(((low >> 56) & 0x3F) | 0x80), uchar(low >> 48), uchar(low >> 40), uchar(low >> 32),
-                     uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
+            uchar(((low >> 56) & 0x3F) | 0x80), uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24),
+            uchar(low >> 16), uchar(low >> 8), uchar(low));
     }
 
     int below(int bound) { return int(m_random.bounded(bound)); }
@@ -35,18 +35,18 @@ public:
 
     BrowserTab tab(int index)
     {
-        static const char *const hosts[] = {"docs.example.com", "tracker.example.com", "mail.example.com",
-                                            "news.example.org", "shop.example.com", "wiki.example.net"};
-        static const QString titles[] = {QStringLiteral("Доска задач"), QStringLiteral("Справочник API"),
-                                         QStringLiteral("Входящие письма"), QStringLiteral("Новости дня"),
-                                         QStringLiteral("Корзина покупок"), QStringLiteral("Статья в энциклопедии")};
+        static const char *const hosts[] = { "docs.example.com", "tracker.example.com", "mail.example.com",
+            "news.example.org", "shop.example.com", "wiki.example.net" };
+        static const QString titles[] = { QStringLiteral("Доска задач"), QStringLiteral("Справочник API"),
+            QStringLiteral("Входящие письма"), QStringLiteral("Новости дня"), QStringLiteral("Корзина покупок"),
+            QStringLiteral("Статья в энциклопедии") };
         const int kind = below(6);
         BrowserTab tab;
         tab.id = uuid();
         tab.title = titles[kind] + QStringLiteral(" №") + QString::number(index);
         tab.domain = QString::fromLatin1(hosts[kind]);
-        tab.url = QStringLiteral("https://") + tab.domain + QStringLiteral("/page/") + QString::number(m_random.generate())
-            + QStringLiteral("?ref=quorvel&view=") + QString::number(index);
+        tab.url = QStringLiteral("https://") + tab.domain + QStringLiteral("/page/")
+            + QString::number(m_random.generate()) + QStringLiteral("?ref=quorvel&view=") + QString::number(index);
         tab.role = TabRole(below(5));
         tab.isPinned = chance(10);
         tab.isSleeping = chance(30);
@@ -58,7 +58,8 @@ public:
         if (chance(25))
             tab.groupName = QStringLiteral("Группа ") + QString::number(below(8));
         if (chance(5))
-            tab.customIconPath = QStringLiteral("/home/user/.local/share/Quorvel/icons/") + QString::number(index) + QStringLiteral(".png");
+            tab.customIconPath = QStringLiteral("/home/user/.local/share/Quorvel/icons/") + QString::number(index)
+                + QStringLiteral(".png");
         if (chance(10))
             tab.postponedUntil = time();
         if (chance(20))
@@ -98,12 +99,12 @@ PersistedState makeLargeLibrary(const LargeLibraryShape &shape, quint32 seed)
         mode.strategy = SwitchingStrategy(g.below(3));
         mode.sessionGoal = QStringLiteral("Закончить задачу номер ") + QString::number(i);
         mode.tabs = g.tabs(shape.tabsPerMode);
-        mode.focusPolicy.allowedDomains = {QStringLiteral("docs.example.com"), QStringLiteral("tracker.example.com")};
-        mode.focusPolicy.blockedDomains = {QStringLiteral("video.example.net")};
+        mode.focusPolicy.allowedDomains = { QStringLiteral("docs.example.com"), QStringLiteral("tracker.example.com") };
+        mode.focusPolicy.blockedDomains = { QStringLiteral("video.example.net") };
         mode.focusPolicy.disableAutoplay = g.chance(50);
         if (g.chance(30))
             mode.focusPolicy.dailyLimitMinutes = 30 + g.below(300);
-        mode.memoryPolicy = MemoryPolicy{qint64(g.below(120)), g.chance(50), g.chance(50)};
+        mode.memoryPolicy = MemoryPolicy { qint64(g.below(120)), g.chance(50), g.chance(50) };
         mode.isArchived = g.chance(10);
         mode.updatedAt = g.time();
         if (g.chance(50))
@@ -170,8 +171,8 @@ PersistedState makeLargeLibrary(const LargeLibraryShape &shape, quint32 seed)
             usage.insert(mode.id, g.below(36000) + g.below(4) * 0.25);
     }
 
-    state.syncMetadata = SyncMetadata{quint64(9007199254740993ULL), QDateTime::fromSecsSinceEpoch(1740787200, Qt::UTC),
-                                      QStringLiteral("F1B2C3D4-E5F6-4789-9ABC-DEF012345651")};
+    state.syncMetadata = SyncMetadata { quint64(9007199254740993ULL),
+        QDateTime::fromSecsSinceEpoch(1740787200, Qt::UTC), QStringLiteral("F1B2C3D4-E5F6-4789-9ABC-DEF012345651") };
     return state;
 }
 

@@ -18,7 +18,7 @@ using namespace Quorvel;
 namespace {
 
 struct Timing {
-    double best;   // seconds
+    double best; // seconds
     double median; // seconds
 };
 
@@ -34,14 +34,14 @@ Timing measure(int iterations, const std::function<void()> &work)
         seconds.push_back(std::chrono::duration<double>(end - start).count());
     }
     std::sort(seconds.begin(), seconds.end());
-    return {seconds.front(), seconds[seconds.size() / 2]};
+    return { seconds.front(), seconds[seconds.size() / 2] };
 }
 
 void report(const char *name, qsizetype bytes, const Timing &t)
 {
     const double megabytes = double(bytes) / (1024.0 * 1024.0);
     std::printf("  %-34s median %8.2f ms  best %8.2f ms  %8.1f MB/s\n", name, t.median * 1e3, t.best * 1e3,
-                megabytes / t.median);
+        megabytes / t.median);
 }
 
 bool ratioLine(const char *name, const Timing &ours, const Timing &layer, double target)
@@ -59,9 +59,9 @@ int main()
     const int iterations = 15;
     const PersistedState library = Bench::makeLargeLibrary();
 
-    for (const JsonFormat format : {JsonFormat::compact, JsonFormat::indented}) {
-        const QJsonDocument::JsonFormat layerFormat =
-            format == JsonFormat::compact ? QJsonDocument::Compact : QJsonDocument::Indented;
+    for (const JsonFormat format : { JsonFormat::compact, JsonFormat::indented }) {
+        const QJsonDocument::JsonFormat layerFormat
+            = format == JsonFormat::compact ? QJsonDocument::Compact : QJsonDocument::Indented;
         const QByteArray bytes = encodeLibrary(library, format);
         const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
 
@@ -78,9 +78,8 @@ int main()
         const Timing serialise = measure(iterations, [&] { sink += parsed.toJson(layerFormat).size(); });
 
         std::printf("%s library document: %.2f MB (%lld modes, %lld snapshots, %lld history events)\n",
-                    format == JsonFormat::compact ? "Compact" : "Indented", double(bytes.size()) / (1024.0 * 1024.0),
-                    qlonglong(library.modes.size()), qlonglong(library.snapshots.size()),
-                    qlonglong(library.history.size()));
+            format == JsonFormat::compact ? "Compact" : "Indented", double(bytes.size()) / (1024.0 * 1024.0),
+            qlonglong(library.modes.size()), qlonglong(library.snapshots.size()), qlonglong(library.history.size()));
         report("encode (records -> bytes)", bytes.size(), encode);
         report("decode (bytes -> records)", bytes.size(), decode);
         report("QJsonDocument::toJson alone", bytes.size(), serialise);

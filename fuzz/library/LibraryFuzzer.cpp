@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray layer = QJsonDocument(toJson(state)).toJson(QJsonDocument::Compact);
         if (layer != once)
             finding("the library text differs from the JSON layer's", once, layer);
-        const CodecOptions seconds{TimeEncoding::secondsSinceReferenceDate};
+        const CodecOptions seconds { TimeEncoding::secondsSinceReferenceDate };
         const QByteArray numeric = encodeLibrary(state, JsonFormat::compact, seconds);
         if (encodeLibrary(decodeLibrary(numeric, seconds)) != once)
             finding("times as seconds read back differently", once, numeric);

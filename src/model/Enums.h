@@ -22,15 +22,13 @@ enum class AutomationTrigger { domain, idle, time, meeting, externalLink, exitMo
 // Chooses one of FocusPolicy's three domain lists; never stored.
 enum class FocusRuleKind { allowed, blocked, confirm };
 
-template<typename E>
-struct EnumCase {
+template<typename E> struct EnumCase {
     E value;
     QStringView text;
 };
 
 // The case table of each text enumeration, in declaration order.
-template<typename E>
-std::span<const EnumCase<E>> enumCases();
+template<typename E> std::span<const EnumCase<E>> enumCases();
 
 template<> std::span<const EnumCase<TabRole>> enumCases<TabRole>();
 template<> std::span<const EnumCase<SwitchingStrategy>> enumCases<SwitchingStrategy>();
@@ -40,8 +38,7 @@ template<> std::span<const EnumCase<HistoryEventKind>> enumCases<HistoryEventKin
 template<> std::span<const EnumCase<AutomationTrigger>> enumCases<AutomationTrigger>();
 
 // The stored text of a case: its case name.
-template<typename E>
-QString enumText(E value)
+template<typename E> QString enumText(E value)
 {
     for (const auto &c : enumCases<E>()) {
         if (c.value == value)
@@ -51,8 +48,7 @@ QString enumText(E value)
 }
 
 // Exact, case-sensitive match against the case names; anything else gives nothing.
-template<typename E>
-std::optional<E> enumFromText(QStringView text)
+template<typename E> std::optional<E> enumFromText(QStringView text)
 {
     for (const auto &c : enumCases<E>()) {
         if (c.text == text)
@@ -62,8 +58,7 @@ std::optional<E> enumFromText(QStringView text)
 }
 
 // All cases in declaration order (menus, pickers, browser discovery walk them in this order).
-template<typename E>
-QList<E> allCases()
+template<typename E> QList<E> allCases()
 {
     QList<E> result;
     for (const auto &c : enumCases<E>())

@@ -76,7 +76,7 @@ constexpr CivilDate civilFromDays(qint64 z)
     const unsigned mp = (5 * doy + 2) / 153;
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {qint64(yoe) + era * 400 + (m <= 2 ? 1 : 0), m, d};
+    return { qint64(yoe) + era * 400 + (m <= 2 ? 1 : 0), m, d };
 }
 
 constexpr bool isLeapYear(qint64 y)
@@ -86,7 +86,7 @@ constexpr bool isLeapYear(qint64 y)
 
 constexpr unsigned daysInMonth(qint64 y, unsigned m)
 {
-    constexpr unsigned lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    constexpr unsigned lengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     return m == 2 && isLeapYear(y) ? 29 : lengths[m - 1];
 }
 
@@ -126,9 +126,9 @@ struct Path {
     QStringView mapKey;
     qsizetype index = -1;
 
-    Path field(QLatin1StringView name) const { return Path{this, name, {}, -1}; }
-    Path element(qsizetype i) const { return Path{this, {}, {}, i}; }
-    Path entry(QStringView name) const { return Path{this, {}, name, -1}; }
+    Path field(QLatin1StringView name) const { return Path { this, name, {}, -1 }; }
+    Path element(qsizetype i) const { return Path { this, {}, {}, i }; }
+    Path entry(QStringView name) const { return Path { this, {}, name, -1 }; }
 
     QString text() const
     {
@@ -161,13 +161,20 @@ struct Path {
 QString kindName(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return u"null"_s;
-    case QJsonValue::Bool: return u"a boolean"_s;
-    case QJsonValue::Double: return u"a number"_s;
-    case QJsonValue::String: return u"a string"_s;
-    case QJsonValue::Array: return u"an array"_s;
-    case QJsonValue::Object: return u"an object"_s;
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return u"null"_s;
+    case QJsonValue::Bool:
+        return u"a boolean"_s;
+    case QJsonValue::Double:
+        return u"a number"_s;
+    case QJsonValue::String:
+        return u"a string"_s;
+    case QJsonValue::Array:
+        return u"an array"_s;
+    case QJsonValue::Object:
+        return u"an object"_s;
+    case QJsonValue::Undefined:
+        break;
     }
     return u"nothing"_s;
 }
@@ -313,8 +320,7 @@ public:
         return *std::move(parsed);
     }
 
-    template<typename E>
-    E enumeration(const QJsonValue &value, const Path &path) const
+    template<typename E> E enumeration(const QJsonValue &value, const Path &path) const
     {
         if (!value.isString())
             wrongType(path, "a string", value);
@@ -549,8 +555,8 @@ QJsonValue finiteNumber(double value)
 qint64 checkedRevision(quint64 revision)
 {
     if (revision > quint64(std::numeric_limits<qint64>::max()))
-        throw EncodingError(u"revision "_s + QString::number(revision)
-                            + u" is beyond what a library document holds exactly"_s);
+        throw EncodingError(
+            u"revision "_s + QString::number(revision) + u" is beyond what a library document holds exactly"_s);
     return qint64(revision);
 }
 
@@ -562,8 +568,7 @@ QJsonArray stringArray(const QStringList &list)
     return result;
 }
 
-template<typename T>
-QJsonArray recordArray(const QList<T> &list, const CodecOptions &options)
+template<typename T> QJsonArray recordArray(const QList<T> &list, const CodecOptions &options)
 {
     QJsonArray result;
     for (const T &item : list)
@@ -571,8 +576,7 @@ QJsonArray recordArray(const QList<T> &list, const CodecOptions &options)
     return result;
 }
 
-template<typename E>
-QJsonValue enumValue(E value)
+template<typename E> QJsonValue enumValue(E value)
 {
     return enumText(value);
 }
@@ -595,8 +599,8 @@ void insertOptional(QJsonObject &o, QLatin1StringView key, const std::optional<Q
         o.insert(key, formatUuid(*value));
 }
 
-void insertOptional(QJsonObject &o, QLatin1StringView key, const std::optional<QDateTime> &value,
-                    const CodecOptions &options)
+void insertOptional(
+    QJsonObject &o, QLatin1StringView key, const std::optional<QDateTime> &value, const CodecOptions &options)
 {
     if (value)
         o.insert(key, timeValue(*value, options));
@@ -669,10 +673,9 @@ void writeTimeText(const QDateTime &time, char *out)
 void writeUuidText(const QUuid &id, char *out)
 {
     static constexpr char hexDigits[] = "0123456789ABCDEF";
-    const uchar bytes[16] = {uchar(id.data1 >> 24), uchar(id.data1 >> 16), uchar(id.data1 >> 8), uchar(id.data1),
-                             uchar(id.data2 >> 8),  uchar(id.data2),       uchar(id.data3 >> 8), uchar(id.data3),
-                             id.data4[0], id.data4[1], id.data4[2], id.data4[3],
-                             id.data4[4], id.data4[5], id.data4[6], id.data4[7]};
+    const uchar bytes[16] = { uchar(id.data1 >> 24), uchar(id.data1 >> 16), uchar(id.data1 >> 8), uchar(id.data1),
+        uchar(id.data2 >> 8), uchar(id.data2), uchar(id.data3 >> 8), uchar(id.data3), id.data4[0], id.data4[1],
+        id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7] };
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             *out++ = '-';
@@ -706,8 +709,8 @@ std::optional<QDateTime> parseTime(QStringView text)
     const int hour = digitsAt(text, 11, 2);
     const int minute = digitsAt(text, 14, 2);
     const int second = digitsAt(text, 17, 2);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0
-        || minute > 59 || second < 0 || second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59
+        || second < 0 || second > 59)
         return std::nullopt;
     if (unsigned(day) > daysInMonth(year, unsigned(month)))
         return std::nullopt;
@@ -727,8 +730,8 @@ std::optional<QDateTime> parseTime(QStringView text)
         offsetSeconds = (offsetHours * 3600 + offsetMinutes * 60) * (sign == u'-' ? -1 : 1);
     }
 
-    const qint64 seconds = daysFromCivil(year, unsigned(month), unsigned(day)) * 86400 + hour * 3600
-        + minute * 60 + second - offsetSeconds;
+    const qint64 seconds = daysFromCivil(year, unsigned(month), unsigned(day)) * 86400 + hour * 3600 + minute * 60
+        + second - offsetSeconds;
     if (seconds < earliestSecond || seconds > latestSecond)
         return std::nullopt;
     return utcFromMSecs(seconds * 1000);
@@ -762,8 +765,8 @@ std::optional<QUuid> parseUuid(QStringView text)
         pos += 2;
     }
     return QUuid(uint(bytes[0]) << 24 | uint(bytes[1]) << 16 | uint(bytes[2]) << 8 | bytes[3],
-                 ushort(bytes[4] << 8 | bytes[5]), ushort(bytes[6] << 8 | bytes[7]), bytes[8], bytes[9],
-                 bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+        ushort(bytes[4] << 8 | bytes[5]), ushort(bytes[6] << 8 | bytes[7]), bytes[8], bytes[9], bytes[10], bytes[11],
+        bytes[12], bytes[13], bytes[14], bytes[15]);
 }
 
 // ---- Records to JSON --------------------------------------------------------------------------
@@ -924,62 +927,52 @@ QJsonObject toJson(const BrowserConnection &value, const CodecOptions &)
 
 // ---- JSON to records --------------------------------------------------------------------------
 
-template<>
-BrowserTab fromJson<BrowserTab>(const QJsonValue &json, const CodecOptions &options)
+template<> BrowserTab fromJson<BrowserTab>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).tab(json, Path());
 }
 
-template<>
-FocusPolicy fromJson<FocusPolicy>(const QJsonValue &json, const CodecOptions &options)
+template<> FocusPolicy fromJson<FocusPolicy>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).focusPolicy(json, Path());
 }
 
-template<>
-MemoryPolicy fromJson<MemoryPolicy>(const QJsonValue &json, const CodecOptions &options)
+template<> MemoryPolicy fromJson<MemoryPolicy>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).memoryPolicy(json, Path());
 }
 
-template<>
-WorkMode fromJson<WorkMode>(const QJsonValue &json, const CodecOptions &options)
+template<> WorkMode fromJson<WorkMode>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).mode(json, Path());
 }
 
-template<>
-Snapshot fromJson<Snapshot>(const QJsonValue &json, const CodecOptions &options)
+template<> Snapshot fromJson<Snapshot>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).snapshot(json, Path());
 }
 
-template<>
-HistoryEvent fromJson<HistoryEvent>(const QJsonValue &json, const CodecOptions &options)
+template<> HistoryEvent fromJson<HistoryEvent>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).historyEvent(json, Path());
 }
 
-template<>
-AutomationRule fromJson<AutomationRule>(const QJsonValue &json, const CodecOptions &options)
+template<> AutomationRule fromJson<AutomationRule>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).automationRule(json, Path());
 }
 
-template<>
-SyncMetadata fromJson<SyncMetadata>(const QJsonValue &json, const CodecOptions &options)
+template<> SyncMetadata fromJson<SyncMetadata>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).syncMetadata(json, Path());
 }
 
-template<>
-PersistedState fromJson<PersistedState>(const QJsonValue &json, const CodecOptions &options)
+template<> PersistedState fromJson<PersistedState>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).state(json, Path());
 }
 
-template<>
-BrowserConnection fromJson<BrowserConnection>(const QJsonValue &json, const CodecOptions &options)
+template<> BrowserConnection fromJson<BrowserConnection>(const QJsonValue &json, const CodecOptions &options)
 {
     return Decoder(options).connection(json, Path());
 }
@@ -1114,11 +1107,7 @@ private:
         m_out.append(text, sizeof text);
     }
 
-    template<typename E>
-    void enumeration(E value)
-    {
-        string(enumText(value));
-    }
+    template<typename E> void enumeration(E value) { string(enumText(value)); }
 
     // UTF-8 with JSON escapes: the short forms for quote, backslash and the usual controls, \u00xx
     // for other controls, and \uxxxx for a surrogate without its partner.
@@ -1145,31 +1134,47 @@ private:
             if (u < 0x80) {
                 m_out.append('\\');
                 switch (u) {
-                case u'"': m_out.append('"'); break;
-                case u'\\': m_out.append('\\'); break;
-                case u'\b': m_out.append('b'); break;
-                case u'\f': m_out.append('f'); break;
-                case u'\n': m_out.append('n'); break;
-                case u'\r': m_out.append('r'); break;
-                case u'\t': m_out.append('t'); break;
+                case u'"':
+                    m_out.append('"');
+                    break;
+                case u'\\':
+                    m_out.append('\\');
+                    break;
+                case u'\b':
+                    m_out.append('b');
+                    break;
+                case u'\f':
+                    m_out.append('f');
+                    break;
+                case u'\n':
+                    m_out.append('n');
+                    break;
+                case u'\r':
+                    m_out.append('r');
+                    break;
+                case u'\t':
+                    m_out.append('t');
+                    break;
                 default: {
-                    const char escape[] = {'u', '0', '0', hex[u >> 4], hex[u & 0xF]};
+                    const char escape[] = { 'u', '0', '0', hex[u >> 4], hex[u & 0xF] };
                     m_out.append(escape, sizeof escape);
                 }
                 }
             } else if (u < 0x800) {
-                const char bytes[] = {char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))};
+                const char bytes[] = { char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F)) };
                 m_out.append(bytes, sizeof bytes);
             } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
                 const char32_t c = QChar::surrogateToUcs4(u, *p++);
-                const char bytes[] = {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
-                                      char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+                const char bytes[] = { char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
+                    char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F)) };
                 m_out.append(bytes, sizeof bytes);
             } else if (QChar::isSurrogate(u)) {
-                const char escape[] = {'\\', 'u', hex[u >> 12], hex[(u >> 8) & 0xF], hex[(u >> 4) & 0xF], hex[u & 0xF]};
+                const char escape[]
+                    = { '\\', 'u', hex[u >> 12], hex[(u >> 8) & 0xF], hex[(u >> 4) & 0xF], hex[u & 0xF] };
                 m_out.append(escape, sizeof escape);
             } else {
-                const char bytes[] = {char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F))};
+                const char bytes[]
+                    = { char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F)) };
                 m_out.append(bytes, sizeof bytes);
             }
         }
@@ -1186,8 +1191,7 @@ private:
         close(']');
     }
 
-    template<typename T>
-    void records(const QList<T> &list, void (LibraryWriter::*write)(const T &))
+    template<typename T> void records(const QList<T> &list, void (LibraryWriter::*write)(const T &))
     {
         open('[');
         for (const T &item : list) {

@@ -73,8 +73,7 @@ QJsonObject toJson(const SyncMetadata &value, const CodecOptions &options = {});
 QJsonObject toJson(const PersistedState &value, const CodecOptions &options = {});
 QJsonObject toJson(const BrowserConnection &value, const CodecOptions &options = {});
 
-template<typename T>
-T fromJson(const QJsonValue &json, const CodecOptions &options = {});
+template<typename T> T fromJson(const QJsonValue &json, const CodecOptions &options = {});
 
 template<> BrowserTab fromJson<BrowserTab>(const QJsonValue &, const CodecOptions &);
 template<> FocusPolicy fromJson<FocusPolicy>(const QJsonValue &, const CodecOptions &);
@@ -92,8 +91,8 @@ enum class JsonFormat { compact, indented };
 // Whole documents. Keys come out sorted (QJsonObject keeps them so); the text is byte for byte
 // what QJsonDocument writes of toJson(state), though written without building the objects.
 // Decoding refuses text that is not one JSON object with a DecodingError at the empty path.
-QByteArray encodeLibrary(const PersistedState &state, JsonFormat format = JsonFormat::compact,
-                         const CodecOptions &options = {});
+QByteArray encodeLibrary(
+    const PersistedState &state, JsonFormat format = JsonFormat::compact, const CodecOptions &options = {});
 PersistedState decodeLibrary(const QByteArray &json, const CodecOptions &options = {});
 
 } // namespace Quorvel

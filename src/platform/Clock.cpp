@@ -82,7 +82,6 @@ Clock &Clock::system()
     return clock;
 }
 
-
 // Shared with the timer handles, which a test may well destroy after the clock.
 struct ManualClock::State {
     struct Entry {
@@ -92,7 +91,7 @@ struct ManualClock::State {
     };
 
     QDateTime now;
-    std::chrono::milliseconds monotonic{0};
+    std::chrono::milliseconds monotonic { 0 };
     quint64 nextId = 1;
     std::map<quint64, Entry> timers;
 
@@ -107,7 +106,11 @@ struct ManualClock::State {
 
 class ManualClock::Timer final : public ClockTimer {
 public:
-    Timer(std::weak_ptr<State> state, quint64 id) : m_state(std::move(state)), m_id(id) {}
+    Timer(std::weak_ptr<State> state, quint64 id)
+        : m_state(std::move(state))
+        , m_id(id)
+    {
+    }
     ~Timer() override
     {
         if (const auto state = m_state.lock())
@@ -119,7 +122,8 @@ private:
     quint64 m_id;
 };
 
-ManualClock::ManualClock(QDateTime start) : m_state(std::make_shared<State>())
+ManualClock::ManualClock(QDateTime start)
+    : m_state(std::make_shared<State>())
 {
     m_state->now = std::move(start);
 }
@@ -137,7 +141,7 @@ std::chrono::milliseconds ManualClock::monotonic() const
 std::unique_ptr<ClockTimer> ManualClock::singleShot(std::chrono::milliseconds delay, std::function<void()> callback)
 {
     const quint64 id = m_state->nextId++;
-    m_state->timers.emplace(id, State::Entry{later(m_state->monotonic, delay), std::move(callback)});
+    m_state->timers.emplace(id, State::Entry { later(m_state->monotonic, delay), std::move(callback) });
     return std::make_unique<Timer>(m_state, id);
 }
 
@@ -152,8 +156,7 @@ void ManualClock::advance(std::chrono::milliseconds step)
         auto next = state->timers.end();
         for (auto it = state->timers.begin(); it != state->timers.end(); ++it) {
             const State::Entry &entry = it->second;
-            if (!entry.fired && entry.due <= target
-                && (next == state->timers.end() || entry.due < next->second.due))
+            if (!entry.fired && entry.due <= target && (next == state->timers.end() || entry.due < next->second.due))
                 next = it;
         }
         if (next == state->timers.end())

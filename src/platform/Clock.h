@@ -26,8 +26,9 @@ public:
     virtual std::chrono::milliseconds monotonic() const = 0;
     // Runs callback once on this thread's event loop after delay of monotonic time, unless the
     // returned handle is destroyed first.
-    [[nodiscard]] virtual std::unique_ptr<ClockTimer> singleShot(std::chrono::milliseconds delay,
-                                                                  std::function<void()> callback) = 0;
+    [[nodiscard]] virtual std::unique_ptr<ClockTimer> singleShot(
+        std::chrono::milliseconds delay, std::function<void()> callback)
+        = 0;
 
     // The process-wide clock backed by the system and QTimer.
     static Clock &system();

@@ -64,7 +64,10 @@ Preferences::Preferences(const QString &filePath, QObject *parent)
 {
 }
 
-Preferences::Preferences(QObject *parent) : Preferences(XdgPaths::preferencesFile(), parent) {}
+Preferences::Preferences(QObject *parent)
+    : Preferences(XdgPaths::preferencesFile(), parent)
+{
+}
 
 Preferences::~Preferences() = default;
 

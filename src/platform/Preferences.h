@@ -12,8 +12,7 @@ namespace Quorvel {
 // A typed preference: its key in the INI file and the value it reads as when absent. A stored
 // value of the wrong type reads as the default too, so a Bool key whose default is true is turned
 // off only by an explicit false.
-template<typename T>
-struct PreferenceKey {
+template<typename T> struct PreferenceKey {
     const char *name;
     T defaultValue;
 
@@ -22,23 +21,23 @@ struct PreferenceKey {
 
 namespace PreferenceKeys {
 // Memory policy: only an explicit false stops it.
-inline constexpr PreferenceKey<bool> memoryAutoSleep{"memoryAutoSleep", true};
+inline constexpr PreferenceKey<bool> memoryAutoSleep { "memoryAutoSleep", true };
 // Idle limit in minutes on mains power or an unknown power source.
-inline constexpr PreferenceKey<qint64> memoryACMinutes{"memoryACMinutes", 60};
+inline constexpr PreferenceKey<qint64> memoryACMinutes { "memoryACMinutes", 60 };
 // Idle limit in minutes on battery.
-inline constexpr PreferenceKey<qint64> memoryBatteryMinutes{"memoryBatteryMinutes", 15};
+inline constexpr PreferenceKey<qint64> memoryBatteryMinutes { "memoryBatteryMinutes", 15 };
 // Below 1 the context reminder is off.
-inline constexpr PreferenceKey<qint64> contextReminderMinutes{"contextReminderMinutes", 0};
+inline constexpr PreferenceKey<qint64> contextReminderMinutes { "contextReminderMinutes", 0 };
 // On: an automation rule is proposed instead of executed.
-inline constexpr PreferenceKey<bool> confirmAutomaticSwitches{"confirmAutomaticSwitches", true};
+inline constexpr PreferenceKey<bool> confirmAutomaticSwitches { "confirmAutomaticSwitches", true };
 // Only an explicit false keeps the selected browser when another one is detected.
-inline constexpr PreferenceKey<bool> autoDetectBrowser{"autoDetectBrowser", true};
+inline constexpr PreferenceKey<bool> autoDetectBrowser { "autoDetectBrowser", true };
 // 2 or more: onboarding is complete.
-inline constexpr PreferenceKey<qint64> onboardingVersion{"onboardingVersion", 0};
+inline constexpr PreferenceKey<qint64> onboardingVersion { "onboardingVersion", 0 };
 // Coordination keys written by the intents and the screens.
-inline constexpr PreferenceKey<bool> managementPaused{"managementPaused", false};
-inline constexpr PreferenceKey<QStringView> pendingIntentModeID{"pendingIntentModeID", {}};
-inline constexpr PreferenceKey<QStringView> selectedDestination{"selectedDestination", u"home"};
+inline constexpr PreferenceKey<bool> managementPaused { "managementPaused", false };
+inline constexpr PreferenceKey<QStringView> pendingIntentModeID { "pendingIntentModeID", {} };
+inline constexpr PreferenceKey<QStringView> selectedDestination { "selectedDestination", u"home" };
 } // namespace PreferenceKeys
 
 // The one typed layer over the preferences file ($XDG_CONFIG_HOME/Quorvel/Quorvel.conf, INI).

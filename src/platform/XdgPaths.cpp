@@ -65,7 +65,7 @@ bool ensurePrivateDirectory(const QString &path)
     const QByteArray native = QFile::encodeName(clean);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info {};
+    struct stat info { };
     if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     if ((info.st_mode & 07777) == 0700)

@@ -8,10 +8,10 @@ namespace Quorvel {
 // host, which a browser starts with its own environment) can point them elsewhere. QtCore only.
 namespace XdgPaths {
 
-QString home();               // $HOME
-QString dataHome();           // $XDG_DATA_HOME, else ~/.local/share
-QString configHome();         // $XDG_CONFIG_HOME, else ~/.config
-QString runtimeDirectory();   // $XDG_RUNTIME_DIR, else empty (callers fall back to the data folder)
+QString home(); // $HOME
+QString dataHome(); // $XDG_DATA_HOME, else ~/.local/share
+QString configHome(); // $XDG_CONFIG_HOME, else ~/.config
+QString runtimeDirectory(); // $XDG_RUNTIME_DIR, else empty (callers fall back to the data folder)
 
 // $XDG_DATA_HOME/Quorvel: the state file, the onboarding draft, the bridge configuration file,
 // keys and custom icons live here.

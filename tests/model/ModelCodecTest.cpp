@@ -142,7 +142,7 @@ TEST(ModelCodecFixtures, FullLibraryDecodesEveryField)
     EXPECT_EQ(work.strategy, SwitchingStrategy::mixed);
     EXPECT_EQ(work.accentHex, u"#3366FF"_s);
     EXPECT_EQ(work.focusPolicy.dailyLimitMinutes, 240);
-    EXPECT_EQ(work.focusPolicy.blockedDomains, QStringList{u"video.example.net"_s});
+    EXPECT_EQ(work.focusPolicy.blockedDomains, QStringList { u"video.example.net"_s });
     EXPECT_EQ(state.modes[1].parentModeID, work.id);
     EXPECT_FALSE(state.modes[1].focusPolicy.dailyLimitMinutes);
 
@@ -179,7 +179,7 @@ TEST(ModelCodecFixtures, FullLibraryRoundTripsExactly)
 {
     const QByteArray original = fixture("full-library.json");
     const PersistedState first = decodeLibrary(original);
-    for (const JsonFormat format : {JsonFormat::compact, JsonFormat::indented}) {
+    for (const JsonFormat format : { JsonFormat::compact, JsonFormat::indented }) {
         const QByteArray encoded = encodeLibrary(first, format);
         const PersistedState second = decodeLibrary(encoded);
         expectSameLibrary(first, second);
@@ -202,12 +202,12 @@ TEST(ModelCodecFixtures, MinimalLibraryLeavesEveryOptionalEmpty)
     EXPECT_FALSE(mode.accentHex || mode.customIconPath || mode.parentModeID || mode.focusPolicy.dailyLimitMinutes);
     const BrowserTab &tab = mode.tabs.at(0);
     EXPECT_FALSE(tab.browserNativeID || tab.estimatedMemoryMB || tab.groupName || tab.customIconPath
-                 || tab.postponedUntil || tab.lastRestoredAt);
+        || tab.postponedUntil || tab.lastRestoredAt);
     EXPECT_FALSE(state.history.at(0).snapshotID || state.history.at(0).closedTabID);
     EXPECT_FALSE(state.snapshots.at(0).activeTabID);
     const AutomationRule &rule = state.automations.at(0);
     EXPECT_FALSE(rule.targetModeID || rule.domain || rule.hour || rule.minute || rule.idleMinutes
-                 || rule.urlPathContains || rule.sourceDomain);
+        || rule.urlPathContains || rule.sourceDomain);
 
     // Lower-case (and mixed-case) identifiers read; offsets are converted to UTC.
     EXPECT_EQ(state.activeModeID, uuid("A1B2C3D4-E5F6-4789-9ABC-DEF012345601"));
@@ -229,7 +229,7 @@ TEST(ModelCodecFixtures, MinimalLibraryIsWrittenWithoutOptionalKeysOrNulls)
     const QJsonObject mode = written.value(u"modes"_s).toArray().at(0).toObject();
     EXPECT_EQ(mode.value(u"updatedAt"_s).toString(), u"2025-03-01T09:30:00Z"_s);
     EXPECT_EQ(mode.value(u"tabs"_s).toArray().at(0).toObject().value(u"id"_s).toString(),
-              u"B1B2C3D4-E5F6-4789-9ABC-DEF012345611"_s);
+        u"B1B2C3D4-E5F6-4789-9ABC-DEF012345611"_s);
 }
 
 // Records with every optional set to nothing are written with exactly their required keys.
@@ -251,16 +251,21 @@ TEST(ModelCodecWriting, OptionalsHoldingNothingAreLeftOut)
         QJsonObject json;
         QStringList keys;
     } cases[] = {
-        {toJson(tab), {u"domain"_s, u"id"_s, u"isPinned"_s, u"isSleeping"_s, u"lastActiveAt"_s, u"role"_s, u"title"_s, u"url"_s}},
-        {toJson(mode), {u"focusPolicy"_s, u"id"_s, u"isArchived"_s, u"memoryPolicy"_s, u"name"_s, u"sessionGoal"_s,
-                        u"shortcut"_s, u"strategy"_s, u"symbol"_s, u"tabs"_s, u"updatedAt"_s}},
-        {toJson(FocusPolicy()), {u"allowedDomains"_s, u"blockedDomains"_s, u"confirmDomains"_s, u"disableAutoplay"_s}},
-        {toJson(snapshot), {u"createdAt"_s, u"id"_s, u"modeID"_s, u"tabs"_s}},
-        {toJson(event), {u"createdAt"_s, u"detail"_s, u"id"_s, u"kind"_s, u"title"_s}},
-        {toJson(AutomationRule()), {u"detail"_s, u"enabled"_s, u"id"_s, u"requiresApproval"_s, u"title"_s, u"trigger"_s}},
-        {toJson(BrowserConnection()), {u"extensionConnected"_s, u"isInstalled"_s, u"isSelected"_s, u"kind"_s,
-                                       u"nativeHostConnected"_s}},
-        {toJson(sync), {u"deviceID"_s, u"modifiedAt"_s, u"revision"_s}},
+        { toJson(tab),
+            { u"domain"_s, u"id"_s, u"isPinned"_s, u"isSleeping"_s, u"lastActiveAt"_s, u"role"_s, u"title"_s,
+                u"url"_s } },
+        { toJson(mode),
+            { u"focusPolicy"_s, u"id"_s, u"isArchived"_s, u"memoryPolicy"_s, u"name"_s, u"sessionGoal"_s, u"shortcut"_s,
+                u"strategy"_s, u"symbol"_s, u"tabs"_s, u"updatedAt"_s } },
+        { toJson(FocusPolicy()),
+            { u"allowedDomains"_s, u"blockedDomains"_s, u"confirmDomains"_s, u"disableAutoplay"_s } },
+        { toJson(snapshot), { u"createdAt"_s, u"id"_s, u"modeID"_s, u"tabs"_s } },
+        { toJson(event), { u"createdAt"_s, u"detail"_s, u"id"_s, u"kind"_s, u"title"_s } },
+        { toJson(AutomationRule()),
+            { u"detail"_s, u"enabled"_s, u"id"_s, u"requiresApproval"_s, u"title"_s, u"trigger"_s } },
+        { toJson(BrowserConnection()),
+            { u"extensionConnected"_s, u"isInstalled"_s, u"isSelected"_s, u"kind"_s, u"nativeHostConnected"_s } },
+        { toJson(sync), { u"deviceID"_s, u"modifiedAt"_s, u"revision"_s } },
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.json.keys(), c.keys);
@@ -273,9 +278,9 @@ TEST(ModelCodecWriting, OptionalsHoldingNothingAreLeftOut)
 // ---- Refusals -----------------------------------------------------------------------------------
 
 struct Refusal {
-    const char *path;       // where the fixture is edited
-    QJsonValue value;       // what is put there (Undefined: the key is removed)
-    const char *errorPath;  // where the error must point (nullptr: the edited path)
+    const char *path; // where the fixture is edited
+    QJsonValue value; // what is put there (Undefined: the key is removed)
+    const char *errorPath; // where the error must point (nullptr: the edited path)
 };
 
 void PrintTo(const Refusal &r, std::ostream *out)
@@ -284,97 +289,93 @@ void PrintTo(const Refusal &r, std::ostream *out)
         *out << r.path << " removed";
         return;
     }
-    const QByteArray value = QJsonDocument(QJsonArray{r.value}).toJson(QJsonDocument::Compact);
+    const QByteArray value = QJsonDocument(QJsonArray { r.value }).toJson(QJsonDocument::Compact);
     *out << r.path << " = " << value.mid(1, value.size() - 2).constData();
 }
 
-class ModelCodecRefusal : public testing::TestWithParam<Refusal> {};
+class ModelCodecRefusal : public testing::TestWithParam<Refusal> { };
 
 TEST_P(ModelCodecRefusal, FailsTheWholeDocumentNamingTheField)
 {
     const Refusal &r = GetParam();
     const std::optional<QJsonValue> value = r.value.isUndefined() ? std::nullopt : std::optional(r.value);
-    const std::optional<DecodingError> error =
-        decodingError(editedFixture("full-library.json", QString::fromUtf8(r.path), value));
+    const std::optional<DecodingError> error
+        = decodingError(editedFixture("full-library.json", QString::fromUtf8(r.path), value));
     ASSERT_TRUE(error) << "decoded although " << r.path << " was spoilt";
     EXPECT_EQ(error->path(), QString::fromUtf8(r.errorPath ? r.errorPath : r.path)) << error->what();
     EXPECT_FALSE(error->reason().isEmpty());
     EXPECT_TRUE(error->description().contains(error->path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingOrNull, ModelCodecRefusal, testing::Values(
-    Refusal{"schemaVersion", removed, nullptr},
-    Refusal{"inbox", removed, nullptr},
-    Refusal{"selectedBrowser", removed, nullptr},
-    Refusal{"modes[0].tabs[1].isSleeping", removed, nullptr},
-    Refusal{"modes[1].focusPolicy.disableAutoplay", removed, nullptr},
-    Refusal{"modes[0].memoryPolicy.keepCoreActive", removed, nullptr},
-    Refusal{"snapshots[0].tabs[0].lastActiveAt", removed, nullptr},
-    Refusal{"history[1].kind", removed, nullptr},
-    Refusal{"automations[0].enabled", removed, nullptr},
-    Refusal{"syncMetadata.deviceID", removed, nullptr},
-    Refusal{"activeModeID", QJsonValue(QJsonValue::Null), nullptr},
-    Refusal{"modes[0].name", QJsonValue(QJsonValue::Null), nullptr},
-    Refusal{"modes[0].tabs", QJsonValue(QJsonValue::Null), nullptr},
-    Refusal{"syncMetadata.revision", QJsonValue(QJsonValue::Null), nullptr}));
+INSTANTIATE_TEST_SUITE_P(MissingOrNull, ModelCodecRefusal,
+    testing::Values(Refusal { "schemaVersion", removed, nullptr }, Refusal { "inbox", removed, nullptr },
+        Refusal { "selectedBrowser", removed, nullptr }, Refusal { "modes[0].tabs[1].isSleeping", removed, nullptr },
+        Refusal { "modes[1].focusPolicy.disableAutoplay", removed, nullptr },
+        Refusal { "modes[0].memoryPolicy.keepCoreActive", removed, nullptr },
+        Refusal { "snapshots[0].tabs[0].lastActiveAt", removed, nullptr },
+        Refusal { "history[1].kind", removed, nullptr }, Refusal { "automations[0].enabled", removed, nullptr },
+        Refusal { "syncMetadata.deviceID", removed, nullptr },
+        Refusal { "activeModeID", QJsonValue(QJsonValue::Null), nullptr },
+        Refusal { "modes[0].name", QJsonValue(QJsonValue::Null), nullptr },
+        Refusal { "modes[0].tabs", QJsonValue(QJsonValue::Null), nullptr },
+        Refusal { "syncMetadata.revision", QJsonValue(QJsonValue::Null), nullptr }));
 
-INSTANTIATE_TEST_SUITE_P(WrongJsonType, ModelCodecRefusal, testing::Values(
-    Refusal{"modes[0].tabs[0].isPinned", QJsonValue(u"true"_s), nullptr},
-    Refusal{"modes[0].tabs[0].isPinned", QJsonValue(1), nullptr},
-    Refusal{"modes[0].tabs[0].title", QJsonValue(42), nullptr},
-    Refusal{"modes[0].memoryPolicy.sleepAfterMinutes", QJsonValue(true), nullptr},
-    Refusal{"modes[0].tabs[0].estimatedMemoryMB", QJsonValue(u"512"_s), nullptr},
-    Refusal{"modes[0].focusPolicy", QJsonArray(), nullptr},
-    Refusal{"modes[0].focusPolicy.allowedDomains[1]", QJsonObject(), nullptr},
-    Refusal{"modes[0].focusPolicy.confirmDomains", QJsonValue(u"social.example.net"_s), nullptr},
-    Refusal{"inbox", QJsonObject(), nullptr},
-    Refusal{"modes[1]", QJsonValue(u"mode"_s), nullptr},
-    Refusal{"activeModeID", QJsonValue(7), nullptr},
-    Refusal{"history[0].createdAt", QJsonValue(760000000), nullptr},
-    Refusal{"syncMetadata", QJsonArray(), nullptr},
-    Refusal{"recentlyClosedTabs", QJsonValue(u"none"_s), nullptr},
-    Refusal{"modeUsageByDay", QJsonArray(), nullptr}));
+INSTANTIATE_TEST_SUITE_P(WrongJsonType, ModelCodecRefusal,
+    testing::Values(Refusal { "modes[0].tabs[0].isPinned", QJsonValue(u"true"_s), nullptr },
+        Refusal { "modes[0].tabs[0].isPinned", QJsonValue(1), nullptr },
+        Refusal { "modes[0].tabs[0].title", QJsonValue(42), nullptr },
+        Refusal { "modes[0].memoryPolicy.sleepAfterMinutes", QJsonValue(true), nullptr },
+        Refusal { "modes[0].tabs[0].estimatedMemoryMB", QJsonValue(u"512"_s), nullptr },
+        Refusal { "modes[0].focusPolicy", QJsonArray(), nullptr },
+        Refusal { "modes[0].focusPolicy.allowedDomains[1]", QJsonObject(), nullptr },
+        Refusal { "modes[0].focusPolicy.confirmDomains", QJsonValue(u"social.example.net"_s), nullptr },
+        Refusal { "inbox", QJsonObject(), nullptr }, Refusal { "modes[1]", QJsonValue(u"mode"_s), nullptr },
+        Refusal { "activeModeID", QJsonValue(7), nullptr },
+        Refusal { "history[0].createdAt", QJsonValue(760000000), nullptr },
+        Refusal { "syncMetadata", QJsonArray(), nullptr },
+        Refusal { "recentlyClosedTabs", QJsonValue(u"none"_s), nullptr },
+        Refusal { "modeUsageByDay", QJsonArray(), nullptr }));
 
-INSTANTIATE_TEST_SUITE_P(UnknownEnumerationText, ModelCodecRefusal, testing::Values(
-    Refusal{"modes[0].tabs[1].role", QJsonValue(u"Core"_s), nullptr},
-    Refusal{"modes[0].tabs[1].role", QJsonValue(u"pinned"_s), nullptr},
-    Refusal{"modes[0].tabs[1].role", QJsonValue(u" core"_s), nullptr},
-    Refusal{"modes[1].strategy", QJsonValue(u"ARCHIVE"_s), nullptr},
-    Refusal{"history[0].kind", QJsonValue(u""_s), nullptr},
-    Refusal{"automations[1].trigger", QJsonValue(u"Time"_s), nullptr},
-    Refusal{"selectedBrowser", QJsonValue(u"opera"_s), nullptr},
-    Refusal{"selectedBrowser", QJsonValue(3), nullptr}));
+INSTANTIATE_TEST_SUITE_P(UnknownEnumerationText, ModelCodecRefusal,
+    testing::Values(Refusal { "modes[0].tabs[1].role", QJsonValue(u"Core"_s), nullptr },
+        Refusal { "modes[0].tabs[1].role", QJsonValue(u"pinned"_s), nullptr },
+        Refusal { "modes[0].tabs[1].role", QJsonValue(u" core"_s), nullptr },
+        Refusal { "modes[1].strategy", QJsonValue(u"ARCHIVE"_s), nullptr },
+        Refusal { "history[0].kind", QJsonValue(u""_s), nullptr },
+        Refusal { "automations[1].trigger", QJsonValue(u"Time"_s), nullptr },
+        Refusal { "selectedBrowser", QJsonValue(u"opera"_s), nullptr },
+        Refusal { "selectedBrowser", QJsonValue(3), nullptr }));
 
-INSTANTIATE_TEST_SUITE_P(MalformedTimeOrIdentifier, ModelCodecRefusal, testing::Values(
-    Refusal{"modes[0].updatedAt", QJsonValue(u"2025-03-01T09:30:00.250Z"_s), nullptr},
-    Refusal{"modes[0].updatedAt", QJsonValue(u"2025-03-01 09:30:00Z"_s), nullptr},
-    Refusal{"inbox[0].lastActiveAt", QJsonValue(u"2025-03-01T09:30:00"_s), nullptr},
-    Refusal{"inbox[0].postponedUntil", QJsonValue(u"2025-02-29T09:30:00Z"_s), nullptr},
-    Refusal{"syncMetadata.modifiedAt", QJsonValue(u""_s), nullptr},
-    Refusal{"modes[0].id", QJsonValue(u"{A1B2C3D4-E5F6-4789-9ABC-DEF012345601}"_s), nullptr},
-    Refusal{"modes[1].parentModeID", QJsonValue(u"A1B2C3D4E5F647899ABCDEF012345601"_s), nullptr},
-    Refusal{"snapshots[0].activeTabID", QJsonValue(u"not-an-identifier"_s), nullptr},
-    Refusal{"history[0].closedTabID", QJsonValue(5), nullptr}));
+INSTANTIATE_TEST_SUITE_P(MalformedTimeOrIdentifier, ModelCodecRefusal,
+    testing::Values(Refusal { "modes[0].updatedAt", QJsonValue(u"2025-03-01T09:30:00.250Z"_s), nullptr },
+        Refusal { "modes[0].updatedAt", QJsonValue(u"2025-03-01 09:30:00Z"_s), nullptr },
+        Refusal { "inbox[0].lastActiveAt", QJsonValue(u"2025-03-01T09:30:00"_s), nullptr },
+        Refusal { "inbox[0].postponedUntil", QJsonValue(u"2025-02-29T09:30:00Z"_s), nullptr },
+        Refusal { "syncMetadata.modifiedAt", QJsonValue(u""_s), nullptr },
+        Refusal { "modes[0].id", QJsonValue(u"{A1B2C3D4-E5F6-4789-9ABC-DEF012345601}"_s), nullptr },
+        Refusal { "modes[1].parentModeID", QJsonValue(u"A1B2C3D4E5F647899ABCDEF012345601"_s), nullptr },
+        Refusal { "snapshots[0].activeTabID", QJsonValue(u"not-an-identifier"_s), nullptr },
+        Refusal { "history[0].closedTabID", QJsonValue(5), nullptr }));
 
-INSTANTIATE_TEST_SUITE_P(NumberOutOfKind, ModelCodecRefusal, testing::Values(
-    Refusal{"modes[0].tabs[0].estimatedMemoryMB", QJsonValue(1.5), nullptr},
-    Refusal{"schemaVersion", QJsonValue(5.5), nullptr},
-    Refusal{"automations[0].hour", QJsonValue(1e300), nullptr},
-    Refusal{"syncMetadata.revision", QJsonValue(-1), nullptr},
-    Refusal{"syncMetadata.revision", QJsonValue(1.8446744073709552e19), nullptr}));
+INSTANTIATE_TEST_SUITE_P(NumberOutOfKind, ModelCodecRefusal,
+    testing::Values(Refusal { "modes[0].tabs[0].estimatedMemoryMB", QJsonValue(1.5), nullptr },
+        Refusal { "schemaVersion", QJsonValue(5.5), nullptr },
+        Refusal { "automations[0].hour", QJsonValue(1e300), nullptr },
+        Refusal { "syncMetadata.revision", QJsonValue(-1), nullptr },
+        Refusal { "syncMetadata.revision", QJsonValue(1.8446744073709552e19), nullptr }));
 
-INSTANTIATE_TEST_SUITE_P(ModeUsageArrays, ModelCodecRefusal, testing::Values(
-    Refusal{"modeUsageByDay.2025-03-01[3]", removed, "modeUsageByDay.2025-03-01"},
-    Refusal{"modeUsageByDay.2025-03-01[0]", QJsonValue(1), nullptr},
-    Refusal{"modeUsageByDay.2025-03-02[2]", QJsonValue(u"{A1B2C3D4-E5F6-4789-9ABC-DEF012345602}"_s), nullptr},
-    Refusal{"modeUsageByDay.2025-03-02[3]", QJsonValue(u"60"_s), nullptr},
-    Refusal{"modeUsageByDay.2025-03-02[1]", QJsonValue(QJsonValue::Null), nullptr},
-    Refusal{"modeUsageByDay.2025-03-02", QJsonObject(), nullptr}));
+INSTANTIATE_TEST_SUITE_P(ModeUsageArrays, ModelCodecRefusal,
+    testing::Values(Refusal { "modeUsageByDay.2025-03-01[3]", removed, "modeUsageByDay.2025-03-01" },
+        Refusal { "modeUsageByDay.2025-03-01[0]", QJsonValue(1), nullptr },
+        Refusal { "modeUsageByDay.2025-03-02[2]", QJsonValue(u"{A1B2C3D4-E5F6-4789-9ABC-DEF012345602}"_s), nullptr },
+        Refusal { "modeUsageByDay.2025-03-02[3]", QJsonValue(u"60"_s), nullptr },
+        Refusal { "modeUsageByDay.2025-03-02[1]", QJsonValue(QJsonValue::Null), nullptr },
+        Refusal { "modeUsageByDay.2025-03-02", QJsonObject(), nullptr }));
 
 TEST(ModelCodecRefusalText, TextThatIsNotOneObjectFailsAtTheDocument)
 {
-    for (const QByteArray &json : {QByteArray(), QByteArray("{"), QByteArray("not json"), QByteArray("{\"a\":1}{}"),
-                                   QByteArray("[]"), QByteArray("\"text\""), QByteArray("null"), QByteArray("5")}) {
+    for (const QByteArray &json : { QByteArray(), QByteArray("{"), QByteArray("not json"), QByteArray("{\"a\":1}{}"),
+             QByteArray("[]"), QByteArray("\"text\""), QByteArray("null"), QByteArray("5") }) {
         const std::optional<DecodingError> error = decodingError(json);
         ASSERT_TRUE(error) << json.constData();
         EXPECT_TRUE(error->path().isEmpty()) << json.constData();
@@ -401,32 +402,35 @@ TEST(ModelCodecOptionals, MissingAndNullBothReadAsNothing)
         const char *path;
         std::function<bool(const PersistedState &)> holdsNothing;
     } cases[] = {
-        {"modes[0].tabs[0].browserNativeID", [](const auto &s) { return !s.modes[0].tabs[0].browserNativeID; }},
-        {"modes[0].tabs[0].estimatedMemoryMB", [](const auto &s) { return !s.modes[0].tabs[0].estimatedMemoryMB; }},
-        {"modes[0].tabs[0].postponedUntil", [](const auto &s) { return !s.modes[0].tabs[0].postponedUntil; }},
-        {"modes[0].tabs[0].lastRestoredAt", [](const auto &s) { return !s.modes[0].tabs[0].lastRestoredAt; }},
-        {"modes[0].accentHex", [](const auto &s) { return !s.modes[0].accentHex; }},
-        {"modes[1].parentModeID", [](const auto &s) { return !s.modes[1].parentModeID; }},
-        {"modes[0].focusPolicy.dailyLimitMinutes", [](const auto &s) { return !s.modes[0].focusPolicy.dailyLimitMinutes; }},
-        {"snapshots[0].activeTabID", [](const auto &s) { return !s.snapshots[0].activeTabID; }},
-        {"history[0].snapshotID", [](const auto &s) { return !s.history[0].snapshotID; }},
-        {"automations[0].idleMinutes", [](const auto &s) { return !s.automations[0].idleMinutes; }},
-        {"automations[0].sourceDomain", [](const auto &s) { return !s.automations[0].sourceDomain; }},
-        {"recentlyClosedTabs", [](const auto &s) { return s.recentlyClosedTabs.isEmpty(); }},
-        {"modeUsageByDay", [](const auto &s) { return s.modeUsageByDay.isEmpty(); }},
-        {"syncMetadata", [](const auto &s) { return !s.syncMetadata; }},
+        { "modes[0].tabs[0].browserNativeID", [](const auto &s) { return !s.modes[0].tabs[0].browserNativeID; } },
+        { "modes[0].tabs[0].estimatedMemoryMB", [](const auto &s) { return !s.modes[0].tabs[0].estimatedMemoryMB; } },
+        { "modes[0].tabs[0].postponedUntil", [](const auto &s) { return !s.modes[0].tabs[0].postponedUntil; } },
+        { "modes[0].tabs[0].lastRestoredAt", [](const auto &s) { return !s.modes[0].tabs[0].lastRestoredAt; } },
+        { "modes[0].accentHex", [](const auto &s) { return !s.modes[0].accentHex; } },
+        { "modes[1].parentModeID", [](const auto &s) { return !s.modes[1].parentModeID; } },
+        { "modes[0].focusPolicy.dailyLimitMinutes",
+            [](const auto &s) { return !s.modes[0].focusPolicy.dailyLimitMinutes; } },
+        { "snapshots[0].activeTabID", [](const auto &s) { return !s.snapshots[0].activeTabID; } },
+        { "history[0].snapshotID", [](const auto &s) { return !s.history[0].snapshotID; } },
+        { "automations[0].idleMinutes", [](const auto &s) { return !s.automations[0].idleMinutes; } },
+        { "automations[0].sourceDomain", [](const auto &s) { return !s.automations[0].sourceDomain; } },
+        { "recentlyClosedTabs", [](const auto &s) { return s.recentlyClosedTabs.isEmpty(); } },
+        { "modeUsageByDay", [](const auto &s) { return s.modeUsageByDay.isEmpty(); } },
+        { "syncMetadata", [](const auto &s) { return !s.syncMetadata; } },
     };
     for (const auto &c : cases) {
-        for (const std::optional<QJsonValue> &value : {std::optional<QJsonValue>(), std::optional(QJsonValue(QJsonValue::Null))}) {
+        for (const std::optional<QJsonValue> &value :
+            { std::optional<QJsonValue>(), std::optional(QJsonValue(QJsonValue::Null)) }) {
             SCOPED_TRACE(std::string(c.path) + (value ? " = null" : " removed"));
-            const PersistedState state = decodeLibrary(editedFixture("full-library.json", QString::fromUtf8(c.path), value));
+            const PersistedState state
+                = decodeLibrary(editedFixture("full-library.json", QString::fromUtf8(c.path), value));
             EXPECT_TRUE(c.holdsNothing(state));
             // ... and writing it back leaves the key out.
             const QByteArray written = encodeLibrary(state);
             EXPECT_FALSE(written.contains("null"));
             const QString key = std::get<QString>(segments(QString::fromUtf8(c.path)).back());
             EXPECT_EQ(written.count(("\"" + key + "\":").toUtf8()),
-                      fixture("full-library.json").count(("\"" + key + "\": ").toUtf8()) - 1);
+                fixture("full-library.json").count(("\"" + key + "\": ").toUtf8()) - 1);
         }
     }
 }
@@ -439,26 +443,28 @@ TEST(ModelCodecNumbers, IntegersAreExactAndWhole)
         const char *text;
         std::optional<qint64> expected;
     } cases[] = {
-        {"5", 5},
-        {"-7", -7},
-        {"5.0", 5},
-        {"1e3", 1000},
-        {"4611686018427387905", 4611686018427387905LL},
-        {"9223372036854775807", std::numeric_limits<qint64>::max()},
-        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
-        {"1.5", std::nullopt},
-        {"-0.25", std::nullopt},
-        {"9223372036854775808", std::nullopt},
-        {"1e19", std::nullopt},
+        { "5", 5 },
+        { "-7", -7 },
+        { "5.0", 5 },
+        { "1e3", 1000 },
+        { "4611686018427387905", 4611686018427387905LL },
+        { "9223372036854775807", std::numeric_limits<qint64>::max() },
+        { "-9223372036854775808", std::numeric_limits<qint64>::min() },
+        { "1.5", std::nullopt },
+        { "-0.25", std::nullopt },
+        { "9223372036854775808", std::nullopt },
+        { "1e19", std::nullopt },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         const QJsonObject json = QJsonDocument::fromJson(
-            QByteArray("{\"sleepAfterMinutes\": ") + c.text + ", \"archiveOnExit\": false, \"keepCoreActive\": false}").object();
+            QByteArray("{\"sleepAfterMinutes\": ") + c.text + ", \"archiveOnExit\": false, \"keepCoreActive\": false}")
+                                     .object();
         if (c.expected) {
             const MemoryPolicy policy = fromJson<MemoryPolicy>(json);
             EXPECT_EQ(policy.sleepAfterMinutes, *c.expected);
-            EXPECT_EQ(fromJson<MemoryPolicy>(QJsonDocument::fromJson(QJsonDocument(toJson(policy)).toJson()).object()), policy);
+            EXPECT_EQ(fromJson<MemoryPolicy>(QJsonDocument::fromJson(QJsonDocument(toJson(policy)).toJson()).object()),
+                policy);
         } else {
             try {
                 fromJson<MemoryPolicy>(json);
@@ -476,27 +482,28 @@ TEST(ModelCodecNumbers, RevisionIsNeverRounded)
         const char *text;
         std::optional<quint64> expected;
     } cases[] = {
-        {"0", 0},
-        {"9007199254740993", 9007199254740993ULL},
-        {"9223372036854775807", 9223372036854775807ULL},
-        {"9007199254740992.0", 9007199254740992ULL},
-        {"9223372036854775808", std::nullopt},
-        {"18446744073709551615", std::nullopt},
-        {"1e19", std::nullopt},
-        {"-1", std::nullopt},
-        {"2.5", std::nullopt},
-        {"\"12\"", std::nullopt},
+        { "0", 0 },
+        { "9007199254740993", 9007199254740993ULL },
+        { "9223372036854775807", 9223372036854775807ULL },
+        { "9007199254740992.0", 9007199254740992ULL },
+        { "9223372036854775808", std::nullopt },
+        { "18446744073709551615", std::nullopt },
+        { "1e19", std::nullopt },
+        { "-1", std::nullopt },
+        { "2.5", std::nullopt },
+        { "\"12\"", std::nullopt },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const QByteArray text = QByteArray(R"({"deviceID": "d", "modifiedAt": "2025-03-01T09:30:00Z", "revision": )")
-            + c.text + "}";
+        const QByteArray text
+            = QByteArray(R"({"deviceID": "d", "modifiedAt": "2025-03-01T09:30:00Z", "revision": )") + c.text + "}";
         const QJsonObject json = QJsonDocument::fromJson(text).object();
         if (c.expected) {
             const SyncMetadata sync = fromJson<SyncMetadata>(json);
             EXPECT_EQ(sync.revision, *c.expected);
             const QByteArray written = QJsonDocument(toJson(sync)).toJson(QJsonDocument::Compact);
-            EXPECT_TRUE(written.contains(QByteArray("\"revision\":" + QByteArray::number(*c.expected)))) << written.constData();
+            EXPECT_TRUE(written.contains(QByteArray("\"revision\":" + QByteArray::number(*c.expected))))
+                << written.constData();
             EXPECT_EQ(fromJson<SyncMetadata>(QJsonDocument::fromJson(written).object()), sync);
         } else {
             EXPECT_THROW(fromJson<SyncMetadata>(json), DecodingError);
@@ -525,7 +532,7 @@ TEST(ModelCodecNumbers, UsageSecondsWriteTheSameEveryTime)
 {
     PersistedState state;
     const QUuid id = uuid("A1B2C3D4-E5F6-4789-9ABC-DEF012345601");
-    for (const double seconds : {0.0, -0.0, 1e-7, 86400.0, 1e21, 3600.125})
+    for (const double seconds : { 0.0, -0.0, 1e-7, 86400.0, 1e21, 3600.125 })
         state.modeUsageByDay[QString::number(seconds)][id] = seconds;
     const QByteArray once = encodeLibrary(state);
     const PersistedState back = decodeLibrary(once);
@@ -541,45 +548,45 @@ TEST(ModelCodecTimes, ParsingIsStrict)
         const char *text;
         std::optional<qint64> utcSeconds; // seconds since 1970, or refused
     } cases[] = {
-        {"2025-03-01T09:30:00Z", 1740821400},
-        {"2025-03-01T12:30:00+03:00", 1740821400},
-        {"2025-03-01T04:00:00-05:30", 1740821400},
-        {"2025-03-01T09:30:00-00:00", 1740821400},
-        {"1970-01-01T00:00:00Z", 0},
-        {"1969-12-31T23:59:59Z", -1},
-        {"2024-02-29T00:00:00Z", 1709164800},
-        {"2000-02-29T00:00:00Z", 951782400},
-        {"0001-01-01T00:00:00Z", -62135596800},
-        {"9999-12-31T23:59:59Z", 253402300799},
-        {"2025-03-01T09:30:00.250Z", std::nullopt},
-        {"2025-03-01T09:30:00.000Z", std::nullopt},
-        {"2025-03-01 09:30:00Z", std::nullopt},
-        {"2025-03-01t09:30:00Z", std::nullopt},
-        {"2025-03-01T09:30:00", std::nullopt},
-        {"2025-03-01T09:30:00z", std::nullopt},
-        {"2025-03-01T09:30Z", std::nullopt},
-        {"2025-03-01", std::nullopt},
-        {"2025-03-01T09:30:00+0300", std::nullopt},
-        {"2025-03-01T09:30:00+03", std::nullopt},
-        {"2025-03-01T09:30:00 Z", std::nullopt},
-        {"25-03-01T09:30:00Z", std::nullopt},
-        {"+2025-03-01T09:30:00Z", std::nullopt},
-        {"2025-3-01T09:30:00ZZ", std::nullopt},
-        {"2025-00-01T09:30:00Z", std::nullopt},
-        {"2025-13-01T09:30:00Z", std::nullopt},
-        {"2025-04-31T09:30:00Z", std::nullopt},
-        {"2025-02-29T09:30:00Z", std::nullopt},
-        {"1900-02-29T09:30:00Z", std::nullopt},
-        {"2025-03-00T09:30:00Z", std::nullopt},
-        {"2025-03-01T24:00:00Z", std::nullopt},
-        {"2025-03-01T09:60:00Z", std::nullopt},
-        {"2025-03-01T09:30:60Z", std::nullopt},
-        {"2025-03-01T09:30:00+24:00", std::nullopt},
-        {"2025-03-01T09:30:00+03:60", std::nullopt},
-        {"0000-01-01T00:00:00Z", std::nullopt},
-        {"0001-01-01T00:00:00+00:01", std::nullopt},
-        {"9999-12-31T23:59:59-00:01", std::nullopt},
-        {"２０２５-03-01T09:30:00Z", std::nullopt},
+        { "2025-03-01T09:30:00Z", 1740821400 },
+        { "2025-03-01T12:30:00+03:00", 1740821400 },
+        { "2025-03-01T04:00:00-05:30", 1740821400 },
+        { "2025-03-01T09:30:00-00:00", 1740821400 },
+        { "1970-01-01T00:00:00Z", 0 },
+        { "1969-12-31T23:59:59Z", -1 },
+        { "2024-02-29T00:00:00Z", 1709164800 },
+        { "2000-02-29T00:00:00Z", 951782400 },
+        { "0001-01-01T00:00:00Z", -62135596800 },
+        { "9999-12-31T23:59:59Z", 253402300799 },
+        { "2025-03-01T09:30:00.250Z", std::nullopt },
+        { "2025-03-01T09:30:00.000Z", std::nullopt },
+        { "2025-03-01 09:30:00Z", std::nullopt },
+        { "2025-03-01t09:30:00Z", std::nullopt },
+        { "2025-03-01T09:30:00", std::nullopt },
+        { "2025-03-01T09:30:00z", std::nullopt },
+        { "2025-03-01T09:30Z", std::nullopt },
+        { "2025-03-01", std::nullopt },
+        { "2025-03-01T09:30:00+0300", std::nullopt },
+        { "2025-03-01T09:30:00+03", std::nullopt },
+        { "2025-03-01T09:30:00 Z", std::nullopt },
+        { "25-03-01T09:30:00Z", std::nullopt },
+        { "+2025-03-01T09:30:00Z", std::nullopt },
+        { "2025-3-01T09:30:00ZZ", std::nullopt },
+        { "2025-00-01T09:30:00Z", std::nullopt },
+        { "2025-13-01T09:30:00Z", std::nullopt },
+        { "2025-04-31T09:30:00Z", std::nullopt },
+        { "2025-02-29T09:30:00Z", std::nullopt },
+        { "1900-02-29T09:30:00Z", std::nullopt },
+        { "2025-03-00T09:30:00Z", std::nullopt },
+        { "2025-03-01T24:00:00Z", std::nullopt },
+        { "2025-03-01T09:60:00Z", std::nullopt },
+        { "2025-03-01T09:30:60Z", std::nullopt },
+        { "2025-03-01T09:30:00+24:00", std::nullopt },
+        { "2025-03-01T09:30:00+03:60", std::nullopt },
+        { "0000-01-01T00:00:00Z", std::nullopt },
+        { "0001-01-01T00:00:00+00:01", std::nullopt },
+        { "9999-12-31T23:59:59-00:01", std::nullopt },
+        { "２０２５-03-01T09:30:00Z", std::nullopt },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -598,16 +605,16 @@ TEST(ModelCodecTimes, WritingDropsTheFractionRoundingDown)
         qint64 msecs;
         const char *text;
     } cases[] = {
-        {1740821400999, "2025-03-01T09:30:00Z"},
-        {1740821400000, "2025-03-01T09:30:00Z"},
-        {0, "1970-01-01T00:00:00Z"},
-        {-1, "1969-12-31T23:59:59Z"},
-        {-1500, "1969-12-31T23:59:58Z"},
-        {-14182939999, "1969-07-20T20:17:40Z"},
-        {-62135596800000 + 500, "0001-01-01T00:00:00Z"},
-        {64092211200000, "4001-01-01T00:00:00Z"},
-        {253402300799999, "9999-12-31T23:59:59Z"},
-        {951868799999, "2000-02-29T23:59:59Z"},
+        { 1740821400999, "2025-03-01T09:30:00Z" },
+        { 1740821400000, "2025-03-01T09:30:00Z" },
+        { 0, "1970-01-01T00:00:00Z" },
+        { -1, "1969-12-31T23:59:59Z" },
+        { -1500, "1969-12-31T23:59:58Z" },
+        { -14182939999, "1969-07-20T20:17:40Z" },
+        { -62135596800000 + 500, "0001-01-01T00:00:00Z" },
+        { 64092211200000, "4001-01-01T00:00:00Z" },
+        { 253402300799999, "9999-12-31T23:59:59Z" },
+        { 951868799999, "2000-02-29T23:59:59Z" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -619,8 +626,8 @@ TEST(ModelCodecTimes, WritingDropsTheFractionRoundingDown)
     const QDateTime moscow(QDate(2025, 3, 1), QTime(12, 30, 0, 250), Qt::OffsetFromUTC, 3 * 3600);
     EXPECT_EQ(formatTime(moscow), u"2025-03-01T09:30:00Z"_s);
 
-    for (const QDateTime &unwritable : {QDateTime(), QDateTime::fromMSecsSinceEpoch(-62135596800001, Qt::UTC),
-                                        QDateTime::fromMSecsSinceEpoch(253402300800000, Qt::UTC)})
+    for (const QDateTime &unwritable : { QDateTime(), QDateTime::fromMSecsSinceEpoch(-62135596800001, Qt::UTC),
+             QDateTime::fromMSecsSinceEpoch(253402300800000, Qt::UTC) })
         EXPECT_THROW(formatTime(unwritable), EncodingError);
 }
 
@@ -637,17 +644,17 @@ TEST(ModelCodecTimes, RecordTimesComeBackToTheWholeSecond)
 
 TEST(ModelCodecTimes, SecondsSinceReferenceDateKeepMilliseconds)
 {
-    const CodecOptions seconds{TimeEncoding::secondsSinceReferenceDate};
+    const CodecOptions seconds { TimeEncoding::secondsSinceReferenceDate };
     const struct {
         qint64 msecs;
         double number;
     } cases[] = {
-        {978307200000, 0.0},
-        {978307201250, 1.25},
-        {978307199999, -0.001},
-        {1740821400123, 762514200.123},
-        {-62135596800000, -63113904000.0},
-        {253402300799999, 252423993599.999},
+        { 978307200000, 0.0 },
+        { 978307201250, 1.25 },
+        { 978307199999, -0.001 },
+        { 1740821400123, 762514200.123 },
+        { -62135596800000, -63113904000.0 },
+        { 253402300799999, 252423993599.999 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.msecs);
@@ -665,7 +672,7 @@ TEST(ModelCodecTimes, SecondsSinceReferenceDateKeepMilliseconds)
     // Each form refuses the other.
     EXPECT_THROW(fromJson<HistoryEvent>(json), DecodingError);
     EXPECT_THROW(fromJson<HistoryEvent>(toJson(event), seconds), DecodingError);
-    for (const double outOfRange : {-63113904000.001, 252423993600.0, 1e300}) {
+    for (const double outOfRange : { -63113904000.001, 252423993600.0, 1e300 }) {
         json.insert(u"createdAt"_s, outOfRange);
         EXPECT_THROW(fromJson<HistoryEvent>(json, seconds), DecodingError) << outOfRange;
     }
@@ -674,7 +681,7 @@ TEST(ModelCodecTimes, SecondsSinceReferenceDateKeepMilliseconds)
 TEST(ModelCodecTimes, WholeLibraryRoundTripsInEitherTimeForm)
 {
     const PersistedState state = decodeLibrary(fixture("full-library.json"));
-    const CodecOptions seconds{TimeEncoding::secondsSinceReferenceDate};
+    const CodecOptions seconds { TimeEncoding::secondsSinceReferenceDate };
     const QByteArray encoded = encodeLibrary(state, JsonFormat::compact, seconds);
     EXPECT_FALSE(encoded.contains("T09:30:00Z"));
     expectSameLibrary(decodeLibrary(encoded, seconds), state);
@@ -693,19 +700,19 @@ TEST(ModelCodecIdentifiers, ReadInEitherCaseWrittenUpperCase)
         const char *text;
         bool accepted;
     } cases[] = {
-        {"A1B2C3D4-E5F6-4789-9ABC-DEF012345601", true},
-        {"a1b2c3d4-e5f6-4789-9abc-def012345601", true},
-        {"a1B2c3D4-E5f6-4789-9aBc-DeF012345601", true},
-        {"{A1B2C3D4-E5F6-4789-9ABC-DEF012345601}", false},
-        {"A1B2C3D4E5F647899ABCDEF012345601", false},
-        {"urn:uuid:a1b2c3d4-e5f6-4789-9abc-def012345601", false},
-        {"A1B2C3D4-E5F6-4789-9ABC-DEF01234560", false},
-        {"A1B2C3D4-E5F6-4789-9ABC-DEF0123456011", false},
-        {"A1B2C3D4-E5F6-4789-9ABC_DEF012345601", false},
-        {"A1B2C3D4-E5F6-4789-9ABC-DEF01234560G", false},
-        {"A1B2C3D4--E5F6-4789-9ABC-DEF01234560", false},
-        {" A1B2C3D4-E5F6-4789-9ABC-DEF01234560", false},
-        {"", false},
+        { "A1B2C3D4-E5F6-4789-9ABC-DEF012345601", true },
+        { "a1b2c3d4-e5f6-4789-9abc-def012345601", true },
+        { "a1B2c3D4-E5f6-4789-9aBc-DeF012345601", true },
+        { "{A1B2C3D4-E5F6-4789-9ABC-DEF012345601}", false },
+        { "A1B2C3D4E5F647899ABCDEF012345601", false },
+        { "urn:uuid:a1b2c3d4-e5f6-4789-9abc-def012345601", false },
+        { "A1B2C3D4-E5F6-4789-9ABC-DEF01234560", false },
+        { "A1B2C3D4-E5F6-4789-9ABC-DEF0123456011", false },
+        { "A1B2C3D4-E5F6-4789-9ABC_DEF012345601", false },
+        { "A1B2C3D4-E5F6-4789-9ABC-DEF01234560G", false },
+        { "A1B2C3D4--E5F6-4789-9ABC-DEF01234560", false },
+        { " A1B2C3D4-E5F6-4789-9ABC-DEF01234560", false },
+        { "", false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -738,7 +745,7 @@ TEST(ModelCodecConnection, RoundTripsAndIsStrictLikeTheRecords)
     EXPECT_EQ(json.value(u"kind"_s).toString(), u"edge"_s);
     EXPECT_EQ(fromJson<BrowserConnection>(json), connection);
 
-    for (const char *key : {"kind", "isSelected", "nativeHostConnected"}) {
+    for (const char *key : { "kind", "isSelected", "nativeHostConnected" }) {
         QJsonObject spoilt = json;
         spoilt.remove(QLatin1StringView(key));
         try {
@@ -772,13 +779,14 @@ void expectSameBytes(const QByteArray &ours, const QByteArray &layer)
     while (at < ours.size() && at < layer.size() && ours[at] == layer[at])
         ++at;
     const qsizetype from = std::max<qsizetype>(0, at - 40);
-    ADD_FAILURE() << "texts differ at byte " << at << "\nours:  " << ours.mid(from, 100).toPercentEncoding(" {}[]\":,").constData()
+    ADD_FAILURE() << "texts differ at byte " << at
+                  << "\nours:  " << ours.mid(from, 100).toPercentEncoding(" {}[]\":,").constData()
                   << "\nlayer: " << layer.mid(from, 100).toPercentEncoding(" {}[]\":,").constData();
 }
 
 void expectSameTextAsJsonLayer(const PersistedState &state, const CodecOptions &options = {})
 {
-    for (const JsonFormat format : {JsonFormat::compact, JsonFormat::indented})
+    for (const JsonFormat format : { JsonFormat::compact, JsonFormat::indented })
         expectSameBytes(encodeLibrary(state, format, options), throughJsonLayer(state, format, options));
 }
 
@@ -786,11 +794,11 @@ void expectSameTextAsJsonLayer(const PersistedState &state, const CodecOptions &
 
 TEST(ModelCodecLibraryText, MatchesTheJsonLayerForTheFixtures)
 {
-    for (const char *name : {"full-library.json", "minimal-library.json"}) {
+    for (const char *name : { "full-library.json", "minimal-library.json" }) {
         SCOPED_TRACE(name);
         const PersistedState state = decodeLibrary(fixture(name));
         expectSameTextAsJsonLayer(state);
-        expectSameTextAsJsonLayer(state, CodecOptions{TimeEncoding::secondsSinceReferenceDate});
+        expectSameTextAsJsonLayer(state, CodecOptions { TimeEncoding::secondsSinceReferenceDate });
     }
     expectSameTextAsJsonLayer(PersistedState());
 }
@@ -805,34 +813,34 @@ TEST(ModelCodecLibraryText, MatchesTheJsonLayerForEveryCharacterAndNumberForm)
     QString everyUnit;
     for (char32_t u = 1; u <= 0xFFFF; ++u)
         everyUnit.append(QChar(char16_t(u)));
-    const QString texts[] = {everyUnit, u"\U0001F600 пара \U00010000\U0010FFFF"_s, QString(QChar(0xD800)),
-                             QString(QChar(0xDC00)) + u"x"_s, u"x"_s + QChar(0xDBFF), QString(QChar(0)), u"\"\\/\b\f\n\r\t"_s,
-                             QString()};
+    const QString texts[] = { everyUnit, u"\U0001F600 пара \U00010000\U0010FFFF"_s, QString(QChar(0xD800)),
+        QString(QChar(0xDC00)) + u"x"_s, u"x"_s + QChar(0xDBFF), QString(QChar(0)), u"\"\\/\b\f\n\r\t"_s, QString() };
     for (const QString &text : texts) {
         tab.title = text;
         tab.groupName = text;
         state.inbox.append(tab);
     }
-    state.modes[0].focusPolicy.confirmDomains = {everyUnit.left(300), u"ёжик"_s};
+    state.modes[0].focusPolicy.confirmDomains = { everyUnit.left(300), u"ёжик"_s };
 
     // Day keys the JSON layer must order exactly as the map does, and numbers of every form.
     const QUuid id = state.modes[0].id;
-    const double numbers[] = {0.0, -0.0, 1.0, -1.5, 0.1, 1e-7, 123456789.125, 1e15, 1e16, 1e21, 1e300, 5e-324,
-                              9007199254740993.0, -9.2233720368547758e18};
+    const double numbers[] = { 0.0, -0.0, 1.0, -1.5, 0.1, 1e-7, 123456789.125, 1e15, 1e16, 1e21, 1e300, 5e-324,
+        9007199254740993.0, -9.2233720368547758e18 };
     int n = 0;
-    for (const QString &day : {u"2025-03-01"_s, u"2025-03-01 "_s, u"Ä"_s, u"Z"_s, u"a"_s, u"\uFFFD"_s,
-                               u"\U0001F600"_s, u"\uE000"_s, u""_s})
+    for (const QString &day :
+        { u"2025-03-01"_s, u"2025-03-01 "_s, u"Ä"_s, u"Z"_s, u"a"_s, u"\uFFFD"_s, u"\U0001F600"_s, u"\uE000"_s, u""_s })
         state.modeUsageByDay[day][id] = numbers[n++ % std::size(numbers)];
     for (const double number : numbers)
         state.modeUsageByDay[u"numbers"_s][QUuid::createUuid()] = number;
 
-    state.syncMetadata = SyncMetadata{quint64(std::numeric_limits<qint64>::max()), utc("0001-01-01T00:00:00Z"), u"устройство"_s};
+    state.syncMetadata
+        = SyncMetadata { quint64(std::numeric_limits<qint64>::max()), utc("0001-01-01T00:00:00Z"), u"устройство"_s };
     state.schemaVersion = std::numeric_limits<qint64>::min();
     state.modes[0].tabs[0].estimatedMemoryMB = -1;
     state.modes[0].tabs[0].lastActiveAt = QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC);
 
     expectSameTextAsJsonLayer(state);
-    expectSameTextAsJsonLayer(state, CodecOptions{TimeEncoding::secondsSinceReferenceDate});
+    expectSameTextAsJsonLayer(state, CodecOptions { TimeEncoding::secondsSinceReferenceDate });
     // And the text reads back to the same library.
     expectSameLibrary(decodeLibrary(encodeLibrary(state)), [&] {
         PersistedState expected = state;

@@ -27,7 +27,7 @@ TEST(ManualClock, FiresDueTimersInOrderAndMovesBothTimes)
     clock.advance(9s);
     EXPECT_TRUE(fired.empty());
     clock.advance(25s);
-    EXPECT_EQ(fired, (std::vector<int>{10, 30}));
+    EXPECT_EQ(fired, (std::vector<int> { 10, 30 }));
     EXPECT_EQ(clock.monotonic(), 34s);
     EXPECT_EQ(clock.now(), start.addSecs(34));
     EXPECT_EQ(clock.pendingTimers(), 0);
@@ -49,7 +49,7 @@ TEST(ManualClock, CallbacksMayScheduleAndCancel)
         chained = clock.singleShot(5s, [&] { fired.push_back(15); });
     });
     clock.advance(30s);
-    EXPECT_EQ(fired, (std::vector<int>{10, 15}));
+    EXPECT_EQ(fired, (std::vector<int> { 10, 15 }));
 }
 
 // Odd arguments must neither run time backwards nor overflow it, and a handle may outlive its

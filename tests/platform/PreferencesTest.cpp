@@ -64,12 +64,12 @@ TEST(Preferences, TextOnDiskReadsWithTheKeysType)
         qint64 acMinutes;
     };
     const Case cases[] = {
-        {"memoryAutoSleep=false\nmemoryACMinutes=45\n", false, 45},
-        {"memoryAutoSleep=true\nmemoryACMinutes=-5\n", true, -5},
-        {"memoryAutoSleep=0\nmemoryACMinutes=45.5\n", true, 60},
-        {"memoryAutoSleep=False\nmemoryACMinutes=sixty\n", true, 60},
-        {"memoryAutoSleep=\nmemoryACMinutes=\n", true, 60},
-        {"memoryAutoSleep=no\nmemoryACMinutes=99999999999\n", true, 99999999999},
+        { "memoryAutoSleep=false\nmemoryACMinutes=45\n", false, 45 },
+        { "memoryAutoSleep=true\nmemoryACMinutes=-5\n", true, -5 },
+        { "memoryAutoSleep=0\nmemoryACMinutes=45.5\n", true, 60 },
+        { "memoryAutoSleep=False\nmemoryACMinutes=sixty\n", true, 60 },
+        { "memoryAutoSleep=\nmemoryACMinutes=\n", true, 60 },
+        { "memoryAutoSleep=no\nmemoryACMinutes=99999999999\n", true, 99999999999 },
     };
     for (const Case &c : cases) {
         writeIni(iniPath(), "[General]\n" + c.line);
@@ -97,7 +97,7 @@ TEST(Preferences, WritesReadBackTypedInThisAndAnotherInstance)
     EXPECT_EQ(reader.value(PreferenceKeys::onboardingVersion), 2);
     EXPECT_EQ(reader.value(PreferenceKeys::pendingIntentModeID), u"0F8FAD5B-D9CB-469F-A165-70867728950E");
     EXPECT_EQ(reader.textValue(QStringLiteral("browserWindow.chrome.0F8FAD5B-D9CB-469F-A165-70867728950E")),
-              std::optional<QString>(QStringLiteral("1234")));
+        std::optional<QString>(QStringLiteral("1234")));
 
     // A change made through one instance is seen by the other at its next read.
     reader.setValue(PreferenceKeys::onboardingVersion, 0);
@@ -121,7 +121,7 @@ TEST(Preferences, ValuesReadAlikeInTheWritingProcessAndFromTheFile)
     writer.setText(QStringLiteral("list"), QStringLiteral("a, b"));
     Preferences fromFile(copyOfFile());
 
-    for (const char *name : {"flag", "count", "whole", "ratio", "word", "list", "absent"}) {
+    for (const char *name : { "flag", "count", "whole", "ratio", "word", "list", "absent" }) {
         SCOPED_TRACE(name);
         const QString key = QString::fromLatin1(name);
         EXPECT_EQ(writer.textValue(key), fromFile.textValue(key));
@@ -140,8 +140,7 @@ TEST(Preferences, FileAndFolderAreOwnerOnly)
     Preferences preferences;
     preferences.setValue(PreferenceKeys::memoryAutoSleep, false);
     const QFileInfo folder(QFileInfo(iniPath()).absolutePath());
-    EXPECT_EQ(folder.permissions() & 0x0777,
-              QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(folder.permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 TEST(Preferences, AnUnwritableFileIsReported)

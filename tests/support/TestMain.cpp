@@ -50,7 +50,8 @@ int main(int argc, char **argv)
     qputenv("XDG_STATE_HOME", root + "/.local/state");
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     QDir().mkpath(QString::fromLocal8Bit(root + "/runtime"));
-    QFile::setPermissions(QString::fromLocal8Bit(root + "/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(QString::fromLocal8Bit(root + "/runtime"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Nothing may reach the desktop's real session services (the keyring above all); a test that
     // needs a bus starts a private one and says so.
     if (!qEnvironmentVariableIsSet("QUORVEL_TEST_PRIVATE_BUS"))
