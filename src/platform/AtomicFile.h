@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <stdexcept>
 
 namespace Quorvel {
@@ -37,6 +38,9 @@ enum class Existing {
 
 // Throws FileError. Returns false only for Existing::keep when the target already exists.
 bool write(const QString &path, const QByteArray &bytes, Existing existing = Existing::replace);
+
+// For files without a size limit of their own: only more than a byte array can hold is refused.
+inline constexpr qint64 noSizeLimit = std::numeric_limits<qsizetype>::max() / 2;
 
 // Reads the whole file, refusing one larger than maxBytes before reading it (throws
 // FileTooLargeError). Other failures throw FileError.

@@ -9,15 +9,7 @@
 
 #include <QFileInfo>
 
-#include <limits>
-
 namespace Quorvel {
-
-namespace {
-
-constexpr qint64 largestCopy = std::numeric_limits<qsizetype>::max() / 2;
-
-} // namespace
 
 const Envelope &EncryptedICloudSyncService::envelope()
 {
@@ -72,7 +64,7 @@ std::optional<PersistedState> EncryptedICloudSyncService::loadCoordinated()
     // The copy may have gone between the check and the lock.
     if (!QFileInfo::exists(copyPath()))
         return std::nullopt;
-    const QByteArray bytes = AtomicFile::read(copyPath(), largestCopy);
+    const QByteArray bytes = AtomicFile::read(copyPath(), AtomicFile::noSizeLimit);
     if (!envelope().matches(bytes))
         throw ICloudSyncError(ICloudSyncError::Code::invalidArchive);
     try {

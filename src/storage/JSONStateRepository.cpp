@@ -8,17 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <limits>
-
 namespace Quorvel {
-
-namespace {
-
-// The state file has no size limit of its own; this only keeps the reader from being asked for
-// more than a byte array can hold.
-constexpr qint64 largestStateFile = std::numeric_limits<qsizetype>::max() / 2;
-
-} // namespace
 
 const Envelope &JSONStateRepository::envelope()
 {
@@ -47,7 +37,7 @@ std::optional<PersistedState> JSONStateRepository::load()
 {
     if (!QFileInfo::exists(m_filePath))
         return std::nullopt;
-    const QByteArray bytes = AtomicFile::read(m_filePath, largestStateFile);
+    const QByteArray bytes = AtomicFile::read(m_filePath, AtomicFile::noSizeLimit);
     if (envelope().matches(bytes)) {
         const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
         return decodeLibrary(envelope().open(bytes, key));
