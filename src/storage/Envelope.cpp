@@ -2,11 +2,24 @@
 
 #include "storage/RandomSource.h"
 
+#include <QFile>
+
 namespace Quorvel {
 
 Envelope::Envelope(QByteArray magic)
     : m_magic(std::move(magic))
 {
+}
+
+bool Envelope::mayHaveSealed(const QString &path) const
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray start = file.read(m_magic.size());
+    return file.error() != QFileDevice::NoError || start == m_magic;
 }
 
 QByteArray Envelope::seal(QByteArrayView plaintext, QByteArrayView key, RandomSource &random) const

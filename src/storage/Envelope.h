@@ -3,6 +3,7 @@
 #include "storage/AesGcm.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace Quorvel {
 
@@ -16,6 +17,9 @@ public:
 
     const QByteArray &magic() const { return m_magic; }
     bool matches(QByteArrayView file) const { return file.startsWith(m_magic); }
+    // Whether the file at path may be sealed with this magic, so that its key must be kept. A file
+    // that is there but cannot be read counts as sealed.
+    bool mayHaveSealed(const QString &path) const;
 
     // magic + nonce + ciphertext + tag, with a nonce drawn from random.
     QByteArray seal(QByteArrayView plaintext, QByteArrayView key, RandomSource &random) const;

@@ -5,7 +5,6 @@
 #include "platform/XdgPaths.h"
 #include "storage/RandomSource.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace Quorvel {
@@ -50,11 +49,8 @@ void JSONStateRepository::save(const PersistedState &state)
     const QByteArray json = encodeLibrary(state, JsonFormat::indented);
 
     // A sealed file that is there already needs its own key; making a new one would lock it out.
-    QFile current(m_filePath);
-    const bool sealedFileExists = current.exists()
-        && (!current.open(QIODevice::ReadOnly) || envelope().matches(current.read(envelope().magic().size())));
-    current.close();
-    const QByteArray key = m_keyProvider(sealedFileExists ? KeyAccess::existingOnly : KeyAccess::createIfMissing);
+    const QByteArray key
+        = m_keyProvider(envelope().mayHaveSealed(m_filePath) ? KeyAccess::existingOnly : KeyAccess::createIfMissing);
 
     const QByteArray file = envelope().seal(json, key, *m_random);
     const QString folder = QFileInfo(m_filePath).absolutePath();

@@ -2,9 +2,8 @@
 
 #include "platform/XdgPaths.h"
 #include "storage/AesGcm.h"
+#include "storage/JSONStateRepository.h"
 #include "storage/RandomSource.h"
-
-#include <QFile>
 
 namespace Quorvel {
 
@@ -68,18 +67,6 @@ QByteArray obtainKey(
     throw KeyStoreError(KeyStoreError::internalError, addition.detail);
 }
 
-// A file that is there but cannot be read might be sealed: it counts as one.
-bool mayBeSealed(const QString &path, QByteArrayView magic)
-{
-    QFile file(path);
-    if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray start = file.read(magic.size());
-    return file.error() != QFileDevice::NoError || start == magic;
-}
-
 } // namespace
 
 KeyItem StateKeychain::item()
@@ -103,8 +90,8 @@ QByteArray StateKeychain::key(KeyAccess access)
 bool StateKeychain::sealedFilesExist()
 {
     const QString folder = XdgPaths::applicationDataDirectory();
-    return mayBeSealed(folder + QStringLiteral("/state-v1.json"), "QUORVELSTATE1")
-        || mayBeSealed(folder + QStringLiteral("/onboarding-draft-v2"), "QUORVELDRAFT1");
+    return JSONStateRepository::envelope().mayHaveSealed(folder + u'/' + JSONStateRepository::fileName())
+        || Envelope(QByteArrayLiteral("QUORVELDRAFT1")).mayHaveSealed(folder + QStringLiteral("/onboarding-draft-v2"));
 }
 
 KeyItem ICloudSynchronizableKey::item()
