@@ -1,5 +1,6 @@
 #include "connectors/ChromeConnectorInstaller.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/XdgPaths.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace Quorvel {
@@ -137,11 +137,11 @@ void ChromeConnectorInstaller::installNativeHost(BrowserKind kind) const
 
     // Browsers read the manifest at any moment: it is replaced whole or not at all.
     const QString path = manifestPath(kind);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = path + QStringLiteral(" (") + file.errorString() + u')';
+    try {
+        AtomicFile::write(path, bytes);
+    } catch (const FileError &error) {
+        const QString reason = path + QStringLiteral(" (") + error.reason() + u')';
         qCWarning(lcInstaller, "Cannot write the native host manifest %s", qPrintable(reason));
-        file.cancelWriting();
         throw ConnectorInstallError(ConnectorInstallError::Kind::fileFailed, reason);
     }
     qCInfo(lcInstaller, "Native host manifest written to %s", qPrintable(path));
