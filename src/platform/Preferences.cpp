@@ -167,6 +167,11 @@ void Preferences::remove(const QString &key)
 void Preferences::write(const QString &key, const QVariant &value)
 {
     XdgPaths::ensurePrivateDirectory(QFileInfo(m_settings->fileName()).absolutePath());
+    // QSettings replaces the file through a temporary file that takes the permissions of the file
+    // it replaces, or the umask's when there is none; the file holds the device id and pending
+    // intents, so it exists owner-only before QSettings writes a byte. A failure here shows as a
+    // failed sync below.
+    XdgPaths::ensurePrivateFile(m_settings->fileName());
     // QSettings never clears an error once set, so after one failed write every later one would
     // look failed too. A fresh object shares the same in-memory file (what has not reached the
     // disk yet included), so nothing is lost by starting over; it is made before the old one goes.

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Quorvel::XdgPaths {
 
@@ -71,6 +73,22 @@ bool ensurePrivateDirectory(const QString &path)
     if ((info.st_mode & 07777) == 0700)
         return true;
     return ::chmod(native.constData(), 0700) == 0;
+}
+
+bool ensurePrivateFile(const QString &path)
+{
+    // Links are followed, as QSettings follows them when it writes; O_NONBLOCK keeps a FIFO in the
+    // file's place from hanging the caller.
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    struct stat info { };
+    bool ok = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok && (info.st_mode & 077) != 0)
+        ok = ::fchmod(descriptor, info.st_mode & 0700) == 0;
+    ::close(descriptor);
+    return ok;
 }
 
 } // namespace Quorvel::XdgPaths

@@ -23,6 +23,12 @@ QString preferencesFile();
 // Returns false when it cannot be created or its permissions cannot be set.
 bool ensurePrivateDirectory(const QString &path);
 
+// Creates an empty owner-only (0600) file if none is there, and takes group and others' bits off
+// an existing regular file. For files written by code that keeps the permissions of the file it
+// replaces (QSettings): made 0600 first, they never hold a byte for anyone else. Returns false when
+// the file cannot be created or its permissions cannot be set.
+bool ensurePrivateFile(const QString &path);
+
 } // namespace XdgPaths
 
 } // namespace Quorvel

@@ -1,6 +1,8 @@
 #include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
 
+#include "FileMode.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +10,10 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 using namespace Quorvel;
+using QuorvelTest::modeOf;
 
 namespace {
 
@@ -137,10 +142,19 @@ TEST(Preferences, ValuesReadAlikeInTheWritingProcessAndFromTheFile)
 
 TEST(Preferences, FileAndFolderAreOwnerOnly)
 {
+    // With no umask to help, the file is still created for its owner alone.
+    const mode_t previousMask = ::umask(0);
     Preferences preferences;
     preferences.setValue(PreferenceKeys::memoryAutoSleep, false);
-    const QFileInfo folder(QFileInfo(iniPath()).absolutePath());
-    EXPECT_EQ(folder.permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(modeOf(QFileInfo(iniPath()).absolutePath()), 0700u);
+    EXPECT_EQ(modeOf(iniPath()), 0600u);
+
+    // A file an earlier version left readable by others is made owner-only by the next write.
+    ASSERT_EQ(::chmod(QFile::encodeName(iniPath()).constData(), 0644), 0);
+    preferences.setValue(PreferenceKeys::onboardingVersion, 2);
+    EXPECT_EQ(modeOf(iniPath()), 0600u);
+    EXPECT_EQ(Preferences(copyOfFile()).value(PreferenceKeys::onboardingVersion), 2);
+    ::umask(previousMask);
 }
 
 TEST(Preferences, AnUnwritableFileIsReported)
