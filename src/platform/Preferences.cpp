@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcPreferences, "quorvel.preferences")
 
 namespace Quorvel {
@@ -48,12 +50,23 @@ std::optional<qint64> toInteger(const QVariant &value)
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
+// "nan" and "inf" are numbers to QString::toDouble, but no setting can hold them.
 std::optional<double> toDouble(const QVariant &value)
 {
     const std::optional<QString> text = storedText(value);
     bool ok = false;
     const double number = text ? text->toDouble(&ok) : 0.0;
-    return ok ? std::optional<double>(number) : std::nullopt;
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+template<typename T> StoredPreference<T> classify(const QVariant &raw, std::optional<T> (*convert)(const QVariant &))
+{
+    if (!raw.isValid())
+        return {};
+    const std::optional<T> converted = convert(raw);
+    if (!converted)
+        return { StoredPreference<T>::State::unreadable, T {} };
+    return { StoredPreference<T>::State::present, *converted };
 }
 
 } // namespace
@@ -93,9 +106,34 @@ qint64 Preferences::value(const PreferenceKey<qint64> &key) const
     return toInteger(raw(key.key())).value_or(key.defaultValue);
 }
 
+double Preferences::value(const PreferenceKey<double> &key) const
+{
+    return toDouble(raw(key.key())).value_or(key.defaultValue);
+}
+
 QString Preferences::value(const PreferenceKey<QStringView> &key) const
 {
     return storedText(raw(key.key())).value_or(key.defaultValue.toString());
+}
+
+StoredPreference<bool> Preferences::stored(const PreferenceKey<bool> &key) const
+{
+    return classify<bool>(raw(key.key()), toBool);
+}
+
+StoredPreference<qint64> Preferences::stored(const PreferenceKey<qint64> &key) const
+{
+    return classify<qint64>(raw(key.key()), toInteger);
+}
+
+StoredPreference<double> Preferences::stored(const PreferenceKey<double> &key) const
+{
+    return classify<double>(raw(key.key()), toDouble);
+}
+
+StoredPreference<QString> Preferences::stored(const PreferenceKey<QStringView> &key) const
+{
+    return classify<QString>(raw(key.key()), storedText);
 }
 
 void Preferences::setValue(const PreferenceKey<bool> &key, bool value)
@@ -106,6 +144,11 @@ void Preferences::setValue(const PreferenceKey<bool> &key, bool value)
 void Preferences::setValue(const PreferenceKey<qint64> &key, qint64 value)
 {
     setInteger(key.key(), value);
+}
+
+void Preferences::setValue(const PreferenceKey<double> &key, double value)
+{
+    setDouble(key.key(), value);
 }
 
 void Preferences::setValue(const PreferenceKey<QStringView> &key, const QString &value)

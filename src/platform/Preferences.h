@@ -11,7 +11,7 @@ namespace Quorvel {
 
 // A typed preference: its key in the INI file and the value it reads as when absent. A stored
 // value of the wrong type reads as the default too, so a Bool key whose default is true is turned
-// off only by an explicit false.
+// off only by an explicit false. The layer never clamps: readers with a range apply it themselves.
 template<typename T> struct PreferenceKey {
     const char *name;
     T defaultValue;
@@ -19,7 +19,37 @@ template<typename T> struct PreferenceKey {
     QString key() const { return QString::fromLatin1(name); }
 };
 
+// What the file holds for a key, for readers that treat an unreadable value otherwise than an
+// absent one. Text keys are never unreadable.
+template<typename T> struct StoredPreference {
+    enum class State { absent, present, unreadable };
+    State state = State::absent;
+    T value {};
+
+    bool isPresent() const { return state == State::present; }
+    std::optional<T> toOptional() const { return isPresent() ? std::optional<T>(value) : std::nullopt; }
+};
+
+// Every key of the preferences file; nothing else reads a key by its name. Text keys keep what is
+// stored; the comment says how readers take it.
 namespace PreferenceKeys {
+// Floating toolbar.
+inline constexpr PreferenceKey<bool> toolbarEnabled { "toolbarEnabled", true };
+inline constexpr PreferenceKey<bool> toolbarCompact { "toolbarCompact", false };
+inline constexpr PreferenceKey<bool> toolbarPinned { "toolbarPinned", false };
+inline constexpr PreferenceKey<bool> toolbarShowInFullscreen { "toolbarShowInFullscreen", true };
+inline constexpr PreferenceKey<bool> toolbarHapticFeedback { "toolbarHapticFeedback", false };
+inline constexpr PreferenceKey<bool> toolbarSoundFeedback { "toolbarSoundFeedback", false };
+inline constexpr PreferenceKey<double> toolbarOpacity { "toolbarOpacity", 0.96 };
+inline constexpr PreferenceKey<double> toolbarScale { "toolbarScale", 1.0 };
+inline constexpr PreferenceKey<double> toolbarRevealDistance { "toolbarRevealDistance", 30 };
+inline constexpr PreferenceKey<double> toolbarRevealDelay { "toolbarRevealDelay", 0.04 };
+inline constexpr PreferenceKey<double> toolbarHideDelay { "toolbarHideDelay", 0.42 };
+inline constexpr PreferenceKey<double> toolbarSpringiness { "toolbarSpringiness", 0.45 };
+// While absent, the toolbar takes the motion style's preset instead (read these two stored).
+inline constexpr PreferenceKey<double> toolbarAnimationDuration { "toolbarAnimationDuration", 0.3 };
+inline constexpr PreferenceKey<double> toolbarTravelDistance { "toolbarTravelDistance", 14 };
+
 // Memory policy: only an explicit false stops it.
 inline constexpr PreferenceKey<bool> memoryAutoSleep { "memoryAutoSleep", true };
 // Idle limit in minutes on mains power or an unknown power source.
@@ -32,12 +62,30 @@ inline constexpr PreferenceKey<qint64> contextReminderMinutes { "contextReminder
 inline constexpr PreferenceKey<bool> confirmAutomaticSwitches { "confirmAutomaticSwitches", true };
 // Only an explicit false keeps the selected browser when another one is detected.
 inline constexpr PreferenceKey<bool> autoDetectBrowser { "autoDetectBrowser", true };
+inline constexpr PreferenceKey<bool> inboxRemindersEnabled { "inboxRemindersEnabled", false };
+inline constexpr PreferenceKey<bool> iCloudSyncEnabled { "iCloudSyncEnabled", false };
+
 // 2 or more: onboarding is complete.
 inline constexpr PreferenceKey<qint64> onboardingVersion { "onboardingVersion", 0 };
+// Below 2 the onboarding wizard discards its saved draft.
+inline constexpr PreferenceKey<qint64> onboardingDraftSchema { "onboardingDraftSchema", 0 };
+
+// Only "Light" and "Dark" force a colour scheme; anything else follows the desktop.
+inline constexpr PreferenceKey<QStringView> appearanceMode { "appearanceMode", u"System" };
+// "compact", "comfortable" or "spacious"; anything else counts as comfortable.
+inline constexpr PreferenceKey<QStringView> interfaceDensity { "interfaceDensity", u"comfortable" };
+// "Calm", "Balanced" or "Expressive"; anything else counts as balanced.
+inline constexpr PreferenceKey<QStringView> motionStyle { "motionStyle", u"Balanced" };
+
 // Coordination keys written by the intents and the screens.
 inline constexpr PreferenceKey<bool> managementPaused { "managementPaused", false };
-inline constexpr PreferenceKey<QStringView> pendingIntentModeID { "pendingIntentModeID", {} };
+// The main window's destination; no intent writes it.
 inline constexpr PreferenceKey<QStringView> selectedDestination { "selectedDestination", u"home" };
+// No default: read these stored, absent or a value.
+inline constexpr PreferenceKey<QStringView> pendingIntentModeID { "pendingIntentModeID", {} };
+inline constexpr PreferenceKey<QStringView> syncDeviceID { "syncDeviceID", {} };
+// "browserWindow.<kind>.<MODE UUID>": the browser window bound to a mode (built at run time).
+inline constexpr const char *browserWindowPrefix = "browserWindow.";
 } // namespace PreferenceKeys
 
 // The one typed layer over the preferences file ($XDG_CONFIG_HOME/Quorvel/Quorvel.conf, INI).
@@ -56,15 +104,25 @@ public:
 
     QString filePath() const;
 
+    // Absent and unreadable values read as the key's default.
     bool value(const PreferenceKey<bool> &key) const;
     qint64 value(const PreferenceKey<qint64> &key) const;
+    double value(const PreferenceKey<double> &key) const;
     QString value(const PreferenceKey<QStringView> &key) const;
+
+    StoredPreference<bool> stored(const PreferenceKey<bool> &key) const;
+    StoredPreference<qint64> stored(const PreferenceKey<qint64> &key) const;
+    StoredPreference<double> stored(const PreferenceKey<double> &key) const;
+    StoredPreference<QString> stored(const PreferenceKey<QStringView> &key) const;
 
     void setValue(const PreferenceKey<bool> &key, bool value);
     void setValue(const PreferenceKey<qint64> &key, qint64 value);
+    void setValue(const PreferenceKey<double> &key, double value);
     void setValue(const PreferenceKey<QStringView> &key, const QString &value);
+    template<typename T> void remove(const PreferenceKey<T> &key) { remove(key.key()); }
 
-    // Keys whose names are built at run time (e.g. "browserWindow.chrome.<mode id>"). Any text
+    // Keys whose names are built at run time (e.g. "browserWindow.chrome.<mode id>"); a value of
+    // another type reads as nothing, like an absent one. Any text
     // works as a name (QSettings escapes it in the file) except "/", which QSettings reads as a
     // group separator: "a//b", "/a/b" and "a/b" all name the same value.
     bool contains(const QString &key) const;

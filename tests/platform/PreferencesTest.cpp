@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <variant>
+
 #include <sys/stat.h>
 
 using namespace Quorvel;
@@ -41,19 +43,93 @@ QString copyOfFile()
 
 } // namespace
 
-TEST(Preferences, AbsentKeysReadAsTheSettingsDefaults)
+// Every key of the table: what it reads as when absent, when unreadable, and what a stored read
+// reports for each.
+using AnyKey = std::variant<PreferenceKey<bool>, PreferenceKey<qint64>, PreferenceKey<double>, PreferenceKey<QStringView>>;
+
+const AnyKey everyKey[] = {
+    PreferenceKeys::toolbarEnabled, PreferenceKeys::toolbarCompact, PreferenceKeys::toolbarPinned,
+    PreferenceKeys::toolbarShowInFullscreen, PreferenceKeys::toolbarHapticFeedback, PreferenceKeys::toolbarSoundFeedback,
+    PreferenceKeys::memoryAutoSleep, PreferenceKeys::confirmAutomaticSwitches, PreferenceKeys::autoDetectBrowser,
+    PreferenceKeys::inboxRemindersEnabled, PreferenceKeys::iCloudSyncEnabled, PreferenceKeys::managementPaused,
+    PreferenceKeys::toolbarOpacity, PreferenceKeys::toolbarScale, PreferenceKeys::toolbarRevealDistance,
+    PreferenceKeys::toolbarRevealDelay, PreferenceKeys::toolbarHideDelay, PreferenceKeys::toolbarSpringiness,
+    PreferenceKeys::toolbarAnimationDuration, PreferenceKeys::toolbarTravelDistance,
+    PreferenceKeys::memoryBatteryMinutes, PreferenceKeys::memoryACMinutes, PreferenceKeys::contextReminderMinutes,
+    PreferenceKeys::onboardingVersion, PreferenceKeys::onboardingDraftSchema,
+    PreferenceKeys::appearanceMode, PreferenceKeys::interfaceDensity, PreferenceKeys::motionStyle,
+    PreferenceKeys::selectedDestination, PreferenceKeys::pendingIntentModeID, PreferenceKeys::syncDeviceID,
+};
+
+TEST(Preferences, EveryKeyReadsItsDefaultWhenAbsentOrUnreadable)
+{
+    const QList<std::pair<const char *, QVariant>> expected = {
+        { "toolbarEnabled", true }, { "toolbarCompact", false }, { "toolbarPinned", false },
+        { "toolbarShowInFullscreen", true }, { "toolbarHapticFeedback", false }, { "toolbarSoundFeedback", false },
+        { "memoryAutoSleep", true }, { "confirmAutomaticSwitches", true }, { "autoDetectBrowser", true },
+        { "inboxRemindersEnabled", false }, { "iCloudSyncEnabled", false }, { "managementPaused", false },
+        { "toolbarOpacity", 0.96 }, { "toolbarScale", 1.0 }, { "toolbarRevealDistance", 30.0 },
+        { "toolbarRevealDelay", 0.04 }, { "toolbarHideDelay", 0.42 }, { "toolbarSpringiness", 0.45 },
+        { "toolbarAnimationDuration", 0.3 }, { "toolbarTravelDistance", 14.0 },
+        { "memoryBatteryMinutes", 15LL }, { "memoryACMinutes", 60LL }, { "contextReminderMinutes", 0LL },
+        { "onboardingVersion", 0LL }, { "onboardingDraftSchema", 0LL },
+        { "appearanceMode", QStringLiteral("System") }, { "interfaceDensity", QStringLiteral("comfortable") }, { "motionStyle", QStringLiteral("Balanced") },
+        { "selectedDestination", QStringLiteral("home") }, { "pendingIntentModeID", QString() }, { "syncDeviceID", QString() },
+    };
+    ASSERT_EQ(std::size(everyKey), size_t(expected.size()));
+
+    Preferences preferences;
+    for (int round = 0; round < 3; ++round) {
+        // Round 0: nothing stored. Rounds 1 and 2: text no number or Boolean reads as, and the two
+        // texts QString::toDouble takes for numbers although no setting can hold them.
+        const QString garbage = round == 1 ? QStringLiteral("yes please") : round == 2 ? QStringLiteral("nan") : QString();
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString name = QString::fromLatin1(expected[i].first);
+            if (round > 0)
+                preferences.setText(name, round == 2 && i % 2 ? QStringLiteral("-inf") : garbage);
+            std::visit(
+                [&](const auto &key) {
+                    ASSERT_EQ(key.key(), name);
+                    using Value = std::decay_t<decltype(key.defaultValue)>;
+                    if constexpr (std::is_same_v<Value, QStringView>) {
+                        // Text is never unreadable: it comes back as stored.
+                        const auto stored = preferences.stored(key);
+                        EXPECT_EQ(stored.isPresent(), round > 0) << expected[i].first;
+                        EXPECT_EQ(preferences.value(key), round > 0 ? stored.value : expected[i].second.toString());
+                    } else {
+                        EXPECT_EQ(QVariant::fromValue(preferences.value(key)), expected[i].second) << expected[i].first;
+                        using State = typename StoredPreference<Value>::State;
+                        EXPECT_EQ(preferences.stored(key).state, round == 0 ? State::absent : State::unreadable)
+                            << expected[i].first << " round " << round;
+                    }
+                },
+                everyKey[i]);
+        }
+    }
+}
+
+TEST(Preferences, ReadingDoesNotCreateTheFile)
 {
     Preferences preferences;
-    EXPECT_TRUE(preferences.value(PreferenceKeys::memoryAutoSleep));
-    EXPECT_EQ(preferences.value(PreferenceKeys::memoryACMinutes), 60);
-    EXPECT_EQ(preferences.value(PreferenceKeys::memoryBatteryMinutes), 15);
-    EXPECT_EQ(preferences.value(PreferenceKeys::contextReminderMinutes), 0);
-    EXPECT_TRUE(preferences.value(PreferenceKeys::confirmAutomaticSwitches));
-    EXPECT_TRUE(preferences.value(PreferenceKeys::autoDetectBrowser));
-    EXPECT_EQ(preferences.value(PreferenceKeys::onboardingVersion), 0);
-    EXPECT_FALSE(preferences.value(PreferenceKeys::managementPaused));
-    EXPECT_EQ(preferences.value(PreferenceKeys::selectedDestination), u"home");
-    EXPECT_FALSE(QFile::exists(iniPath())) << "reading must not create the file";
+    for (const AnyKey &key : everyKey)
+        std::visit([&](const auto &k) { (void)preferences.value(k); }, key);
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+TEST(Preferences, DoublesRoundTripAndAreNeverClamped)
+{
+    Preferences preferences;
+    const double values[] = { 0.0, -3.5, 0.65, 1e6, 5e-324 };
+    for (double value : values) {
+        preferences.setValue(PreferenceKeys::toolbarOpacity, value);
+        EXPECT_EQ(Preferences(copyOfFile()).value(PreferenceKeys::toolbarOpacity), value);
+        EXPECT_EQ(preferences.stored(PreferenceKeys::toolbarOpacity).toOptional(), std::optional<double>(value));
+    }
+    // A whole number written by hand is a fine double.
+    preferences.setText(QStringLiteral("toolbarScale"), QStringLiteral("1"));
+    EXPECT_EQ(preferences.value(PreferenceKeys::toolbarScale), 1.0);
+    preferences.remove(PreferenceKeys::toolbarScale);
+    EXPECT_EQ(preferences.stored(PreferenceKeys::toolbarScale).state, StoredPreference<double>::State::absent);
 }
 
 // The INI file holds text only; values written by another process (or by hand) come back typed,
