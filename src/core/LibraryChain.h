@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace Quorvel {
+
+// The steps every save applies to the library before it is written: bounded history and
+// snapshots, mode shortcut labels that match the global hot keys, and the sync stamp. Pure
+// functions of the library, so each is tested from a table.
+namespace LibraryChain {
+
+inline constexpr qsizetype historyLimit = 500;
+// Compaction always keeps this many of the newest snapshots, and never more than snapshotLimit.
+inline constexpr qsizetype snapshotsAlwaysKept = 20;
+inline constexpr qsizetype snapshotLimit = 100;
+// Older snapshots beyond the first twenty are dropped after 90 days.
+inline constexpr qint64 snapshotMaximumAgeSeconds = 7'776'000;
+
+// Keeps the newest historyLimit events (history is stored newest first).
+void capHistory(PersistedState &state);
+
+// "<MODE UUID>|<normalised url>:<role>,…": two snapshots with equal signatures hold the same pages
+// in the same roles.
+QString snapshotSignature(const Snapshot &snapshot);
+
+// The twenty newest snapshots always stay; older ones only while at most 90 days old and unlike
+// every snapshot before them; never more than a hundred. History events that pointed at a dropped
+// snapshot lose the pointer.
+void compactSnapshots(PersistedState &state, const QDateTime &now);
+
+// The label of the k-th non-archived mode (from 1): "Ctrl+Alt+k" for the nine with a hot key,
+// "—" after them.
+QString shortcutLabel(qsizetype position);
+// Relabels the non-archived modes in library order; archived modes keep their text.
+void assignModeShortcuts(PersistedState &state);
+
+// The next revision (the stored one plus one, saturating; 1 for an unstamped library), now and
+// this installation's device identifier.
+void stampForSync(PersistedState &state, const QDateTime &now, const QString &deviceID);
+
+} // namespace LibraryChain
+
+} // namespace Quorvel
