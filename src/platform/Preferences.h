@@ -84,8 +84,7 @@ inline constexpr PreferenceKey<QStringView> selectedDestination { "selectedDesti
 // No default: read these stored, absent or a value.
 inline constexpr PreferenceKey<QStringView> pendingIntentModeID { "pendingIntentModeID", {} };
 inline constexpr PreferenceKey<QStringView> syncDeviceID { "syncDeviceID", {} };
-// "browserWindow.<kind>.<MODE UUID>": the browser window bound to a mode (built at run time).
-inline constexpr const char *browserWindowPrefix = "browserWindow.";
+// "browserWindow.<kind>.<MODE UUID>" keys: BrowserWindowSwitcher::rememberedWindowKey.
 } // namespace PreferenceKeys
 
 // The one typed layer over the preferences file ($XDG_CONFIG_HOME/Quorvel/Quorvel.conf, INI).
