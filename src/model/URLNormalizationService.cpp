@@ -1,130 +1,59 @@
 #include "model/URLNormalizationService.h"
 
+#include "model/Rfc3986.h"
+
 #include <QHash>
-#include <QSet>
+#include <QStringTokenizer>
 #include <QTextBoundaryFinder>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace Quorvel::URLNormalizationService {
 
 namespace {
-
-// An address cut into its RFC 3986 components, each a view of the text exactly as written.
-// QUrl decides whether the text is a valid address at all; the cutting is ours because QUrl
-// re-encodes what it hands back (it turns "%7e" into "~", "%2B" may come back as "+" through
-// QUrlQuery, and an international host comes back in Punycode), and the canonical form must keep
-// every byte the user's page address had except the parts we deliberately change.
-struct AddressParts {
-    QStringView scheme;
-    bool hasAuthority = false;
-    std::optional<QStringView> userInfo;
-    QStringView host;
-    std::optional<QStringView> port;
-    QStringView path;
-    std::optional<QStringView> query;
-    std::optional<QStringView> fragment;
-};
-
-std::optional<AddressParts> parse(const QString &text)
-{
-    if (!QUrl(text, QUrl::StrictMode).isValid())
-        return std::nullopt;
-
-    AddressParts parts;
-    QStringView rest(text);
-
-    const qsizetype hash = rest.indexOf(u'#');
-    if (hash >= 0) {
-        parts.fragment = rest.sliced(hash + 1);
-        rest = rest.first(hash);
-    }
-    const qsizetype question = rest.indexOf(u'?');
-    if (question >= 0) {
-        parts.query = rest.sliced(question + 1);
-        rest = rest.first(question);
-    }
-    const qsizetype colon = rest.indexOf(u':');
-    const qsizetype slash = rest.indexOf(u'/');
-    if (colon > 0 && (slash < 0 || colon < slash)) {
-        parts.scheme = rest.first(colon);
-        rest = rest.sliced(colon + 1);
-    }
-    if (rest.startsWith(u"//")) {
-        parts.hasAuthority = true;
-        rest = rest.sliced(2);
-        const qsizetype authorityEnd = rest.indexOf(u'/');
-        QStringView authority = authorityEnd >= 0 ? rest.first(authorityEnd) : rest;
-        rest = rest.sliced(authority.size());
-
-        const qsizetype at = authority.lastIndexOf(u'@');
-        if (at >= 0) {
-            parts.userInfo = authority.first(at);
-            authority = authority.sliced(at + 1);
-        }
-        // An IP literal carries colons of its own inside its brackets.
-        const qsizetype hostEnd = authority.startsWith(u'[') ? authority.indexOf(u']') + 1 : 0;
-        const qsizetype portColon = authority.indexOf(u':', hostEnd);
-        if (portColon >= 0) {
-            parts.port = authority.sliced(portColon + 1);
-            authority = authority.first(portColon);
-        }
-        parts.host = authority;
-    }
-    parts.path = rest;
-    return parts;
-}
 
 bool isWebScheme(const QString &lowerScheme)
 {
     return lowerScheme == u"http" || lowerScheme == u"https";
 }
 
+bool isTrackerName(QStringView name, Qt::CaseSensitivity sensitivity)
+{
+    static constexpr QStringView trackerNames[] = { u"fbclid", u"gclid", u"dclid", u"msclkid", u"mc_cid", u"mc_eid",
+        u"ref_src", u"ref_url", u"igshid", u"yclid", u"_hsenc", u"_hsmi" };
+    if (name.startsWith(u"utm_", sensitivity))
+        return true;
+    return std::any_of(std::begin(trackerNames), std::end(trackerNames),
+        [&](QStringView tracker) { return name.compare(tracker, sensitivity) == 0; });
+}
+
 bool isTrackerParameter(QStringView parameter)
 {
-    static const QSet<QString> trackerNames = {
-        QStringLiteral("fbclid"),
-        QStringLiteral("gclid"),
-        QStringLiteral("dclid"),
-        QStringLiteral("msclkid"),
-        QStringLiteral("mc_cid"),
-        QStringLiteral("mc_eid"),
-        QStringLiteral("ref_src"),
-        QStringLiteral("ref_url"),
-        QStringLiteral("igshid"),
-        QStringLiteral("yclid"),
-        QStringLiteral("_hsenc"),
-        QStringLiteral("_hsmi"),
-    };
     const qsizetype equals = parameter.indexOf(u'=');
     const QStringView rawName = equals >= 0 ? parameter.first(equals) : parameter;
+    // A name without escapes is ASCII, as the whole address is, so comparing it case-insensitively
+    // is comparing it in lower case, without building the lower-case text.
+    if (!rawName.contains(u'%'))
+        return isTrackerName(rawName, Qt::CaseInsensitive);
     // Compared decoded, so "utm%5Fsource" is the same tracker as "utm_source".
-    const QString name = QUrl::fromPercentEncoding(rawName.toUtf8()).toLower();
-    return name.startsWith(u"utm_") || trackerNames.contains(name);
+    return isTrackerName(QUrl::fromPercentEncoding(rawName.toUtf8()).toLower(), Qt::CaseSensitive);
 }
 
-// The query without its trackers. The parameters that stay are kept exactly as written, in their
-// order: decoding and re-encoding them could turn an escaped "%2B" or "%26" into a literal "+" or
-// "&" and so change what the page receives.
+// Appends the query without its trackers. The parameters that stay are kept exactly as written, in
+// their order: decoding and re-encoding them could turn an escaped "%2B" or "%26" into a literal
+// "+" or "&" and so change what the page receives.
 // Empty pieces between separators carry nothing and are dropped, so a bare "?" leaves no query.
-QStringList keptParameters(QStringView query)
+void appendKeptParameters(QString &address, QStringView query)
 {
-    QStringList kept;
-    for (const QStringView parameter : query.split(u'&', Qt::SkipEmptyParts)) {
-        if (!isTrackerParameter(parameter))
-            kept.append(parameter.toString());
+    QChar separator = u'?';
+    for (const QStringView parameter : query.tokenize(u'&', Qt::SkipEmptyParts)) {
+        if (isTrackerParameter(parameter))
+            continue;
+        address += separator;
+        address += parameter;
+        separator = u'&';
     }
-    return kept;
-}
-
-// Host of a valid address as its page's domain, without the brackets of an IP literal.
-std::optional<QString> hostOf(const AddressParts &parts)
-{
-    QStringView host = parts.host;
-    if (host.startsWith(u'[') && host.endsWith(u']'))
-        host = host.sliced(1, host.size() - 2);
-    if (!parts.hasAuthority || host.isEmpty())
-        return std::nullopt;
-    return host.toString();
 }
 
 qsizetype userPerceivedLength(const QString &text)
@@ -169,41 +98,92 @@ BrowserTab merged(const BrowserTab &kept, const BrowserTab &later)
     return result;
 }
 
-} // namespace
+// One address in canonical form, with the host its page's domain comes from, both from the same
+// parse: de-duplication needs the two for every tab.
+struct CanonicalAddress {
+    QString address;
+    std::optional<QString> domain;
+};
 
-QString normalized(const QString &address)
+// Letters of the host in lower case; an escape stays as written, since only the name's letters,
+// not its encoding, are case-insensitive. The host is ASCII: the RFC admits nothing else.
+QString lowerCaseHost(QStringView host)
+{
+    QString result;
+    result.reserve(host.size());
+    for (qsizetype i = 0; i < host.size(); ++i) {
+        if (host[i] == u'%') {
+            result += host.sliced(i, 3);
+            i += 2;
+        } else {
+            const char16_t c = host[i].unicode();
+            result += c >= u'A' && c <= u'Z' ? QChar(c + (u'a' - u'A')) : QChar(c);
+        }
+    }
+    return result;
+}
+
+// A page's domain is its host without the brackets of an IP literal.
+std::optional<QString> domainOf(QStringView host)
+{
+    if (host.startsWith(u'['))
+        host = host.sliced(1, host.size() - 2);
+    if (host.isEmpty())
+        return std::nullopt;
+    return host.toString();
+}
+
+CanonicalAddress canonical(const QString &address)
 {
     // Trimmed before parsing: a page address pasted with a stray space is still that page, and
     // the canonical form of a canonical form must be itself.
     const QString trimmed = address.trimmed();
-    const std::optional<AddressParts> parts = parse(trimmed);
-    if (!parts)
-        return trimmed;
-    const QString scheme = parts->scheme.toString().toLower();
-    if (!isWebScheme(scheme) || !parts->hasAuthority || parts->host.isEmpty())
-        return trimmed;
+    // The address is checked and cut by the letter of RFC 3986 rather than by QUrl: QUrl accepts
+    // what the RFC refuses (a raw non-ASCII host, brackets in a query) and refuses hosts it allows
+    // ("a,b.example", "[v1.x]"), and it re-encodes what it hands back, while the canonical form
+    // keeps every byte of the address except the parts it deliberately changes.
+    const std::optional<Rfc3986::UriReference> parts = Rfc3986::parseUriReference(trimmed);
+    if (!parts || !parts->host)
+        return { trimmed, std::nullopt };
+    const QString scheme = parts->scheme ? parts->scheme->toString().toLower() : QString();
+    if (!isWebScheme(scheme) || parts->host->isEmpty())
+        return { trimmed, domainOf(*parts->host) };
 
-    QString result = scheme + u"://";
-    if (parts->userInfo)
-        result += *parts->userInfo + u'@';
-    result += parts->host.toString().toLower();
+    const QString host = lowerCaseHost(*parts->host);
+    QString result;
+    result.reserve(trimmed.size());
+    result += scheme;
+    result += u"://";
+    if (parts->userInfo) {
+        result += *parts->userInfo;
+        result += u'@';
+    }
+    result += host;
     if (parts->port && !parts->port->isEmpty()) {
         bool isNumber = false;
         const int port = parts->port->toInt(&isNumber);
         const bool isDefault = isNumber && ((scheme == u"http" && port == 80) || (scheme == u"https" && port == 443));
-        if (!isDefault)
-            result += u':' + *parts->port;
+        if (!isDefault) {
+            result += u':';
+            result += *parts->port;
+        }
     }
     if (parts->path != u"/")
         result += parts->path;
-    if (parts->query) {
-        const QStringList kept = keptParameters(*parts->query);
-        if (!kept.isEmpty())
-            result += u'?' + kept.join(u'&');
+    if (parts->query)
+        appendKeptParameters(result, *parts->query);
+    if (parts->fragment) {
+        result += u'#';
+        result += *parts->fragment;
     }
-    if (parts->fragment)
-        result += u'#' + *parts->fragment;
-    return result;
+    return { result, domainOf(host) };
+}
+
+} // namespace
+
+QString normalized(const QString &address)
+{
+    return canonical(address).address;
 }
 
 QList<BrowserTab> deduplicated(const QList<BrowserTab> &tabs)
@@ -215,17 +195,18 @@ QList<BrowserTab> deduplicated(const QList<BrowserTab> &tabs)
 
     for (const BrowserTab &tab : tabs) {
         BrowserTab copy = tab;
-        copy.url = normalized(tab.url);
-        if (const auto parts = parse(copy.url)) {
-            if (const auto host = hostOf(*parts))
-                copy.domain = *host;
-        }
+        CanonicalAddress address = canonical(tab.url);
+        copy.url = std::move(address.address);
+        // Internal pages and the like have no host and keep the domain they had.
+        if (address.domain)
+            copy.domain = std::move(*address.domain);
 
-        const auto existing = positionByAddress.constFind(copy.url);
-        if (existing != positionByAddress.cend()) {
-            result[*existing] = merged(result.at(*existing), copy);
+        // One hash lookup a tab: the slot holds the position plus one, so a new slot reads zero.
+        qsizetype &slot = positionByAddress[copy.url];
+        if (slot > 0) {
+            result[slot - 1] = merged(result.at(slot - 1), copy);
         } else {
-            positionByAddress.insert(copy.url, result.size());
+            slot = result.size() + 1;
             result.append(std::move(copy));
         }
     }

@@ -77,6 +77,21 @@ TEST(URLNormalization, WebAddresses)
     });
 }
 
+// Hosts that RFC 3986 allows though QUrl refuses them get the same treatment as any other; the
+// host's escapes stay as written like the rest of the address.
+TEST(URLNormalization, HostsTheRfcAllows)
+{
+    expectNormalized({
+        { "leading hyphen", u"HTTP://-Lead.Example:80/?utm_source=x&a=1"_s, u"http://-lead.example?a=1"_s },
+        { "comma", u"HTTPS://A,B.Example:443/p?fbclid=1#F"_s, u"https://a,b.example/p#F"_s },
+        { "empty label", u"HTTP://A..B/"_s, u"http://a..b"_s },
+        { "escape in the host", u"HTTP://EX%41MPLE.com:80/?utm_source=x"_s, u"http://ex%41mple.com"_s },
+        { "escape with hex letters", u"http://Caf%C3%A9.Example/"_s, u"http://caf%C3%A9.example"_s },
+        { "future IP literal", u"HTTP://[V1.X]:80/?gclid=1"_s, u"http://[v1.x]"_s },
+        { "IPv6 with a dotted quad", u"HTTPS://[::FFFF:192.0.2.1]:443/a"_s, u"https://[::ffff:192.0.2.1]/a"_s },
+    });
+}
+
 // Kept parameters, the path and the fragment come back exactly as written: re-encoding them could
 // turn an escaped "+" into a space or an escaped "&" into a parameter separator.
 TEST(URLNormalization, PercentEncodingIsKeptByteForByte)
@@ -92,9 +107,6 @@ TEST(URLNormalization, PercentEncodingIsKeptByteForByte)
             u"https://e.com/p?q=utm_source%3Dx"_s },
         { "empty pieces between separators", u"https://e.com/p?&a=1&&b=2&"_s, u"https://e.com/p?a=1&b=2"_s },
         { "only separators", u"https://e.com/p?&&#f"_s, u"https://e.com/p#f"_s },
-        { "Cyrillic host, path, query and fragment",
-            u"https://Пример.РФ/Путь/документ?запрос=Значение&utm_medium=x#раздел"_s,
-            u"https://пример.рф/Путь/документ?запрос=Значение#раздел"_s },
         { "percent-encoded Cyrillic", u"https://e.com/%D0%BF%D1%83%D1%82%D1%8C?q=%D0%B7#%D1%84"_s,
             u"https://e.com/%D0%BF%D1%83%D1%82%D1%8C?q=%D0%B7#%D1%84"_s },
         { "Punycode host stays Punycode", u"https://XN--E1AFMKFD.XN--P1AI/"_s, u"https://xn--e1afmkfd.xn--p1ai"_s },
@@ -118,6 +130,17 @@ TEST(URLNormalization, OtherAddressesAreOnlyTrimmed)
         { "no host", u"http:/Path?utm_source=x"_s, u"http:/Path?utm_source=x"_s },
         { "empty host", u"http://"_s, u"http://"_s },
         { "no scheme", u"Example.com/?utm_source=x"_s, u"Example.com/?utm_source=x"_s },
+        // RFC 3986 allows no raw character outside ASCII: such an address keeps its case and trackers
+        // (its percent-encoded form is a web address like any other).
+        { "Cyrillic host, path, query and fragment",
+            u"https://Пример.РФ/Путь/документ?запрос=Значение&utm_medium=x#раздел"_s,
+            u"https://Пример.РФ/Путь/документ?запрос=Значение&utm_medium=x#раздел"_s },
+        { "Cyrillic host", u" HTTPS://Пример.РФ/?utm_source=x "_s, u"HTTPS://Пример.РФ/?utm_source=x"_s },
+        { "raw brackets in the query", u"HTTP://E.com:80/?a[]=1&utm_source=x"_s,
+            u"HTTP://E.com:80/?a[]=1&utm_source=x"_s },
+        { "second # in the fragment", u"HTTP://E.com/?utm_source=x#a#b"_s, u"HTTP://E.com/?utm_source=x#a#b"_s },
+        { "nine IPv6 groups", u"HTTP://[1:2:3:4:5:6:7:8::]:80/?utm_source=x"_s,
+            u"HTTP://[1:2:3:4:5:6:7:8::]:80/?utm_source=x"_s },
         { "empty", u""_s, u""_s },
         { "only white space", u" \n "_s, u""_s },
     });
@@ -238,6 +261,8 @@ TEST(URLNormalization, ListWithoutDuplicatesKeepsOrderAndCanonicalisesAddresses)
         tab(u"ftp://Files.Example.COM/pub"_s),
         tab(u"http://[::1]:8080/status"_s),
         tab(u"https://Пример.рф/"_s),
+        tab(u"HTTP://[V1.X]:80/p"_s),
+        tab(u"http://EX%41MPLE.com/?utm_source=x"_s),
         tab(u"file:///home/user/a.html"_s),
     };
     const QList<BrowserTab> result = deduplicated(input);
@@ -247,7 +272,9 @@ TEST(URLNormalization, ListWithoutDuplicatesKeepsOrderAndCanonicalisesAddresses)
         { u"about:blank"_s, u"old.example"_s },
         { u"ftp://Files.Example.COM/pub"_s, u"Files.Example.COM"_s },
         { u"http://[::1]:8080/status"_s, u"::1"_s },
-        { u"https://пример.рф"_s, u"пример.рф"_s },
+        { u"https://Пример.рф/"_s, u"old.example"_s }, // refused by RFC 3986: not a web address
+        { u"http://[v1.x]/p"_s, u"v1.x"_s },
+        { u"http://ex%41mple.com"_s, u"ex%41mple.com"_s },
         { u"file:///home/user/a.html"_s, u"old.example"_s },
     };
     for (qsizetype i = 0; i < result.size(); ++i) {
@@ -255,6 +282,19 @@ TEST(URLNormalization, ListWithoutDuplicatesKeepsOrderAndCanonicalisesAddresses)
         EXPECT_EQ(result[i].url, expected[i].first);
         EXPECT_EQ(result[i].domain, expected[i].second) << expected[i].first.toStdString();
     }
+}
+
+// A raw non-ASCII host is refused, so letter case tells these apart as it does for any address
+// that is not a web address.
+TEST(URLNormalization, RefusedAddressesFoldOnlyWhenEqualAfterTrimming)
+{
+    const QList<BrowserTab> result = deduplicated(
+        { tab(u"http://Пример.рф/"_s), tab(u"http://пример.рф"_s), tab(u" http://Пример.рф/"_s, TabRole::core) });
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_EQ(result[0].url, u"http://Пример.рф/"_s);
+    EXPECT_EQ(result[0].role, TabRole::core);
+    EXPECT_EQ(result[0].domain, u"old.example"_s);
+    EXPECT_EQ(result[1].url, u"http://пример.рф"_s);
 }
 
 TEST(URLNormalization, InternalPagesFoldAfterTrimming)
