@@ -6,8 +6,11 @@
 #include "storage/FileCoordinator.h"
 #include "storage/ICloudSyncOrdering.h"
 #include "storage/RandomSource.h"
+#include "storage/RegularFileReader.h"
 
 #include <QFileInfo>
+
+#include <new>
 
 namespace Quorvel {
 
@@ -64,9 +67,21 @@ std::optional<PersistedState> EncryptedICloudSyncService::loadCoordinated()
     // The copy may have gone between the check and the lock.
     if (!QFileInfo::exists(copyPath()))
         return std::nullopt;
-    const QByteArray bytes = AtomicFile::read(copyPath(), AtomicFile::noSizeLimit);
-    if (!envelope().matches(bytes))
+    QByteArray bytes;
+    try {
+        // The sync client writes here whatever other machines send, and a link could lead anywhere:
+        // only a regular file of a copy's size is read, and only once its magic is right.
+        RegularFileReader file(copyPath(), RegularFileReader::FinalLink::refuse, largestCopy);
+        if (!envelope().matches(file.start(envelope().magic().size())))
+            throw ICloudSyncError(ICloudSyncError::Code::invalidArchive);
+        bytes = file.readAll();
+    } catch (const NotRegularFileError &) {
         throw ICloudSyncError(ICloudSyncError::Code::invalidArchive);
+    } catch (const FileTooLargeError &) {
+        throw ICloudSyncError(ICloudSyncError::Code::invalidArchive);
+    } catch (const std::bad_alloc &) {
+        throw FileError(copyPath(), QStringLiteral("not enough memory to load it"));
+    }
     try {
         const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
         return decodeLibrary(envelope().open(bytes, key));
@@ -93,7 +108,11 @@ void EncryptedICloudSyncService::save(const PersistedState &state, bool allowRep
             throw ICloudSyncError(ICloudSyncError::Code::remoteStateIsNewer);
     }
     const QByteArray json = encodeLibrary(state, JsonFormat::compact);
-    const QByteArray key = m_keyProvider(KeyAccess::createIfMissing);
+    // A sealed copy that is there already needs its own key, even when it is being replaced: a key
+    // missing from this session's store may be held by another (the desktop's keyring when this
+    // session has only key files), and a new one would split the copy from it.
+    const QByteArray key
+        = m_keyProvider(envelope().mayHaveSealed(copyPath()) ? KeyAccess::existingOnly : KeyAccess::createIfMissing);
     AtomicFile::write(copyPath(), envelope().seal(json, key, *m_random));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/EncryptedBackupService.h"
 #include "storage/Envelope.h"
 #include "storage/ICloudSyncError.h"
 #include "storage/StateKeychain.h"
@@ -20,6 +21,9 @@ class EncryptedICloudSyncService {
 public:
     static const Envelope &envelope();
     static QString defaultSyncRoot();
+    // A copy holds the same compact library a backup does, so the backup's bound holds for it too;
+    // a larger copy is refused before it is read.
+    static constexpr qint64 largestCopy = EncryptedBackupService::largestFile;
 
     // The default root, the session's synchronised key and the system random source.
     EncryptedICloudSyncService();
@@ -30,14 +34,17 @@ public:
     QString copyPath() const;
     QString lockPath() const;
 
-    // Nothing when there is no copy. A copy that cannot be opened or decoded (no magic, short,
-    // another key, no key, not a library) throws ICloudSyncError::invalidArchive; read and lock
-    // failures throw FileError.
+    // Nothing when there is no copy. A copy that cannot be opened or decoded (not a regular file,
+    // a link, larger than largestCopy, no magic, short, another key, no key, not a library) throws
+    // ICloudSyncError::invalidArchive, without reading past the magic when that is wrong; read and
+    // lock failures throw FileError.
     std::optional<PersistedState> load();
 
     // Throws ICloudSyncError (unavailable; remoteStateIsNewer unless replacing is allowed; the
     // load's invalidArchive) or the failing step's own error (FileError, EncodingError,
-    // KeyStoreError, CryptoError). On failure the previous copy is whole.
+    // KeyStoreError, CryptoError). On failure the previous copy is whole. While a copy that may be
+    // sealed is there, only an existing key is used: sealing with a new one would lock out every
+    // device that holds the old one.
     void save(const PersistedState &state, bool allowReplacingNewerState);
 
 private:

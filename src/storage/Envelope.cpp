@@ -1,6 +1,7 @@
 #include "storage/Envelope.h"
 
 #include "storage/RandomSource.h"
+#include "storage/RegularFileReader.h"
 
 #include <QFile>
 
@@ -13,13 +14,15 @@ Envelope::Envelope(QByteArray magic)
 
 bool Envelope::mayHaveSealed(const QString &path) const
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return false;
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        // Never opened when it is a pipe, which would wait for a writer that may never come.
+        RegularFileReader file(path, RegularFileReader::FinalLink::follow, AtomicFile::noSizeLimit);
+        return file.start(m_magic.size()) == m_magic;
+    } catch (const FileError &) {
         return true;
-    const QByteArray start = file.read(m_magic.size());
-    return file.error() != QFileDevice::NoError || start == m_magic;
+    }
 }
 
 QByteArray Envelope::seal(QByteArrayView plaintext, QByteArrayView key, RandomSource &random) const

@@ -18,7 +18,7 @@ public:
     const QByteArray &magic() const { return m_magic; }
     bool matches(QByteArrayView file) const { return file.startsWith(m_magic); }
     // Whether the file at path may be sealed with this magic, so that its key must be kept. A file
-    // that is there but cannot be read counts as sealed.
+    // that is there but cannot be read, or is no regular file, counts as sealed.
     bool mayHaveSealed(const QString &path) const;
 
     // magic + nonce + ciphertext + tag, with a nonce drawn from random.

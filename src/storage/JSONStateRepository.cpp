@@ -4,10 +4,33 @@
 #include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
 #include "storage/RandomSource.h"
+#include "storage/RegularFileReader.h"
 
 #include <QFileInfo>
 
+#include <new>
+
 namespace Quorvel {
+
+namespace {
+
+// Whether a file without the magic may be a library in plain JSON: an object, perhaps after a
+// UTF-8 byte order mark and white space, which is what the JSON reader accepts. Anything else is
+// refused from its first bytes instead of being read whole to learn the same.
+bool mayBeJsonObject(QByteArrayView start)
+{
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start = start.sliced(3);
+    for (const char byte : start) {
+        if (byte == '{')
+            return true;
+        if (byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 const Envelope &JSONStateRepository::envelope()
 {
@@ -36,12 +59,22 @@ std::optional<PersistedState> JSONStateRepository::load()
 {
     if (!QFileInfo::exists(m_filePath))
         return std::nullopt;
-    const QByteArray bytes = AtomicFile::read(m_filePath, AtomicFile::noSizeLimit);
-    if (envelope().matches(bytes)) {
-        const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
-        return decodeLibrary(envelope().open(bytes, key));
+    try {
+        RegularFileReader file(m_filePath, RegularFileReader::FinalLink::follow, largestFile);
+        const QByteArray start = file.start(envelope().magic().size());
+        if (envelope().matches(start)) {
+            const QByteArray bytes = file.readAll();
+            const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
+            return decodeLibrary(envelope().open(bytes, key));
+        }
+        if (!mayBeJsonObject(start))
+            throw DecodingError(QString(), QStringLiteral("neither sealed nor a JSON object"));
+        return decodeLibrary(file.readAll());
+    } catch (const std::bad_alloc &) {
+        // A file within the limit can still need more memory than is left; that is this file's
+        // failure to load, not the application's.
+        throw FileError(m_filePath, QStringLiteral("not enough memory to load it"));
     }
-    return decodeLibrary(bytes);
 }
 
 void JSONStateRepository::save(const PersistedState &state)

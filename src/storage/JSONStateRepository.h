@@ -17,6 +17,10 @@ class JSONStateRepository final : public StateRepository {
 public:
     static const Envelope &envelope();
     static QString fileName() { return QStringLiteral("state-v1.json"); }
+    // Larger files are refused before they are read. The file holds the library indented, which
+    // takes up to about twice the room of the compact form a backup or the sync copy may hold at
+    // 64 MiB; twice that again leaves room to spare while a load still fits in memory.
+    static constexpr qint64 largestFile = 256 * 1024 * 1024;
 
     // Creates the application folder (owner-only) and uses the session's state key. Throws
     // FileError when the folder cannot be created.
@@ -27,7 +31,9 @@ public:
     const QString &filePath() const { return m_filePath; }
 
     // Throws FileError, CryptoError, KeyStoreError or DecodingError; never changes the file. A
-    // sealed file asks only for an existing key.
+    // sealed file asks only for an existing key. Only a regular file (a link to one is followed)
+    // of at most largestFile bytes is read (else FileError), and one that starts with neither the
+    // magic nor a JSON object is refused (DecodingError) before the rest is read.
     std::optional<PersistedState> load() override;
 
     // Throws EncodingError, KeyStoreError, CryptoError or FileError; the previous file stays whole

@@ -5,10 +5,13 @@
 #include "platform/AtomicFile.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/FileCoordinator.h"
+#include "storage/KeyFileStore.h"
+#include "storage/LayeredKeyStore.h"
 
 #include "TestEnvironment.h"
 
 #include "FileMode.h"
+#include "PlantedFiles.h"
 
 #include "ThrownCode.h"
 
@@ -21,6 +24,8 @@ using namespace Quorvel;
 using QuorvelTest::canonical;
 using QuorvelTest::MemoryKeyStore;
 using QuorvelTest::modeOf;
+using QuorvelTest::PeakMemoryGrowth;
+using QuorvelTest::Planted;
 using QuorvelTest::thrownCode;
 
 namespace {
@@ -146,11 +151,94 @@ TEST_F(SyncCopy, DamagedOrForeignCopiesAreInvalidAndBlockOrdinarySaves)
     EXPECT_EQ(service.load()->modes[0].name, QStringLiteral("Новая копия"));
 }
 
+TEST_F(SyncCopy, WhatTheSyncFolderHoldsInsteadOfACopyIsInvalidAndNotReadWhole)
+{
+    linkRoot();
+    service.save(stampedLibrary(1, 0), false);
+    const QString elsewhere = QuorvelTest::homeDirectory() + QStringLiteral("/good-copy");
+    ASSERT_TRUE(QFile::copy(service.copyPath(), elsewhere));
+    constexpr qint64 gibibyte = 1024 * 1024 * 1024;
+    constexpr qint64 mebibyte = 1024 * 1024;
+
+    const struct {
+        const char *name;
+        std::function<void()> plant;
+    } cases[] = {
+        { "a link to /dev/zero", [&] { QuorvelTest::plant(service.copyPath(), Planted::linkToDevZero); } },
+        { "a link to a good copy: no final link is followed",
+            [&] {
+                QFile::remove(service.copyPath());
+                ASSERT_TRUE(QFile::link(elsewhere, service.copyPath()));
+            } },
+        { "a pipe nobody writes to", [&] { QuorvelTest::plant(service.copyPath(), Planted::pipe); } },
+        { "a 1 GiB sparse file after the magic",
+            [&] { QuorvelTest::plant(service.copyPath(), Planted::sparseFile, gibibyte, "QUORVELICLOUD1"); } },
+        { "just over 64 MiB after the magic",
+            [&] {
+                QuorvelTest::plant(service.copyPath(), Planted::sparseFile, EncryptedICloudSyncService::largestCopy + 1,
+                    "QUORVELICLOUD1");
+            } },
+        { "60 MiB whose magic is wrong in its last byte",
+            [&] { QuorvelTest::plant(service.copyPath(), Planted::sparseFile, 60 * mebibyte, "QUORVELICLOUDX"); } },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        each.plant();
+        store.lookups = 0;
+        const PeakMemoryGrowth memory;
+        EXPECT_EQ(thrownCode<ICloudSyncError>([&] { service.load(); }), ICloudSyncError::Code::invalidArchive);
+        EXPECT_EQ(thrownCode<ICloudSyncError>([&] { service.save(stampedLibrary(2, 0), false); }),
+            ICloudSyncError::Code::invalidArchive);
+        if (memory.measurable()) {
+            EXPECT_LT(memory.bytes(), 16 * mebibyte) << "the copy was read, not only looked at";
+        }
+        EXPECT_EQ(store.lookups, 0) << "no key is asked for a copy that is refused";
+
+        // Replacing puts a real copy in its place, without waiting on a pipe.
+        service.save(stampedLibrary(3, 0, QStringLiteral("Замена")), true);
+        EXPECT_EQ(service.load()->modes[0].name, QStringLiteral("Замена"));
+    }
+}
+
+TEST_F(SyncCopy, ASessionWithoutTheKeyringNeverSealsTheCopyWithANewKey)
+{
+    linkRoot();
+    // The desktop session: the keyring first, the key files below it, as KeyStore::session() builds
+    // them. The sync key lives only in the keyring.
+    const QString keyFolder = QuorvelTest::homeDirectory() + QStringLiteral("/keys");
+    auto keyringOwned = std::make_unique<MemoryKeyStore>();
+    MemoryKeyStore &keyring = *keyringOwned;
+    LayeredKeyStore desktop(std::move(keyringOwned), std::make_unique<KeyFileStore>(keyFolder));
+    // A session without a keyring (a console login, a remote shell) has only the key files.
+    KeyFileStore keyFilesOnly(keyFolder);
+
+    KeyStore *session = &desktop;
+    EncryptedICloudSyncService sync(
+        root, [&](KeyAccess access) { return ICloudSynchronizableKey::key(*session, RandomSource::system(), access); },
+        RandomSource::system());
+    sync.save(stampedLibrary(1, 0, QStringLiteral("С рабочего стола")), false);
+    ASSERT_EQ(keyring.items.size(), 1);
+    const QByteArray sealed = QuorvelTest::readFile(sync.copyPath());
+
+    session = &keyFilesOnly;
+    EXPECT_EQ(thrownCode<ICloudSyncError>([&] { sync.save(stampedLibrary(2, 0), false); }),
+        ICloudSyncError::Code::invalidArchive);
+    EXPECT_EQ(thrownCode<KeyStoreError>([&] { sync.save(stampedLibrary(2, 0), true); }), KeyStoreError::itemNotFound)
+        << "replacing must not seal the copy with a key the keyring does not know";
+    EXPECT_EQ(QuorvelTest::readFile(sync.copyPath()), sealed);
+    EXPECT_FALSE(QFileInfo::exists(KeyFileStore(keyFolder).filePath(ICloudSynchronizableKey::item())));
+
+    session = &desktop;
+    EXPECT_EQ(sync.load()->modes[0].name, QStringLiteral("С рабочего стола"));
+}
+
 TEST_F(SyncCopy, AFailedWriteIsThrownAndTheLockIsFreedAfterwards)
 {
     linkRoot();
-    // The copy's name is taken by a folder, so the rename into place fails.
+    // The copy's name is taken by a folder, so the rename into place fails. What cannot be read
+    // might be a sealed copy, so the key must be there already.
     ASSERT_TRUE(QDir().mkpath(service.copyPath() + QStringLiteral("/occupied")));
+    store.items[MemoryKeyStore::name(ICloudSynchronizableKey::item())] = QuorvelTest::counting(32);
     EXPECT_THROW(service.save(stampedLibrary(1, 0), true), FileError);
     const FileCoordinator free(service.lockPath(), 0);
 }

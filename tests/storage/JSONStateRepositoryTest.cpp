@@ -7,10 +7,12 @@
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
+#include "storage/RegularFileReader.h"
 
 #include "TestEnvironment.h"
 
 #include "FileMode.h"
+#include "PlantedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@ using namespace Quorvel;
 using QuorvelTest::canonical;
 using QuorvelTest::MemoryKeyStore;
 using QuorvelTest::modeOf;
+using QuorvelTest::PeakMemoryGrowth;
+using QuorvelTest::Planted;
 
 namespace {
 
@@ -102,6 +106,20 @@ TEST_F(StateFile, PlainJsonLoadsAndTheNextSaveSealsIt)
     EXPECT_EQ(canonical(*repository.load()), canonical(library));
 }
 
+TEST_F(StateFile, PlainJsonMayStartWithAByteOrderMarkOrWhiteSpace)
+{
+    const PersistedState library = QuorvelTest::sampleLibrary();
+    QDir().mkpath(folder);
+    for (const QByteArray &lead :
+        { QByteArray("\xEF\xBB\xBF"), QByteArray(" \t\r\n  \n\n\n  \n\n\n  \n\n  "), QByteArray("\xEF\xBB\xBF\n") }) {
+        SCOPED_TRACE(lead.toPercentEncoding().constData());
+        writeRaw(path, lead + encodeLibrary(library, JsonFormat::indented));
+        const auto loaded = repository.load();
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(canonical(*loaded), canonical(library));
+    }
+}
+
 TEST_F(StateFile, TimesKeepWholeSecondsOnly)
 {
     PersistedState library = QuorvelTest::sampleLibrary();
@@ -176,6 +194,49 @@ TEST_F(StateFile, AnUnreadableFileIsAnError)
     store.items[MemoryKeyStore::name(StateKeychain::item())] = QuorvelTest::counting(32);
     EXPECT_THROW(repository.save(QuorvelTest::sampleLibrary()), FileError);
     EXPECT_TRUE(QFileInfo(path + QStringLiteral("/not-a-file")).isDir());
+}
+
+TEST_F(StateFile, WhatIsNoLibraryIsRefusedAtOnceWithoutBeingReadWhole)
+{
+    QDir().mkpath(folder);
+    store.items[MemoryKeyStore::name(StateKeychain::item())] = QuorvelTest::counting(32);
+    constexpr qint64 gibibyte = 1024 * 1024 * 1024;
+    constexpr qint64 mebibyte = 1024 * 1024;
+
+    enum class Expect { notRegular, tooLarge, decoding };
+    const struct {
+        const char *name;
+        Planted kind;
+        qint64 size;
+        QByteArray start;
+        Expect expected;
+    } cases[] = {
+        { "a link to /dev/zero", Planted::linkToDevZero, 0, {}, Expect::notRegular },
+        { "a pipe nobody writes to", Planted::pipe, 0, {}, Expect::notRegular },
+        { "a 1 GiB sparse file", Planted::sparseFile, gibibyte, {}, Expect::tooLarge },
+        { "a 1 GiB sparse file after the magic", Planted::sparseFile, gibibyte, "QUORVELSTATE1", Expect::tooLarge },
+        { "200 MiB of zeros: neither the magic nor JSON", Planted::sparseFile, 200 * mebibyte, {}, Expect::decoding },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        QuorvelTest::plant(path, each.kind, each.size, each.start);
+        store.lookups = 0;
+        const PeakMemoryGrowth memory;
+        try {
+            repository.load();
+            ADD_FAILURE() << "loaded";
+        } catch (const NotRegularFileError &) {
+            EXPECT_EQ(each.expected, Expect::notRegular);
+        } catch (const FileTooLargeError &) {
+            EXPECT_EQ(each.expected, Expect::tooLarge);
+        } catch (const DecodingError &) {
+            EXPECT_EQ(each.expected, Expect::decoding);
+        }
+        if (memory.measurable()) {
+            EXPECT_LT(memory.bytes(), 16 * mebibyte) << "the file was read, not only looked at";
+        }
+        EXPECT_EQ(store.lookups, 0) << "no key is asked for a file that is refused";
+    }
 }
 
 TEST_F(StateFile, SavingNeverCreatesAKeyWhileASealedFileNeedsTheOldOne)
