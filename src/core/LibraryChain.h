@@ -37,8 +37,9 @@ QString shortcutLabel(qsizetype position);
 // Relabels the non-archived modes in library order; archived modes keep their text.
 void assignModeShortcuts(PersistedState &state);
 
-// The next revision (the stored one plus one, saturating; 1 for an unstamped library), now and
-// this installation's device identifier.
+// The next revision (1 for an unstamped library, else the stored one plus one, never above 2^63-1,
+// the largest revision a library document holds exactly), now and this installation's device
+// identifier.
 void stampForSync(PersistedState &state, const QDateTime &now, const QString &deviceID);
 
 } // namespace LibraryChain
