@@ -83,7 +83,7 @@ NativeHostRelay::~NativeHostRelay()
         ::close(m_socket);
 }
 
-bool NativeHostRelay::connectSocket(std::uint16_t port)
+bool NativeHostRelay::connect(std::uint16_t port)
 {
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_socket < 0) {
@@ -122,9 +122,9 @@ bool NativeHostRelay::connectSocket(std::uint16_t port)
     return true;
 }
 
-int NativeHostRelay::run(std::uint16_t port, std::string_view hello)
+int NativeHostRelay::run(std::string_view hello)
 {
-    if (!connectSocket(port))
+    if (m_socket < 0)
         return hostFailed;
     setNonBlocking(m_input);
     setNonBlocking(m_output);

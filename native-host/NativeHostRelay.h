@@ -27,9 +27,12 @@ public:
     }
     ~NativeHostRelay();
 
-    // Connects to the application's port, sends the hello payload first, then relays until one side
-    // ends. Returns the exit status.
-    int run(std::uint16_t port, std::string_view hello);
+    // Connects to the application's port. False (after a line on standard error) when nothing
+    // accepted the connection in time.
+    bool connect(std::uint16_t port);
+    // Once connected: sends the hello payload first, then relays until one side ends. Returns the
+    // exit status.
+    int run(std::string_view hello);
 
 private:
     // One direction. Bytes are read straight into the buffer; [start, ready) holds whole frames not
@@ -50,7 +53,6 @@ private:
         void append(std::string_view bytes);
     };
 
-    bool connectSocket(std::uint16_t port);
     // Reads what is there and marks the complete frames. Returns -1 to go on, otherwise the exit status.
     int readInput();
     int readSocket();

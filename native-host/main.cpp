@@ -1,10 +1,13 @@
 // QuorvelNativeHost: started by a browser for the connector extension's native messaging port. It
-// finds the running application through the bridge configuration file, authenticates with its hello
-// and then relays frames both ways. Standard output carries frames only; diagnostics go to
-// standard error, which the browser keeps in its own log.
+// finds the running application through the bridge configuration file, makes sure the listener it
+// reached belongs to its own user, authenticates with its hello and then relays frames both ways.
+// Standard output carries frames only; diagnostics go to standard error, which the browser keeps in
+// its own log.
 
+#include "LoopbackListeners.h"
 #include "NativeHostRelay.h"
 
+#include "connectors/NativeVersions.h"
 #include "platform/XdgPaths.h"
 
 #include <QByteArray>
@@ -12,12 +15,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,19 +36,73 @@ struct BridgeConfiguration {
 // The file is a few hundred bytes; anything far larger is not ours.
 constexpr qint64 maximumConfigurationSize = 64 * 1024;
 
+void refuse(const QString &path, const char *reason)
+{
+    std::fprintf(stderr, "QuorvelNativeHost: %s %s\n", qPrintable(path), reason);
+}
+
+// The file tells where the application listens and what proves the host to it. Whoever else could
+// have written it could send the host, and with it the browser, anywhere: only a regular file of our
+// own user that nobody else may write is read. Opened without following a final link and judged by
+// what was opened, so nothing can be swapped in between the check and the read.
+std::optional<QByteArray> readConfigurationFile(const QString &path)
+{
+    // Non-blocking, so a pipe put in the file's place cannot hold the host at open.
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            refuse(path, "is a symbolic link; refusing to follow it");
+        else
+            std::fprintf(stderr, "QuorvelNativeHost: cannot read %s: %s\n", qPrintable(path), std::strerror(error));
+        return std::nullopt;
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat info { };
+    if (::fstat(fd, &info) != 0) {
+        std::fprintf(stderr, "QuorvelNativeHost: cannot examine %s: %s\n", qPrintable(path), std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refuse(path, "is not a regular file");
+        return std::nullopt;
+    }
+    if (info.st_uid != ::geteuid()) {
+        refuse(path, "belongs to another user");
+        return std::nullopt;
+    }
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        refuse(path, "may be written by other users");
+        return std::nullopt;
+    }
+    QByteArray bytes(maximumConfigurationSize + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + size, std::size_t(bytes.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            std::fprintf(stderr, "QuorvelNativeHost: cannot read %s: %s\n", qPrintable(path), std::strerror(errno));
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    bytes.truncate(size);
+    return bytes;
+}
+
 std::optional<BridgeConfiguration> loadConfiguration()
 {
     const QString path = Quorvel::XdgPaths::applicationDataDirectory() + QStringLiteral("/native-bridge.json");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(
-            stderr, "QuorvelNativeHost: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+    const std::optional<QByteArray> bytes = readConfigurationFile(path);
+    if (!bytes)
         return std::nullopt;
-    }
-    const QByteArray bytes = file.read(maximumConfigurationSize + 1);
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (bytes.size() > maximumConfigurationSize || error.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (bytes->size() > maximumConfigurationSize || error.error != QJsonParseError::NoError || !document.isObject()) {
         std::fprintf(stderr, "QuorvelNativeHost: %s is not a bridge configuration\n", qPrintable(path));
         return std::nullopt;
     }
@@ -57,6 +117,30 @@ std::optional<BridgeConfiguration> loadConfiguration()
         return std::nullopt;
     }
     return BridgeConfiguration { std::uint16_t(number), token.toString() };
+}
+
+// The port the file names may by now be held by another account: the application's listener goes
+// when it exits, and a crash leaves the file behind. The hello carries the token, and the browser
+// behind the host trusts whoever it reaches, so the listener we reached must be our own user's.
+bool listenerIsOurs(std::uint16_t port)
+{
+    using Owner = Quorvel::LoopbackListeners::Owner;
+    switch (Quorvel::LoopbackListeners::find("/proc", port, ::geteuid())) {
+    case Owner::ours:
+        return true;
+    case Owner::someoneElse:
+        std::fprintf(stderr, "QuorvelNativeHost: port %u is held by another user, not by Quorvel; nothing sent\n",
+            unsigned(port));
+        return false;
+    case Owner::nobody:
+        std::fprintf(stderr, "QuorvelNativeHost: Quorvel no longer listens on port %u; nothing sent\n", unsigned(port));
+        return false;
+    case Owner::unknown:
+        std::fprintf(stderr, "QuorvelNativeHost: cannot read the system's table of TCP sockets to check port %u\n",
+            unsigned(port));
+        return false;
+    }
+    return false;
 }
 
 // The browser hands over standard input and output, but may leave standard error closed. Each of
@@ -92,12 +176,15 @@ int main()
     if (!configuration)
         return Quorvel::hostFailed;
 
+    // Checked once connected, so the listener judged is the one that took the connection.
+    Quorvel::NativeHostRelay relay(STDIN_FILENO, STDOUT_FILENO);
+    if (!relay.connect(configuration->port) || !listenerIsOurs(configuration->port))
+        return Quorvel::hostFailed;
+
     QJsonObject hello;
     hello.insert(QLatin1String("bridgeAuth"), configuration->token);
-    hello.insert(QLatin1String("protocolVersion"), 2);
-    hello.insert(QLatin1String("hostVersion"), QStringLiteral("0.3.0"));
+    hello.insert(QLatin1String("protocolVersion"), Quorvel::NativeVersions::protocolVersion);
+    hello.insert(QLatin1String("hostVersion"), QLatin1String(Quorvel::NativeVersions::hostVersion));
     const QByteArray payload = QJsonDocument(hello).toJson(QJsonDocument::Compact);
-
-    Quorvel::NativeHostRelay relay(STDIN_FILENO, STDOUT_FILENO);
-    return relay.run(configuration->port, std::string_view(payload.constData(), std::size_t(payload.size())));
+    return relay.run(std::string_view(payload.constData(), std::size_t(payload.size())));
 }

@@ -62,12 +62,12 @@ bool isProtocolVersion(const QJsonValue &value)
 
 QString minimumHostVersion()
 {
-    return QStringLiteral("0.3.0");
+    return QString::fromLatin1(NativeVersions::minimumHostVersion);
 }
 
 QString minimumExtensionVersion()
 {
-    return QStringLiteral("0.3.0");
+    return QString::fromLatin1(NativeVersions::minimumExtensionVersion);
 }
 
 std::chrono::milliseconds timeoutFor(const QString &method)

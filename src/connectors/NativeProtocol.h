@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectors/NativeBridgeError.h"
+#include "connectors/NativeVersions.h"
 #include "model/Enums.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 // What the application and the connector extension say to each other, and how the application
@@ -16,10 +18,14 @@
 // envelopes, and the method time-outs.
 namespace Quorvel::NativeProtocol {
 
-inline constexpr int protocolVersion = 2;
+inline constexpr int protocolVersion = NativeVersions::protocolVersion;
 
-QString minimumHostVersion(); // "0.3.0"
-QString minimumExtensionVersion(); // "0.3.0"
+// The largest first frame a connection may send. A hello is about 150 bytes; anything far larger
+// comes from a stranger and is refused by its length alone, before a byte of it is read.
+inline constexpr std::uint32_t maximumHelloLength = 4096;
+
+QString minimumHostVersion();
+QString minimumExtensionVersion();
 
 namespace Method {
 inline constexpr char hello[] = "connector.hello";
@@ -47,7 +53,7 @@ bool versionIsAtLeast(const std::optional<QString> &value, const QString &minimu
 
 struct HostHelloCheck {
     enum class Verdict {
-        ignored, // not a JSON object: the connection stays, still unauthenticated
+        ignored, // not a JSON object: closed without a word
         wrongToken, // closed without a word
         incompatibleProtocol, // closed; the issue text is shown
         outdatedHost, // closed; the issue text is shown

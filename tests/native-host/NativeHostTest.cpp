@@ -15,8 +15,15 @@
 #include <QTcpServer>
 
 #include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Quorvel;
@@ -37,12 +44,15 @@ QString configurationPath()
     return XdgPaths::applicationDataDirectory() + "/native-bridge.json";
 }
 
-void writeConfiguration(const QByteArray &bytes)
+// Owner-only whatever the umask, as the application writes it: the host refuses anything else.
+void writeConfiguration(const QByteArray &bytes, const QString &path = configurationPath())
 {
     QDir().mkpath(XdgPaths::applicationDataDirectory());
-    QFile file(configurationPath());
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+    file.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 // The browser's side of the host: it starts the program with the extension's origin and talks to it
@@ -97,6 +107,97 @@ public:
 private:
     QProcess m_process;
     FrameCollector m_frames;
+};
+
+// A listener of another account, in a child process that has given up root. It takes one
+// connection and reports how many bytes came through it.
+class ForeignListener {
+public:
+    enum class Address { loopback, anyIPv4, anyDualStack };
+
+    ForeignListener(uid_t uid, gid_t gid, Address address)
+    {
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(report[0]);
+            listenAs(uid, gid, address, report[1]); // never returns
+        }
+        ::close(report[1]);
+        m_report = report[0];
+        if (m_pid > 0 && ::read(m_report, &m_port, sizeof m_port) != sizeof m_port)
+            m_port = 0;
+    }
+    ~ForeignListener()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_report >= 0)
+            ::close(m_report);
+    }
+
+    quint16 port() const { return m_port; }
+
+    // The bytes received over the connection once it has ended; -1 when it did not end in time.
+    long long bytesReceived(int milliseconds = 10000)
+    {
+        pollfd ready { m_report, POLLIN, 0 };
+        long long total = -1;
+        if (::poll(&ready, 1, milliseconds) == 1 && ::read(m_report, &total, sizeof total) != sizeof total)
+            total = -1;
+        return total;
+    }
+
+private:
+    // Only system calls from here on: the child of a threaded process may not take locks.
+    [[noreturn]] static void listenAs(uid_t uid, gid_t gid, Address address, int report)
+    {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(3);
+        int listener;
+        if (address == Address::anyDualStack) {
+            listener = ::socket(AF_INET6, SOCK_STREAM, 0);
+            const int no = 0;
+            ::setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+            sockaddr_in6 any {};
+            any.sin6_family = AF_INET6;
+            any.sin6_addr = in6addr_any;
+            if (::bind(listener, reinterpret_cast<sockaddr *>(&any), sizeof any) != 0)
+                ::_exit(4);
+        } else {
+            listener = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in local {};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(address == Address::loopback ? INADDR_LOOPBACK : INADDR_ANY);
+            if (::bind(listener, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0)
+                ::_exit(4);
+        }
+        sockaddr_storage bound {};
+        socklen_t length = sizeof bound;
+        if (::listen(listener, 4) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &length) != 0)
+            ::_exit(5);
+        const quint16 port
+            = ntohs(address == Address::anyDualStack ? reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port
+                                                     : reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
+        if (::write(report, &port, sizeof port) != sizeof port)
+            ::_exit(6);
+        const int connection = ::accept(listener, nullptr, nullptr);
+        long long total = 0;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(connection, buffer, sizeof buffer)) > 0)
+            total += got;
+        ::write(report, &total, sizeof total);
+        ::_exit(0);
+    }
+
+    pid_t m_pid = -1;
+    int m_report = -1;
+    quint16 m_port = 0;
 };
 
 // Every byte the host wrote to standard output must belong to a complete frame.
@@ -402,4 +503,100 @@ TEST(NativeHost, GivesUpWhenTheConnectionNeverBecomesReady)
     for (int filler : fillers)
         ::close(filler);
     ::close(listener);
+}
+
+// A configuration file that another account wrote, or could have written or swapped in, would send
+// the host and the browser behind it wherever that account likes. Each is made from the live
+// bridge's own file, so only the refusal keeps the host from connecting.
+TEST(NativeHost, RefusesAConfigurationFileOthersCouldHaveWritten)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QByteArray &)> make;
+        const char *reason;
+    };
+    const QString path = configurationPath();
+    const auto withMode = [path](mode_t mode) {
+        return [path, mode](const QByteArray &bytes) {
+            writeConfiguration(bytes);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        };
+    };
+    const Case cases[] = {
+        { "writable by others", withMode(0666), "may be written by other users" },
+        { "writable by the group", withMode(0620), "may be written by other users" },
+        { "a link to a private file",
+            [path](const QByteArray &bytes) {
+                writeConfiguration(bytes, path + ".real");
+                ASSERT_TRUE(QFile::link(path + ".real", path));
+            },
+            "is a symbolic link" },
+        // Without care the host would wait at open for a writer that never comes.
+        { "a named pipe",
+            [path](const QByteArray &) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+            "is not a regular file" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NativeMessagingBridge bridge;
+        bridge.start();
+        const QByteArray good = readFile(path);
+        ASSERT_TRUE(QFile::remove(path));
+        c.make(good);
+        Browser browser;
+        EXPECT_EQ(browser.exitStatus(), 1);
+        EXPECT_TRUE(browser.output().isEmpty());
+        const QByteArray errors = browser.errors();
+        EXPECT_TRUE(errors.contains(c.reason)) << errors.toStdString();
+        settle();
+        EXPECT_FALSE(bridge.isHostConnected());
+        QFile::remove(path);
+        QFile::remove(path + ".real");
+    }
+}
+
+TEST(NativeHost, RefusesAConfigurationFileOfAnotherAccount)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "giving the file to another account needs root and the account \"nobody\"";
+    NativeMessagingBridge bridge;
+    bridge.start();
+    ASSERT_EQ(::chown(QFile::encodeName(configurationPath()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    Browser browser;
+    EXPECT_EQ(browser.exitStatus(), 1);
+    EXPECT_TRUE(browser.output().isEmpty());
+    const QByteArray errors = browser.errors();
+    EXPECT_TRUE(errors.contains("belongs to another user")) << errors.toStdString();
+    settle();
+    EXPECT_FALSE(bridge.isHostConnected());
+}
+
+// The application has gone and another account listens on the port its file still names: the host
+// connects, sees whose listener it reached, and leaves without a byte.
+TEST(NativeHost, SendsNothingToAListenerOfAnotherAccount)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "listening as another account needs root and the account \"nobody\"";
+    struct Case {
+        const char *name;
+        ForeignListener::Address address;
+    };
+    const Case cases[] = {
+        { "on 127.0.0.1", ForeignListener::Address::loopback },
+        { "on 0.0.0.0", ForeignListener::Address::anyIPv4 },
+        { "on the dual-stack ::", ForeignListener::Address::anyDualStack },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ForeignListener squatter(nobody->pw_uid, nobody->pw_gid, c.address);
+        ASSERT_NE(squatter.port(), 0);
+        writeConfiguration(QString(R"({"port":%1,"token":"T"})").arg(squatter.port()).toUtf8());
+        Browser browser;
+        EXPECT_EQ(browser.exitStatus(), 1);
+        EXPECT_EQ(squatter.bytesReceived(), 0);
+        const QByteArray errors = browser.errors();
+        EXPECT_TRUE(errors.contains("held by another user")) << errors.toStdString();
+    }
 }
