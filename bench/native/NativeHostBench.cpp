@@ -256,8 +256,12 @@ int main(int argc, char **argv)
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
     const int port = ntohs(address.sin_port);
-    std::ofstream(dataHome + "/Quorvel/native-bridge.json")
-        << R"({"appVersion":"bench","pid":1,"port":)" << port << R"(,"protocolVersion":2,"token":"BENCH"})";
+    const std::string configuration = dataHome + "/Quorvel/native-bridge.json";
+    std::ofstream(configuration) << R"({"appVersion":"bench","pid":1,"port":)" << port
+                                 << R"(,"protocolVersion":2,"token":"BENCH"})";
+    // The host reads only a file that nobody but its owner may write, whatever the umask made of it.
+    std::filesystem::permissions(
+        configuration, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     Relay host = launch(
         (bin / "QuorvelNativeHost").string(), { "chrome-extension://imhmigbbfnibdobedaklnnjhlfcpjhmn/" }, listener);

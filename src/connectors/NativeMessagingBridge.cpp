@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -71,6 +72,7 @@ NativeMessagingBridge::~NativeMessagingBridge()
     for (const auto &candidate : m_candidates)
         candidate->socket->disconnect(this);
     failAllPending(NativeBridgeError::unavailable());
+    removeConfiguration();
 }
 
 void NativeMessagingBridge::start()
@@ -140,7 +142,23 @@ bool NativeMessagingBridge::writeConfiguration(quint16 port)
         qCWarning(lcBridge, "Cannot write the bridge configuration: %s", qPrintable(error.description()));
         return false;
     }
+    m_writtenConfiguration = bytes;
     return true;
+}
+
+void NativeMessagingBridge::removeConfiguration()
+{
+    // Once we stop listening, the port the file names is anybody's to take. A later launch may have
+    // written its own file over ours by now; that one still points at a live listener and stays.
+    if (m_writtenConfiguration.isEmpty())
+        return;
+    QFile file(configurationFile());
+    if (file.open(QIODevice::ReadOnly) && file.read(m_writtenConfiguration.size() + 1) == m_writtenConfiguration) {
+        file.close();
+        if (!file.remove())
+            qCWarning(lcBridge, "Cannot remove the bridge configuration: %s", qPrintable(file.errorString()));
+    }
+    m_writtenConfiguration.clear();
 }
 
 void NativeMessagingBridge::stopListening(const QString &issue)
@@ -166,6 +184,9 @@ void NativeMessagingBridge::acceptConnections()
         }
         if (m_candidates.size() >= maximumWaitingConnections)
             dropCandidate(m_candidates.front()->socket);
+        // Until its hello passes, a connection is owed no more than one small frame: Qt stops
+        // reading from the system once that much is waiting, so a stranger cannot make us buffer more.
+        socket->setReadBufferSize(qint64(NativeFrame::headerLength + NativeProtocol::maximumHelloLength));
         auto peer = std::make_unique<Peer>();
         peer->socket = socket;
         peer->helloDeadline = m_clock.singleShot(helloTimeout, [this, socket] {
@@ -194,35 +215,59 @@ NativeMessagingBridge::Peer *NativeMessagingBridge::findPeer(QTcpSocket *socket)
 
 void NativeMessagingBridge::onReadyRead(QTcpSocket *socket)
 {
-    Peer *peer = findPeer(socket);
-    if (!peer)
+    if (m_current && m_current->socket == socket)
+        readReplies();
+    else if (findPeer(socket))
+        readHello(socket);
+}
+
+void NativeMessagingBridge::readHello(QTcpSocket *socket)
+{
+    // The first frame decides: a hello that passes, or the end of the connection. Its length is
+    // judged from the header before any of the body is read, so a stranger can make this thread
+    // neither buffer nor parse more than a hello's worth.
+    constexpr auto headerLength = qint64(NativeFrame::headerLength);
+    char header[NativeFrame::headerLength];
+    if (socket->bytesAvailable() < headerLength || socket->peek(header, headerLength) != headerLength)
         return;
+    const std::uint32_t length = NativeFrame::readLength(header);
+    if (length > NativeProtocol::maximumHelloLength) {
+        qCWarning(
+            lcBridge, "A connection opened with a %u-byte frame instead of a hello; closing it", unsigned(length));
+        dropCandidate(socket);
+        return;
+    }
+    if (socket->bytesAvailable() < headerLength + qint64(length))
+        return;
+    const QByteArray frame = socket->read(headerLength + qint64(length));
+    processHello(socket, QByteArrayView(frame).sliced(headerLength));
+    // Whatever came right behind an accepted hello is the host's first traffic.
+    if (m_current && m_current->socket == socket && socket->bytesAvailable() > 0)
+        readReplies();
+}
+
+void NativeMessagingBridge::readReplies()
+{
+    QTcpSocket *socket = m_current->socket;
     QByteArray chunk;
     while (socket->bytesAvailable() > 0) {
         chunk = socket->read(readChunk);
         if (chunk.isEmpty())
             break;
-        peer->reader.append(chunk.constData(), std::size_t(chunk.size()));
+        m_current->reader.append(chunk.constData(), std::size_t(chunk.size()));
     }
-    // Each payload may end this connection or promote it, so look it up again every time.
-    while ((peer = findPeer(socket))) {
+    // A reply wakes its caller, which may end or replace this connection: look again every time.
+    while (m_current && m_current->socket == socket) {
         NativeFrame::Reader::Frame frame;
-        const auto status = peer->reader.next(frame);
+        const auto status = m_current->reader.next(frame);
         if (status == NativeFrame::Reader::Status::needMore)
             return;
         if (status == NativeFrame::Reader::Status::oversize) {
             qCWarning(lcBridge, "A frame above the size limit arrived; closing the connection");
-            if (peer == m_current.get())
-                dropCurrent();
-            else
-                dropCandidate(socket);
+            dropCurrent();
             return;
         }
-        const QByteArrayView payload(frame.payload.data(), qsizetype(frame.payload.size()));
-        if (peer == m_current.get())
-            processReply(payload);
-        else
-            processHello(socket, payload);
+        processReply(QByteArrayView(frame.payload.data(), qsizetype(frame.payload.size())));
     }
 }
 
@@ -240,7 +285,6 @@ void NativeMessagingBridge::processHello(QTcpSocket *socket, QByteArrayView payl
     using Verdict = NativeProtocol::HostHelloCheck::Verdict;
     switch (check.verdict) {
     case Verdict::ignored:
-        return;
     case Verdict::wrongToken:
         dropCandidate(socket);
         return;
@@ -267,6 +311,8 @@ void NativeMessagingBridge::promote(QTcpSocket *socket, const QString &hostVersi
     std::unique_ptr<Peer> peer = std::move(*it);
     m_candidates.erase(it);
     peer->helloDeadline.reset();
+    // Replies of up to the frame limit are expected from an authenticated host.
+    socket->setReadBufferSize(0);
 
     failAllPending(NativeBridgeError::unavailable());
     if (m_current)

@@ -28,11 +28,14 @@ class PendingReply;
 // The application's end of native messaging. It listens on a loopback port, publishes the port and
 // a per-launch token in "native-bridge.json" for QuorvelNativeHost, keeps one authenticated host
 // connection, runs the "connector.hello" handshake with the extension behind it, and sends requests
-// that wait for their replies with a time-out. Main thread only.
+// that wait for their replies with a time-out. Destroying it removes the file it wrote. Main thread
+// only.
 //
 // A new connection does not disturb the current one until it has passed the hello: a local process
 // that merely connects (or a host that never authenticates, which is closed after helloTimeout)
-// cannot break a switch in progress. Everything a replaced connection still reports is ignored.
+// cannot break a switch in progress. Its first frame must be a hello of at most
+// NativeProtocol::maximumHelloLength bytes; anything else closes it. Everything a replaced
+// connection still reports is ignored.
 class NativeMessagingBridge : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hostConnected READ isHostConnected NOTIFY hostConnectedChanged)
@@ -95,15 +98,19 @@ signals:
 private:
     struct Peer {
         QTcpSocket *socket = nullptr;
-        NativeFrame::Reader reader;
+        NativeFrame::Reader reader; // replies; a waiting connection's hello is read whole instead
         std::unique_ptr<ClockTimer> helloDeadline;
     };
 
     void acceptConnections();
     void onReadyRead(QTcpSocket *socket);
+    // A waiting connection's first frame, which must be its hello.
+    void readHello(QTcpSocket *socket);
+    // The current connection's frames.
+    void readReplies();
     void onDisconnected(QTcpSocket *socket);
     Peer *findPeer(QTcpSocket *socket);
-    // Feeds one payload of a waiting connection through the hello checks.
+    // Runs a waiting connection's first payload through the hello checks: it is promoted or dropped.
     void processHello(QTcpSocket *socket, QByteArrayView payload);
     void promote(QTcpSocket *socket, const QString &hostVersion);
     void processReply(QByteArrayView payload);
@@ -116,6 +123,8 @@ private:
     void resolve(const QString &id, std::optional<QJsonObject> result, std::optional<NativeBridgeError> error);
     void failAllPending(const NativeBridgeError &error);
     bool writeConfiguration(quint16 port);
+    // Removes the configuration file if it is still the one this bridge wrote.
+    void removeConfiguration();
     void stopListening(const QString &issue);
 
     void setHostConnected(bool value);
@@ -127,6 +136,8 @@ private:
     Clock &m_clock;
     const QString m_configurationDirectory;
     const QString m_token;
+    // The bytes of the configuration file as last written; empty before.
+    QByteArray m_writtenConfiguration;
     QTcpServer *m_server = nullptr;
     std::unique_ptr<Peer> m_current;
     std::vector<std::unique_ptr<Peer>> m_candidates;

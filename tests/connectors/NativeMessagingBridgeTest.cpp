@@ -106,6 +106,20 @@ TEST_F(BridgeTest, WritesTheConfigurationFilePrivatelyWithSortedKeys)
     EXPECT_EQ(next.port(), port);
 }
 
+// Once a bridge stops listening, its port is anybody's; its file must not keep pointing there. The
+// file of a later launch, which points at a live listener, stays.
+TEST_F(BridgeTest, RemovesItsOwnConfigurationFileWhenItGoes)
+{
+    const QString file = bridge->configurationFile();
+    auto next = std::make_unique<NativeMessagingBridge>(clock, XdgPaths::applicationDataDirectory());
+    next->start();
+    const QByteArray written = readFile(file);
+    bridge.reset();
+    EXPECT_EQ(readFile(file), written);
+    next.reset();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(BridgeTest, AFailedConfigurationWriteIsVisibleAndRetried)
 {
     const QString folder = QuorvelTest::homeDirectory() + "/blocked";
@@ -166,23 +180,72 @@ TEST_F(BridgeTest, HelloVerdictsOnRealConnections)
     }
 }
 
-TEST_F(BridgeTest, NonJsonHelloLeavesTheConnectionWaitingAndRequestShapedFramesCloseIt)
+// A stranger's first frame decides at once: a hello that passes, or the end of the connection. One
+// too large for a hello is refused by its header alone, without waiting for a byte of its body.
+TEST_F(BridgeTest, AFirstFrameThatIsNoHelloClosesTheConnection)
 {
-    ScriptedHost patient(bridge->port());
-    patient.send(QByteArray("hello?"));
-    patient.send(QByteArray());
-    settle();
-    EXPECT_TRUE(patient.isOpen());
-    EXPECT_FALSE(bridge->isHostConnected());
-    patient.sendHello(token());
-    EXPECT_TRUE(patient.nextRequest());
+    const auto header = [](std::uint32_t length) {
+        char bytes[4];
+        NativeFrame::writeLength(bytes, length);
+        return QByteArray(bytes, 4);
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "not JSON", framed("hello?") },
+        { "an empty frame", framed(QByteArray()) },
+        { "JSON that is no object", framed("[\"bridgeAuth\"]") },
+        { "request-shaped", framed(json({ { "id", "X" }, { "result", QJsonObject {} } })) },
+        { "an HTTP request", QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") },
+        { "one byte over the hello limit, header only", header(NativeProtocol::maximumHelloLength + 1) },
+        { "the frame limit, header only", header(NativeFrame::maximumPayloadLength) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost stranger(bridge->port());
+        stranger.sendRaw(c.bytes);
+        EXPECT_TRUE(stranger.waitClosed());
+        EXPECT_FALSE(bridge->isHostConnected());
+        EXPECT_TRUE(bridge->compatibilityIssue().isEmpty());
+    }
+
+    // A hello padded to exactly the limit still passes.
+    ScriptedHost host(bridge->port());
+    QJsonObject hello { { "bridgeAuth", token() }, { "protocolVersion", 2 }, { "hostVersion", "0.3.0" },
+        { "pad", "" } };
+    hello.insert("pad", QString(qsizetype(NativeProtocol::maximumHelloLength) - json(hello).size(), 'p'));
+    ASSERT_EQ(json(hello).size(), qsizetype(NativeProtocol::maximumHelloLength));
+    host.send(hello);
+    EXPECT_TRUE(host.nextRequest());
     EXPECT_TRUE(bridge->isHostConnected());
 
+    // A stranger that comes while a host is connected leaves it alone.
     ScriptedHost intruder(bridge->port());
     intruder.send(QJsonObject { { "id", "X" }, { "result", QJsonObject {} } });
     EXPECT_TRUE(intruder.waitClosed());
     EXPECT_TRUE(bridge->isHostConnected());
     EXPECT_TRUE(bridge->compatibilityIssue().isEmpty());
+}
+
+// Eight strangers each send 8 MB of valid JSON that is no hello while a real host connects. Had
+// any of it been read and parsed, the connections would stay open waiting for a hello.
+TEST_F(BridgeTest, FloodingStrangersAreClosedAtTheirFirstFrameAndTheHostGetsIn)
+{
+    const QByteArray flood = framed('"' + QByteArray(8'000'000, 'x') + '"');
+    std::vector<std::unique_ptr<ScriptedHost>> strangers;
+    for (int i = 0; i < 8; ++i) {
+        strangers.push_back(std::make_unique<ScriptedHost>(bridge->port()));
+        strangers.back()->sendRaw(flood);
+    }
+    QJsonObject handshake;
+    auto host = authenticatedHost(&handshake);
+    for (std::size_t i = 0; i < strangers.size(); ++i)
+        EXPECT_TRUE(strangers[i]->waitClosed()) << i;
+    host->reply(handshake.value("id").toString(), goodExtensionHello);
+    EXPECT_TRUE(waitUntil([&] { return bridge->isExtensionConnected(); }));
+    EXPECT_TRUE(host->isOpen());
 }
 
 TEST_F(BridgeTest, HandshakeOutcomes)
@@ -420,17 +483,18 @@ TEST_F(BridgeTest, ANewcomerDoesNotDisturbTheHostUntilItsHelloPasses)
     ASSERT_TRUE(plan);
     QSignalSpy hostFlag(bridge.get(), &NativeMessagingBridge::hostConnectedChanged);
 
-    // A process that connects and says nothing, or says something that is no hello, changes nothing
-    // and is sent away after a few seconds.
+    // A process that connects and says something that is no hello is sent away at once, one that
+    // says nothing after a few seconds; neither changes anything.
     ScriptedHost silent(bridge->port());
     ScriptedHost chatty(bridge->port());
     chatty.send(QByteArray("GET / HTTP/1.1"));
+    EXPECT_TRUE(chatty.waitClosed());
     settle();
+    EXPECT_TRUE(silent.isOpen());
     EXPECT_TRUE(bridge->isHostConnected());
     EXPECT_TRUE(bridge->isExtensionConnected());
     clock.advance(NativeMessagingBridge::helloTimeout);
     EXPECT_TRUE(silent.waitClosed());
-    EXPECT_TRUE(chatty.waitClosed());
     EXPECT_TRUE(first->isOpen());
     EXPECT_FALSE(switching->done);
     EXPECT_EQ(hostFlag.count(), 0);
