@@ -1,0 +1,221 @@
+#include "AppStore.h"
+
+#include "BrowserConnections.h"
+#include "StoreErrors.h"
+#include "StoreLog.h"
+#include "StorePorts.h"
+
+#include "connectors/BrowserDiscoveryService.h"
+#include "connectors/NativeMessagingBridge.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/XdgPaths.h"
+#include "storage/EmptyStateFactory.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/JSONStateRepository.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <limits>
+
+namespace Quorvel {
+
+namespace {
+
+const QString repositoryUnavailableText
+    = QStringLiteral("Не удалось подготовить папку данных Quorvel. Изменения не будут сохранены.");
+
+// The version probe behind discovery remembers answers for all callers, so refreshes take turns.
+QList<BrowserConnection> discoverInstalledBrowsers(BrowserKind selected)
+{
+    static QMutex turn;
+    const QMutexLocker locker(&turn);
+    return BrowserDiscoveryService().discover(selected);
+}
+
+} // namespace
+
+AppStore::AppStore(AppStoreServices services, QObject *parent)
+    : QObject(parent)
+    , m_preferences(*services.preferences)
+    , m_clock(services.clock ? *services.clock : Clock::system())
+    , m_dataDirectory(services.dataDirectory.isEmpty() ? XdgPaths::applicationDataDirectory() : services.dataDirectory)
+    , m_syncCopy(services.syncCopy ? std::move(services.syncCopy) : std::make_unique<EncryptedICloudSyncService>())
+    , m_discoverBrowsers(services.discoverBrowsers ? services.discoverBrowsers : discoverInstalledBrowsers)
+    , m_installer(services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
+                                                : ChromeConnectorInstaller())
+    , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
+    , m_automation(services.automation ? *services.automation : AutomationEngine::none())
+{
+    m_launchAtLoginEnabled = (services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none()).isEnabled();
+    m_inboxRemindersEnabled = m_preferences.value(PreferenceKeys::inboxRemindersEnabled);
+    m_iCloudSyncEnabled = m_preferences.value(PreferenceKeys::iCloudSyncEnabled);
+    m_bridge = new NativeMessagingBridge(m_clock, m_dataDirectory, this);
+    m_activeModeStartedAt = m_usageLastRecordedAt = m_usageLastPersistedAt = m_clock.now();
+
+    if (services.repository) {
+        m_repository = std::move(services.repository);
+    } else {
+        try {
+            m_repository = std::make_unique<JSONStateRepository>(JSONStateRepository::create());
+        } catch (...) {
+            // Without its folder nothing the user does could be kept: say so, and refuse every
+            // save rather than pretend.
+            qCWarning(lcStore, "State repository unavailable: %s", qPrintable(describe(std::current_exception())));
+            m_repository = std::make_unique<EphemeralRepository>();
+            m_persistenceBlocked = true;
+            showError(repositoryUnavailableText);
+        }
+    }
+
+    m_state = EmptyStateFactory::make(m_clock);
+    refreshConnections();
+
+    connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
+    connect(m_bridge, &NativeMessagingBridge::hostConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
+    connect(m_bridge, &NativeMessagingBridge::browserKindChanged, this, [this] { refreshConnections(); });
+}
+
+AppStore::~AppStore() = default;
+
+void AppStore::onConnectionFlagsChanged()
+{
+    const std::pair<bool, bool> flags { m_bridge->isExtensionConnected(), m_bridge->isHostConnected() };
+    if (m_connectionFlags == flags)
+        return;
+    m_connectionFlags = flags;
+    refreshConnections();
+    if (flags.first)
+        recoverInterruptedBrowserTransactions();
+}
+
+const WorkMode &AppStore::activeMode() const
+{
+    for (const WorkMode &mode : m_state.modes) {
+        if (mode.id == m_state.activeModeID)
+            return mode;
+    }
+    if (!m_state.modes.isEmpty())
+        return m_state.modes.front();
+    // Only a library without modes gets here, which start-up repairs.
+    static const WorkMode none;
+    return none;
+}
+
+std::optional<BrowserConnection> AppStore::selectedConnection() const
+{
+    for (const BrowserConnection &connection : m_connections) {
+        if (connection.isSelected)
+            return connection;
+    }
+    return std::nullopt;
+}
+
+qint64 AppStore::totalEstimatedMemory() const
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    qint64 total = 0;
+    for (const BrowserTab &tab : activeMode().tabs) {
+        if (!tab.estimatedMemoryMB)
+            continue;
+        const qint64 value = *tab.estimatedMemoryMB;
+        if (value > 0 && total > largest - value)
+            total = largest;
+        else if (value < 0 && total < smallest - value)
+            total = smallest;
+        else
+            total += value;
+    }
+    return total;
+}
+
+bool AppStore::connectedExtensionMatchesSelectedBrowser() const
+{
+    return BrowserConnections::extensionMatches(m_state.selectedBrowser,
+        { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
+            m_bridge->browserUserAgent() });
+}
+
+void AppStore::setCommandPalettePresented(bool presented)
+{
+    if (m_commandPalettePresented == presented)
+        return;
+    m_commandPalettePresented = presented;
+    emit commandPalettePresentedChanged();
+}
+
+void AppStore::setState(PersistedState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+void AppStore::setToast(const QString &text)
+{
+    m_toast = text;
+    emit toastChanged();
+}
+
+void AppStore::setLastError(const QString &text)
+{
+    m_lastError = text;
+    emit lastErrorChanged();
+}
+
+void AppStore::showError(const QString &text)
+{
+    setLastError(text);
+    setToast(text);
+}
+
+void AppStore::setHasPersistedLibrary(bool value)
+{
+    if (m_hasPersistedLibrary == value)
+        return;
+    m_hasPersistedLibrary = value;
+    emit hasPersistedLibraryChanged();
+}
+
+void AppStore::setConnections(QList<BrowserConnection> connections)
+{
+    if (m_connections == connections)
+        return;
+    m_connections = std::move(connections);
+    emit connectionsChanged();
+}
+
+void AppStore::setAutomationPermissionStatus(AutomationPermissionStatus status)
+{
+    if (m_automationPermissionStatus == status)
+        return;
+    m_automationPermissionStatus = status;
+    emit automationPermissionStatusChanged();
+}
+
+void AppStore::setConnectorCheckStatus(const QString &text)
+{
+    if (m_connectorCheckStatus == text)
+        return;
+    m_connectorCheckStatus = text;
+    emit connectorCheckStatusChanged();
+}
+
+void AppStore::setCheckingConnector(bool value)
+{
+    if (m_checkingConnector == value)
+        return;
+    m_checkingConnector = value;
+    emit checkingConnectorChanged();
+}
+
+void AppStore::setSwitchingBrowser(bool value)
+{
+    if (m_switchingBrowser == value)
+        return;
+    m_switchingBrowser = value;
+    emit switchingBrowserChanged();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,247 @@
+#pragma once
+
+#include "connectors/AutomationPermissionStatus.h"
+#include "connectors/ChromeConnectorInstaller.h"
+#include "model/Records.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Quorvel {
+
+class AutomationEngine;
+class Clock;
+class EncryptedICloudSyncService;
+class HotKeyRegistrar;
+class LaunchAtLogin;
+class NativeMessagingBridge;
+class Preferences;
+class StateRepository;
+
+// Everything the store works with that comes from outside. Only the preferences are required;
+// each other member left empty takes the real service of this desktop.
+struct AppStoreServices {
+    Preferences *preferences = nullptr;
+    Clock *clock = nullptr; // the system clock
+    // The state file in the application's folder; when it cannot be set up, the store keeps the
+    // library in memory only and says so.
+    std::unique_ptr<StateRepository> repository;
+    std::unique_ptr<EncryptedICloudSyncService> syncCopy; // the sync folder's copy
+    QString dataDirectory; // the application's folder: bridge configuration, widget summary
+    // Which browsers are installed, their versions and manifests. Runs on a worker thread, one
+    // call at a time.
+    std::function<QList<BrowserConnection>(BrowserKind selected)> discoverBrowsers;
+    std::optional<ChromeConnectorInstaller::Environment> installerEnvironment;
+    HotKeyRegistrar *hotKeys = nullptr;
+    AutomationEngine *automation = nullptr;
+    LaunchAtLogin *launchAtLogin = nullptr;
+};
+
+// The application's one store: it owns the library and the connector bridge, and publishes what
+// the screens show. Every change of the library goes through it: an undo point, the change, then
+// the save chain. Main thread only. The operations live in one file per concern (start-up,
+// persistence, connections, onboarding, intents and the switch).
+class AppStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QList<Quorvel::BrowserConnection> connections READ connections NOTIFY connectionsChanged)
+    Q_PROPERTY(bool isCommandPalettePresented READ isCommandPalettePresented WRITE setCommandPalettePresented NOTIFY
+            commandPalettePresentedChanged)
+    Q_PROPERTY(bool isSwitchingBrowser READ isSwitchingBrowser NOTIFY switchingBrowserChanged)
+    Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool launchAtLoginEnabled READ launchAtLoginEnabled NOTIFY launchAtLoginEnabledChanged)
+    Q_PROPERTY(
+        std::optional<Quorvel::AutomationRule> pendingAutomation READ pendingAutomation NOTIFY pendingAutomationChanged)
+    Q_PROPERTY(bool isBootstrapped READ isBootstrapped NOTIFY bootstrappedChanged)
+    Q_PROPERTY(bool hasPersistedLibrary READ hasPersistedLibrary NOTIFY hasPersistedLibraryChanged)
+    Q_PROPERTY(QString connectorCheckStatus READ connectorCheckStatus NOTIFY connectorCheckStatusChanged)
+    Q_PROPERTY(bool isCheckingConnector READ isCheckingConnector NOTIFY checkingConnectorChanged)
+    Q_PROPERTY(Quorvel::AutomationPermissionStatus automationPermissionStatus READ automationPermissionStatus NOTIFY
+            automationPermissionStatusChanged)
+    Q_PROPERTY(bool inboxRemindersEnabled READ inboxRemindersEnabled NOTIFY inboxRemindersEnabledChanged)
+    Q_PROPERTY(bool iCloudSyncEnabled READ iCloudSyncEnabled NOTIFY iCloudSyncEnabledChanged)
+
+public:
+    static constexpr qsizetype undoLimit = 20;
+
+    explicit AppStore(AppStoreServices services, QObject *parent = nullptr);
+    ~AppStore() override;
+
+    // Published state. An empty toast, error or check status stands for "none".
+    const PersistedState &state() const { return m_state; }
+    const QList<BrowserConnection> &connections() const { return m_connections; }
+    bool isCommandPalettePresented() const { return m_commandPalettePresented; }
+    void setCommandPalettePresented(bool presented);
+    bool isSwitchingBrowser() const { return m_switchingBrowser; }
+    const QString &toast() const { return m_toast; }
+    const QString &lastError() const { return m_lastError; }
+    bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
+    const std::optional<AutomationRule> &pendingAutomation() const { return m_pendingAutomation; }
+    bool isBootstrapped() const { return m_bootstrapped; }
+    bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
+    const QString &connectorCheckStatus() const { return m_connectorCheckStatus; }
+    bool isCheckingConnector() const { return m_checkingConnector; }
+    AutomationPermissionStatus automationPermissionStatus() const { return m_automationPermissionStatus; }
+    bool inboxRemindersEnabled() const { return m_inboxRemindersEnabled; }
+    bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
+
+    // Derived reads.
+    // The active mode; the first mode when the active identifier names none.
+    const WorkMode &activeMode() const;
+    std::optional<BrowserConnection> selectedConnection() const;
+    // Megabytes over the active mode's tabs that carry an estimate; saturates instead of wrapping
+    // on foreign values.
+    qint64 totalEstimatedMemory() const;
+    bool connectedExtensionMatchesSelectedBrowser() const;
+    bool persistenceIsBlocked() const { return m_persistenceBlocked; }
+
+    NativeMessagingBridge &bridge() { return *m_bridge; }
+    Preferences &preferences() { return m_preferences; }
+    const Clock &clock() const { return m_clock; }
+
+    // Start-up, once per process: load, repair, take over a newer sync copy, migrate, publish the
+    // widget summary, refresh connections, start the runtime after onboarding, save, consume a
+    // pending intent. Call it right after construction, before anything can ask for a change.
+    void bootstrap();
+
+    // Undo and the save chain.
+    void checkpoint();
+    void undo();
+    void persist();
+    // Throws StatePersistenceError or the repository's error.
+    void persistThrowing();
+    // This installation's identifier in the sync stamp; made once and kept in the preferences.
+    QString syncDeviceID();
+
+    // Connections.
+    // Rediscovers the browsers off the main thread and publishes them merged with the bridge's
+    // state. Later refreshes win over earlier ones still running.
+    QCoro::Task<> refreshConnections();
+    void selectDetectedBrowser(BrowserKind kind);
+    void requestAutomationPermission();
+    QCoro::Task<> runConnectorSelfTest();
+    void installConnector(BrowserKind kind);
+
+    // Onboarding.
+    bool completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
+        const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations);
+    bool completeOnboardingKeepingLibrary();
+
+    // Intents and the deep link.
+    // "quorvel://continue" re-applies the active mode; anything else is ignored.
+    void handleDeepLink(const QUrl &url);
+
+    // The switch. Refused silently before onboarding is complete and while another runs.
+    QCoro::Task<> switchModeFromBrowserToolbar(QUuid modeID);
+    // Finishes or rolls back browser transactions that a previous run left open; one at a time.
+    QCoro::Task<> recoverInterruptedBrowserTransactions();
+
+public Q_SLOTS:
+    // An intent left a mode identifier in the preferences and asked us to act on it.
+    void onIntentRequested();
+
+Q_SIGNALS:
+    void stateChanged();
+    void connectionsChanged();
+    void commandPalettePresentedChanged();
+    void switchingBrowserChanged();
+    // Emitted for every message, also one equal to the last (each is a new message to show).
+    void toastChanged();
+    void lastErrorChanged();
+    void launchAtLoginEnabledChanged();
+    void pendingAutomationChanged();
+    void bootstrappedChanged();
+    void hasPersistedLibraryChanged();
+    void connectorCheckStatusChanged();
+    void checkingConnectorChanged();
+    void automationPermissionStatusChanged();
+    void inboxRemindersEnabledChanged();
+    void iCloudSyncEnabledChanged();
+    // A switch to this mode was asked for (a hot key, an intent, the deep link, the toolbar).
+    void modeSwitchRequested(const QUuid &modeID);
+
+private:
+    // Start-up.
+    void normalizeLoadedState();
+    void migrateSeedContentIfNeeded();
+    void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary);
+    void activateRuntime();
+    void consumePendingIntent();
+    void registerHotKeys();
+    void onConnectionFlagsChanged();
+
+    // Publishing.
+    void setState(PersistedState state);
+    void publishState() { emit stateChanged(); }
+    void setToast(const QString &text);
+    void setLastError(const QString &text);
+    void showError(const QString &text); // lastError and toast
+    void setHasPersistedLibrary(bool value);
+    void setConnections(QList<BrowserConnection> connections);
+    void setAutomationPermissionStatus(AutomationPermissionStatus status);
+    void setConnectorCheckStatus(const QString &text);
+    void setCheckingConnector(bool value);
+    void setSwitchingBrowser(bool value);
+
+    void publishWidgetSummary();
+    void saveSyncCopy();
+
+    Preferences &m_preferences;
+    Clock &m_clock;
+    QString m_dataDirectory;
+    std::unique_ptr<StateRepository> m_repository;
+    std::unique_ptr<EncryptedICloudSyncService> m_syncCopy;
+    std::function<QList<BrowserConnection>(BrowserKind)> m_discoverBrowsers;
+    ChromeConnectorInstaller m_installer;
+    HotKeyRegistrar &m_hotKeys;
+    AutomationEngine &m_automation;
+    NativeMessagingBridge *m_bridge = nullptr;
+
+    PersistedState m_state;
+    QList<BrowserConnection> m_connections;
+    bool m_commandPalettePresented = false;
+    bool m_switchingBrowser = false;
+    QString m_toast;
+    QString m_lastError;
+    bool m_launchAtLoginEnabled = false;
+    std::optional<AutomationRule> m_pendingAutomation;
+    bool m_bootstrapped = false;
+    bool m_hasPersistedLibrary = false;
+    QString m_connectorCheckStatus;
+    bool m_checkingConnector = false;
+    AutomationPermissionStatus m_automationPermissionStatus = AutomationPermissionStatus::notDetermined;
+    bool m_inboxRemindersEnabled = false;
+    bool m_iCloudSyncEnabled = false;
+
+    QList<PersistedState> m_undoStack;
+    bool m_didBootstrap = false;
+    bool m_runtimeIsActive = false;
+    bool m_persistenceBlocked = false;
+    bool m_recoveringBrowserTransactions = false;
+    // The last pair of the bridge's flags the store reacted to (extension, host).
+    std::optional<std::pair<bool, bool>> m_connectionFlags;
+    // Refreshes are numbered; a result older than the one already shown is dropped.
+    quint64 m_refreshesStarted = 0;
+    quint64 m_refreshShown = 0;
+    // Sync failures already shown this run: each distinct one is shown once.
+    QSet<QString> m_syncErrorsShown;
+    QDateTime m_activeModeStartedAt;
+    bool m_contextReminderWasSent = false;
+    QDateTime m_usageLastRecordedAt;
+    QDateTime m_usageLastPersistedAt;
+};
+
+} // namespace Quorvel

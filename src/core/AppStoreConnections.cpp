@@ -1,0 +1,131 @@
+// The browsers: discovery merged with the bridge, the detected browser, the permission, the
+// connector's self-test and its installation.
+
+#include "AppStore.h"
+
+#include "BrowserConnections.h"
+#include "StoreErrors.h"
+#include "StoreLog.h"
+
+#include "connectors/AutomationPermissionService.h"
+#include "connectors/NativeBridgeError.h"
+#include "connectors/NativeMessagingBridge.h"
+#include "platform/Preferences.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QThread>
+
+#include <qcoro/qcorothread.h>
+
+namespace Quorvel {
+
+namespace {
+
+AutomationPermissionStatus permissionFor(BrowserKind browser, bool prompt)
+{
+    if (browser == BrowserKind::firefox)
+        return AutomationPermissionStatus::notRequired;
+    return AutomationPermissionService::determine(browser, prompt);
+}
+
+} // namespace
+
+QCoro::Task<> AppStore::refreshConnections()
+{
+    setAutomationPermissionStatus(permissionFor(m_state.selectedBrowser, false));
+    const quint64 number = ++m_refreshesStarted;
+    // Version queries start browser programs and may take a second and more: never on this
+    // thread.
+    auto discovered = std::make_shared<QList<BrowserConnection>>();
+    std::unique_ptr<QThread> worker(QThread::create([discover = m_discoverBrowsers, selected = m_state.selectedBrowser,
+                                                        discovered] { *discovered = discover(selected); }));
+    worker->start();
+    QPointer<AppStore> self(this);
+    co_await qCoro(worker.get()).waitForFinished();
+    if (!self || number < m_refreshShown)
+        co_return;
+    m_refreshShown = number;
+    setConnections(BrowserConnections::merge(*discovered, m_state.selectedBrowser,
+        { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
+            m_bridge->browserUserAgent() }));
+}
+
+void AppStore::selectDetectedBrowser(BrowserKind kind)
+{
+    if (m_preferences.stored(PreferenceKeys::autoDetectBrowser).toOptional() == false)
+        return;
+    if (kind == m_state.selectedBrowser)
+        return;
+    m_state.selectedBrowser = kind;
+    publishState();
+    refreshConnections();
+    persist();
+}
+
+void AppStore::requestAutomationPermission()
+{
+    const AutomationPermissionStatus status = permissionFor(m_state.selectedBrowser, true);
+    setAutomationPermissionStatus(status);
+    setToast(status == AutomationPermissionStatus::granted
+            ? QStringLiteral("Разрешение на управление браузером получено")
+            : QStringLiteral("Управление браузером без расширения в Linux недоступно: подключите расширение Quorvel"));
+}
+
+QCoro::Task<> AppStore::runConnectorSelfTest()
+{
+    if (!m_bridge->isExtensionConnected()) {
+        setConnectorCheckStatus(QStringLiteral("Сначала подключите расширение выбранного браузера"));
+        co_return;
+    }
+    if (m_checkingConnector)
+        co_return;
+    setCheckingConnector(true);
+    setConnectorCheckStatus(QStringLiteral("Проверяем создание, порядок и усыпление вкладок…"));
+
+    QPointer<AppStore> self(this);
+    std::optional<QJsonObject> result;
+    QString failure;
+    try {
+        result = co_await m_bridge->request(QStringLiteral("connector.selfTest"));
+    } catch (...) {
+        failure = describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (result && result->value(QLatin1StringView("passed")) != QJsonValue(true))
+        failure = NativeBridgeError::invalidResponse().description();
+    if (failure.isEmpty()) {
+        const QJsonValue stages = result->value(QLatin1StringView("stages"));
+        const qsizetype count = stages.isArray() ? stages.toArray().size() : 0;
+        setConnectorCheckStatus(QStringLiteral("Проверка пройдена · %1 этапа").arg(count));
+    } else {
+        setConnectorCheckStatus(QStringLiteral("Ошибка: ") + failure);
+        setLastError(failure);
+    }
+    setCheckingConnector(false);
+}
+
+void AppStore::installConnector(BrowserKind kind)
+{
+    try {
+        m_installer.installNativeHost(kind);
+    } catch (...) {
+        showError(describe(std::current_exception()));
+        return;
+    }
+    try {
+        m_installer.revealExtension(kind);
+    } catch (...) {
+        // The manifest is in place either way, so the host may show as connected now.
+        showError(describe(std::current_exception()));
+        refreshConnections();
+        return;
+    }
+    refreshConnections();
+    setToast(kind == BrowserKind::firefox
+            ? QStringLiteral("В Firefox нажмите «Загрузить временное дополнение» и выберите manifest.json")
+            : QStringLiteral("Включите режим разработчика и загрузите показанную папку расширения"));
+}
+
+} // namespace Quorvel

@@ -1,0 +1,99 @@
+// The save chain and undo.
+
+#include "AppStore.h"
+
+#include "LibraryChain.h"
+#include "StoreErrors.h"
+#include "StoreLog.h"
+
+#include "model/ModelCodec.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/StateRepository.h"
+
+namespace Quorvel {
+
+namespace {
+const QString unsavedChangesText = QStringLiteral("Изменения остались в памяти, но сохранить их не удалось.");
+}
+
+void AppStore::checkpoint()
+{
+    if (m_undoStack.size() >= undoLimit)
+        m_undoStack.removeFirst();
+    m_undoStack.append(m_state);
+}
+
+void AppStore::undo()
+{
+    if (m_undoStack.isEmpty()) {
+        setToast(QStringLiteral("Нечего отменять"));
+        return;
+    }
+    setState(m_undoStack.takeLast());
+    refreshConnections();
+    setToast(QStringLiteral("Последнее действие отменено"));
+    persist();
+}
+
+void AppStore::persist()
+{
+    try {
+        persistThrowing();
+    } catch (...) {
+        qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(std::current_exception())));
+        showError(unsavedChangesText);
+    }
+}
+
+void AppStore::persistThrowing()
+{
+    // Before the load, the library in memory is the first-run one: saving it would replace the
+    // user's.
+    if (!m_didBootstrap)
+        throw StatePersistenceError(StatePersistenceError::Kind::notLoadedYet);
+    if (m_persistenceBlocked)
+        throw StatePersistenceError(StatePersistenceError::Kind::blockedAfterReadFailure);
+
+    const QDateTime now = m_clock.now();
+    LibraryChain::capHistory(m_state);
+    LibraryChain::compactSnapshots(m_state, now);
+    LibraryChain::assignModeShortcuts(m_state);
+    registerHotKeys();
+    LibraryChain::stampForSync(m_state, now, syncDeviceID());
+    publishState();
+
+    m_repository->save(m_state);
+    publishWidgetSummary();
+    if (m_iCloudSyncEnabled)
+        saveSyncCopy();
+}
+
+void AppStore::saveSyncCopy()
+{
+    try {
+        m_syncCopy->save(m_state, false);
+    } catch (...) {
+        // The local save stands. A copy another machine sealed with its own key, or a newer one,
+        // needs the user's hand, so each distinct failure is shown once a run, not at every save.
+        const QString description = describe(std::current_exception());
+        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
+        if (!m_syncErrorsShown.contains(description)) {
+            m_syncErrorsShown.insert(description);
+            showError(description);
+        }
+    }
+}
+
+QString AppStore::syncDeviceID()
+{
+    const std::optional<QString> stored = m_preferences.stored(PreferenceKeys::syncDeviceID).toOptional();
+    if (stored && !stored->isEmpty())
+        return *stored;
+    const QString made = formatUuid(QUuid::createUuid());
+    m_preferences.setValue(PreferenceKeys::syncDeviceID, made);
+    return made;
+}
+
+} // namespace Quorvel

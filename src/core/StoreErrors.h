@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <stdexcept>
+
+namespace Quorvel {
+
+// Why the store refused to save.
+class StatePersistenceError : public std::runtime_error {
+public:
+    enum class Kind {
+        // The stored library could not be read: saving would overwrite what may still be
+        // recovered.
+        blockedAfterReadFailure,
+        // Onboarding's library did not read back as it was saved.
+        verificationFailed,
+        // Nothing was loaded yet: saving now would replace the stored library with the first-run
+        // one.
+        notLoadedYet,
+    };
+
+    explicit StatePersistenceError(Kind kind);
+
+    Kind kind() const { return m_kind; }
+    QString description() const;
+
+private:
+    Kind m_kind;
+};
+
+// The user-facing text of any error the store's collaborators throw: the error's own description
+// for every error type of the library, the connectors and the storage, else a generic text.
+QString describe(std::exception_ptr error);
+
+} // namespace Quorvel

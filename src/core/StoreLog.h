@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The store's log lines: "quorvel.store".
+Q_DECLARE_LOGGING_CATEGORY(lcStore)

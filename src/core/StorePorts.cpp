@@ -1,0 +1,42 @@
+#include "StorePorts.h"
+
+namespace Quorvel {
+
+namespace {
+
+class NoHotKeys final : public HotKeyRegistrar {
+public:
+    void update(const QList<WorkMode> &, std::function<void(const QUuid &)>) override { }
+};
+
+class NoAutomation final : public AutomationEngine {
+public:
+    void start() override { }
+};
+
+class NoLaunchAtLogin final : public LaunchAtLogin {
+public:
+    bool isEnabled() const override { return false; }
+};
+
+} // namespace
+
+HotKeyRegistrar &HotKeyRegistrar::none()
+{
+    static NoHotKeys instance;
+    return instance;
+}
+
+AutomationEngine &AutomationEngine::none()
+{
+    static NoAutomation instance;
+    return instance;
+}
+
+LaunchAtLogin &LaunchAtLogin::none()
+{
+    static NoLaunchAtLogin instance;
+    return instance;
+}
+
+} // namespace Quorvel

@@ -1,0 +1,144 @@
+#pragma once
+
+// A real store in the test's temporary HOME: the state file, the preferences, the sync folder and
+// the bridge are the real ones; only the clock is moved by hand and browser discovery answers
+// from a table, so no browser program is started.
+
+#include "core/AppStore.h"
+#include "core/StoreErrors.h"
+#include "core/StorePorts.h"
+
+#include "model/ModelCodec.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/XdgPaths.h"
+#include "storage/EmptyStateFactory.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/JSONStateRepository.h"
+#include "storage/StateKeychain.h"
+#include "storage/StateRepository.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace QuorvelTest {
+
+using namespace Quorvel;
+
+inline QString stateFilePath()
+{
+    return XdgPaths::applicationDataDirectory() + QLatin1Char('/') + JSONStateRepository::fileName();
+}
+
+inline QString summaryFilePath()
+{
+    return XdgPaths::applicationDataDirectory() + QStringLiteral("/widget-summary.json");
+}
+
+inline QString syncRoot()
+{
+    return EncryptedICloudSyncService::defaultSyncRoot();
+}
+
+// Records what the store registered as hot keys.
+class RecordingHotKeys final : public HotKeyRegistrar {
+public:
+    void update(const QList<WorkMode> &modes, std::function<void(const QUuid &)> action) override
+    {
+        registered.append(modes);
+        this->action = std::move(action);
+    }
+    QList<QList<WorkMode>> registered;
+    std::function<void(const QUuid &)> action;
+};
+
+class CountingAutomation final : public AutomationEngine {
+public:
+    void start() override { ++starts; }
+    int starts = 0;
+};
+
+struct StoreHarness {
+    ManualClock clock;
+    Preferences preferences;
+    RecordingHotKeys hotKeys;
+    CountingAutomation automation;
+    // Discovery's answer: every browser kind, none installed, manifests as listed.
+    QSet<BrowserKind> manifests;
+
+    std::unique_ptr<AppStore> make(std::unique_ptr<StateRepository> repository = {})
+    {
+        AppStoreServices services;
+        services.preferences = &preferences;
+        services.clock = &clock;
+        services.repository = std::move(repository);
+        services.hotKeys = &hotKeys;
+        services.automation = &automation;
+        services.discoverBrowsers = [manifests = manifests](BrowserKind selected) {
+            QList<BrowserConnection> found;
+            for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
+                BrowserConnection connection;
+                connection.kind = kind.value;
+                connection.isSelected = kind.value == selected;
+                connection.nativeHostConnected = manifests.contains(kind.value);
+                found.append(connection);
+            }
+            return found;
+        };
+        return std::make_unique<AppStore>(std::move(services));
+    }
+
+    std::unique_ptr<AppStore> bootstrapped(std::unique_ptr<StateRepository> repository = {})
+    {
+        auto store = make(std::move(repository));
+        store->bootstrap();
+        return store;
+    }
+};
+
+// A library of two modes, the first active, with one tab each.
+inline PersistedState twoModeLibrary(const QDateTime &now, const QString &firstName = QStringLiteral("Работа"))
+{
+    PersistedState library = EmptyStateFactory::make();
+    library.modes.clear();
+    for (const QString &name : { firstName, QStringLiteral("Чтение") }) {
+        WorkMode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = name;
+        mode.symbol = QStringLiteral("briefcase");
+        mode.updatedAt = now;
+        BrowserTab tab;
+        tab.id = QUuid::createUuid();
+        tab.title = name;
+        tab.url = QStringLiteral("https://example.com/") + QString::number(library.modes.size());
+        tab.domain = QStringLiteral("example.com");
+        tab.lastActiveAt = now;
+        mode.tabs.append(tab);
+        library.modes.append(mode);
+    }
+    library.activeModeID = library.modes.front().id;
+    return library;
+}
+
+inline void writeSealedState(const PersistedState &library)
+{
+    JSONStateRepository::create().save(library);
+}
+
+inline PersistedState readStateFile()
+{
+    return *JSONStateRepository::create().load();
+}
+
+inline void settleRefreshes(AppStore &store)
+{
+    QCoro::waitFor(store.refreshConnections());
+}
+
+} // namespace QuorvelTest
