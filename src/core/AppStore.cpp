@@ -16,6 +16,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <limits>
 
@@ -77,7 +78,14 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     connect(m_bridge, &NativeMessagingBridge::browserKindChanged, this, [this] { refreshConnections(); });
 }
 
-AppStore::~AppStore() = default;
+AppStore::~AppStore()
+{
+    // A discovery still running holds no reference to what is destroyed below but this object's
+    // address for its queued answer, which Qt drops once we are gone; it must end before its
+    // thread object does.
+    for (const std::unique_ptr<QThread> &worker : m_discoveryWorkers)
+        worker->wait();
+}
 
 void AppStore::onConnectionFlagsChanged()
 {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Quorvel {
 
@@ -29,6 +30,11 @@ class LaunchAtLogin;
 class NativeMessagingBridge;
 class Preferences;
 class StateRepository;
+} // namespace Quorvel
+
+class QThread;
+
+namespace Quorvel {
 
 // Everything the store works with that comes from outside. Only the preferences are required;
 // each other member left empty takes the real service of this desktop.
@@ -129,7 +135,8 @@ public:
     // Connections.
     // Rediscovers the browsers off the main thread and publishes them merged with the bridge's
     // state. Later refreshes win over earlier ones still running.
-    QCoro::Task<> refreshConnections();
+    void refreshConnections();
+    bool isRefreshingConnections() const { return !m_discoveryWorkers.empty(); }
     void selectDetectedBrowser(BrowserKind kind);
     void requestAutomationPermission();
     QCoro::Task<> runConnectorSelfTest();
@@ -233,6 +240,9 @@ private:
     bool m_recoveringBrowserTransactions = false;
     // The last pair of the bridge's flags the store reacted to (extension, host).
     std::optional<std::pair<bool, bool>> m_connectionFlags;
+    void applyDiscovery(quint64 number, QThread *worker, const QList<BrowserConnection> &discovered);
+    // Discovery threads still running; joined when the store goes.
+    std::vector<std::unique_ptr<QThread>> m_discoveryWorkers;
     // Refreshes are numbered; a result older than the one already shown is dropped.
     quint64 m_refreshesStarted = 0;
     quint64 m_refreshShown = 0;

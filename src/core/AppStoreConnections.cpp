@@ -16,8 +16,6 @@
 #include <QPointer>
 #include <QThread>
 
-#include <qcoro/qcorothread.h>
-
 namespace Quorvel {
 
 namespace {
@@ -31,22 +29,35 @@ AutomationPermissionStatus permissionFor(BrowserKind browser, bool prompt)
 
 } // namespace
 
-QCoro::Task<> AppStore::refreshConnections()
+void AppStore::refreshConnections()
 {
     setAutomationPermissionStatus(permissionFor(m_state.selectedBrowser, false));
     const quint64 number = ++m_refreshesStarted;
     // Version queries start browser programs and may take a second and more: never on this
-    // thread.
-    auto discovered = std::make_shared<QList<BrowserConnection>>();
-    std::unique_ptr<QThread> worker(QThread::create([discover = m_discoverBrowsers, selected = m_state.selectedBrowser,
-                                                        discovered] { *discovered = discover(selected); }));
+    // thread. The answer comes back as a queued call, which Qt drops if the store is gone.
+    QThread *worker = QThread::create([this, number, discover = m_discoverBrowsers,
+                                          selected = m_state.selectedBrowser] {
+        QList<BrowserConnection> discovered = discover(selected);
+        QThread *self = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            this, [this, number, self, discovered] { applyDiscovery(number, self, discovered); }, Qt::QueuedConnection);
+    });
+    m_discoveryWorkers.emplace_back(worker);
     worker->start();
-    QPointer<AppStore> self(this);
-    co_await qCoro(worker.get()).waitForFinished();
-    if (!self || number < m_refreshShown)
-        co_return;
+}
+
+void AppStore::applyDiscovery(quint64 number, QThread *worker, const QList<BrowserConnection> &discovered)
+{
+    const auto it = std::find_if(m_discoveryWorkers.begin(), m_discoveryWorkers.end(),
+        [worker](const std::unique_ptr<QThread> &running) { return running.get() == worker; });
+    if (it != m_discoveryWorkers.end()) {
+        (*it)->wait();
+        m_discoveryWorkers.erase(it);
+    }
+    if (number < m_refreshShown)
+        return;
     m_refreshShown = number;
-    setConnections(BrowserConnections::merge(*discovered, m_state.selectedBrowser,
+    setConnections(BrowserConnections::merge(discovered, m_state.selectedBrowser,
         { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
             m_bridge->browserUserAgent() }));
 }

@@ -18,6 +18,7 @@
 #include "storage/StateKeychain.h"
 #include "storage/StateRepository.h"
 
+#include "NativeTestPeer.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -138,7 +139,7 @@ inline PersistedState readStateFile()
 
 inline void settleRefreshes(AppStore &store)
 {
-    QCoro::waitFor(store.refreshConnections());
+    waitUntil([&] { return !store.isRefreshingConnections(); });
 }
 
 } // namespace QuorvelTest
