@@ -48,6 +48,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
                                                 : ChromeConnectorInstaller())
     , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
     , m_automation(services.automation ? *services.automation : AutomationEngine::none())
+    , m_recommendations(services.recommendations ? *services.recommendations : RecommendationSource::none())
 {
     m_launchAtLoginEnabled = (services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none()).isEnabled();
     m_inboxRemindersEnabled = m_preferences.value(PreferenceKeys::inboxRemindersEnabled);
@@ -144,6 +145,11 @@ bool AppStore::connectedExtensionMatchesSelectedBrowser() const
     return BrowserConnections::extensionMatches(m_state.selectedBrowser,
         { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
             m_bridge->browserUserAgent() });
+}
+
+QList<QuorvelLocalRecommendation> AppStore::localRecommendations() const
+{
+    return m_recommendations.recommendations(m_state, m_clock.now());
 }
 
 void AppStore::setCommandPalettePresented(bool presented)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalRecommendation.h"
+
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
 #include "model/Records.h"
@@ -27,6 +29,7 @@ class Clock;
 class EncryptedICloudSyncService;
 class HotKeyRegistrar;
 class LaunchAtLogin;
+class RecommendationSource;
 class NativeMessagingBridge;
 class Preferences;
 class StateRepository;
@@ -53,6 +56,7 @@ struct AppStoreServices {
     HotKeyRegistrar *hotKeys = nullptr;
     AutomationEngine *automation = nullptr;
     LaunchAtLogin *launchAtLogin = nullptr;
+    RecommendationSource *recommendations = nullptr;
 };
 
 // The application's one store: it owns the library and the connector bridge, and publishes what
@@ -112,6 +116,8 @@ public:
     // on foreign values.
     qint64 totalEstimatedMemory() const;
     bool connectedExtensionMatchesSelectedBrowser() const;
+    // The home screen's advice cards for the library as it is now.
+    QList<QuorvelLocalRecommendation> localRecommendations() const;
     bool persistenceIsBlocked() const { return m_persistenceBlocked; }
 
     NativeMessagingBridge &bridge() { return *m_bridge; }
@@ -129,6 +135,9 @@ public:
     void persist();
     // Throws StatePersistenceError or the repository's error.
     void persistThrowing();
+    // The next sync revision, now and this installation's identifier; the save chain's own step,
+    // also used by the actions that write the sync copy themselves.
+    void stampStateForSync();
     // This installation's identifier in the sync stamp; made once and kept in the preferences.
     QString syncDeviceID();
 
@@ -183,7 +192,7 @@ Q_SIGNALS:
 private:
     // Start-up.
     void normalizeLoadedState();
-    void migrateSeedContentIfNeeded();
+    void migrateRussianSeedContentIfNeeded();
     void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary);
     void activateRuntime();
     void consumePendingIntent();
@@ -215,6 +224,7 @@ private:
     ChromeConnectorInstaller m_installer;
     HotKeyRegistrar &m_hotKeys;
     AutomationEngine &m_automation;
+    RecommendationSource &m_recommendations;
     NativeMessagingBridge *m_bridge = nullptr;
 
     PersistedState m_state;

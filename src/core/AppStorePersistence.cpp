@@ -61,7 +61,7 @@ void AppStore::persistThrowing()
     LibraryChain::compactSnapshots(m_state, now);
     LibraryChain::assignModeShortcuts(m_state);
     registerHotKeys();
-    LibraryChain::stampForSync(m_state, now, syncDeviceID());
+    stampStateForSync();
     publishState();
 
     m_repository->save(m_state);
@@ -84,6 +84,11 @@ void AppStore::saveSyncCopy()
             showError(description);
         }
     }
+}
+
+void AppStore::stampStateForSync()
+{
+    LibraryChain::stampForSync(m_state, m_clock.now(), syncDeviceID());
 }
 
 QString AppStore::syncDeviceID()

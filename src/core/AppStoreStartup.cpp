@@ -68,7 +68,7 @@ void AppStore::bootstrap()
     }
     normalizeLoadedState();
     restoreNewerSyncCopyIfNeeded(noLocalLibrary);
-    migrateSeedContentIfNeeded();
+    migrateRussianSeedContentIfNeeded();
     publishState();
     if (!m_persistenceBlocked)
         publishWidgetSummary();
@@ -88,7 +88,7 @@ void AppStore::normalizeLoadedState()
         setLastError(missingModesText);
 }
 
-void AppStore::migrateSeedContentIfNeeded()
+void AppStore::migrateRussianSeedContentIfNeeded()
 {
     LibraryRepair::migrateSeedContent(m_state);
 }

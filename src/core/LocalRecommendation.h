@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Quorvel {
+
+struct PersistedState;
+
+// What a recommendation card's button does on the home screen.
+enum class LocalRecommendationAction { removeDuplicates, reviewStaleTabs, none };
+
+// One advice card about the library.
+struct QuorvelLocalRecommendation {
+    QString id;
+    QString symbol;
+    QString title;
+    QString detail;
+    QString explanation;
+    std::optional<QString> actionTitle; // nothing: no button
+    LocalRecommendationAction action = LocalRecommendationAction::none;
+
+    bool operator==(const QuorvelLocalRecommendation &) const = default;
+};
+
+} // namespace Quorvel
