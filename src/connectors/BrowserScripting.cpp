@@ -1,5 +1,7 @@
 #include "BrowserScripting.h"
 
+#include "model/KnownTabMatcher.h"
+
 #include "ChromeAutomationError.h"
 #include "platform/ScriptRunner.h"
 
@@ -127,11 +129,7 @@ ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserT
 {
     const WindowRow window = readWindowRow(reply);
 
-    QHash<QString, const BrowserTab *> known;
-    for (const BrowserTab &tab : preservingRolesFrom) {
-        if (!known.contains(tab.url))
-            known.insert(tab.url, &tab);
-    }
+    KnownTabMatcher known(preservingRolesFrom);
 
     ChromeWindowSnapshot snapshot;
     snapshot.windowID = window.windowID;
@@ -140,7 +138,7 @@ ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserT
         TabRow row;
         if (!readTabRow(window.tabRows->item(position), row))
             continue;
-        const BrowserTab *existing = known.value(row.url, nullptr);
+        const BrowserTab *existing = known.take(row.url);
         BrowserTab tab;
         tab.id = existing ? existing->id : QUuid::createUuid();
         tab.title = row.title.isEmpty() ? QStringLiteral("Без названия") : row.title;

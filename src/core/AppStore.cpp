@@ -9,6 +9,7 @@
 #include "connectors/NativeMessagingBridge.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/WindowSystem.h"
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
@@ -48,6 +49,9 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
                                                 : ChromeConnectorInstaller())
     , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
     , m_automation(services.automation ? *services.automation : AutomationEngine::none())
+    , m_windowSystem(services.windowSystem ? *services.windowSystem : WindowSystem::none())
+    , m_scriptRunner(services.scriptRunner)
+    , m_launcher(services.launcher)
     , m_recommendations(services.recommendations ? *services.recommendations : RecommendationSource::none())
 {
     m_launchAtLoginEnabled = (services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none()).isEnabled();

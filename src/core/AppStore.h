@@ -32,6 +32,9 @@ class LaunchAtLogin;
 class RecommendationSource;
 class NativeMessagingBridge;
 class Preferences;
+class ProcessLauncher;
+class ScriptRunner;
+class WindowSystem;
 class StateRepository;
 } // namespace Quorvel
 
@@ -57,6 +60,11 @@ struct AppStoreServices {
     AutomationEngine *automation = nullptr;
     LaunchAtLogin *launchAtLogin = nullptr;
     RecommendationSource *recommendations = nullptr;
+    // Which window is in front: nothing is, by default.
+    WindowSystem *windowSystem = nullptr;
+    // The scripting channel and program launcher of the switch without the extension.
+    ScriptRunner *scriptRunner = nullptr;
+    ProcessLauncher *launcher = nullptr;
 };
 
 // The application's one store: it owns the library and the connector bridge, and publishes what
@@ -162,6 +170,10 @@ public:
 
     // The switch. Refused silently before onboarding is complete and while another runs.
     QCoro::Task<> switchModeFromBrowserToolbar(QUuid modeID);
+    // Takes the browser's front window into the active mode.
+    QCoro::Task<> captureCurrentBrowserWindow();
+    // Sends the mode's focus policy to the extension. Throws NativeBridgeError.
+    QCoro::Task<> configureBrowserPolicy(WorkMode mode);
     // Finishes or rolls back browser transactions that a previous run left open; one at a time.
     QCoro::Task<> recoverInterruptedBrowserTransactions();
 
@@ -186,10 +198,29 @@ Q_SIGNALS:
     void automationPermissionStatusChanged();
     void inboxRemindersEnabledChanged();
     void iCloudSyncEnabledChanged();
+    // A discovery of the browsers was applied (whether or not the list changed).
+    void connectionsRefreshed();
     // A switch to this mode was asked for (a hot key, an intent, the deep link, the toolbar).
     void modeSwitchRequested(const QUuid &modeID);
 
 private:
+    // What performing a switch added to the library, so that a switch that fails afterwards can
+    // take exactly that back.
+    struct PerformedSwitch {
+        QUuid snapshotID;
+        QUuid eventID;
+        QList<QUuid> movedToInbox;
+    };
+
+    // The switch.
+    const WorkMode *findMode(const QUuid &id) const;
+    bool selectedBrowserIsFrontmost() const;
+    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source);
+    void runSwitchWithoutExtension(const WorkMode &target, const WorkMode &source, BrowserKind browser);
+    PerformedSwitch performModeSwitch(const WorkMode &target);
+    void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
+    void recordBrowserCapture();
+
     // Start-up.
     void normalizeLoadedState();
     void migrateRussianSeedContentIfNeeded();
@@ -224,6 +255,9 @@ private:
     ChromeConnectorInstaller m_installer;
     HotKeyRegistrar &m_hotKeys;
     AutomationEngine &m_automation;
+    WindowSystem &m_windowSystem;
+    ScriptRunner *m_scriptRunner = nullptr;
+    ProcessLauncher *m_launcher = nullptr;
     RecommendationSource &m_recommendations;
     NativeMessagingBridge *m_bridge = nullptr;
 
@@ -248,6 +282,8 @@ private:
     bool m_runtimeIsActive = false;
     bool m_persistenceBlocked = false;
     bool m_recoveringBrowserTransactions = false;
+    // The transaction of the switch under way; recovery leaves it to that switch.
+    std::optional<QString> m_runningTransactionID;
     // The last pair of the bridge's flags the store reacted to (extension, host).
     std::optional<std::pair<bool, bool>> m_connectionFlags;
     void applyDiscovery(quint64 number, QThread *worker, const QList<BrowserConnection> &discovered);
@@ -255,7 +291,7 @@ private:
     std::vector<std::unique_ptr<QThread>> m_discoveryWorkers;
     // Refreshes are numbered; a result older than the one already shown is dropped.
     quint64 m_refreshesStarted = 0;
-    quint64 m_refreshShown = 0;
+    quint64 m_refreshShown = 0; // 0: no discovery has answered yet
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
     QDateTime m_activeModeStartedAt;

@@ -60,6 +60,7 @@ void AppStore::applyDiscovery(quint64 number, QThread *worker, const QList<Brows
     setConnections(BrowserConnections::merge(discovered, m_state.selectedBrowser,
         { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
             m_bridge->browserUserAgent() }));
+    emit connectionsRefreshed();
 }
 
 void AppStore::selectDetectedBrowser(BrowserKind kind)

@@ -1,26 +1,281 @@
-// The entry of a mode switch and of the recovery of interrupted browser transactions.
+// The entry of every mode switch, and the switch as a transaction through the connector extension.
 
 #include "AppStore.h"
 
+#include "BrowserConnections.h"
+#include "StoreErrors.h"
+#include "StoreLog.h"
+#include "SwitchPlan.h"
+
+#include "connectors/BrowserAdapterError.h"
+#include "connectors/NativeMessagingBridge.h"
+#include "model/Enums.h"
+#include "model/ModelCodec.h"
+#include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/WindowSystem.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+
+#include <qcoro/qcorosignal.h>
 
 namespace Quorvel {
 
-QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
+namespace {
+
+const QString adoptMethod = QStringLiteral("browser.adoptFocusedWindow");
+const QString applyPlanMethod = QStringLiteral("browser.applyPlan");
+const QString verifyMethod = QStringLiteral("browser.verify");
+const QString commitMethod = QStringLiteral("browser.commitTransaction");
+const QString rollbackMethod = QStringLiteral("browser.rollback");
+const QString policyMethod = QStringLiteral("browser.configurePolicy");
+const QString modeIDKey = QStringLiteral("modeID");
+const QLatin1StringView tabsKey("tabs");
+const QLatin1StringView transactionIDKey("transactionID");
+const QLatin1StringView sourceSnapshotKey("sourceSnapshot");
+const QLatin1StringView targetSnapshotKey("targetSnapshot");
+const QLatin1StringView matchesKey("matches");
+
+// Discovery asks each browser for its version within 1.5 s.
+constexpr std::chrono::milliseconds discoveryWait { 5000 };
+
+const QString pausedText = QStringLiteral("Управление Quorvel приостановлено");
+const QString notInstalledText = QStringLiteral("Выбранный браузер не установлен");
+
+// Request parameters are built outside the coroutines: g++ 12 cannot keep an initializer list's
+// array alive across a suspension point.
+QJsonObject modeParameters(const QUuid &modeID)
 {
-    if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2 || m_switchingBrowser)
-        co_return;
-    emit modeSwitchRequested(modeID);
-    co_return;
+    return QJsonObject { { modeIDKey, formatUuid(modeID) } };
 }
 
-QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
+QJsonObject transactionParameters(const QString &transactionID)
 {
-    if (m_recoveringBrowserTransactions)
+    return QJsonObject { { QString(transactionIDKey), transactionID } };
+}
+
+} // namespace
+
+const WorkMode *AppStore::findMode(const QUuid &id) const
+{
+    for (const WorkMode &mode : m_state.modes) {
+        if (mode.id == id)
+            return &mode;
+    }
+    return nullptr;
+}
+
+bool AppStore::selectedBrowserIsFrontmost() const
+{
+    const std::optional<WindowClass> active = m_windowSystem.activeWindowClass();
+    if (!active)
+        return false;
+    std::optional<BrowserKind> kind = detectBrowserByWindowClass(active->instance);
+    if (!kind)
+        kind = detectBrowserByWindowClass(active->className);
+    return kind == m_state.selectedBrowser;
+}
+
+QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
+{
+    // Right after start-up (a pending intent, a hot key) the browsers may not be discovered yet:
+    // the switch waits for that first answer rather than call the browser missing.
+    if (m_refreshShown == 0) {
+        QPointer<AppStore> self(this);
+        co_await qCoro(this, &AppStore::connectionsRefreshed, discoveryWait);
+        if (!self)
+            co_return;
+    }
+    if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2)
         co_return;
-    m_recoveringBrowserTransactions = true;
-    m_recoveringBrowserTransactions = false;
-    co_return;
+    if (m_preferences.value(PreferenceKeys::managementPaused)) {
+        setToast(pausedText);
+        co_return;
+    }
+    if (m_switchingBrowser)
+        co_return;
+    const std::optional<BrowserConnection> connection = selectedConnection();
+    if (!connection || !connection->isInstalled) {
+        setToast(notInstalledText);
+        co_return;
+    }
+    const WorkMode *found = findMode(modeID);
+    if (!found)
+        co_return;
+    const WorkMode target = *found;
+    const WorkMode source = activeMode();
+    setSwitchingBrowser(true);
+    emit modeSwitchRequested(modeID);
+    if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
+        co_await runConnectorSwitch(target, source);
+    else
+        runSwitchWithoutExtension(target, source, connection->kind);
+}
+
+QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
+{
+    co_await m_bridge->request(policyMethod, SwitchPlan::policyParameters(mode));
+}
+
+// The library changes only once the browser shows the plan: tabs are merged into copies while
+// the requests are under way, and applied together with the switch, with no wait between that and
+// the save. Edits the user makes meanwhile stay; a failure before the apply changes nothing, and
+// one after it takes back only what the switch added.
+QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
+{
+    QPointer<AppStore> self(this);
+    const auto finished = qScopeGuard([self] {
+        if (self) {
+            self->m_runningTransactionID.reset();
+            self->setSwitchingBrowser(false);
+        }
+    });
+    const bool sameMode = target.id == source.id;
+    // Both ends must still be in the library after every wait.
+    const auto bothModesExist = [&] {
+        if (!findMode(target.id) || !findMode(source.id))
+            throw ModeSwitchError(ModeSwitchError::Kind::modeDeleted);
+    };
+
+    std::optional<QString> transactionID;
+    QString failure;
+    bool committed = false;
+    // What was applied to the library, to be taken back when the save or the commit fails.
+    bool applied = false;
+    std::optional<qsizetype> undoPoint;
+    QList<BrowserTab> sourceBefore;
+    QList<BrowserTab> targetBefore;
+    QUuid activeBefore;
+    std::optional<PerformedSwitch> performed;
+
+    try {
+        QList<BrowserTab> sourceTabs = source.tabs;
+        if (selectedBrowserIsFrontmost()) {
+            const QJsonObject adopted = co_await m_bridge->request(adoptMethod, modeParameters(source.id));
+            if (!self)
+                co_return;
+            bothModesExist();
+            if (auto merged = SwitchPlan::merge(
+                    adopted.value(tabsKey), source.tabs, source.tabs.size(), SwitchPlan::Side::source, m_clock.now()))
+                sourceTabs = std::move(*merged);
+        }
+
+        const QJsonObject plan = SwitchPlan::planParameters(target, source);
+        const QJsonObject reply = co_await m_bridge->request(applyPlanMethod, plan);
+        if (!self)
+            co_return;
+        if (const QJsonValue id = reply.value(transactionIDKey); id.isString())
+            transactionID = id.toString();
+        m_runningTransactionID = transactionID;
+        bothModesExist();
+
+        std::optional<QList<BrowserTab>> mergedSource;
+        std::optional<QList<BrowserTab>> mergedTarget;
+        const QDateTime now = m_clock.now();
+        if (sameMode) {
+            const QList<BrowserTab> known = target.tabs + sourceTabs;
+            mergedTarget = SwitchPlan::merge(
+                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, now);
+            if (!mergedTarget && sourceTabs != target.tabs)
+                mergedTarget = sourceTabs; // what the adopt reported stands
+        } else {
+            mergedSource = SwitchPlan::merge(
+                reply.value(sourceSnapshotKey), sourceTabs, sourceTabs.size(), SwitchPlan::Side::source, now);
+            if (!mergedSource && sourceTabs != source.tabs)
+                mergedSource = sourceTabs;
+            QList<BrowserTab> known = target.tabs;
+            for (const BrowserTab &tab : source.tabs) {
+                if (tab.role == TabRole::global)
+                    known.append(tab);
+            }
+            mergedTarget = SwitchPlan::merge(
+                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, now);
+        }
+
+        const QJsonObject verified = co_await m_bridge->request(verifyMethod, plan);
+        if (!self)
+            co_return;
+        if (verified.value(matchesKey) != QJsonValue(true))
+            throw BrowserAdapterError::verificationFailed();
+        bothModesExist();
+
+        // From here to the save nothing waits.
+        applied = true;
+        sourceBefore = findMode(source.id)->tabs;
+        targetBefore = findMode(target.id)->tabs;
+        activeBefore = m_state.activeModeID;
+        if (!sameMode) {
+            checkpoint();
+            undoPoint = m_undoStack.size() - 1;
+        }
+        if (mergedSource)
+            replaceTabs(source.id, *mergedSource);
+        if (mergedTarget)
+            replaceTabs(target.id, *mergedTarget);
+        if (!sameMode) {
+            WorkMode switched = target;
+            switched.tabs = findMode(target.id)->tabs;
+            performed = performModeSwitch(switched);
+        }
+        persistThrowing();
+
+        if (transactionID) {
+            co_await m_bridge->request(commitMethod, transactionParameters(*transactionID));
+            if (!self)
+                co_return;
+        }
+        committed = true;
+    } catch (...) {
+        failure = describe(std::current_exception());
+    }
+
+    if (committed) {
+        // The browser holds the new mode for good now: a policy that did not arrive is reported,
+        // not a reason to undo the switch.
+        QString policyFailure;
+        try {
+            if (const WorkMode *current = findMode(target.id))
+                co_await configureBrowserPolicy(*current);
+        } catch (...) {
+            policyFailure = describe(std::current_exception());
+        }
+        if (self && !policyFailure.isEmpty())
+            showError(policyFailure);
+        co_return;
+    }
+
+    if (applied) {
+        // Only what this switch did is taken back; the user's own edits of the meantime stay.
+        if (undoPoint && *undoPoint < m_undoStack.size())
+            m_undoStack.removeAt(*undoPoint);
+        for (WorkMode &mode : m_state.modes) {
+            if (mode.id == source.id)
+                mode.tabs = sourceBefore;
+            else if (mode.id == target.id)
+                mode.tabs = targetBefore;
+        }
+        if (performed) {
+            if (findMode(activeBefore))
+                m_state.activeModeID = activeBefore;
+            m_state.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
+            m_state.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
+            // The source's own list above holds its temporary tabs again.
+            m_state.inbox.removeIf([&](const BrowserTab &tab) { return performed->movedToInbox.contains(tab.id); });
+        }
+        publishState();
+        persist();
+    }
+    if (transactionID) {
+        try {
+            co_await m_bridge->request(rollbackMethod, transactionParameters(*transactionID));
+        } catch (...) {
+            qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));
+        }
+        if (!self)
+            co_return;
+    }
+    showError(failure);
 }
 
 } // namespace Quorvel

@@ -36,6 +36,21 @@ QString StatePersistenceError::description() const
     return {};
 }
 
+ModeSwitchError::ModeSwitchError(Kind kind)
+    : std::runtime_error("mode switch error")
+    , m_kind(kind)
+{
+}
+
+QString ModeSwitchError::description() const
+{
+    switch (m_kind) {
+    case Kind::modeDeleted:
+        return QStringLiteral("Режим удалён во время переключения");
+    }
+    return {};
+}
+
 namespace {
 
 template<typename... Errors> struct Describer;
@@ -73,9 +88,10 @@ QString describe(std::exception_ptr error)
     if (!error)
         return {};
     // Derived types before their bases (FileTooLargeError is a FileError, for one).
-    return Describer<StatePersistenceError, NativeBridgeError, BrowserAdapterError, BrowserWindowSwitchError,
-        ChromeAutomationError, ConnectorInstallError, ICloudSyncError, BackupError, ModeTemplateError, KeyStoreError,
-        CryptoError, DecodingError, EncodingError, FileError, RandomSourceError>::of(error);
+    return Describer<StatePersistenceError, ModeSwitchError, NativeBridgeError, BrowserAdapterError,
+        BrowserWindowSwitchError, ChromeAutomationError, ConnectorInstallError, ICloudSyncError, BackupError,
+        ModeTemplateError, KeyStoreError, CryptoError, DecodingError, EncodingError, FileError,
+        RandomSourceError>::of(error);
 }
 
 } // namespace Quorvel

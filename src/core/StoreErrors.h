@@ -30,6 +30,23 @@ private:
     Kind m_kind;
 };
 
+// Why a mode switch stopped on the store's side.
+class ModeSwitchError : public std::runtime_error {
+public:
+    enum class Kind {
+        // The target or the source left the library while the browser was being switched.
+        modeDeleted,
+    };
+
+    explicit ModeSwitchError(Kind kind);
+
+    Kind kind() const { return m_kind; }
+    QString description() const;
+
+private:
+    Kind m_kind;
+};
+
 // The user-facing text of any error the store's collaborators throw: the error's own description
 // for every error type of the library, the connectors and the storage, else a generic text.
 QString describe(std::exception_ptr error);

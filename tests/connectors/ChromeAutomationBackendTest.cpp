@@ -176,8 +176,8 @@ TEST_F(ChromeAutomationBackendTest, ParsesAWindowRow)
             false },
         { QStringLiteral("13"), QStringLiteral("Docs"), QStringLiteral("Локальная страница"), TabRole::session, false },
         { QStringLiteral("14"), QStringLiteral("Known"), QStringLiteral("docs.example.com"), TabRole::core, true },
-        { QStringLiteral("15"), QStringLiteral("Known again"), QStringLiteral("docs.example.com"), TabRole::core,
-            true },
+        { QStringLiteral("15"), QStringLiteral("Known again"), QStringLiteral("docs.example.com"), TabRole::reference,
+            false },
     };
     for (int i = 0; i < 5; ++i) {
         const BrowserTab &tab = snapshot.tabs[i];
@@ -192,9 +192,10 @@ TEST_F(ChromeAutomationBackendTest, ParsesAWindowRow)
         EXPECT_EQ(tab.lastActiveAt, m_clock.now());
         EXPECT_FALSE(tab.id.isNull());
     }
-    // Both captured tabs of one known address take the first known tab's id.
+    // A known tab lends its identity once, so one library never holds two tabs with one id: the
+    // second window tab of the address takes the second known tab.
     EXPECT_EQ(snapshot.tabs[3].id, preserved.id);
-    EXPECT_EQ(snapshot.tabs[4].id, preserved.id);
+    EXPECT_EQ(snapshot.tabs[4].id, shadowed.id);
     EXPECT_EQ(snapshot.tabs[0].id, pinnedReference.id);
     EXPECT_NE(snapshot.tabs[1].id, snapshot.tabs[2].id);
 }

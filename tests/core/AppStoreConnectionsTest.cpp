@@ -48,6 +48,11 @@ struct ConnectedStore {
             return;
         host->reply(handshake->value("id").toString(), extensionHello);
         EXPECT_TRUE(waitUntil([&] { return store->bridge().isExtensionConnected(); }));
+        // The store asks at once for transactions a previous run left open.
+        const auto pending = host->nextRequest();
+        EXPECT_TRUE(pending && pending->value("method") == "connector.pendingTransactions");
+        if (pending)
+            host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
         settleRefreshes(*store);
     }
 

@@ -23,6 +23,7 @@ TEST(AppStoreIntents, APendingIntentWaitsUntilItCanBeCarriedOut)
     store->onIntentRequested(); // before the load
     EXPECT_EQ(switches.count(), 0);
     store->bootstrap(); // below onboarding 2
+    settleRefreshes(*store);
     EXPECT_EQ(switches.count(), 0);
     EXPECT_TRUE(harness.preferences.contains(QStringLiteral("pendingIntentModeID")));
 

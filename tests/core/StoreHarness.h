@@ -11,6 +11,7 @@
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
@@ -59,6 +60,17 @@ public:
     std::function<void(const QUuid &)> action;
 };
 
+// Records the browser programs a switch without the extension would start.
+class RecordingLauncher final : public ProcessLauncher {
+public:
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        launches.append(QStringList { program } + arguments);
+        return true;
+    }
+    QList<QStringList> launches;
+};
+
 class CountingAutomation final : public AutomationEngine {
 public:
     void start() override { ++starts; }
@@ -70,7 +82,10 @@ struct StoreHarness {
     Preferences preferences;
     RecordingHotKeys hotKeys;
     CountingAutomation automation;
-    // Discovery's answer: every browser kind, none installed, manifests as listed.
+    RecordingLauncher launcher;
+    // Discovery's answer: every browser kind, installed and with a manifest as listed.
+    QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
+        BrowserKind::firefox };
     QSet<BrowserKind> manifests;
 
     std::unique_ptr<AppStore> make(std::unique_ptr<StateRepository> repository = {})
@@ -81,12 +96,14 @@ struct StoreHarness {
         services.repository = std::move(repository);
         services.hotKeys = &hotKeys;
         services.automation = &automation;
-        services.discoverBrowsers = [manifests = manifests](BrowserKind selected) {
+        services.launcher = &launcher;
+        services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
             QList<BrowserConnection> found;
             for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
                 BrowserConnection connection;
                 connection.kind = kind.value;
                 connection.isSelected = kind.value == selected;
+                connection.isInstalled = installed.contains(kind.value);
                 connection.nativeHostConnected = manifests.contains(kind.value);
                 found.append(connection);
             }
@@ -95,10 +112,12 @@ struct StoreHarness {
         return std::make_unique<AppStore>(std::move(services));
     }
 
+    // Bootstrapped, with the browsers discovered.
     std::unique_ptr<AppStore> bootstrapped(std::unique_ptr<StateRepository> repository = {})
     {
         auto store = make(std::move(repository));
         store->bootstrap();
+        waitUntil([&] { return !store->isRefreshingConnections(); });
         return store;
     }
 };

@@ -1,0 +1,139 @@
+// Transactions a switch left open in the extension (the application quit, the connection
+// dropped) are settled when the extension connects again: committed when the library shows their
+// target active and the browser still matches the plan, rolled back otherwise.
+
+#include "AppStore.h"
+
+#include "StoreErrors.h"
+#include "StoreLog.h"
+#include "SwitchPlan.h"
+
+#include "connectors/NativeMessagingBridge.h"
+#include "model/ModelCodec.h"
+#include "model/RussianText.h"
+#include "platform/Clock.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace Quorvel {
+
+namespace {
+
+const QString pendingMethod = QStringLiteral("connector.pendingTransactions");
+const QString verifyMethod = QStringLiteral("browser.verify");
+const QString commitMethod = QStringLiteral("browser.commitTransaction");
+const QString rollbackMethod = QStringLiteral("browser.rollback");
+const QLatin1StringView transactionsKey("transactions");
+const QLatin1StringView matchesKey("matches");
+
+QJsonObject transactionParameters(const QString &transactionID)
+{
+    return QJsonObject { { QStringLiteral("transactionID"), transactionID } };
+}
+
+std::optional<QUuid> uuidField(const QJsonObject &entry, QLatin1StringView key)
+{
+    const QJsonValue value = entry.value(key);
+    return value.isString() ? parseUuid(value.toString()) : std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
+{
+    if (m_recoveringBrowserTransactions)
+        co_return;
+    m_recoveringBrowserTransactions = true;
+    QPointer<AppStore> self(this);
+    const auto finished = qScopeGuard([self] {
+        if (self)
+            self->m_recoveringBrowserTransactions = false;
+    });
+
+    qsizetype count = 0;
+    QString failure;
+    try {
+        const QJsonObject reply = co_await m_bridge->request(pendingMethod);
+        if (!self)
+            co_return;
+        const QJsonValue list = reply.value(transactionsKey);
+        if (!list.isArray())
+            co_return;
+        const QJsonArray entries = list.toArray();
+        for (const QJsonValue &value : entries) {
+            if (!value.isObject())
+                co_return;
+        }
+        for (const QJsonValue &value : entries) {
+            const QJsonObject entry = value.toObject();
+            const QJsonValue id = entry.value(QLatin1StringView("id"));
+            const std::optional<QUuid> targetID = uuidField(entry, QLatin1StringView("targetModeID"));
+            if (!id.isString() || !targetID)
+                continue;
+            const QString transactionID = id.toString();
+            // The switch under way settles its own transaction.
+            if (m_runningTransactionID == transactionID)
+                continue;
+            const std::optional<QUuid> sourceID = uuidField(entry, QLatin1StringView("sourceModeID"));
+            bool commit = false;
+            std::optional<WorkMode> target;
+            if (*targetID == m_state.activeModeID) {
+                if (const WorkMode *found = findMode(*targetID))
+                    target = *found;
+            }
+            if (target) {
+                const WorkMode *source = sourceID ? findMode(*sourceID) : nullptr;
+                const QJsonObject plan = SwitchPlan::planParameters(*target, source ? *source : *target);
+                try {
+                    const QJsonObject verified = co_await m_bridge->request(verifyMethod, plan);
+                    commit = verified.value(matchesKey) == QJsonValue(true);
+                } catch (...) {
+                    commit = false;
+                }
+                if (!self)
+                    co_return;
+            }
+            if (commit) {
+                co_await m_bridge->request(commitMethod, transactionParameters(transactionID));
+                if (!self)
+                    co_return;
+                try {
+                    co_await configureBrowserPolicy(*target);
+                } catch (...) {
+                }
+                if (!self)
+                    co_return;
+            } else {
+                co_await m_bridge->request(rollbackMethod, transactionParameters(transactionID));
+                if (!self)
+                    co_return;
+            }
+            ++count;
+        }
+    } catch (...) {
+        failure = describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        qCWarning(lcStore, "Browser transaction recovery failed: %s", qPrintable(failure));
+        co_return;
+    }
+    if (count == 0)
+        co_return;
+    HistoryEvent event;
+    event.id = QUuid::createUuid();
+    event.kind = HistoryEventKind::connectorError;
+    event.title = QStringLiteral("Соединение с браузером восстановлено");
+    event.detail
+        = QStringLiteral("Quorvel безопасно завершил %1 после переподключения").arg(RussianText::operations(count));
+    event.createdAt = m_clock.now();
+    m_state.history.prepend(event);
+    publishState();
+    persist();
+    setToast(QStringLiteral("Незавершённые операции браузера восстановлены"));
+}
+
+} // namespace Quorvel

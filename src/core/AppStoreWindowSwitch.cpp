@@ -1,0 +1,160 @@
+// The switch without the extension (the window switcher opens the target's pages) and the capture
+// of the browser's front window into the active mode.
+
+#include "AppStore.h"
+
+#include "StoreErrors.h"
+#include "SwitchPlan.h"
+
+#include "connectors/BrowserAdapterError.h"
+#include "connectors/BrowserWindowSwitcher.h"
+#include "connectors/ChromeAutomationBackend.h"
+#include "connectors/ChromeAutomationError.h"
+#include "connectors/NativeBridgeError.h"
+#include "connectors/NativeMessagingBridge.h"
+#include "connectors/SafariAutomationBackend.h"
+#include "model/ModelCodec.h"
+#include "model/RussianText.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+
+#include <QPointer>
+
+namespace Quorvel {
+
+namespace {
+
+const QString adoptMethod = QStringLiteral("browser.adoptFocusedWindow");
+
+// Built outside the coroutine: g++ 12 cannot keep an initializer list's array alive across a
+// suspension point.
+QJsonObject modeParameters(const QUuid &modeID)
+{
+    return QJsonObject { { QStringLiteral("modeID"), formatUuid(modeID) } };
+}
+
+// The window the browser's scripting reports for a remembered window of the mode left, or
+// nothing: Firefox has no scripting, and a capture that fails must not stop the switch.
+std::optional<ChromeWindowSnapshot> captureRemembered(
+    BrowserKind browser, const QString &windowID, const QList<BrowserTab> &known, ScriptRunner *runner)
+{
+    try {
+        if (browser == BrowserKind::safari)
+            return SafariAutomationBackend(runner).captureWindow(windowID, known);
+        if (browser != BrowserKind::firefox)
+            return ChromeAutomationBackend(browser, runner).captureWindow(windowID, known);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void AppStore::runSwitchWithoutExtension(const WorkMode &target, const WorkMode &source, BrowserKind browser)
+{
+    const std::optional<QString> windowID
+        = m_preferences.textValue(BrowserWindowSwitcher::rememberedWindowKey(browser, source.id));
+    const std::optional<ChromeWindowSnapshot> capture
+        = windowID ? captureRemembered(browser, *windowID, source.tabs, m_scriptRunner) : std::nullopt;
+    try {
+        BrowserWindowSwitcher(m_preferences, m_scriptRunner, m_launcher)
+            .activate(target, source, browser,
+                capture ? BrowserWindowSwitcher::SourceWindow::captured
+                        : BrowserWindowSwitcher::SourceWindow::notCaptured);
+    } catch (...) {
+        showError(describe(std::current_exception()));
+        setSwitchingBrowser(false);
+        return;
+    }
+    if (capture)
+        replaceTabs(source.id, capture->tabs);
+    if (target.id != source.id) {
+        checkpoint();
+        performModeSwitch(target);
+        persist();
+    }
+    setSwitchingBrowser(false);
+}
+
+QCoro::Task<> AppStore::captureCurrentBrowserWindow()
+{
+    const QUuid modeID = m_state.activeModeID;
+    if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()) {
+        QPointer<AppStore> self(this);
+        std::optional<QJsonObject> reply;
+        QString failure;
+        try {
+            reply = co_await m_bridge->request(adoptMethod, modeParameters(modeID));
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        // The window goes into the mode it was asked for, whichever is active by now.
+        const WorkMode *mode = findMode(modeID);
+        std::optional<QList<BrowserTab>> merged;
+        if (reply && mode) {
+            merged = SwitchPlan::merge(reply->value(QLatin1StringView("tabs")), mode->tabs, mode->tabs.size(),
+                SwitchPlan::Side::source, m_clock.now());
+            if (!merged)
+                failure = NativeBridgeError::invalidResponse().description();
+        }
+        if (!failure.isEmpty()) {
+            showError(failure);
+            co_return;
+        }
+        if (!merged)
+            co_return;
+        checkpoint();
+        replaceTabs(modeID, *merged);
+        recordBrowserCapture();
+        co_return;
+    }
+
+    const BrowserKind browser = m_state.selectedBrowser;
+    const QList<BrowserTab> known = activeMode().tabs;
+    ChromeWindowSnapshot snapshot;
+    try {
+        switch (browser) {
+        case BrowserKind::firefox:
+            throw BrowserAdapterError::connectorUnavailable();
+        case BrowserKind::safari: {
+            const SafariAutomationBackend safari(m_scriptRunner);
+            if (!safari.isRunning())
+                throw ChromeAutomationError::notRunning();
+            snapshot = safari.captureFrontWindow(known);
+            break;
+        }
+        default:
+            snapshot = ChromeAutomationBackend(browser, m_scriptRunner).captureFrontWindow(known);
+        }
+    } catch (...) {
+        showError(describe(std::current_exception()));
+        co_return;
+    }
+    checkpoint();
+    if (!findMode(modeID))
+        co_return;
+    replaceTabs(modeID, snapshot.tabs);
+    m_preferences.setText(BrowserWindowSwitcher::rememberedWindowKey(browser, modeID), snapshot.windowID);
+    recordBrowserCapture();
+}
+
+void AppStore::recordBrowserCapture()
+{
+    const QString name = displayName(m_state.selectedBrowser);
+    const WorkMode &mode = activeMode();
+    const qsizetype count = mode.tabs.size();
+    HistoryEvent event;
+    event.id = QUuid::createUuid();
+    event.kind = HistoryEventKind::snapshot;
+    event.title = QStringLiteral("Окно %1 сохранено").arg(name);
+    event.detail = RussianText::tabs(count) + QStringLiteral(" сохранено в «") + mode.name + QStringLiteral("»");
+    event.createdAt = m_clock.now();
+    m_state.history.prepend(event);
+    publishState();
+    setToast(QStringLiteral("Сохранено: ") + RussianText::tabs(count) + QStringLiteral(" · ") + name);
+    persist();
+}
+
+} // namespace Quorvel

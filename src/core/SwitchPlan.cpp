@@ -1,0 +1,121 @@
+#include "SwitchPlan.h"
+
+#include "connectors/BrowserScripting.h"
+#include "model/Enums.h"
+#include "model/KnownTabMatcher.h"
+#include "model/ModelCodec.h"
+#include "model/Rfc3986.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace Quorvel::SwitchPlan {
+
+bool isEligible(const BrowserTab &tab)
+{
+    if (tab.role == TabRole::temporary)
+        return false;
+    // The address must parse to the letter and name a host: the browser is asked to open it.
+    const std::optional<Rfc3986::UriReference> parsed = Rfc3986::parseUriReference(tab.url);
+    if (!parsed || !parsed->scheme || !parsed->host || parsed->host->isEmpty())
+        return false;
+    const QString scheme = parsed->scheme->toString().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+QJsonObject planParameters(const WorkMode &target, const WorkMode &source)
+{
+    const BrowserTab *reference = nullptr;
+    for (const BrowserTab &tab : target.tabs) {
+        if (!reference || tab.lastActiveAt > reference->lastActiveAt)
+            reference = &tab;
+    }
+    QJsonArray rows;
+    for (const BrowserTab &tab : target.tabs) {
+        if (!isEligible(tab))
+            continue;
+        rows.append(QJsonObject { { QStringLiteral("url"), tab.url }, { QStringLiteral("pinned"), tab.isPinned },
+            { QStringLiteral("role"), enumText(tab.role) },
+            { QStringLiteral("active"), reference && tab.url == reference->url } });
+    }
+    QJsonArray globals;
+    for (const BrowserTab &tab : source.tabs) {
+        if (tab.role == TabRole::global)
+            globals.append(tab.url);
+    }
+    return QJsonObject {
+        { QStringLiteral("modeID"), formatUuid(target.id) },
+        { QStringLiteral("sourceModeID"), formatUuid(source.id) },
+        { QStringLiteral("strategy"), enumText(source.strategy) },
+        { QStringLiteral("tabs"), rows },
+        { QStringLiteral("sourceGlobalURLs"), globals },
+    };
+}
+
+QJsonObject policyParameters(const WorkMode &mode)
+{
+    const FocusPolicy &policy = mode.focusPolicy;
+    return QJsonObject {
+        { QStringLiteral("modeID"), formatUuid(mode.id) },
+        { QStringLiteral("allowedDomains"), QJsonArray::fromStringList(policy.allowedDomains) },
+        { QStringLiteral("blockedDomains"), QJsonArray::fromStringList(policy.blockedDomains) },
+        { QStringLiteral("confirmDomains"), QJsonArray::fromStringList(policy.confirmDomains) },
+        { QStringLiteral("disableAutoplay"), policy.disableAutoplay },
+        { QStringLiteral("dailyLimitMinutes"), policy.dailyLimitMinutes.value_or(0) },
+    };
+}
+
+std::optional<QList<BrowserTab>> merge(
+    const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount, Side side, const QDateTime &now)
+{
+    if (!rows.isArray())
+        return std::nullopt;
+    const QJsonArray array = rows.toArray();
+    for (const QJsonValue &row : array) {
+        if (!row.isObject())
+            return std::nullopt;
+    }
+    KnownTabMatcher matcher(known);
+    QList<BrowserTab> tabs;
+    for (const QJsonValue &value : array) {
+        const QJsonObject row = value.toObject();
+        const QJsonValue url = row.value(QLatin1StringView("url"));
+        if (!url.isString() || url.toString().isEmpty())
+            continue;
+        const BrowserTab *existing = matcher.take(url.toString());
+        BrowserTab tab;
+        tab.id = existing ? existing->id : QUuid::createUuid();
+        const QJsonValue nativeID = row.value(QLatin1StringView("nativeID"));
+        if (nativeID.isString())
+            tab.browserNativeID = nativeID.toString();
+        const QJsonValue title = row.value(QLatin1StringView("title"));
+        tab.title = title.isString() && !title.toString().isEmpty() ? title.toString() : QStringLiteral("Без названия");
+        tab.url = url.toString();
+        tab.domain = BrowserScripting::domainOf(tab.url);
+        tab.role = existing ? existing->role : TabRole::session;
+        tab.isPinned = row.value(QLatin1StringView("pinned")).toBool(false);
+        tab.isSleeping = row.value(QLatin1StringView("discarded")).toBool(false);
+        tab.estimatedMemoryMB = existing ? existing->estimatedMemoryMB : std::nullopt;
+        const bool active = row.value(QLatin1StringView("active")) == QJsonValue(true);
+        tab.lastActiveAt = active || !existing ? now : existing->lastActiveAt;
+        if (existing) {
+            tab.groupName = existing->groupName;
+            tab.customIconPath = existing->customIconPath;
+        }
+        tabs.append(tab);
+    }
+    for (qsizetype position = 0; position < std::min(ownCount, known.size()); ++position) {
+        const BrowserTab &stored = known[position];
+        if (matcher.wasTaken(position) || isEligible(stored))
+            continue;
+        if (side == Side::source && stored.browserNativeID)
+            continue;
+        BrowserTab kept = stored;
+        kept.browserNativeID.reset();
+        tabs.append(kept);
+    }
+    return tabs;
+}
+
+} // namespace Quorvel::SwitchPlan

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+// What a connector switch sends the extension and how the tabs it reports come back into a mode.
+// Pure functions, tested from tables.
+namespace Quorvel::SwitchPlan {
+
+// Whether a tab goes into a plan: not temporary, and an http or https address with a host.
+bool isEligible(const BrowserTab &tab);
+
+// "modeID", "sourceModeID", "strategy" (the source's), "tabs" (the target's eligible tabs as rows
+// of "url", "pinned", "role", "active") and "sourceGlobalURLs" (every global tab of the source).
+// A row is active when its address is that of the target's most recently used tab, whatever
+// that tab's role or scheme.
+QJsonObject planParameters(const WorkMode &target, const WorkMode &source);
+
+// "modeID", the three domain lists, "disableAutoplay" and "dailyLimitMinutes" (0 for none).
+QJsonObject policyParameters(const WorkMode &mode);
+
+// Which side of a switch a reported window belongs to. Its stored tabs that the plan leaves out
+// (temporary ones, pages that are no web address) and that no row reports: the target keeps
+// them, detached from any browser tab, because its window was built from the plan; the source
+// keeps only those that never were in the browser, so a page the user closed leaves.
+enum class Side { target, source };
+
+// The mode's tabs after a window report: one tab per row with a non-empty "url", in the
+// browser's order, each lent the identity of a stored tab it matches (see KnownTabMatcher), then
+// the kept stored tabs. The first ownCount tabs of `known` are the mode's own (only those can be
+// kept); the rest only lend identities (the source's global tabs, for a target). Nothing when the
+// report is no array of objects.
+std::optional<QList<BrowserTab>> merge(
+    const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount, Side side, const QDateTime &now);
+
+} // namespace Quorvel::SwitchPlan
