@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 using namespace Quorvel;
 
 namespace {
@@ -204,4 +206,21 @@ TEST(OnboardingDraftCodec, WindowDraftsDifferingOnlyInNameShareTheirIdentity)
     renamed.modeName = QStringLiteral("Другое");
     EXPECT_NE(renamed, window);
     EXPECT_EQ(renamed.id(), window.id());
+}
+
+TEST(OnboardingDraftCodec, WholeNumbersRoundTripAcrossTheirRangeAndNothingElseReadsAsOne)
+{
+    OnboardingDraft draft = QuorvelTest::fullDraft();
+    draft.projectCount = std::numeric_limits<qint64>::max();
+    draft.clientCount = std::numeric_limits<qint64>::min();
+    draft.workdayStartHour = -1;
+    EXPECT_EQ(decodeOnboardingDraft(encodeOnboardingDraft(draft)), draft);
+
+    QJsonObject object = fullDraftJson();
+    for (const double number : { 1e300, 0.5, -2.25 }) {
+        object.insert("monitorCount", number);
+        EXPECT_EQ(failurePath(compact(object)), QStringLiteral("monitorCount")) << number;
+    }
+    object.insert("monitorCount", 3.0);
+    EXPECT_EQ(decodeOnboardingDraft(compact(object)).monitorCount, 3);
 }
