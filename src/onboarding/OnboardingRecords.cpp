@@ -9,7 +9,7 @@ size_t qHash(const RoleSpecialization &value, size_t seed)
 
 size_t qHash(const OnboardingService &value, size_t seed)
 {
-    // QSet hashes order-independently, as its equality compares.
+    // The roles are a set: equal sets must hash alike whatever order they iterate in.
     return qHashMulti(seed, value.id, value.title, value.url, value.symbol, value.bucket,
         qHashRangeCommutative(value.roles.begin(), value.roles.end()), value.isSuggestedGlobal);
 }
