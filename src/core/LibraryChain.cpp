@@ -1,5 +1,6 @@
 #include "core/LibraryChain.h"
 
+#include "model/ModeShortcut.h"
 #include "model/ModelCodec.h"
 #include "model/URLNormalizationService.h"
 
@@ -64,10 +65,7 @@ void compactSnapshots(PersistedState &state, const QDateTime &now)
 
 QString shortcutLabel(qsizetype position)
 {
-    // Only the first nine modes have a hot key; a label must never promise one that is not there.
-    if (position >= 1 && position <= 9)
-        return u"Ctrl+Alt+"_s + QString::number(position);
-    return u"—"_s;
+    return modeShortcutLabel(position);
 }
 
 void assignModeShortcuts(PersistedState &state)

@@ -31,8 +31,7 @@ QString snapshotSignature(const Snapshot &snapshot);
 // snapshot lose the pointer.
 void compactSnapshots(PersistedState &state, const QDateTime &now);
 
-// The label of the k-th non-archived mode (from 1): "Ctrl+Alt+k" for the nine with a hot key,
-// "—" after them.
+// The label of the k-th non-archived mode (from 1), as modeShortcutLabel gives it.
 QString shortcutLabel(qsizetype position);
 // Relabels the non-archived modes in library order; archived modes keep their text.
 void assignModeShortcuts(PersistedState &state);

@@ -3,6 +3,7 @@
 #include "platform/XdgPaths.h"
 #include "storage/AesGcm.h"
 #include "storage/JSONStateRepository.h"
+#include "storage/OnboardingDraftFile.h"
 #include "storage/RandomSource.h"
 
 namespace Quorvel {
@@ -91,7 +92,7 @@ bool StateKeychain::sealedFilesExist()
 {
     const QString folder = XdgPaths::applicationDataDirectory();
     return JSONStateRepository::envelope().mayHaveSealed(folder + u'/' + JSONStateRepository::fileName())
-        || Envelope(QByteArrayLiteral("QUORVELDRAFT1")).mayHaveSealed(folder + QStringLiteral("/onboarding-draft-v2"));
+        || OnboardingDraftFile::envelope().mayHaveSealed(folder + u'/' + OnboardingDraftFile::fileName());
 }
 
 KeyItem ICloudSynchronizableKey::item()
