@@ -1,10 +1,11 @@
 #include "DesignFixture.h"
 
 #include "model/Records.h"
+#include "storage/CustomIconFile.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/assets/BrandIconCatalog.h"
 #include "ui/design/assets/BrandIconImageCache.h"
-#include "ui/design/assets/CustomIconFile.h"
+#include "ui/design/assets/CustomIconCache.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,7 @@ TEST(BrandIcons, CustomIconsRefusePipesAndHugeFilesAndFollowReplacements)
     const QString huge = folder.filePath(QStringLiteral("huge.png"));
     write(huge, png(Qt::red, 8) + QByteArray(CustomIconFile::maxBytes, '\0'));
     EXPECT_TRUE(cache.image(huge).isNull());
+    EXPECT_FALSE(CustomIconFile::read(huge).has_value());
     EXPECT_FALSE(CustomIconFile::read(folder.path()).has_value());
 
     const QString icon = folder.filePath(QStringLiteral("tab.png"));

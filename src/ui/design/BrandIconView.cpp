@@ -5,7 +5,7 @@
 #include "ui/design/Theme.h"
 #include "ui/design/assets/BrandIconCatalog.h"
 #include "ui/design/assets/BrandIconImageCache.h"
-#include "ui/design/assets/CustomIconFile.h"
+#include "ui/design/assets/CustomIconCache.h"
 #include "ui/design/assets/SymbolImages.h"
 
 #include <QPainter>
