@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -151,6 +152,16 @@ TEST(BrandIcons, CustomIconsRefusePipesAndHugeFilesAndFollowReplacements)
     EXPECT_EQ(cache.decodeCount(), decoded + 1);
     ASSERT_TRUE(QFile::remove(icon));
     EXPECT_TRUE(cache.image(icon).isNull());
+}
+
+TEST(BrandIcons, TheViewIsHiddenFromAssistiveTechnology)
+{
+    DesignFixture fixture;
+    auto *view = new BrandIconView(BrowserKind::firefox, 11, 18, fixture.window.get());
+    EXPECT_EQ(view->sizeHint(), QSize(18, 18));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible);
 }
 
 } // namespace

@@ -8,17 +8,46 @@
 #include "ui/design/assets/CustomIconCache.h"
 #include "ui/design/assets/SymbolImages.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QtMath>
 
 namespace Quorvel {
 
+namespace {
+
+// Logos are decoration beside text that says the same: assistive technology passes over them.
+class DecorationAccessible : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State hidden = QAccessibleWidget::state();
+        hidden.invisible = true;
+        return hidden;
+    }
+};
+
+QAccessibleInterface *decorationFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Quorvel::BrandIconView") && object && object->isWidgetType())
+        return new DecorationAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 BrandIconView::BrandIconView(const Content &content, QWidget *parent)
     : QWidget(parent)
     , m_content(content)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(decorationFactory), true);
+    Q_UNUSED(factoryInstalled);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QString());
     setFocusPolicy(Qt::NoFocus);
 }
 
