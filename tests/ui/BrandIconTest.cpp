@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 
@@ -142,16 +143,33 @@ TEST(BrandIcons, CustomIconsRefusePipesAndHugeFilesAndFollowReplacements)
     EXPECT_FALSE(CustomIconFile::read(huge).has_value());
     EXPECT_FALSE(CustomIconFile::read(folder.path()).has_value());
 
+    // Read off the interface thread: nothing until the icon is ready, then the image until it changes.
     const QString icon = folder.filePath(QStringLiteral("tab.png"));
     write(icon, png(Qt::red, 8));
+    QSignalSpy ready(&cache, &CustomIconCache::imageReady);
+    EXPECT_TRUE(cache.image(icon).isNull());
+    ASSERT_TRUE(ready.wait(5000));
+    EXPECT_EQ(ready.takeFirst().value(0).toString(), icon);
     EXPECT_EQ(cache.image(icon).pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(cache.image(icon).pixelColor(0, 0), QColor(Qt::red));
-    const int decoded = cache.decodeCount();
+    EXPECT_EQ(cache.decodeCount(), 1);
+
     write(icon, png(Qt::blue, 12));
+    // The old image stands in while the new one is read.
+    EXPECT_EQ(cache.image(icon).pixelColor(0, 0), QColor(Qt::red));
+    ASSERT_TRUE(ready.wait(5000));
     EXPECT_EQ(cache.image(icon).pixelColor(0, 0), QColor(Qt::blue));
-    EXPECT_EQ(cache.decodeCount(), decoded + 1);
+    EXPECT_EQ(cache.decodeCount(), 2);
     ASSERT_TRUE(QFile::remove(icon));
     EXPECT_TRUE(cache.image(icon).isNull());
+
+    // Not an image: remembered as nothing, not decoded again on every paint.
+    const QString text = folder.filePath(QStringLiteral("notes.png"));
+    write(text, "not an image");
+    cache.image(text);
+    ASSERT_TRUE(ready.wait(5000));
+    EXPECT_TRUE(cache.image(text).isNull());
+    EXPECT_EQ(cache.decodeCount(), 3);
 }
 
 TEST(BrandIcons, TheViewIsHiddenFromAssistiveTechnology)

@@ -49,6 +49,12 @@ BrandIconView::BrandIconView(const Content &content, QWidget *parent)
     Q_UNUSED(factoryInstalled);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
+    if (m_content.localIconPath) {
+        connect(&CustomIconCache::shared(), &CustomIconCache::imageReady, this, [this](const QString &path) {
+            if (path == m_content.localIconPath)
+                update();
+        });
+    }
 }
 
 BrandIconView::BrandIconView(BrowserKind browser, qreal iconSize, qreal containerSize, QWidget *parent)

@@ -34,7 +34,9 @@ public:
     const Content &content() const { return m_content; }
     QSize sizeHint() const override;
 
-    // Paints content centred in frame; shared with the rows and pills that draw logos inline.
+    // Paints content centred in frame; shared with the rows and pills that draw logos inline. A
+    // custom icon still being read draws as the logo or symbol meanwhile: callers that draw one
+    // repaint on CustomIconCache::imageReady, as this view does.
     static void paint(QPainter &painter, const QRectF &frame, const Content &content, const QuorvelPalette &tokens);
 
 protected:

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QMetaObject>
 
 #include <sys/stat.h>
 
@@ -14,6 +15,17 @@ CustomIconCache &CustomIconCache::shared()
 {
     static CustomIconCache cache;
     return cache;
+}
+
+CustomIconCache::CustomIconCache()
+{
+    m_pool.setMaxThreadCount(2);
+}
+
+CustomIconCache::~CustomIconCache()
+{
+    // Decodes still running post their results to this object: let them end first.
+    m_pool.waitForDone();
 }
 
 QImage CustomIconCache::decode(const QString &path)
@@ -40,15 +52,31 @@ QImage CustomIconCache::image(const QString &path)
         m_entries.remove(path);
         return {};
     }
-    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    const Signature signature { qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_size) };
     const auto found = m_entries.constFind(path);
-    if (found != m_entries.constEnd() && found->modifiedNanoseconds == modified && found->size == qint64(info.st_size))
+    if (found != m_entries.constEnd() && found->signature == signature)
         return found->image;
-    // A file that is not an image is remembered as such until it changes.
-    const Entry entry { modified, qint64(info.st_size), decode(path) };
-    ++m_decodeCount;
-    m_entries.insert(path, entry);
+    // Whatever was shown for the old file stays until the new one is ready.
+    Entry &entry = m_entries[path];
+    entry.signature = signature;
+    m_pool.start([this, path, signature] {
+        const QImage decoded = decode(path);
+        QMetaObject::invokeMethod(
+            this, [this, path, signature, decoded] { finish(path, signature, decoded); }, Qt::QueuedConnection);
+    });
     return entry.image;
+}
+
+void CustomIconCache::finish(const QString &path, Signature signature, const QImage &image)
+{
+    ++m_decodeCount;
+    const auto found = m_entries.find(path);
+    // The file changed again meanwhile: a newer read is on its way.
+    if (found == m_entries.end() || !(found->signature == signature))
+        return;
+    // A file that is not an image is remembered as such until it changes.
+    found->image = image;
+    Q_EMIT imageReady(path);
 }
 
 } // namespace Quorvel
