@@ -21,8 +21,8 @@ using SettingsByNamespace = QMap<QString, QVariantMap>;
 
 QVariant unwrapped(QVariant value)
 {
-    // Values arrive as variants, older portals nest them one level deeper.
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    // Values arrive as variants; some portals nest them one level deeper.
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value;
 }
