@@ -71,7 +71,7 @@ public:
     explicit SymbolCell(const QString &name)
         : m_name(name)
     {
-        setFixedSize(200, 34);
+        setFixedSize(240, 34);
     }
 
 protected:
@@ -200,7 +200,7 @@ QWidget *symbolsPage()
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
     const QStringList names = SymbolCatalog::shared().names();
-    const int columns = 6;
+    const int columns = 5;
     for (int i = 0; i < names.size(); ++i)
         grid->addWidget(new SymbolCell(names[i]), i / columns, i % columns);
     column->addLayout(grid);
