@@ -51,6 +51,16 @@ TEST(Theme, WidgetsSeeTheNearestScope)
     EXPECT_EQ(Theme::densityFor(deep), InterfaceDensity::compact);
     EXPECT_TRUE(Theme::reducesMotionFor(deep));
 
+    // A window that outlives its theme falls back to the light look.
+    QWidget survivor;
+    {
+        DesignFixture other;
+        other.set(QStringLiteral("Dark"));
+        other.theme.attach(&survivor);
+        EXPECT_EQ(&Theme::paletteFor(&survivor), &QuorvelPalette::dark());
+    }
+    EXPECT_EQ(&Theme::paletteFor(&survivor), &QuorvelPalette::light());
+
     QWidget loose;
     auto *child = new QWidget(&loose);
     EXPECT_EQ(&Theme::paletteFor(child), &QuorvelPalette::light());

@@ -29,6 +29,14 @@ Theme::Theme(Preferences &preferences, SystemAppearance &system, QObject *parent
     connect(&m_system, &SystemAppearance::changed, this, &Theme::reread);
 }
 
+Theme::~Theme()
+{
+    for (const QPointer<QWidget> &root : std::as_const(m_roots)) {
+        if (root)
+            root->setProperty(themeProperty, QVariant());
+    }
+}
+
 const QuorvelPalette &Theme::palette() const
 {
     return m_dark ? QuorvelPalette::dark() : QuorvelPalette::light();
@@ -64,7 +72,8 @@ void Theme::applyTo(QApplication &application)
 void Theme::attach(QWidget *root)
 {
     root->setProperty(themeProperty, QVariant::fromValue(static_cast<QObject *>(this)));
-    m_roots.append(root);
+    if (!m_roots.contains(root))
+        m_roots.append(root);
     QEvent event(changeEventType());
     QApplication::sendEvent(root, &event);
     for (QWidget *child : root->findChildren<QWidget *>())

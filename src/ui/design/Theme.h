@@ -25,6 +25,8 @@ class Theme : public QObject {
 
 public:
     Theme(Preferences &preferences, SystemAppearance &system, QObject *parent = nullptr);
+    // Windows that outlive the theme fall back to the light look.
+    ~Theme() override;
 
     bool isDark() const { return m_dark; }
     const QuorvelPalette &palette() const;
