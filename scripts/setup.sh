@@ -58,21 +58,21 @@ integrity_of() {
 
 mkdir -p "$asset_cache"
 for asset in "${assets[@]}"; do
-    read -r spec tarball integrity <<<"$asset"
+    read -r package tarball integrity <<<"$asset"
     if [[ -f "$asset_cache/$tarball" && $(integrity_of "$asset_cache/$tarball") == "$integrity" ]]; then
         continue
     fi
     staging=$(mktemp -d)
-    if ! (cd "$staging" && npm pack --silent "$spec" >/dev/null 2>"$staging/npm.log"); then
+    if ! (cd "$staging" && npm pack --silent "$package" >/dev/null 2>"$staging/npm.log"); then
         cat "$staging/npm.log" >&2
         rm -rf "$staging"
-        echo "Fetching $spec failed." >&2
+        echo "Fetching $package failed." >&2
         exit 1
     fi
     actual=$(integrity_of "$staging/$tarball")
     if [[ $actual != "$integrity" ]]; then
         rm -rf "$staging"
-        echo "$spec: integrity $actual, expected $integrity." >&2
+        echo "$package: integrity $actual, expected $integrity." >&2
         exit 1
     fi
     mv "$staging/$tarball" "$asset_cache/$tarball"
