@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class QVariantAnimation;
+
+namespace Quorvel {
+
+class QuorvelInteractiveButtonStyle;
+
+// A 36 × 36 symbol button on the card fill; hovering brings the tertiary fill in over 0.14 s
+// (at once under reduce motion). help is both its tooltip and its accessible name.
+class IconButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    IconButton(const QString &systemName, const QString &help, QWidget *parent = nullptr);
+
+    QString systemName() const { return m_systemName; }
+    void setSystemName(const QString &systemName);
+    bool isHovered() const { return m_hovered; }
+    const QuorvelInteractiveButtonStyle &pressStyle() const { return *m_pressStyle; }
+
+    QSize sizeHint() const override { return QSize(edge, edge); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static constexpr int edge = 36;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void setHovered(bool hovered);
+
+    QString m_systemName;
+    QuorvelInteractiveButtonStyle *m_pressStyle;
+    QVariantAnimation *m_hover;
+    bool m_hovered = false;
+    qreal m_hoverProgress = 0;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class QVariantAnimation;
+
+namespace Quorvel {
+
+// The application's text button in its three kinds: primary (inverse fill), secondary (card fill
+// with an outline) and quiet (no fill at rest). Pressed, every kind takes the tertiary fill, shrinks
+// to 0.975 and dims to 0.84 with a 0.11 s ease-out, whatever the reduce-motion setting.
+class QuorvelButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    enum class Kind { primary, secondary, quiet };
+
+    QuorvelButton(const QString &text, Kind kind, QWidget *parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Paddings around the label.
+    static constexpr int horizontalPadding = 16;
+    static constexpr int verticalPadding = 10;
+    static constexpr qreal cornerRadius = 9;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    Kind m_kind;
+    QVariantAnimation *m_press;
+    qreal m_progress = 0;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+namespace Quorvel {
+
+// The eleven colour tokens every screen draws with. Nothing outside this file spells a colour.
+struct QuorvelPalette {
+    QColor backgroundPrimary;
+    QColor backgroundSecondary;
+    QColor backgroundTertiary;
+    QColor backgroundInverse;
+    QColor textPrimary;
+    QColor textSecondary;
+    QColor textTertiary;
+    QColor textInverse;
+    QColor borderPrimary;
+    QColor borderStrong;
+    QColor overlay;
+
+    static const QuorvelPalette &light();
+    static const QuorvelPalette &dark();
+    // Over the aurora gradient: translucent white fills and near-black text in either appearance.
+    static const QuorvelPalette &aurora();
+
+    // The same roles for stock widgets (Fusion), so they match the painted components.
+    QPalette toQPalette() const;
+};
+
+// The brand-logo tile is white in every appearance, with a faint dark edge.
+namespace TileColours {
+QColor fill();
+QColor outline();
+} // namespace TileColours
+
+} // namespace Quorvel

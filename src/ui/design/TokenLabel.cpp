@@ -1,0 +1,68 @@
+#include "ui/design/TokenLabel.h"
+
+#include "ui/design/Theme.h"
+
+namespace Quorvel {
+
+TokenLabel::TokenLabel(const QString &text, const QFont &font, Colour colour, QWidget *parent)
+    : QLabel(parent)
+    , m_colour(colour)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+}
+
+void TokenLabel::setColour(Colour colour)
+{
+    m_colour = colour;
+    refresh();
+}
+
+void TokenLabel::setTracking(qreal tracking)
+{
+    QFont spaced = font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    setFont(spaced);
+}
+
+bool TokenLabel::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        refresh();
+    return QLabel::event(event);
+}
+
+void TokenLabel::refresh()
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QColor colour;
+    switch (m_colour) {
+    case Colour::inherited:
+        setPalette(QPalette());
+        return;
+    case Colour::primary:
+        colour = tokens.textPrimary;
+        break;
+    case Colour::secondary:
+        colour = tokens.textSecondary;
+        break;
+    case Colour::tertiary:
+        colour = tokens.textTertiary;
+        break;
+    case Colour::inverse:
+        colour = tokens.textInverse;
+        break;
+    case Colour::hierarchicalSecondary: {
+        // The surrounding text colour, receded: follows whatever the context sets.
+        colour = parentWidget() ? parentWidget()->palette().color(QPalette::WindowText) : tokens.textPrimary;
+        colour.setAlphaF(colour.alphaF() * 0.55f);
+        break;
+    }
+    }
+    QPalette own = palette();
+    own.setColor(QPalette::WindowText, colour);
+    setPalette(own);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,213 @@
+#include "DesignFixture.h"
+
+#include "ui/design/IconButton.h"
+#include "ui/design/MetricCard.h"
+#include "ui/design/Pills.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/QuorvelInteractiveButtonStyle.h"
+#include "ui/design/QuorvelSwitch.h"
+#include "ui/design/SectionHeading.h"
+#include "ui/design/SurfaceCard.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Quorvel;
+
+namespace {
+
+// Painted over a dark ground, so that translucency and dimming show.
+QImage paintedOver(QWidget *widget, const QColor &ground)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(ground);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QColor dimmed(const QColor &colour, const QColor &ground)
+{
+    QColor translucent = colour;
+    translucent.setAlphaF(float(QuorvelInteractiveButtonStyle::pressedOpacity * colour.alphaF()));
+    return over(translucent, ground);
+}
+
+int darkestGrey(const QImage &image, const QRect &area)
+{
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
+
+void press(QWidget *widget)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+TEST(Components, PressedButtonsTakeTheTertiaryFillAndKeepTheirLabelColour)
+{
+    DesignFixture fixture;
+    const QuorvelPalette &tokens = QuorvelPalette::light();
+    const QColor ground = tokens.textPrimary;
+    auto *primary
+        = new QuorvelButton(QStringLiteral("Переключить"), QuorvelButton::Kind::primary, fixture.window.get());
+    auto *quiet = new QuorvelButton(QStringLiteral("Отмена"), QuorvelButton::Kind::quiet, fixture.window.get());
+    auto *secondary = new QuorvelButton(QStringLiteral("Ещё"), QuorvelButton::Kind::secondary, fixture.window.get());
+    for (QuorvelButton *button : { primary, quiet, secondary })
+        button->resize(button->sizeHint());
+    const QPoint fill(10, primary->height() / 2);
+
+    // At rest: inverse fill, no fill, an outline on the card fill.
+    EXPECT_TRUE(near(paintedOver(primary, ground).pixelColor(fill), tokens.backgroundInverse));
+    EXPECT_TRUE(near(paintedOver(quiet, ground).pixelColor(fill), ground));
+    const QImage secondaryAtRest = paintedOver(secondary, ground);
+    EXPECT_TRUE(near(secondaryAtRest.pixelColor(0, secondary->height() / 2), tokens.borderPrimary));
+    EXPECT_TRUE(near(secondaryAtRest.pixelColor(fill), tokens.backgroundSecondary));
+
+    press(primary);
+    press(quiet);
+    QTest::qWait(250);
+    const QImage pressedPrimary = paintedOver(primary, ground);
+    EXPECT_TRUE(near(pressedPrimary.pixelColor(fill), dimmed(tokens.backgroundTertiary, ground)));
+    // The label stays in textInverse: nothing on the button is dark but the ground at its shrunken edge.
+    const QRect inner = primary->rect().adjusted(4, 4, -4, -4);
+    EXPECT_GT(darkestGrey(pressedPrimary, inner), qGray(dimmed(tokens.backgroundTertiary, ground).rgb()) - 40);
+    EXPECT_TRUE(near(paintedOver(quiet, ground).pixelColor(fill), dimmed(tokens.backgroundTertiary, ground)));
+    // Shrunk about the centre: the outermost column now shows the ground.
+    EXPECT_TRUE(near(pressedPrimary.pixelColor(0, primary->height() / 2), ground, 40));
+}
+
+TEST(Components, IconButtonHoversAndUnderReduceMotionOnlyDims)
+{
+    DesignFixture fixture;
+    fixture.set(QStringLiteral("Light"));
+    const QuorvelPalette &tokens = QuorvelPalette::light();
+    const QColor ground = tokens.textPrimary;
+    auto *button = new IconButton(QStringLiteral("gearshape"), QStringLiteral("Настройки"), fixture.window.get());
+    button->resize(button->sizeHint());
+    EXPECT_EQ(button->size(), QSize(36, 36));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Настройки"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Настройки"));
+    const QPoint edge(1, 18);
+    EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(edge), tokens.backgroundSecondary));
+
+    QHoverEvent enter(QEvent::HoverEnter, QPointF(18, 18), QPointF(18, 18), QPointF(-1, -1));
+    QApplication::sendEvent(button, &enter);
+    QTest::qWait(250);
+    EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(edge), tokens.backgroundTertiary));
+
+    // Reduce motion: hover leaves at once, a press dims without shrinking.
+    fixture.system.set(false, true);
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(18, 18));
+    QApplication::sendEvent(button, &leave);
+    EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(edge), tokens.backgroundSecondary));
+    press(button);
+    EXPECT_DOUBLE_EQ(button->pressStyle().scale(), 1.0);
+    EXPECT_DOUBLE_EQ(button->pressStyle().opacity(), QuorvelInteractiveButtonStyle::pressedOpacity);
+    // Not shrunk: the very first column is still the (dimmed) fill.
+    EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(0, 18), dimmed(tokens.backgroundSecondary, ground)));
+
+    // With motion, the same press shrinks it on the spring.
+    fixture.system.set(false, false);
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    press(button);
+    QTest::qWait(400);
+    EXPECT_NEAR(button->pressStyle().scale(), QuorvelInteractiveButtonStyle::pressedScale, 0.002);
+}
+
+TEST(Components, CardPaddingFollowsTheDensity)
+{
+    const struct {
+        QString density;
+        qreal padding;
+        qreal expected;
+    } cases[] = {
+        { QStringLiteral("compact"), 18, 15.12 },
+        { QStringLiteral("spacious"), 20, 23.2 },
+        { QStringLiteral("comfortable"), 24, 24 },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.density.toStdString());
+        DesignFixture fixture;
+        fixture.set(QStringLiteral("Light"), each.density);
+        auto *card = new SurfaceCard(each.padding, fixture.window.get());
+        auto *content = new QWidget;
+        card->contentLayout()->addWidget(content);
+        card->resize(240, 160);
+        card->contentLayout()->activate();
+        EXPECT_DOUBLE_EQ(card->effectivePadding(), each.expected);
+        EXPECT_NEAR(content->geometry().left(), each.expected, 0.5);
+        EXPECT_NEAR(content->geometry().top(), each.expected, 0.5);
+        EXPECT_NEAR(card->width() - content->geometry().right() - 1, each.expected, 0.5);
+        // The card fill inside, the outline on its edge.
+        const QImage image = paintedOver(card, QuorvelPalette::light().textPrimary);
+        EXPECT_TRUE(near(image.pixelColor(120, 3), QuorvelPalette::light().backgroundSecondary));
+        EXPECT_TRUE(near(image.pixelColor(120, 0), QuorvelPalette::light().borderPrimary));
+    }
+}
+
+TEST(Components, BrowserPillKeepsADarkFallbackSymbolOnItsWhiteTileInDarkAppearance)
+{
+    DesignFixture fixture;
+    fixture.set(QStringLiteral("Dark"));
+    const QuorvelPalette &tokens = QuorvelPalette::dark();
+    auto *pill = new BrowserStatusPill(BrowserKind::edge, false, fixture.window.get());
+    pill->resize(pill->sizeHint());
+    EXPECT_EQ(pill->title(), QStringLiteral("Microsoft Edge"));
+    EXPECT_EQ(pill->height(), 26);
+    const QImage image = paintedOver(pill, tokens.backgroundPrimary);
+    // The tile: 18 × 18 after 5 pixels of leading padding, vertically centred.
+    const QRect tile(5, (pill->height() - 18) / 2, 18, 18);
+    EXPECT_TRUE(near(image.pixelColor(tile.left() + 3, tile.top() + 3), TileColours::fill(), 6));
+    // Ink of the dark palette (near-white) would leave nothing below 240 here.
+    EXPECT_LT(darkestGrey(image, tile.adjusted(4, 4, -4, -4)), 160);
+    // Neutral pill: tertiary fill beside the text.
+    EXPECT_TRUE(near(image.pixelColor(tile.right() + 3, pill->height() / 2), tokens.backgroundTertiary));
+}
+
+TEST(Components, HeadingsAndMetricsShowTheirTextAsGiven)
+{
+    DesignFixture fixture;
+    auto *single = new SectionHeading(QStringLiteral("Режимы"), std::nullopt, fixture.window.get());
+    auto *both = new SectionHeading(QStringLiteral("Режимы"), QStringLiteral("<b>Все</b>"), fixture.window.get());
+    EXPECT_EQ(single->findChildren<QLabel *>().size(), 1);
+    EXPECT_EQ(single->sizeHint().height(), single->findChild<QLabel *>()->sizeHint().height());
+    const QList<QLabel *> labels = both->findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[1]->textFormat(), Qt::PlainText);
+
+    auto *metric = new MetricCard(
+        QStringLiteral("Открытые вкладки"), QStringLiteral("12"), QStringLiteral("Сейчас"), fixture.window.get());
+    QStringList texts;
+    for (const QLabel *label : metric->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("ОТКРЫТЫЕ ВКЛАДКИ")));
+    metric->setValue(QStringLiteral("13"));
+    EXPECT_EQ(metric->valueText()->text(), QStringLiteral("13"));
+    EXPECT_TRUE(metric->valueText()->isAnimating());
+}
+
+TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)
+{
+    DesignFixture fixture;
+    const QuorvelPalette &tokens = QuorvelPalette::light();
+    auto *toggle = new QuorvelSwitch(QStringLiteral("Панель в браузере"), fixture.window.get());
+    toggle->resize(toggle->sizeHint());
+    const QPoint track(toggle->width() / 2, 3);
+    EXPECT_TRUE(near(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(track), tokens.backgroundTertiary));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle->isChecked());
+    QTest::qWait(250);
+    EXPECT_TRUE(near(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(track), tokens.backgroundInverse));
+    toggle->setChecked(false);
+    EXPECT_TRUE(near(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(track), tokens.backgroundTertiary));
+}
+
+} // namespace
