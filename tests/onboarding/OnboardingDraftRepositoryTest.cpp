@@ -40,8 +40,9 @@ void writeRaw(const QString &path, const QByteArray &bytes, QFileDevice::Permiss
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
     file.close();
-    if (permissions)
+    if (permissions) {
         ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    }
 }
 
 // A repository in a folder of the test's own, over an in-memory key store, with the umask most
