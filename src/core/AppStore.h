@@ -172,6 +172,12 @@ public:
     QCoro::Task<> switchModeFromBrowserToolbar(QUuid modeID);
     // Takes the browser's front window into the active mode.
     QCoro::Task<> captureCurrentBrowserWindow();
+    // Puts a snapshot's tabs back into its mode (all, or those of the set), records it, saves and
+    // switches the browser to that mode.
+    void restoreSnapshot(const QUuid &snapshotID, const std::optional<QSet<QUuid>> &selectedTabIDs);
+    // Close and bring to the front a tab open in the browser now.
+    QCoro::Task<> closeLiveChromeTab(BrowserTab tab);
+    QCoro::Task<> activateLiveChromeTab(BrowserTab tab);
     // Sends the mode's focus policy to the extension. Throws NativeBridgeError.
     QCoro::Task<> configureBrowserPolicy(WorkMode mode);
     // Finishes or rolls back browser transactions that a previous run left open; one at a time.
@@ -214,12 +220,15 @@ private:
 
     // The switch.
     const WorkMode *findMode(const QUuid &id) const;
+    WorkMode *findMode(const QUuid &id);
     bool selectedBrowserIsFrontmost() const;
     QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source);
     void runSwitchWithoutExtension(const WorkMode &target, const WorkMode &source, BrowserKind browser);
     PerformedSwitch performModeSwitch(const WorkMode &target);
     void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
     void recordBrowserCapture();
+    bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
+    void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
     // Start-up.
     void normalizeLoadedState();

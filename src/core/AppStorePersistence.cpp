@@ -31,7 +31,14 @@ void AppStore::undo()
         setToast(QStringLiteral("Нечего отменять"));
         return;
     }
-    setState(m_undoStack.takeLast());
+    PersistedState restored = m_undoStack.takeLast();
+    // The browser still shows the active mode: an undo point taken before a switch must not make
+    // the next switch treat the browser's window as another mode's.
+    const QUuid active = m_state.activeModeID;
+    if (std::any_of(
+            restored.modes.cbegin(), restored.modes.cend(), [&](const WorkMode &mode) { return mode.id == active; }))
+        restored.activeModeID = active;
+    setState(std::move(restored));
     refreshConnections();
     setToast(QStringLiteral("Последнее действие отменено"));
     persist();

@@ -66,6 +66,15 @@ const WorkMode *AppStore::findMode(const QUuid &id) const
     return nullptr;
 }
 
+WorkMode *AppStore::findMode(const QUuid &id)
+{
+    for (WorkMode &mode : m_state.modes) {
+        if (mode.id == id)
+            return &mode;
+    }
+    return nullptr;
+}
+
 bool AppStore::selectedBrowserIsFrontmost() const
 {
     const std::optional<WindowClass> active = m_windowSystem.activeWindowClass();
@@ -144,8 +153,8 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
     // What was applied to the library, to be taken back when the save or the commit fails.
     bool applied = false;
     std::optional<qsizetype> undoPoint;
-    QList<BrowserTab> sourceBefore;
-    QList<BrowserTab> targetBefore;
+    std::optional<WorkMode> sourceBefore;
+    std::optional<WorkMode> targetBefore;
     QUuid activeBefore;
     std::optional<PerformedSwitch> performed;
 
@@ -202,8 +211,8 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
 
         // From here to the save nothing waits.
         applied = true;
-        sourceBefore = findMode(source.id)->tabs;
-        targetBefore = findMode(target.id)->tabs;
+        sourceBefore = *findMode(source.id);
+        targetBefore = *findMode(target.id);
         activeBefore = m_state.activeModeID;
         if (!sameMode) {
             checkpoint();
@@ -249,11 +258,11 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         // Only what this switch did is taken back; the user's own edits of the meantime stay.
         if (undoPoint && *undoPoint < m_undoStack.size())
             m_undoStack.removeAt(*undoPoint);
-        for (WorkMode &mode : m_state.modes) {
-            if (mode.id == source.id)
-                mode.tabs = sourceBefore;
-            else if (mode.id == target.id)
-                mode.tabs = targetBefore;
+        for (const std::optional<WorkMode> &saved : { sourceBefore, targetBefore }) {
+            if (WorkMode *mode = findMode(saved->id)) {
+                mode->tabs = saved->tabs;
+                mode->updatedAt = saved->updatedAt;
+            }
         }
         if (performed) {
             if (findMode(activeBefore))

@@ -1,5 +1,4 @@
-#include "NativeTestPeer.h"
-#include "StoreHarness.h"
+#include "ConnectedStore.h"
 
 #include "connectors/NativeBridgeError.h"
 #include "connectors/NativeMessagingBridge.h"
@@ -19,61 +18,9 @@ using namespace QuorvelTest;
 namespace {
 
 // Real user agents of Linux browsers; Chromium and Brave do not name themselves.
-const QString chromeAgent = QStringLiteral(
-    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36");
 const QString edgeAgent = QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
                                          "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.2903.70");
 const QString firefoxAgent = QStringLiteral("Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0");
-
-// A store after onboarding, listening, with an extension connected through the scripted host.
-struct ConnectedStore {
-    StoreHarness harness;
-    std::unique_ptr<AppStore> store;
-    std::unique_ptr<ScriptedHost> host;
-
-    explicit ConnectedStore(const QJsonObject &extensionHello, BrowserKind selected = BrowserKind::chrome)
-    {
-        harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-        PersistedState library = twoModeLibrary(harness.clock.now());
-        library.selectedBrowser = selected;
-        writeSealedState(library);
-        store = harness.bootstrapped();
-        const QString token
-            = QJsonDocument::fromJson(readFile(store->bridge().configurationFile())).object().value("token").toString();
-        host = std::make_unique<ScriptedHost>(store->bridge().port());
-        host->sendHello(token);
-        const auto handshake = host->nextRequest();
-        EXPECT_TRUE(handshake);
-        if (!handshake)
-            return;
-        host->reply(handshake->value("id").toString(), extensionHello);
-        EXPECT_TRUE(waitUntil([&] { return store->bridge().isExtensionConnected(); }));
-        // The store asks at once for transactions a previous run left open.
-        const auto pending = host->nextRequest();
-        EXPECT_TRUE(pending && pending->value("method") == "connector.pendingTransactions");
-        if (pending)
-            host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
-        settleRefreshes(*store);
-    }
-
-    BrowserConnection entry(BrowserKind kind) const
-    {
-        for (const BrowserConnection &connection : store->connections()) {
-            if (connection.kind == kind)
-                return connection;
-        }
-        ADD_FAILURE() << "no entry";
-        return {};
-    }
-};
-
-QJsonObject extensionHello(const char *kind, const QString &agent)
-{
-    QJsonObject hello { { "protocolVersion", 2 }, { "extensionVersion", "0.4.0" }, { "browser", agent } };
-    if (kind)
-        hello.insert("browserKind", kind);
-    return hello;
-}
 
 } // namespace
 

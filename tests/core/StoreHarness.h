@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/WindowSystem.h"
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
@@ -71,6 +72,13 @@ public:
     QList<QStringList> launches;
 };
 
+// The window in front, as the test says.
+class FakeWindowSystem final : public WindowSystem {
+public:
+    std::optional<WindowClass> activeWindowClass() override { return active; }
+    std::optional<WindowClass> active;
+};
+
 class CountingAutomation final : public AutomationEngine {
 public:
     void start() override { ++starts; }
@@ -83,6 +91,7 @@ struct StoreHarness {
     RecordingHotKeys hotKeys;
     CountingAutomation automation;
     RecordingLauncher launcher;
+    FakeWindowSystem windows;
     // Discovery's answer: every browser kind, installed and with a manifest as listed.
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
@@ -97,6 +106,7 @@ struct StoreHarness {
         services.hotKeys = &hotKeys;
         services.automation = &automation;
         services.launcher = &launcher;
+        services.windowSystem = &windows;
         services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
             QList<BrowserConnection> found;
             for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {

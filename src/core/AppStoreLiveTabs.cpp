@@ -1,0 +1,138 @@
+// Closing and fronting a tab that is open in the browser now.
+
+#include "AppStore.h"
+
+#include "StoreErrors.h"
+
+#include "connectors/BrowserAdapterError.h"
+#include "connectors/ChromeAutomationBackend.h"
+#include "connectors/NativeMessagingBridge.h"
+#include "connectors/SafariAutomationBackend.h"
+#include "platform/Clock.h"
+
+#include <QPointer>
+
+namespace Quorvel {
+
+namespace {
+
+const QString closeMethod = QStringLiteral("browser.closeTab");
+const QString activateMethod = QStringLiteral("browser.activateTab");
+
+QJsonObject tabParameters(const BrowserTab &tab)
+{
+    return QJsonObject { { QStringLiteral("nativeID"), tab.browserNativeID.value_or(QString()) } };
+}
+
+// Runs the scripting backend of the selected browser on a tab. Throws its error.
+void throughScripting(BrowserKind browser, ScriptRunner *runner, const BrowserTab &tab, bool close)
+{
+    switch (browser) {
+    case BrowserKind::firefox:
+        throw BrowserAdapterError::connectorUnavailable();
+    case BrowserKind::safari: {
+        const SafariAutomationBackend safari(runner);
+        close ? safari.close(tab) : safari.activate(tab);
+        return;
+    }
+    default: {
+        const ChromeAutomationBackend chromium(browser, runner);
+        close ? chromium.close(tab) : chromium.activate(tab);
+    }
+    }
+}
+
+} // namespace
+
+bool AppStore::liveTabGoesThroughExtension(const BrowserTab &tab) const
+{
+    return m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()
+        && tab.browserNativeID.has_value();
+}
+
+QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
+{
+    if (tab.isProtected() || tab.role == TabRole::global) {
+        setToast(QStringLiteral("Защищённые и глобальные вкладки нельзя закрывать"));
+        co_return;
+    }
+    // The close is recorded in the mode that was active when it was asked for, even if a switch
+    // happens while the browser answers.
+    const QUuid modeID = m_state.activeModeID;
+    QString failure;
+    if (liveTabGoesThroughExtension(tab)) {
+        QPointer<AppStore> self(this);
+        try {
+            co_await m_bridge->request(closeMethod, tabParameters(tab));
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+        if (!self)
+            co_return;
+    } else {
+        try {
+            throughScripting(m_state.selectedBrowser, m_scriptRunner, tab, true);
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+    }
+    if (!failure.isEmpty()) {
+        showError(failure);
+        co_return;
+    }
+    completeLiveTabClose(tab, modeID);
+}
+
+void AppStore::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
+{
+    checkpoint();
+    WorkMode *mode = findMode(modeID);
+    if (!mode)
+        return;
+    const QDateTime now = m_clock.now();
+    Snapshot snapshot;
+    snapshot.id = QUuid::createUuid();
+    snapshot.modeID = mode->id;
+    snapshot.tabs = mode->tabs;
+    snapshot.activeTabID = tab.id;
+    snapshot.createdAt = now;
+    mode->tabs.removeIf([&](const BrowserTab &held) { return held.id == tab.id; });
+    m_state.snapshots.prepend(snapshot);
+
+    HistoryEvent event;
+    event.id = QUuid::createUuid();
+    event.kind = HistoryEventKind::closedTabs;
+    event.title = QStringLiteral("Вкладка %1 закрыта").arg(displayName(m_state.selectedBrowser));
+    event.detail = tab.title;
+    event.createdAt = now;
+    event.snapshotID = snapshot.id;
+    m_state.history.prepend(event);
+    publishState();
+    setToast(QStringLiteral("Вкладка закрыта · снимок доступен в истории"));
+    persist();
+}
+
+QCoro::Task<> AppStore::activateLiveChromeTab(BrowserTab tab)
+{
+    QString failure;
+    if (liveTabGoesThroughExtension(tab)) {
+        QPointer<AppStore> self(this);
+        try {
+            co_await m_bridge->request(activateMethod, tabParameters(tab));
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+        if (!self)
+            co_return;
+    } else {
+        try {
+            throughScripting(m_state.selectedBrowser, m_scriptRunner, tab, false);
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+    }
+    if (!failure.isEmpty())
+        showError(failure);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,241 @@
+#include "ConnectedStore.h"
+
+#include "connectors/BrowserAdapterError.h"
+#include "connectors/NativeBridgeError.h"
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+const QString adopt = QStringLiteral("browser.adoptFocusedWindow");
+const QString applyPlan = QStringLiteral("browser.applyPlan");
+const QString verify = QStringLiteral("browser.verify");
+const QString commit = QStringLiteral("browser.commitTransaction");
+const QString rollback = QStringLiteral("browser.rollback");
+const QString policy = QStringLiteral("browser.configurePolicy");
+
+QJsonObject row(const QString &url, const QString &nativeID, bool active = false)
+{
+    return QJsonObject { { "url", url }, { "nativeID", nativeID }, { "title", "Страница" }, { "pinned", false },
+        { "discarded", false }, { "active", active } };
+}
+
+// The browser's answer to the plan: the window it built for the target, what the source showed.
+QJsonObject planReply(const PersistedState &library, std::optional<QString> transactionID = QStringLiteral("T1"))
+{
+    QJsonObject reply {
+        { "sourceSnapshot", QJsonArray { row(library.modes[0].tabs[0].url, "11"), row("https://new.example/", "12") } },
+        { "targetSnapshot", QJsonArray { row(library.modes[1].tabs[0].url, "21", true) } },
+    };
+    if (transactionID)
+        reply.insert("transactionID", *transactionID);
+    return reply;
+}
+
+std::map<QString, Answer> happyAnswers(const PersistedState &library)
+{
+    return {
+        { adopt, Answer::ok({ { "tabs", QJsonArray { row(library.modes[0].tabs[0].url, "11") } } }) },
+        { applyPlan, Answer::ok(planReply(library)) },
+        { verify, Answer::ok({ { "matches", true } }) },
+    };
+}
+
+} // namespace
+
+TEST(AppStoreSwitch, ASwitchThroughTheExtensionSendsThePlanThenCommitsAndSaves)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    connected.harness.windows.active = WindowClass { "google-chrome", "Google-chrome" };
+    const PersistedState library = store.state();
+    const WorkMode &a = library.modes[0];
+    const WorkMode &b = library.modes[1];
+
+    store.switchModeFromBrowserToolbar(b.id);
+    EXPECT_TRUE(store.isSwitchingBrowser());
+    const auto served = serve(
+        *connected.host, connected.harness.clock, happyAnswers(library), [&] { return !store.isSwitchingBrowser(); });
+
+    EXPECT_EQ(methodsOf(served), QStringList({ adopt, applyPlan, verify, commit, policy }));
+    EXPECT_EQ(served[0].params, QJsonObject({ { "modeID", formatUuid(a.id) } }));
+    EXPECT_EQ(served[1].params.value("modeID"), formatUuid(b.id));
+    EXPECT_EQ(served[1].params.value("sourceModeID"), formatUuid(a.id));
+    EXPECT_EQ(served[2].params, served[1].params);
+    EXPECT_EQ(served[3].params, QJsonObject({ { "transactionID", "T1" } }));
+    EXPECT_EQ(served[4].params,
+        QJsonObject(
+            { { "modeID", formatUuid(b.id) }, { "allowedDomains", QJsonArray() }, { "blockedDomains", QJsonArray() },
+                { "confirmDomains", QJsonArray() }, { "disableAutoplay", false }, { "dailyLimitMinutes", 0 } }));
+
+    const PersistedState onDisk = readStateFile();
+    EXPECT_EQ(onDisk.activeModeID, b.id);
+    EXPECT_EQ(onDisk.snapshots.front().modeID, a.id);
+    EXPECT_EQ(onDisk.history.front().title, QStringLiteral("Переключение на «Чтение»"));
+    ASSERT_EQ(onDisk.modes[0].tabs.size(), 2); // the source as the browser left it
+    EXPECT_EQ(onDisk.modes[0].tabs[0].id, a.tabs[0].id);
+    EXPECT_EQ(onDisk.modes[0].tabs[0].browserNativeID, "11");
+    EXPECT_EQ(onDisk.modes[1].tabs[0].id, b.tabs[0].id);
+    EXPECT_EQ(store.toast(), QStringLiteral("Режим «Чтение» активен"));
+    EXPECT_TRUE(store.lastError().isEmpty());
+
+    // Undo takes the switch's changes back but keeps the mode the browser shows.
+    store.undo();
+    EXPECT_EQ(store.state().activeModeID, b.id);
+    EXPECT_EQ(store.state().modes[0].tabs, a.tabs);
+}
+
+// Whatever fails, the library is as before the switch, in memory and on disk, except for what the
+// user changed meanwhile; the undo stack is as before; a transaction the browser opened is rolled
+// back; the error is shown.
+TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
+{
+    class FailingSaves final : public StateRepository {
+    public:
+        std::optional<PersistedState> load() override { return JSONStateRepository::create().load(); }
+        void save(const PersistedState &) override { throw FileError("/state", "disk full"); }
+    };
+    const QString remote = QStringLiteral("Расширение сломалось");
+    const QString verification = BrowserAdapterError::verificationFailed().description();
+    struct Row {
+        const char *name;
+        std::function<void(std::map<QString, Answer> &, const PersistedState &)> answer;
+        std::optional<QString> rollbackID;
+        QString message; // contained in lastError
+        bool failingRepository = false;
+        bool deleteTarget = false;
+    };
+    const Row rows[] = {
+        { "adopt fails", [](auto &a, auto &) { a[adopt] = Answer::failure(); }, std::nullopt, remote },
+        { "applyPlan fails", [](auto &a, auto &) { a[applyPlan] = Answer::failure(); }, std::nullopt, remote },
+        { "applyPlan never answers", [](auto &a, auto &) { a[applyPlan] = Answer::none(); }, std::nullopt,
+            NativeBridgeError::timeout().description() },
+        { "no transaction id",
+            [](auto &a, auto &l) {
+                a[applyPlan] = Answer::ok(planReply(l, std::nullopt));
+                a[verify] = Answer::ok({ { "matches", false } });
+            },
+            std::nullopt, verification },
+        { "verify false",
+            [](auto &a, auto &) {
+                a[verify] = Answer::ok({ { "matches", false } });
+            },
+            "T1", verification },
+        { "verify as text",
+            [](auto &a, auto &) {
+                a[verify] = Answer::ok({ { "matches", "true" } });
+            },
+            "T1", verification },
+        { "verify without matches", [](auto &a, auto &) { a[verify] = Answer::ok({}); }, "T1", verification },
+        { "verify fails", [](auto &a, auto &) { a[verify] = Answer::failure(); }, "T1", remote },
+        { "commit fails", [](auto &a, auto &) { a[commit] = Answer::failure(); }, "T1", remote },
+        { "the save fails", [](auto &, auto &) {}, "T1", QStringLiteral("disk full"), true },
+        // Deleted while the browser adopts its window: nothing was opened yet.
+        { "the target is deleted meanwhile", [](auto &, auto &) {}, std::nullopt,
+            QStringLiteral("Режим удалён во время переключения"), false, true },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(QuorvelTest::homeDirectory()).removeRecursively();
+        QDir().mkpath(QuorvelTest::homeDirectory());
+        const PersistedState seed = twoModeLibrary(QDateTime::currentDateTimeUtc());
+        ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, seed,
+            row.failingRepository ? std::make_unique<FailingSaves>() : nullptr);
+        AppStore &store = *connected.store;
+        connected.harness.windows.active = WindowClass { "google-chrome", "Google-chrome" };
+        const PersistedState before = store.state();
+        const QByteArray fileBefore = readFile(stateFilePath());
+        std::map<QString, Answer> answers = happyAnswers(before);
+        row.answer(answers, before);
+
+        store.switchModeFromBrowserToolbar(before.modes[1].id);
+        // While the browser works, the user changes something else, or deletes the target.
+        const auto served = serve(
+            *connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); },
+            [&, edited = false](const QString &) mutable {
+                if (std::exchange(edited, true))
+                    return;
+                if (row.deleteTarget)
+                    store.completeOnboarding({ before.modes[0] }, BrowserKind::chrome, {}, {});
+                else
+                    store.selectDetectedBrowser(BrowserKind::brave);
+            });
+
+        std::optional<QString> rolledBack;
+        for (const ServedRequest &request : served) {
+            if (request.method == rollback)
+                rolledBack = request.params.value("transactionID").toString();
+        }
+        EXPECT_EQ(rolledBack, row.rollbackID);
+        EXPECT_TRUE(store.lastError().contains(row.message)) << store.lastError().toStdString();
+        EXPECT_EQ(store.toast(), store.lastError());
+        EXPECT_FALSE(store.isSwitchingBrowser());
+        if (row.deleteTarget) {
+            EXPECT_EQ(store.state().modes.size(), 1);
+            continue;
+        }
+        EXPECT_EQ(store.state().modes, before.modes);
+        EXPECT_EQ(store.state().activeModeID, before.activeModeID);
+        EXPECT_EQ(store.state().snapshots.size(), before.snapshots.size());
+        EXPECT_EQ(store.state().selectedBrowser, BrowserKind::brave); // the user's edit stays
+        store.undo();
+        EXPECT_EQ(store.toast(), QStringLiteral("Нечего отменять"));
+        if (!row.failingRepository) {
+            const PersistedState onDisk = readStateFile();
+            EXPECT_EQ(onDisk.modes, before.modes);
+            EXPECT_EQ(onDisk.activeModeID, before.activeModeID);
+        } else {
+            EXPECT_EQ(readFile(stateFilePath()), fileBefore);
+        }
+    }
+}
+
+// The switch is committed before the policy goes out: a policy that fails is reported, and the
+// browser and the library keep the new mode.
+TEST(AppStoreSwitch, APolicyThatFailsAfterTheCommitDoesNotUndoTheSwitch)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    const PersistedState before = store.state();
+    auto answers = happyAnswers(before);
+    answers[policy] = Answer::failure();
+    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    const auto served
+        = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); });
+    EXPECT_EQ(methodsOf(served), QStringList({ applyPlan, verify, commit, policy }));
+    EXPECT_EQ(readStateFile().activeModeID, before.modes[1].id);
+    EXPECT_TRUE(store.lastError().contains("Расширение сломалось"));
+}
+
+TEST(AppStoreSwitch, GuardsRefuseInTheirOrder)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    const QUuid target = store.state().modes[1].id;
+    Preferences &preferences = connected.harness.preferences;
+
+    preferences.setValue(PreferenceKeys::managementPaused, true);
+    store.switchModeFromBrowserToolbar(target);
+    EXPECT_EQ(store.toast(), QStringLiteral("Управление Quorvel приостановлено"));
+    EXPECT_FALSE(store.isSwitchingBrowser());
+    preferences.setValue(PreferenceKeys::managementPaused, false);
+
+    store.switchModeFromBrowserToolbar(QUuid::createUuid());
+    EXPECT_FALSE(store.isSwitchingBrowser());
+
+    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(1));
+    store.switchModeFromBrowserToolbar(target);
+    EXPECT_FALSE(store.isSwitchingBrowser());
+    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+
+    store.switchModeFromBrowserToolbar(target);
+    EXPECT_TRUE(store.isSwitchingBrowser());
+    store.switchModeFromBrowserToolbar(store.state().modes[0].id); // one at a time
+    const auto served = serve(*connected.host, connected.harness.clock, happyAnswers(store.state()),
+        [&] { return !store.isSwitchingBrowser(); });
+    EXPECT_EQ(methodsOf(served).count(applyPlan), 1);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// A store after onboarding whose bridge has a scripted host with an extension behind it, and a
+// scripted extension that answers the store's requests by method.
+
+#include "NativeTestPeer.h"
+#include "StoreHarness.h"
+
+#include "connectors/NativeMessagingBridge.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace QuorvelTest {
+
+using namespace Quorvel;
+
+inline const QString chromeAgent = QStringLiteral(
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36");
+
+inline QJsonObject extensionHello(const char *kind, const QString &agent)
+{
+    QJsonObject hello { { "protocolVersion", 2 }, { "extensionVersion", "0.4.0" }, { "browser", agent } };
+    if (kind)
+        hello.insert("browserKind", kind);
+    return hello;
+}
+
+// A store after onboarding, listening, with an extension connected through the scripted host.
+struct ConnectedStore {
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<ScriptedHost> host;
+
+    explicit ConnectedStore(const QJsonObject &extensionHello, BrowserKind selected = BrowserKind::chrome,
+        std::optional<PersistedState> stored = std::nullopt, std::unique_ptr<StateRepository> repository = {})
+    {
+        harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        PersistedState library = stored ? *stored : twoModeLibrary(harness.clock.now());
+        library.selectedBrowser = selected;
+        writeSealedState(library);
+        store = harness.bootstrapped(std::move(repository));
+        const QString token
+            = QJsonDocument::fromJson(readFile(store->bridge().configurationFile())).object().value("token").toString();
+        host = std::make_unique<ScriptedHost>(store->bridge().port());
+        host->sendHello(token);
+        const auto handshake = host->nextRequest();
+        EXPECT_TRUE(handshake);
+        if (!handshake)
+            return;
+        host->reply(handshake->value("id").toString(), extensionHello);
+        EXPECT_TRUE(waitUntil([&] { return store->bridge().isExtensionConnected(); }));
+        // The store asks at once for transactions a previous run left open.
+        const auto pending = host->nextRequest();
+        EXPECT_TRUE(pending && pending->value("method") == "connector.pendingTransactions");
+        if (pending)
+            host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
+        settleRefreshes(*store);
+    }
+
+    BrowserConnection entry(BrowserKind kind) const
+    {
+        for (const BrowserConnection &connection : store->connections()) {
+            if (connection.kind == kind)
+                return connection;
+        }
+        ADD_FAILURE() << "no entry";
+        return {};
+    }
+};
+
+// One request the extension received and how it was answered.
+struct ServedRequest {
+    QString method;
+    QJsonObject params;
+};
+
+// What the extension does with a request: a result, a remote error, or no answer at all.
+struct Answer {
+    enum class Kind { result, error, silence };
+    Kind kind = Kind::result;
+    QJsonObject result;
+
+    static Answer ok(QJsonObject result = {}) { return { Kind::result, std::move(result) }; }
+    static Answer failure() { return { Kind::error, {} }; }
+    static Answer none() { return { Kind::silence, {} }; }
+};
+
+// Answers requests by method until `done` holds; unknown methods get an empty result. Each
+// request is recorded; `beforeAnswer` runs before an answer goes out (to edit the library while
+// the store waits). A request left unanswered runs into its time-out on the clock.
+inline QList<ServedRequest> serve(ScriptedHost &host, ManualClock &clock, const std::map<QString, Answer> &answers,
+    const std::function<bool()> &done, const std::function<void(const QString &method)> &beforeAnswer = {})
+{
+    QList<ServedRequest> served;
+    for (int idle = 0; !done() && idle < 100;) {
+        const std::optional<QJsonObject> request = host.nextRequest(50);
+        if (!request) {
+            ++idle;
+            continue;
+        }
+        const QString method = request->value("method").toString();
+        served.append({ method, request->value("params").toObject() });
+        if (beforeAnswer)
+            beforeAnswer(method);
+        const auto found = answers.find(method);
+        const Answer answer = found == answers.end() ? Answer::ok() : found->second;
+        const QString id = request->value("id").toString();
+        if (answer.kind == Answer::Kind::result)
+            host.reply(id, answer.result);
+        else if (answer.kind == Answer::Kind::error)
+            host.send(QJsonObject { { "id", id },
+                { "error", QJsonObject { { "code", "BROKEN" }, { "message", "Расширение сломалось" } } } });
+        else
+            clock.advance(std::chrono::seconds(31));
+    }
+    return served;
+}
+
+inline QStringList methodsOf(const QList<ServedRequest> &served)
+{
+    QStringList methods;
+    for (const ServedRequest &request : served)
+        methods.append(request.method);
+    return methods;
+}
+
+} // namespace QuorvelTest
