@@ -127,6 +127,7 @@ public:
     // The home screen's advice cards for the library as it is now.
     QList<QuorvelLocalRecommendation> localRecommendations() const;
     bool persistenceIsBlocked() const { return m_persistenceBlocked; }
+    bool isRecoveringBrowserTransactions() const { return m_recoveringBrowserTransactions; }
 
     NativeMessagingBridge &bridge() { return *m_bridge; }
     Preferences &preferences() { return m_preferences; }

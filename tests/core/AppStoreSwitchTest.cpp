@@ -156,7 +156,7 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
         // While the browser works, the user changes something else, or deletes the target.
         const auto served = serve(
             *connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); },
-            [&, edited = false](const QString &) mutable {
+            [&, edited = false](const QString &, Answers &) mutable {
                 if (std::exchange(edited, true))
                     return;
                 if (row.deleteTarget)

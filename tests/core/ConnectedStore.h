@@ -60,6 +60,7 @@ struct ConnectedStore {
         EXPECT_TRUE(pending && pending->value("method") == "connector.pendingTransactions");
         if (pending)
             host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
+        EXPECT_TRUE(waitUntil([&] { return !store->isRecoveringBrowserTransactions(); }));
         settleRefreshes(*store);
     }
 
@@ -91,11 +92,15 @@ struct Answer {
     static Answer none() { return { Kind::silence, {} }; }
 };
 
+using Answers = std::map<QString, Answer>;
+
 // Answers requests by method until `done` holds; unknown methods get an empty result. Each
-// request is recorded; `beforeAnswer` runs before an answer goes out (to edit the library while
-// the store waits). A request left unanswered runs into its time-out on the clock.
-inline QList<ServedRequest> serve(ScriptedHost &host, ManualClock &clock, const std::map<QString, Answer> &answers,
-    const std::function<bool()> &done, const std::function<void(const QString &method)> &beforeAnswer = {})
+// request is recorded; `beforeAnswer` runs before an answer goes out and may change the answers
+// (or the library, while the store waits). A request left unanswered runs into its time-out on the
+// clock.
+inline QList<ServedRequest> serve(ScriptedHost &host, ManualClock &clock, Answers answers,
+    const std::function<bool()> &done,
+    const std::function<void(const QString &method, Answers &answers)> &beforeAnswer = {})
 {
     QList<ServedRequest> served;
     for (int idle = 0; !done() && idle < 100;) {
@@ -107,7 +112,7 @@ inline QList<ServedRequest> serve(ScriptedHost &host, ManualClock &clock, const 
         const QString method = request->value("method").toString();
         served.append({ method, request->value("params").toObject() });
         if (beforeAnswer)
-            beforeAnswer(method);
+            beforeAnswer(method, answers);
         const auto found = answers.find(method);
         const Answer answer = found == answers.end() ? Answer::ok() : found->second;
         const QString id = request->value("id").toString();

@@ -1,0 +1,96 @@
+#include "ConnectedStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+const QString pending = QStringLiteral("connector.pendingTransactions");
+const QString verify = QStringLiteral("browser.verify");
+const QString commit = QStringLiteral("browser.commitTransaction");
+const QString rollback = QStringLiteral("browser.rollback");
+const QString policy = QStringLiteral("browser.configurePolicy");
+
+QJsonObject entry(const QString &id, const QString &target, const QString &source = {})
+{
+    QJsonObject object { { "id", id }, { "targetModeID", target } };
+    if (!source.isEmpty())
+        object.insert("sourceModeID", source);
+    return object;
+}
+
+} // namespace
+
+TEST(AppStoreRecovery, CommitsWhatTheLibraryShowsActiveAndRollsBackTheRest)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    const QString active = formatUuid(store.state().modes[0].id);
+    const QString other = formatUuid(store.state().modes[1].id);
+    const QJsonArray entries { entry("A", active, other), entry("B", other, active), entry("C", active),
+        entry("D", "не идентификатор"), QJsonObject { { "targetModeID", active } } };
+    const qsizetype historyBefore = store.state().history.size();
+
+    bool finished = false;
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.recoverInterruptedBrowserTransactions();
+        finished = true;
+    }(store, finished);
+    const auto served = serve(*connected.host, connected.harness.clock,
+        { { pending, Answer::ok({ { "transactions", entries } }) }, { verify, Answer::ok({ { "matches", true } }) } },
+        [&] { return finished; });
+
+    EXPECT_EQ(methodsOf(served), QStringList({ pending, verify, commit, policy, rollback, verify, commit, policy }));
+    EXPECT_EQ(served[1].params.value("modeID"), active);
+    EXPECT_EQ(served[1].params.value("sourceModeID"), other);
+    EXPECT_EQ(served[4].params, QJsonObject({ { "transactionID", "B" } }));
+    // Without a source the target stands for both ends of the plan.
+    EXPECT_EQ(served[5].params.value("sourceModeID"), active);
+    const PersistedState onDisk = readStateFile();
+    ASSERT_EQ(onDisk.history.size(), historyBefore + 1);
+    EXPECT_EQ(onDisk.history.front().title, QStringLiteral("Соединение с браузером восстановлено"));
+    EXPECT_EQ(
+        onDisk.history.front().detail, QStringLiteral("Quorvel безопасно завершил 3 операции после переподключения"));
+    EXPECT_EQ(store.toast(), QStringLiteral("Незавершённые операции браузера восстановлены"));
+}
+
+// A failing rollback of the second of three ends the run: the third stays open in the extension,
+// and nothing is recorded or shown although the first was settled.
+TEST(AppStoreRecovery, AFailingRollbackEndsTheRunWithoutAWord)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    const QString other = formatUuid(store.state().modes[1].id);
+    const QJsonArray entries { entry("A", other), entry("B", other), entry("C", other) };
+    const qsizetype historyBefore = store.state().history.size();
+    const QString toastBefore = store.toast();
+    bool finished = false;
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.recoverInterruptedBrowserTransactions();
+        finished = true;
+    }(store, finished);
+    int rollbacks = 0;
+    const auto served = serve(
+        *connected.host, connected.harness.clock, { { pending, Answer::ok({ { "transactions", entries } }) } },
+        [&] { return finished; },
+        [&](const QString &method, Answers &answers) {
+            if (method == rollback && ++rollbacks == 2)
+                answers[rollback] = Answer::failure();
+        });
+    EXPECT_EQ(methodsOf(served), QStringList({ pending, rollback, rollback }));
+    EXPECT_EQ(store.state().history.size(), historyBefore);
+    EXPECT_EQ(store.toast(), toastBefore);
+
+    // A second run finds nothing more to do and says nothing.
+    finished = false;
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.recoverInterruptedBrowserTransactions();
+        finished = true;
+    }(store, finished);
+    const auto again = serve(*connected.host, connected.harness.clock,
+        { { pending, Answer::ok({ { "transactions", QJsonArray() } }) } }, [&] { return finished; });
+    EXPECT_EQ(methodsOf(again), QStringList({ pending }));
+    EXPECT_EQ(store.state().history.size(), historyBefore);
+}

@@ -1,0 +1,137 @@
+#include "core/SwitchPlan.h"
+
+#include "model/ModelCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+using namespace Quorvel;
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::utc());
+
+BrowserTab tab(const QString &url, TabRole role = TabRole::session, qint64 minutesAgo = 60)
+{
+    BrowserTab t;
+    t.id = QUuid::createUuid();
+    t.title = url;
+    t.url = url;
+    t.role = role;
+    t.lastActiveAt = now.addSecs(-60 * minutesAgo);
+    return t;
+}
+
+WorkMode mode(QList<BrowserTab> tabs)
+{
+    WorkMode m;
+    m.id = QUuid::createUuid();
+    m.name = QStringLiteral("Режим");
+    m.tabs = std::move(tabs);
+    return m;
+}
+
+QJsonObject row(const QString &url, const char *nativeID = "1", bool active = false)
+{
+    return QJsonObject { { "url", url }, { "nativeID", nativeID }, { "title", "Т" }, { "active", active } };
+}
+
+QStringList urls(const QList<BrowserTab> &tabs)
+{
+    QStringList list;
+    for (const BrowserTab &t : tabs)
+        list.append(t.url);
+    return list;
+}
+
+} // namespace
+
+TEST(SwitchPlan, EligibleTabsAreWebPagesThatAreNotTemporary)
+{
+    const std::pair<BrowserTab, bool> rows[] = {
+        { tab("https://example.com/a"), true },
+        { tab("HTTP://Example.com"), true },
+        { tab("https://example.com/a", TabRole::temporary), false },
+        { tab("about:blank"), false },
+        { tab("chrome-extension://abc/page.html"), false },
+        { tab("file:///home/user/a.html"), false },
+        { tab("https:relative"), false }, // no host
+        { tab("https://"), false },
+        { tab("https://exa mple.com"), false },
+        { tab("not a url"), false },
+    };
+    for (const auto &[t, eligible] : rows)
+        EXPECT_EQ(SwitchPlan::isEligible(t), eligible) << t.url.toStdString();
+}
+
+TEST(SwitchPlan, ThePlanMarksEveryRowOfTheMostRecentAddressActive)
+{
+    // The most recent tab is temporary; an eligible tab with its very address is marked anyway.
+    WorkMode target
+        = mode({ tab("https://a.example/", TabRole::core, 30), tab("https://b.example/", TabRole::temporary, 1),
+            tab("https://b.example/", TabRole::reference, 90), tab("about:blank", TabRole::session, 120) });
+    WorkMode source = mode(
+        { tab("https://g.example/", TabRole::global), tab("file:///x", TabRole::global), tab("https://s.example/") });
+    source.strategy = SwitchingStrategy::mixed;
+    const QJsonObject plan = SwitchPlan::planParameters(target, source);
+    EXPECT_EQ(plan.value("modeID"), formatUuid(target.id));
+    EXPECT_EQ(plan.value("sourceModeID"), formatUuid(source.id));
+    EXPECT_EQ(plan.value("strategy"), "mixed");
+    EXPECT_EQ(plan.value("sourceGlobalURLs"), QJsonArray({ "https://g.example/", "file:///x" }));
+    const QJsonArray rows = plan.value("tabs").toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject(),
+        QJsonObject({ { "url", "https://a.example/" }, { "pinned", false }, { "role", "core" }, { "active", false } }));
+    EXPECT_EQ(rows[1].toObject().value("active"), true);
+    EXPECT_EQ(rows[1].toObject().value("role"), "reference");
+}
+
+TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
+{
+    BrowserTab canonical = tab("https://docs.example.com");
+    canonical.groupName = QStringLiteral("Работа");
+    canonical.customIconPath = QStringLiteral("/icons/docs.png");
+    canonical.estimatedMemoryMB = 120;
+    const BrowserTab twice = tab("https://twice.example/", TabRole::reference);
+    const BrowserTab temporary = tab("https://later.example/", TabRole::temporary);
+    BrowserTab closedInternal = tab("about:config");
+    closedInternal.browserNativeID = QStringLiteral("77");
+    const BrowserTab neverOpened = tab("file:///notes.txt");
+    const QList<BrowserTab> known { canonical, twice, temporary, closedInternal, neverOpened };
+    const QJsonValue rows = QJsonArray { row("https://docs.example.com/", "1", true),
+        row("https://twice.example/", "2"), row("https://twice.example/", "3"), QJsonObject { { "title", "no url" } } };
+
+    const auto target = SwitchPlan::merge(rows, known, known.size(), SwitchPlan::Side::target, now);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(urls(*target),
+        QStringList({ "https://docs.example.com/", "https://twice.example/", "https://twice.example/",
+            "https://later.example/", "about:config", "file:///notes.txt" }));
+    // The browser's spelling of a stored address still finds it, and lends what it does not report.
+    EXPECT_EQ((*target)[0].id, canonical.id);
+    EXPECT_EQ((*target)[0].groupName, canonical.groupName);
+    EXPECT_EQ((*target)[0].customIconPath, canonical.customIconPath);
+    EXPECT_EQ((*target)[0].estimatedMemoryMB, 120);
+    EXPECT_EQ((*target)[0].lastActiveAt, now);
+    // A stored tab is lent once: the second row of its address is a new session tab.
+    EXPECT_EQ((*target)[1].id, twice.id);
+    EXPECT_EQ((*target)[1].role, TabRole::reference);
+    EXPECT_EQ((*target)[1].lastActiveAt, twice.lastActiveAt);
+    EXPECT_NE((*target)[2].id, twice.id);
+    EXPECT_EQ((*target)[2].role, TabRole::session);
+    // Kept tabs are no longer bound to a browser tab.
+    EXPECT_FALSE((*target)[4].browserNativeID);
+
+    // From the source window, a page that had a browser tab and is gone was closed by the user.
+    const auto source = SwitchPlan::merge(rows, known, known.size(), SwitchPlan::Side::source, now);
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(urls(*source).contains("about:config"));
+    EXPECT_TRUE(urls(*source).contains("file:///notes.txt"));
+
+    // Only the mode's own tabs are kept; the rest of the known list only lends identities.
+    const auto own = SwitchPlan::merge(QJsonArray(), known, 1, SwitchPlan::Side::target, now);
+    EXPECT_TRUE(own && own->isEmpty());
+
+    EXPECT_FALSE(SwitchPlan::merge(QJsonValue(), known, known.size(), SwitchPlan::Side::target, now));
+    EXPECT_FALSE(SwitchPlan::merge(QJsonArray { 1, 2 }, known, known.size(), SwitchPlan::Side::target, now));
+}
