@@ -80,6 +80,14 @@ TEST(AppStoreStorageBackup, ExportsSealBeforeThePanelUnderTheLocalDate)
         EXPECT_TRUE(written.startsWith("QUORVEL2"));
         EXPECT_EQ(
             modeNames(EncryptedBackupService().restore(written, QStringLiteral("пароль"))), modeNames(store.state()));
+
+        // Cancelled: no message at all.
+        int messages = 0;
+        QObject::connect(&store, &AppStore::toastChanged, [&] { ++messages; });
+        QObject::connect(&store, &AppStore::lastErrorChanged, [&] { ++messages; });
+        QCoro::waitFor(row.run(store, QStringLiteral("пароль")));
+        EXPECT_EQ(machine.panels.shownPanels.size(), 2);
+        EXPECT_EQ(messages, 0);
         EXPECT_EQ(machine.stateBytes(), stateBefore);
         EXPECT_EQ(machine.drainUndo(), 0);
     }
