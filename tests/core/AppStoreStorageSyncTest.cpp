@@ -108,6 +108,8 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
                 ASSERT_FALSE(b.preferences.value(PreferenceKeys::iCloudSyncEnabled));
             },
             turnOn, turnedOnText, false, beta, beta, 0, true },
+        { "no sync folder turns sync on", [](Machine &, Machine &b) { startB(b, 0); }, turnOn,
+            ICloudSyncError(ICloudSyncError::Code::unavailable).description(), true, beta, {}, 0, false },
         { "a newer copy without modes",
             [](Machine &a, Machine &b) {
                 PersistedState empty = twoModeLibrary(a.clock.now(), alpha);
@@ -130,6 +132,9 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
                 startB(b, 0);
             },
             syncNow, synchronisedText, false, beta, beta, 0, false },
+        // No folder reads as no copy: the library is saved here, then the copy's save fails.
+        { "sync now, no sync folder", [](Machine &, Machine &b) { startB(b, 0); }, syncNow,
+            ICloudSyncError(ICloudSyncError::Code::unavailable).description(), true, beta, {}, 0, false },
         { "sync now, copy older", [](Machine &a, Machine &b) { startA(a), startB(b, 3600); }, syncNow, synchronisedText,
             false, beta, beta, 0, false },
         { "sync now, copy newer", [](Machine &a, Machine &b) { startA(a), startB(b, -3600); }, syncNow,
@@ -157,6 +162,7 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
         row.arrange(a, b);
         ASSERT_TRUE(b.store);
         AppStore &store = *b.store;
+        const QString libraryBefore = store.state().modes.front().name;
 
         row.act(store);
 
@@ -171,6 +177,11 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
         EXPECT_EQ(b.widgetSummary()->activeModeName, row.library);
         EXPECT_EQ(store.iCloudSyncEnabled(), row.syncOn);
         EXPECT_EQ(b.preferences.value(PreferenceKeys::iCloudSyncEnabled), row.syncOn);
-        EXPECT_EQ(b.drainUndo(), row.undoPoints);
+        if (row.undoPoints > 0) {
+            store.undo();
+            EXPECT_EQ(store.state().modes.front().name, libraryBefore);
+            EXPECT_EQ(b.storedLibrary()->modes.front().name, libraryBefore);
+        }
+        EXPECT_EQ(b.drainUndo(), std::max(row.undoPoints - 1, 0));
     }
 }
