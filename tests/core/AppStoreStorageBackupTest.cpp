@@ -288,3 +288,20 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     EXPECT_EQ(store.lastError(), errorBefore);
     EXPECT_EQ(modeNames(*machine.storedLibrary()), modeNames(copy));
 }
+
+// The window may close while a key is derived: the worker finishes on its copies and the action
+// ends without touching the store that is gone.
+TEST(AppStoreStorageBackup, AStoreDestroyedWhileAKeyIsDerivedIsLeftAlone)
+{
+    Machine machine("closing");
+    AppStore &store = startWithLibrary(machine);
+    machine.panels.answers = { panelPath(QStringLiteral("late.quorvelbackup")) };
+
+    QCoro::Task<> exporting = store.exportBackup(QStringLiteral("пароль"));
+    ASSERT_FALSE(exporting.isReady());
+    machine.store.reset();
+    QCoro::waitFor(exporting);
+
+    EXPECT_TRUE(machine.panels.shownPanels.isEmpty());
+    EXPECT_FALSE(QFile::exists(panelPath(QStringLiteral("late.quorvelbackup"))));
+}
