@@ -54,6 +54,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_launcher(services.launcher)
     , m_recommendations(services.recommendations ? *services.recommendations : RecommendationSource::none())
 {
+    m_filePanels = services.filePanels;
     m_launchAtLoginEnabled = (services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none()).isEnabled();
     m_inboxRemindersEnabled = m_preferences.value(PreferenceKeys::inboxRemindersEnabled);
     m_iCloudSyncEnabled = m_preferences.value(PreferenceKeys::iCloudSyncEnabled);

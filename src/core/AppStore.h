@@ -27,6 +27,7 @@ namespace Quorvel {
 class AutomationEngine;
 class Clock;
 class EncryptedICloudSyncService;
+class FilePanelService;
 class HotKeyRegistrar;
 class LaunchAtLogin;
 class RecommendationSource;
@@ -65,6 +66,8 @@ struct AppStoreServices {
     // The scripting channel and program launcher of the switch without the extension.
     ScriptRunner *scriptRunner = nullptr;
     ProcessLauncher *launcher = nullptr;
+    // The save and open panels of backups and templates; without one, every panel is cancelled.
+    FilePanelService *filePanels = nullptr;
 };
 
 // The application's one store: it owns the library and the connector bridge, and publishes what
@@ -149,6 +152,19 @@ public:
     void stampStateForSync();
     // This installation's identifier in the sync stamp; made once and kept in the preferences.
     QString syncDeviceID();
+
+    // Backups, the configuration export, mode templates and the sync folder. None throws: each
+    // ends in toast, and in lastError as well on failure. The panels are modal. Key derivation of
+    // a backup runs on a worker thread; one backup action runs at a time, and a call while one runs
+    // is ignored.
+    QCoro::Task<> exportBackup(QString passphrase);
+    QCoro::Task<> exportConfiguration(QString passphrase);
+    QCoro::Task<> importBackup(QString passphrase);
+    bool isRunningBackupAction() const { return m_runningBackupAction; }
+    void exportModeTemplate(WorkMode mode);
+    void importModeTemplate();
+    void setICloudSync(bool enabled);
+    void syncICloudNow();
 
     // Connections.
     // Rediscovers the browsers off the main thread and publishes them merged with the bridge's
@@ -255,6 +271,17 @@ private:
 
     void publishWidgetSummary();
     void saveSyncCopy();
+
+    // Backups, templates and the sync folder.
+    QCoro::Task<> exportSealedLibrary(
+        PersistedState library, QString passphrase, QString suggestedName, QString savedText);
+    FilePanelService &filePanels();
+    void setICloudSyncEnabled(bool enabled);
+    void enableICloudSync();
+    void takeOverSyncCopy(PersistedState copy);
+    void writeLibraryAndSyncCopy();
+    FilePanelService *m_filePanels = nullptr;
+    bool m_runningBackupAction = false;
 
     Preferences &m_preferences;
     Clock &m_clock;

@@ -6,6 +6,7 @@
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
+#include "SyncFolderTexts.h"
 #include "WidgetSummaryPublisher.h"
 
 #include "connectors/NativeMessagingBridge.h"
@@ -29,7 +30,6 @@ const QString lockedKeyringText = QStringLiteral("Хранилище ключе�
                                                  "открыты. Исходный файл сохранён без изменений.");
 const QString missingModesText
     = QStringLiteral("Локальная библиотека не содержала режимов. Создано пустое безопасное пространство.");
-const QString newerSyncCopyText = QStringLiteral("Загружена более новая конфигурация из папки синхронизации");
 
 // A keyring that is locked or gone is no damage to the file: the user can unlock it and start
 // again, so the message says which it is.
@@ -112,7 +112,7 @@ void AppStore::restoreNewerSyncCopyIfNeeded(bool noLocalLibrary)
         return;
     m_state = std::move(*copy);
     normalizeLoadedState();
-    setToast(newerSyncCopyText);
+    setToast(SyncFolderTexts::newerCopyTakenOver());
 }
 
 void AppStore::activateRuntime()

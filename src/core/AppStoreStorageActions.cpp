@@ -1,0 +1,353 @@
+// Backups, the configuration export, mode templates and the sync folder: the actions that carry
+// the whole library out of the application and back in.
+
+#include "AppStore.h"
+
+#include "BackupWorker.h"
+#include "StoreErrors.h"
+#include "StoreLog.h"
+#include "SyncFolderTexts.h"
+
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/FilePanelService.h"
+#include "storage/ICloudSyncError.h"
+#include "storage/ICloudSyncOrdering.h"
+#include "storage/ModeTemplateService.h"
+#include "storage/StateRepository.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Quorvel {
+
+namespace {
+
+// A store without a desktop has nowhere to show a panel: each one counts as cancelled.
+class NoFilePanels final : public FilePanelService {
+protected:
+    std::optional<QString> choosePath(const FilePanelSettings &) override { return std::nullopt; }
+};
+
+// Once normalised, a copy without modes would leave the user only the first-run mode in place of
+// every mode they have, so it is never taken over.
+class SyncCopyWithoutModesError : public std::runtime_error {
+public:
+    SyncCopyWithoutModesError()
+        : std::runtime_error("sync copy without modes")
+    {
+    }
+};
+
+const QString backupSavedText = QStringLiteral("Резервная копия сохранена: ");
+const QString configurationSavedText = QStringLiteral("Конфигурация без истории сохранена: ");
+const QString backupRestoredText = QStringLiteral("Библиотека восстановлена из ");
+const QString importedNameSuffix = QStringLiteral(" — импорт");
+const QString syncTurnedOffText
+    = QStringLiteral("Синхронизация через папку синхронизации отключена. Зашифрованный файл оставлен в ней.");
+const QString syncTurnedOnText = QStringLiteral("Зашифрованная синхронизация через папку синхронизации включена");
+const QString syncTurnedOnWithCopyText
+    = QStringLiteral("Синхронизация включена · загружена более новая версия из папки синхронизации");
+const QString synchronisedText = QStringLiteral("Конфигурация синхронизирована с папкой синхронизации");
+const QString alreadySynchronisedText = QStringLiteral("Конфигурация уже синхронизирована");
+const QString copyWithoutModesText = QStringLiteral("Копия в папке синхронизации не содержит режимов и не загружена");
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString localDate(const Clock &clock)
+{
+    return clock.now().toLocalTime().date().toString(u"yyyy-MM-dd");
+}
+
+QString describeStorageFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SyncCopyWithoutModesError &) {
+        return copyWithoutModesText;
+    } catch (...) {
+        return describe(error);
+    }
+}
+
+// Where the copy stands against the library. A library that never reached the state file is the
+// first-run one, or one that could not be read: whatever its stamp says, the user's work is in
+// the copy.
+ICloudSyncOrdering::Order orderOfCopy(
+    const PersistedState &copy, const PersistedState &library, bool libraryIsPersisted)
+{
+    const ICloudSyncOrdering::Order order = ICloudSyncOrdering::compare(copy, library);
+    if (order == ICloudSyncOrdering::Order::ascending && !libraryIsPersisted && !copy.modes.isEmpty())
+        return ICloudSyncOrdering::Order::descending;
+    return order;
+}
+
+} // namespace
+
+FilePanelService &AppStore::filePanels()
+{
+    static NoFilePanels none;
+    return m_filePanels ? *m_filePanels : none;
+}
+
+QCoro::Task<> AppStore::exportBackup(QString passphrase)
+{
+    return exportSealedLibrary(m_state, std::move(passphrase),
+        QStringLiteral("Quorvel-") + localDate(m_clock) + QStringLiteral(".quorvelbackup"), backupSavedText);
+}
+
+QCoro::Task<> AppStore::exportConfiguration(QString passphrase)
+{
+    // What another machine needs to work the same way; what was done here stays here.
+    PersistedState configuration = m_state;
+    configuration.inbox.clear();
+    configuration.history.clear();
+    configuration.snapshots.clear();
+    configuration.recentlyClosedTabs.clear();
+    return exportSealedLibrary(std::move(configuration), std::move(passphrase),
+        QStringLiteral("Quorvel-config-") + localDate(m_clock) + QStringLiteral(".quorvelbackup"),
+        configurationSavedText);
+}
+
+QCoro::Task<> AppStore::exportSealedLibrary(
+    PersistedState library, QString passphrase, QString suggestedName, QString savedText)
+{
+    if (m_runningBackupAction)
+        co_return;
+    m_runningBackupAction = true;
+    const QPointer<AppStore> alive(this);
+    // Sealed before any panel, so an empty passphrase is refused without asking for a file.
+    const BackupWorker::Outcome<QByteArray> sealed
+        = co_await BackupWorker::seal(std::move(library), std::move(passphrase));
+    if (!alive)
+        co_return;
+
+    std::exception_ptr error = sealed.error;
+    std::optional<QString> path;
+    if (!error) {
+        try {
+            path = filePanels().saveBackup(*sealed.value, suggestedName);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    m_runningBackupAction = false;
+    if (error) {
+        qCWarning(lcStore, "Backup export failed: %s", qPrintable(describe(error)));
+        showError(describe(error));
+    } else if (path) {
+        setToast(savedText + fileName(*path));
+    }
+}
+
+QCoro::Task<> AppStore::importBackup(QString passphrase)
+{
+    if (m_runningBackupAction)
+        co_return;
+    m_runningBackupAction = true;
+
+    std::optional<FilePanelReading> reading;
+    std::exception_ptr error;
+    try {
+        reading = filePanels().readBackup();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::optional<PersistedState> restored;
+    if (reading && !error) {
+        const QPointer<AppStore> alive(this);
+        BackupWorker::Outcome<PersistedState> opened
+            = co_await BackupWorker::open(std::move(reading->bytes), std::move(passphrase));
+        if (!alive)
+            co_return;
+        error = opened.error;
+        restored = std::move(opened.value);
+    }
+    m_runningBackupAction = false;
+    if (error) {
+        qCWarning(lcStore, "Backup import failed: %s", qPrintable(describe(error)));
+        showError(describe(error));
+        co_return;
+    }
+    if (!restored)
+        co_return;
+
+    checkpoint();
+    m_state = std::move(*restored);
+    normalizeLoadedState();
+    migrateRussianSeedContentIfNeeded();
+    refreshConnections();
+    // A backup is how the user replaces a library that could not be read at start-up.
+    m_persistenceBlocked = false;
+    try {
+        persistThrowing();
+        setHasPersistedLibrary(true);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    publishState();
+    if (error) {
+        // The restored library stays in memory; undo brings the previous one back.
+        qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(error)));
+        showError(describe(error));
+        co_return;
+    }
+    setToast(backupRestoredText + fileName(reading->path));
+}
+
+void AppStore::exportModeTemplate(WorkMode mode)
+{
+    QString suggestedName = mode.name;
+    suggestedName.replace(QLatin1Char('/'), QLatin1Char('-'));
+    std::optional<QString> path;
+    try {
+        const QByteArray bytes
+            = ModeTemplateService(m_clock, m_dataDirectory + QStringLiteral("/CustomIcons")).exportTemplate(mode);
+        path = filePanels().saveTemplate(bytes, suggestedName + QStringLiteral(".quorvelmode"));
+    } catch (...) {
+        const QString description = describe(std::current_exception());
+        qCWarning(lcStore, "Mode template export failed: %s", qPrintable(description));
+        showError(description);
+        return;
+    }
+    if (!path)
+        return;
+    setToast(QStringLiteral("Шаблон «") + mode.name + QStringLiteral("» сохранён"));
+    qCInfo(lcStore, "Exported mode template to %s", qPrintable(fileName(*path)));
+}
+
+void AppStore::importModeTemplate()
+{
+    std::optional<WorkMode> mode;
+    try {
+        const std::optional<FilePanelReading> reading = filePanels().readTemplate();
+        if (!reading)
+            return;
+        mode = ModeTemplateService(m_clock, m_dataDirectory + QStringLiteral("/CustomIcons")).restore(reading->bytes);
+    } catch (...) {
+        const QString description = describe(std::current_exception());
+        qCWarning(lcStore, "Mode template import failed: %s", qPrintable(description));
+        showError(description);
+        return;
+    }
+    // Read after the panel closed: the library may have changed while it was open.
+    const bool nameTaken = std::any_of(
+        m_state.modes.cbegin(), m_state.modes.cend(), [&](const WorkMode &other) { return other.name == mode->name; });
+    if (nameTaken)
+        mode->name += importedNameSuffix;
+
+    checkpoint();
+    m_state.modes.append(*mode);
+    publishState();
+    persist();
+    setToast(QStringLiteral("Импортирован режим «") + mode->name + QStringLiteral("»"));
+}
+
+void AppStore::setICloudSyncEnabled(bool enabled)
+{
+    m_preferences.setValue(PreferenceKeys::iCloudSyncEnabled, enabled);
+    m_iCloudSyncEnabled = enabled;
+    // Announced even when unchanged: the toggle that asked to turn sync on shows "on" until told.
+    emit iCloudSyncEnabledChanged();
+}
+
+void AppStore::setICloudSync(bool enabled)
+{
+    if (!enabled) {
+        setICloudSyncEnabled(false);
+        setToast(syncTurnedOffText);
+        return;
+    }
+    try {
+        enableICloudSync();
+    } catch (...) {
+        const QString description = describeStorageFailure(std::current_exception());
+        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
+        setICloudSyncEnabled(false);
+        showError(description);
+    }
+}
+
+void AppStore::enableICloudSync()
+{
+    if (!m_syncCopy->isAvailable())
+        throw ICloudSyncError(ICloudSyncError::Code::unavailable);
+    std::optional<PersistedState> copy = m_syncCopy->load();
+    if (copy && orderOfCopy(*copy, m_state, m_hasPersistedLibrary) == ICloudSyncOrdering::Order::descending) {
+        takeOverSyncCopy(std::move(*copy));
+        setToast(syncTurnedOnWithCopyText);
+    } else {
+        writeLibraryAndSyncCopy();
+        setToast(syncTurnedOnText);
+    }
+    setICloudSyncEnabled(true);
+}
+
+void AppStore::syncICloudNow()
+{
+    try {
+        std::optional<PersistedState> copy = m_syncCopy->load();
+        if (!copy) {
+            writeLibraryAndSyncCopy();
+            setToast(synchronisedText);
+            return;
+        }
+        switch (orderOfCopy(*copy, m_state, m_hasPersistedLibrary)) {
+        case ICloudSyncOrdering::Order::ascending:
+            m_syncCopy->save(m_state, false);
+            setToast(synchronisedText);
+            break;
+        case ICloudSyncOrdering::Order::descending:
+            takeOverSyncCopy(std::move(*copy));
+            setToast(SyncFolderTexts::newerCopyTakenOver());
+            break;
+        case ICloudSyncOrdering::Order::same:
+            setToast(alreadySynchronisedText);
+            break;
+        }
+    } catch (...) {
+        const QString description = describeStorageFailure(std::current_exception());
+        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
+        showError(description);
+    }
+}
+
+void AppStore::takeOverSyncCopy(PersistedState copy)
+{
+    if (copy.modes.isEmpty())
+        throw SyncCopyWithoutModesError();
+    // Like every other replacement of the library: undo brings the previous one back, and the
+    // save chain makes shortcuts, hot keys, stamp and widget summary follow the new one.
+    checkpoint();
+    m_state = std::move(copy);
+    normalizeLoadedState();
+    if (m_persistenceBlocked) {
+        // The state file that could not be opened stays as it is; only memory follows the copy.
+        registerHotKeys();
+        publishState();
+        return;
+    }
+    persistThrowing();
+    setHasPersistedLibrary(true);
+}
+
+void AppStore::writeLibraryAndSyncCopy()
+{
+    // Stamped only now: a fresh stamp outranks every copy, so the comparison had to see the old one.
+    stampStateForSync();
+    publishState();
+    if (!m_persistenceBlocked)
+        m_repository->save(m_state);
+    m_syncCopy->save(m_state, false);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,157 @@
+#pragma once
+
+// Stores as separate machines: each has its own application folder, preferences, state key and
+// clock, while all share the test's sync folder and its synchronised key, as two computers linked
+// to one sync client would. The panels answer from a script into the test's temporary HOME.
+
+#include "StoreHarness.h"
+
+#include "model/WidgetSummary.h"
+#include "storage/EncryptedBackupService.h"
+#include "storage/FilePanelService.h"
+#include "storage/RandomSource.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <qcoro/qcorotask.h>
+
+namespace QuorvelTest {
+
+const QString emptyPassphraseText = QStringLiteral("Введите пароль для резервной копии.");
+const QString wrongPassphraseText = QStringLiteral("Резервная копия повреждена или введён неверный пароль.");
+const QString nothingToUndoText = QStringLiteral("Нечего отменять");
+
+inline QString panelFolder()
+{
+    const QString folder = homeDirectory() + QStringLiteral("/Documents");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+inline QString panelPath(const QString &name)
+{
+    return panelFolder() + QLatin1Char('/') + name;
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+// The sync folder's copy as any machine reads it; nothing when there is none.
+inline std::optional<PersistedState> syncCopy()
+{
+    return EncryptedICloudSyncService().load();
+}
+
+inline void linkSyncFolder()
+{
+    QDir().mkpath(syncRoot());
+}
+
+inline QStringList modeNames(const PersistedState &library)
+{
+    QStringList names;
+    for (const WorkMode &mode : library.modes)
+        names.append(mode.name);
+    return names;
+}
+
+class Machine {
+public:
+    explicit Machine(const QString &name, char keyByte = 'k')
+        : m_folder(homeDirectory() + QStringLiteral("/machines/") + name)
+        , m_stateKey(32, keyByte)
+        , preferences(m_folder + QStringLiteral("/Quorvel.conf"))
+    {
+        QDir().mkpath(dataDirectory());
+        // Onboarding is done, so the runtime and its hot keys are up.
+        preferences.setValue(PreferenceKeys::onboardingVersion, 2);
+    }
+
+    QString dataDirectory() const { return m_folder + QStringLiteral("/data"); }
+    QString stateFile() const { return dataDirectory() + QLatin1Char('/') + JSONStateRepository::fileName(); }
+
+    JSONStateRepository repository(std::optional<QByteArray> key = std::nullopt) const
+    {
+        return JSONStateRepository(
+            stateFile(), [key = key.value_or(m_stateKey)](KeyAccess) { return key; }, RandomSource::system());
+    }
+
+    // The decrypted state file.
+    std::optional<PersistedState> storedLibrary() const { return repository().load(); }
+    QByteArray stateBytes() const
+    {
+        QFile file(stateFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::optional<WidgetSummary> widgetSummary() const
+    {
+        QFile file(dataDirectory() + QLatin1Char('/') + WidgetSummary::fileName());
+        return file.open(QIODevice::ReadOnly) ? WidgetSummary::fromJson(file.readAll()) : std::nullopt;
+    }
+
+    QStringList hotKeyModes() const
+    {
+        QStringList names;
+        if (!hotKeys.registered.isEmpty()) {
+            for (const WorkMode &mode : hotKeys.registered.last())
+                names.append(mode.name);
+        }
+        return names;
+    }
+
+    AppStore &start()
+    {
+        AppStoreServices services;
+        services.preferences = &preferences;
+        services.clock = &clock;
+        services.repository = std::make_unique<JSONStateRepository>(repository());
+        services.dataDirectory = dataDirectory();
+        services.hotKeys = &hotKeys;
+        services.filePanels = &panels;
+        services.discoverBrowsers = [](BrowserKind selected) {
+            QList<BrowserConnection> found;
+            for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
+                BrowserConnection connection;
+                connection.kind = kind.value;
+                connection.isSelected = kind.value == selected;
+                found.append(connection);
+            }
+            return found;
+        };
+        store = std::make_unique<AppStore>(std::move(services));
+        store->bootstrap();
+        settleRefreshes(*store);
+        return *store;
+    }
+
+    // How many undo points the store holds; takes them all, so call it last.
+    int drainUndo()
+    {
+        int depth = 0;
+        for (;;) {
+            store->undo();
+            if (store->toast() == nothingToUndoText)
+                return depth;
+            ++depth;
+        }
+    }
+
+private:
+    QString m_folder;
+    QByteArray m_stateKey;
+
+public:
+    ManualClock clock;
+    Preferences preferences;
+    RecordingHotKeys hotKeys;
+    ScriptedFilePanelService panels;
+    std::unique_ptr<AppStore> store;
+};
+
+} // namespace QuorvelTest
