@@ -3,6 +3,9 @@
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/NativeBridgeError.h"
 #include "platform/AtomicFile.h"
+#include "platform/X11WindowSystem.h"
+
+#include "XvfbSession.h"
 
 #include <gtest/gtest.h>
 
@@ -238,4 +241,29 @@ TEST(AppStoreSwitch, GuardsRefuseInTheirOrder)
     const auto served = serve(*connected.host, connected.harness.clock, happyAnswers(store.state()),
         [&] { return !store.isSwitchingBrowser(); });
     EXPECT_EQ(methodsOf(served).count(applyPlan), 1);
+}
+
+// With the selected browser's window in front, the switch first takes that window into the mode
+// being left; with another program in front it does not.
+TEST(AppStoreSwitch, TheFrontBrowserWindowIsAdoptedFirstOnARealDisplay)
+{
+    XvfbSession session;
+    if (!session.isReady())
+        GTEST_SKIP() << session.problem().toStdString();
+    X11WindowSystem windows;
+    ConnectedStore connected(
+        extensionHello("chrome", chromeAgent), BrowserKind::chrome, std::nullopt, nullptr, &windows);
+    AppStore &store = *connected.store;
+    const PersistedState library = store.state();
+    for (const auto &[instance, className, adopted] : { std::tuple { "brave-browser", "Brave-browser", false },
+             std::tuple { "google-chrome", "Google-chrome", true } }) {
+        SCOPED_TRACE(instance);
+        TestWindow window(instance, className);
+        ASSERT_TRUE(window.activate());
+        store.switchModeFromBrowserToolbar(store.state().activeModeID);
+        const auto served = serve(*connected.host, connected.harness.clock, happyAnswers(library),
+            [&] { return !store.isSwitchingBrowser(); });
+        ASSERT_FALSE(served.isEmpty());
+        EXPECT_EQ(served.front().method == adopt, adopted);
+    }
 }

@@ -38,8 +38,11 @@ struct ConnectedStore {
     std::unique_ptr<ScriptedHost> host;
 
     explicit ConnectedStore(const QJsonObject &extensionHello, BrowserKind selected = BrowserKind::chrome,
-        std::optional<PersistedState> stored = std::nullopt, std::unique_ptr<StateRepository> repository = {})
+        std::optional<PersistedState> stored = std::nullopt, std::unique_ptr<StateRepository> repository = {},
+        WindowSystem *windowSystem = nullptr)
     {
+        if (windowSystem)
+            harness.windowSystem = windowSystem;
         harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
         PersistedState library = stored ? *stored : twoModeLibrary(harness.clock.now());
         library.selectedBrowser = selected;

@@ -92,6 +92,7 @@ struct StoreHarness {
     CountingAutomation automation;
     RecordingLauncher launcher;
     FakeWindowSystem windows;
+    WindowSystem *windowSystem = &windows;
     // Discovery's answer: every browser kind, installed and with a manifest as listed.
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
@@ -106,7 +107,7 @@ struct StoreHarness {
         services.hotKeys = &hotKeys;
         services.automation = &automation;
         services.launcher = &launcher;
-        services.windowSystem = &windows;
+        services.windowSystem = windowSystem;
         services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
             QList<BrowserConnection> found;
             for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {

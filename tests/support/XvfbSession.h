@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace QuorvelTest {
+
+// A private X display for one test: Xvfb with openbox as the EWMH window manager. DISPLAY points
+// at it while the session lives. isReady() is false (and the test should skip) when either
+// program is missing or the window manager never announced itself.
+class XvfbSession {
+public:
+    XvfbSession();
+    ~XvfbSession();
+
+    XvfbSession(const XvfbSession &) = delete;
+    XvfbSession &operator=(const XvfbSession &) = delete;
+
+    bool isReady() const { return m_ready; }
+    QString display() const { return m_display; }
+    // Why the session is not ready.
+    QString problem() const { return m_problem; }
+
+private:
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+    QString m_problem;
+    QByteArray m_previousDisplay;
+    bool m_ready = false;
+};
+
+// A top-level window of a made-up program, with the WM_CLASS it is given, mapped and then made
+// the active window through the window manager.
+class TestWindow {
+public:
+    TestWindow(const QByteArray &instance, const QByteArray &className);
+    ~TestWindow();
+
+    TestWindow(const TestWindow &) = delete;
+    TestWindow &operator=(const TestWindow &) = delete;
+
+    // Asks the window manager to activate the window and waits until the root window says so.
+    bool activate();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+    std::uint32_t m_window = 0;
+};
+
+} // namespace QuorvelTest
