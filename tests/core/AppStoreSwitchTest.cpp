@@ -267,3 +267,51 @@ TEST(AppStoreSwitch, TheFrontBrowserWindowIsAdoptedFirstOnARealDisplay)
         EXPECT_EQ(served.front().method == adopt, adopted);
     }
 }
+
+// Re-applying the active mode: the window adopted first may lack some of the mode's tabs, which
+// still keep their identity when the plan's window reports them.
+TEST(AppStoreSwitch, ReapplyingAModeKeepsTheIdentityOfTabsTheAdoptedWindowLacked)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    connected.harness.windows.active = WindowClass { "google-chrome", "Google-chrome" };
+    const PersistedState before = store.state();
+    const BrowserTab stored = before.modes[0].tabs[0];
+    store.switchModeFromBrowserToolbar(before.activeModeID);
+    serve(*connected.host, connected.harness.clock,
+        { { adopt, Answer::ok({ { "tabs", QJsonArray { row("https://other.example/", "8") } } }) },
+            { applyPlan,
+                Answer::ok({ { "transactionID", "T2" },
+                    { "targetSnapshot", QJsonArray { row(stored.url, "9"), row("https://other.example/", "8") } } }) },
+            { verify, Answer::ok({ { "matches", true } }) } },
+        [&] { return !store.isSwitchingBrowser(); });
+    const PersistedState onDisk = readStateFile();
+    ASSERT_EQ(onDisk.modes[0].tabs.size(), 2);
+    EXPECT_EQ(onDisk.modes[0].tabs[0].id, stored.id);
+    EXPECT_EQ(onDisk.activeModeID, before.activeModeID);
+    EXPECT_EQ(onDisk.snapshots.size(), before.snapshots.size());
+}
+
+// A recovery that starts while a switch waits leaves that switch's transaction to the switch.
+TEST(AppStoreSwitch, RecoveryLeavesTheRunningSwitchsTransactionAlone)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    const PersistedState before = store.state();
+    auto answers = happyAnswers(before);
+    answers[QStringLiteral("connector.pendingTransactions")] = Answer::ok({ { "transactions",
+        QJsonArray { QJsonObject { { "id", "T1" }, { "targetModeID", formatUuid(before.modes[1].id) } } } } });
+    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    const auto served = serve(
+        *connected.host, connected.harness.clock, answers,
+        [&] { return !store.isSwitchingBrowser() && !store.isRecoveringBrowserTransactions(); },
+        [&](const QString &method, Answers &) {
+            if (method == verify)
+                store.recoverInterruptedBrowserTransactions();
+        });
+    const QStringList methods = methodsOf(served);
+    EXPECT_EQ(methods.count(commit), 1);
+    EXPECT_EQ(methods.count(rollback), 0);
+    EXPECT_TRUE(methods.contains("connector.pendingTransactions"));
+    EXPECT_EQ(readStateFile().activeModeID, before.modes[1].id);
+}

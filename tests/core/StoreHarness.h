@@ -91,6 +91,8 @@ struct StoreHarness {
     RecordingHotKeys hotKeys;
     CountingAutomation automation;
     RecordingLauncher launcher;
+    // Starts programs for real when set to nullptr.
+    ProcessLauncher *processLauncher = &launcher;
     FakeWindowSystem windows;
     WindowSystem *windowSystem = &windows;
     // Discovery's answer: every browser kind, installed and with a manifest as listed.
@@ -106,7 +108,7 @@ struct StoreHarness {
         services.repository = std::move(repository);
         services.hotKeys = &hotKeys;
         services.automation = &automation;
-        services.launcher = &launcher;
+        services.launcher = processLauncher;
         services.windowSystem = windowSystem;
         services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
             QList<BrowserConnection> found;

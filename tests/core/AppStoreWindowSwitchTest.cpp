@@ -1,0 +1,189 @@
+#include "ConnectedStore.h"
+
+#include "connectors/BrowserAdapterError.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+// A browser program on PATH that answers --version and logs every other start.
+QString installFakeBrowser(const QString &name)
+{
+    const QString bin = QuorvelTest::homeDirectory() + "/bin";
+    QDir().mkpath(bin);
+    const QString log = QuorvelTest::homeDirectory() + "/" + name + ".log";
+    QFile program(bin + "/" + name);
+    program.open(QIODevice::WriteOnly);
+    program.write(QStringLiteral("#!/bin/sh\nif [ \"$1\" = --version ]; then echo \"Browser 131.0.1\"; exit 0; fi\n"
+                                 "echo \"$@\" >> '%1'\n")
+                      .arg(log)
+                      .toUtf8());
+    program.close();
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+    return log;
+}
+
+QStringList launches(const QString &log, qsizetype expected)
+{
+    waitUntil([&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().count('\n') >= expected;
+    });
+    QFile file(log);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A (active, hands its temporary tabs to the inbox) and B.
+PersistedState library(const QDateTime &now)
+{
+    PersistedState state = twoModeLibrary(now);
+    WorkMode &a = state.modes[0];
+    a.memoryPolicy.archiveOnExit = true;
+    BrowserTab temporary = a.tabs[0];
+    temporary.id = QUuid::createUuid();
+    temporary.url = "https://later.example/";
+    temporary.role = TabRole::temporary;
+    BrowserTab global = a.tabs[0];
+    global.id = QUuid::createUuid();
+    global.url = "https://mail.example/";
+    global.role = TabRole::global;
+    a.tabs << temporary << global;
+    return state;
+}
+
+} // namespace
+
+TEST(AppStoreWindowSwitch, WithoutTheExtensionTheBrowserOpensTheTargetInANewWindow)
+{
+    const QString log = installFakeBrowser("google-chrome-stable");
+    StoreHarness harness;
+    harness.processLauncher = nullptr; // the real launcher
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    const PersistedState seed = library(harness.clock.now());
+    writeSealedState(seed);
+    auto store = harness.bootstrapped();
+    const WorkMode &a = seed.modes[0];
+    const WorkMode &b = seed.modes[1];
+
+    store->switchModeFromBrowserToolbar(b.id);
+    EXPECT_FALSE(store->isSwitchingBrowser());
+    EXPECT_EQ(launches(log, 1), QStringList({ "--new-window " + b.tabs[0].url + " https://mail.example/" }));
+    const PersistedState onDisk = readStateFile();
+    EXPECT_EQ(onDisk.activeModeID, b.id);
+    EXPECT_EQ(onDisk.snapshots.front().modeID, a.id);
+    EXPECT_EQ(onDisk.history.front().title, QStringLiteral("Переключение на «Чтение»"));
+    ASSERT_EQ(onDisk.inbox.size(), 1);
+    EXPECT_EQ(onDisk.inbox[0].url, "https://later.example/");
+    EXPECT_EQ(onDisk.modes[0].tabs.size(), 2);
+
+    // Re-applying the active mode opens it again and writes nothing.
+    const QByteArray file = readFile(stateFilePath());
+    store->switchModeFromBrowserToolbar(b.id);
+    EXPECT_EQ(launches(log, 2).size(), 2);
+    EXPECT_EQ(readFile(stateFilePath()), file);
+}
+
+TEST(AppStoreWindowSwitch, NothingStartsWhenTheSwitchIsRefused)
+{
+    struct Row {
+        const char *name;
+        std::function<void(StoreHarness &)> prepare;
+        QString toast;
+    };
+    const Row rows[] = {
+        { "paused", [](StoreHarness &h) { h.preferences.setValue(PreferenceKeys::managementPaused, true); },
+            QStringLiteral("Управление Quorvel приостановлено") },
+        { "not installed", [](StoreHarness &h) { h.installed.clear(); },
+            QStringLiteral("Выбранный браузер не установлен") },
+        { "before onboarding", [](StoreHarness &h) { h.preferences.setValue(PreferenceKeys::onboardingVersion, 1); },
+            QString() },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        StoreHarness harness;
+        harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        row.prepare(harness);
+        auto store = harness.bootstrapped();
+        store->switchModeFromBrowserToolbar(store->state().activeModeID);
+        EXPECT_TRUE(harness.launcher.launches.isEmpty());
+        EXPECT_EQ(store->toast(), row.toast);
+        harness.preferences.remove(PreferenceKeys::managementPaused);
+    }
+}
+
+TEST(AppStoreWindowSwitch, FirefoxOpensWithItsOwnFlagAndCannotBeCaptured)
+{
+    const QString log = installFakeBrowser("firefox");
+    StoreHarness harness;
+    harness.processLauncher = nullptr;
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    PersistedState seed = library(harness.clock.now());
+    seed.selectedBrowser = BrowserKind::firefox;
+    writeSealedState(seed);
+    auto store = harness.bootstrapped();
+    store->switchModeFromBrowserToolbar(seed.modes[1].id);
+    EXPECT_EQ(launches(log, 1), QStringList({ "-new-window " + seed.modes[1].tabs[0].url }));
+
+    QCoro::waitFor(store->captureCurrentBrowserWindow());
+    EXPECT_EQ(store->lastError(), BrowserAdapterError::connectorUnavailable().description());
+    EXPECT_EQ(store->lastError(), QStringLiteral("Браузерный коннектор Quorvel не подключён."));
+}
+
+TEST(AppStoreWindowSwitch, TheScriptingPathOfAChromiumBrowserReportsItsError)
+{
+    StoreHarness harness;
+    auto store = harness.bootstrapped();
+    const qsizetype historyBefore = store->state().history.size();
+    QCoro::waitFor(store->captureCurrentBrowserWindow());
+    EXPECT_FALSE(store->lastError().isEmpty());
+    EXPECT_EQ(store->toast(), store->lastError());
+    EXPECT_EQ(store->state().history.size(), historyBefore);
+    store->undo();
+    EXPECT_EQ(store->toast(), QStringLiteral("Нечего отменять"));
+}
+
+// Through the extension the front window goes into the mode that was active when it was asked for.
+TEST(AppStoreWindowSwitch, ACaptureThroughTheExtensionGoesIntoTheModeItWasAskedFor)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    const PersistedState before = store.state();
+    const QUuid asked = before.activeModeID;
+
+    bool finished = false;
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.captureCurrentBrowserWindow();
+        finished = true;
+    }(store, finished);
+    const QJsonArray window { QJsonObject { { "url", before.modes[0].tabs[0].url }, { "nativeID", "5" } },
+        QJsonObject { { "url", "https://one.example/" } }, QJsonObject { { "url", "https://two.example/" } } };
+    const auto served = serve(*connected.host, connected.harness.clock,
+        { { "browser.adoptFocusedWindow", Answer::ok({ { "tabs", window } }) } }, [&] { return finished; });
+    ASSERT_EQ(methodsOf(served), QStringList({ "browser.adoptFocusedWindow" }));
+    EXPECT_EQ(served[0].params, QJsonObject({ { "modeID", formatUuid(asked) } }));
+    const PersistedState onDisk = readStateFile();
+    EXPECT_EQ(onDisk.modes[0].tabs.size(), 3);
+    EXPECT_EQ(onDisk.modes[0].tabs[0].id, before.modes[0].tabs[0].id);
+    EXPECT_EQ(onDisk.history.front().title, QStringLiteral("Окно Google Chrome сохранено"));
+    EXPECT_EQ(store.toast(), QStringLiteral("Сохранено: 3 вкладки · Google Chrome"));
+
+    // A reply without tabs is no capture: nothing recorded, no undo point.
+    finished = false;
+    const qsizetype historyBefore = store.state().history.size();
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.captureCurrentBrowserWindow();
+        finished = true;
+    }(store, finished);
+    serve(*connected.host, connected.harness.clock, { { "browser.adoptFocusedWindow", Answer::ok({}) } },
+        [&] { return finished; });
+    EXPECT_EQ(store.lastError(), NativeBridgeError::invalidResponse().description());
+    EXPECT_EQ(store.state().history.size(), historyBefore);
+}
