@@ -8,6 +8,7 @@
 #include "SwitchPlan.h"
 
 #include "connectors/BrowserAdapterError.h"
+#include "connectors/BrowserWindowClass.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "model/Enums.h"
 #include "model/ModelCodec.h"
@@ -78,12 +79,7 @@ WorkMode *AppStore::findMode(const QUuid &id)
 bool AppStore::selectedBrowserIsFrontmost() const
 {
     const std::optional<WindowClass> active = m_windowSystem.activeWindowClass();
-    if (!active)
-        return false;
-    std::optional<BrowserKind> kind = detectBrowserByWindowClass(active->instance);
-    if (!kind)
-        kind = detectBrowserByWindowClass(active->className);
-    return kind == m_state.selectedBrowser;
+    return active && browserKindOfWindow(*active) == m_state.selectedBrowser;
 }
 
 QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)

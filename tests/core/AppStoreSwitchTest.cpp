@@ -315,3 +315,45 @@ TEST(AppStoreSwitch, RecoveryLeavesTheRunningSwitchsTransactionAlone)
     EXPECT_TRUE(methods.contains("connector.pendingTransactions"));
     EXPECT_EQ(readStateFile().activeModeID, before.modes[1].id);
 }
+
+// Two failures the table cannot set up: saving blocked by a state file that could not be read
+// (the first-run library re-applied), and the connection dropping while the browser verifies.
+TEST(AppStoreSwitch, ABlockedSaveOrADroppedConnectionEndsTheSwitchUnsaved)
+{
+    {
+        class UnreadableState final : public StateRepository {
+        public:
+            std::optional<PersistedState> load() override { throw FileError("/state", "unreadable"); }
+            void save(const PersistedState &) override { ADD_FAILURE() << "a blocked store saved"; }
+        };
+        ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, std::nullopt,
+            std::make_unique<UnreadableState>());
+        AppStore &store = *connected.store;
+        ASSERT_TRUE(store.persistenceIsBlocked());
+        const QByteArray file = readFile(stateFilePath());
+        store.switchModeFromBrowserToolbar(store.state().activeModeID);
+        const auto served = serve(*connected.host, connected.harness.clock, happyAnswers(twoModeLibrary(QDateTime())),
+            [&] { return !store.isSwitchingBrowser(); });
+        EXPECT_EQ(methodsOf(served), QStringList({ applyPlan, verify, rollback }));
+        EXPECT_EQ(store.lastError(),
+            QStringLiteral("Сохранение заблокировано, чтобы не перезаписать нерасшифрованные данные."));
+        EXPECT_EQ(readFile(stateFilePath()), file);
+    }
+    QDir(QuorvelTest::homeDirectory()).removeRecursively();
+    QDir().mkpath(QuorvelTest::homeDirectory());
+    {
+        ConnectedStore connected(extensionHello("chrome", chromeAgent));
+        AppStore &store = *connected.store;
+        const PersistedState before = store.state();
+        store.switchModeFromBrowserToolbar(before.modes[1].id);
+        serve(
+            *connected.host, connected.harness.clock, happyAnswers(before), [&] { return !store.isSwitchingBrowser(); },
+            [&](const QString &method, Answers &) {
+                if (method == verify)
+                    connected.host->close(); // the answer that follows goes nowhere
+            });
+        EXPECT_FALSE(store.isSwitchingBrowser());
+        EXPECT_EQ(store.lastError(), NativeBridgeError::unavailable().description());
+        EXPECT_EQ(readStateFile().activeModeID, before.activeModeID);
+    }
+}
