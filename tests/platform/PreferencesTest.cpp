@@ -45,36 +45,77 @@ QString copyOfFile()
 
 // Every key of the table: what it reads as when absent, when unreadable, and what a stored read
 // reports for each.
-using AnyKey = std::variant<PreferenceKey<bool>, PreferenceKey<qint64>, PreferenceKey<double>, PreferenceKey<QStringView>>;
+using AnyKey
+    = std::variant<PreferenceKey<bool>, PreferenceKey<qint64>, PreferenceKey<double>, PreferenceKey<QStringView>>;
 
 const AnyKey everyKey[] = {
-    PreferenceKeys::toolbarEnabled, PreferenceKeys::toolbarCompact, PreferenceKeys::toolbarPinned,
-    PreferenceKeys::toolbarShowInFullscreen, PreferenceKeys::toolbarHapticFeedback, PreferenceKeys::toolbarSoundFeedback,
-    PreferenceKeys::memoryAutoSleep, PreferenceKeys::confirmAutomaticSwitches, PreferenceKeys::autoDetectBrowser,
-    PreferenceKeys::inboxRemindersEnabled, PreferenceKeys::iCloudSyncEnabled, PreferenceKeys::managementPaused,
-    PreferenceKeys::toolbarOpacity, PreferenceKeys::toolbarScale, PreferenceKeys::toolbarRevealDistance,
-    PreferenceKeys::toolbarRevealDelay, PreferenceKeys::toolbarHideDelay, PreferenceKeys::toolbarSpringiness,
-    PreferenceKeys::toolbarAnimationDuration, PreferenceKeys::toolbarTravelDistance,
-    PreferenceKeys::memoryBatteryMinutes, PreferenceKeys::memoryACMinutes, PreferenceKeys::contextReminderMinutes,
-    PreferenceKeys::onboardingVersion, PreferenceKeys::onboardingDraftSchema,
-    PreferenceKeys::appearanceMode, PreferenceKeys::interfaceDensity, PreferenceKeys::motionStyle,
-    PreferenceKeys::selectedDestination, PreferenceKeys::pendingIntentModeID, PreferenceKeys::syncDeviceID,
+    PreferenceKeys::toolbarEnabled,
+    PreferenceKeys::toolbarCompact,
+    PreferenceKeys::toolbarPinned,
+    PreferenceKeys::toolbarShowInFullscreen,
+    PreferenceKeys::toolbarHapticFeedback,
+    PreferenceKeys::toolbarSoundFeedback,
+    PreferenceKeys::memoryAutoSleep,
+    PreferenceKeys::confirmAutomaticSwitches,
+    PreferenceKeys::autoDetectBrowser,
+    PreferenceKeys::inboxRemindersEnabled,
+    PreferenceKeys::iCloudSyncEnabled,
+    PreferenceKeys::managementPaused,
+    PreferenceKeys::toolbarOpacity,
+    PreferenceKeys::toolbarScale,
+    PreferenceKeys::toolbarRevealDistance,
+    PreferenceKeys::toolbarRevealDelay,
+    PreferenceKeys::toolbarHideDelay,
+    PreferenceKeys::toolbarSpringiness,
+    PreferenceKeys::toolbarAnimationDuration,
+    PreferenceKeys::toolbarTravelDistance,
+    PreferenceKeys::memoryBatteryMinutes,
+    PreferenceKeys::memoryACMinutes,
+    PreferenceKeys::contextReminderMinutes,
+    PreferenceKeys::onboardingVersion,
+    PreferenceKeys::onboardingDraftSchema,
+    PreferenceKeys::appearanceMode,
+    PreferenceKeys::interfaceDensity,
+    PreferenceKeys::motionStyle,
+    PreferenceKeys::selectedDestination,
+    PreferenceKeys::pendingIntentModeID,
+    PreferenceKeys::syncDeviceID,
 };
 
 TEST(Preferences, EveryKeyReadsItsDefaultWhenAbsentOrUnreadable)
 {
     const QList<std::pair<const char *, QVariant>> expected = {
-        { "toolbarEnabled", true }, { "toolbarCompact", false }, { "toolbarPinned", false },
-        { "toolbarShowInFullscreen", true }, { "toolbarHapticFeedback", false }, { "toolbarSoundFeedback", false },
-        { "memoryAutoSleep", true }, { "confirmAutomaticSwitches", true }, { "autoDetectBrowser", true },
-        { "inboxRemindersEnabled", false }, { "iCloudSyncEnabled", false }, { "managementPaused", false },
-        { "toolbarOpacity", 0.96 }, { "toolbarScale", 1.0 }, { "toolbarRevealDistance", 30.0 },
-        { "toolbarRevealDelay", 0.04 }, { "toolbarHideDelay", 0.42 }, { "toolbarSpringiness", 0.45 },
-        { "toolbarAnimationDuration", 0.3 }, { "toolbarTravelDistance", 14.0 },
-        { "memoryBatteryMinutes", 15LL }, { "memoryACMinutes", 60LL }, { "contextReminderMinutes", 0LL },
-        { "onboardingVersion", 0LL }, { "onboardingDraftSchema", 0LL },
-        { "appearanceMode", QStringLiteral("System") }, { "interfaceDensity", QStringLiteral("comfortable") }, { "motionStyle", QStringLiteral("Balanced") },
-        { "selectedDestination", QStringLiteral("home") }, { "pendingIntentModeID", QString() }, { "syncDeviceID", QString() },
+        { "toolbarEnabled", true },
+        { "toolbarCompact", false },
+        { "toolbarPinned", false },
+        { "toolbarShowInFullscreen", true },
+        { "toolbarHapticFeedback", false },
+        { "toolbarSoundFeedback", false },
+        { "memoryAutoSleep", true },
+        { "confirmAutomaticSwitches", true },
+        { "autoDetectBrowser", true },
+        { "inboxRemindersEnabled", false },
+        { "iCloudSyncEnabled", false },
+        { "managementPaused", false },
+        { "toolbarOpacity", 0.96 },
+        { "toolbarScale", 1.0 },
+        { "toolbarRevealDistance", 30.0 },
+        { "toolbarRevealDelay", 0.04 },
+        { "toolbarHideDelay", 0.42 },
+        { "toolbarSpringiness", 0.45 },
+        { "toolbarAnimationDuration", 0.3 },
+        { "toolbarTravelDistance", 14.0 },
+        { "memoryBatteryMinutes", 15LL },
+        { "memoryACMinutes", 60LL },
+        { "contextReminderMinutes", 0LL },
+        { "onboardingVersion", 0LL },
+        { "onboardingDraftSchema", 0LL },
+        { "appearanceMode", QStringLiteral("System") },
+        { "interfaceDensity", QStringLiteral("comfortable") },
+        { "motionStyle", QStringLiteral("Balanced") },
+        { "selectedDestination", QStringLiteral("home") },
+        { "pendingIntentModeID", QString() },
+        { "syncDeviceID", QString() },
     };
     ASSERT_EQ(std::size(everyKey), size_t(expected.size()));
 
@@ -82,7 +123,9 @@ TEST(Preferences, EveryKeyReadsItsDefaultWhenAbsentOrUnreadable)
     for (int round = 0; round < 3; ++round) {
         // Round 0: nothing stored. Rounds 1 and 2: text no number or Boolean reads as, and the two
         // texts QString::toDouble takes for numbers although no setting can hold them.
-        const QString garbage = round == 1 ? QStringLiteral("yes please") : round == 2 ? QStringLiteral("nan") : QString();
+        const QString garbage = round == 1 ? QStringLiteral("yes please")
+            : round == 2                   ? QStringLiteral("nan")
+                                           : QString();
         for (qsizetype i = 0; i < expected.size(); ++i) {
             const QString name = QString::fromLatin1(expected[i].first);
             if (round > 0)
