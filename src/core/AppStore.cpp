@@ -50,12 +50,13 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
     , m_automation(services.automation ? *services.automation : AutomationEngine::none())
     , m_windowSystem(services.windowSystem ? *services.windowSystem : WindowSystem::none())
+    , m_launchAtLogin(services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none())
     , m_scriptRunner(services.scriptRunner)
     , m_launcher(services.launcher)
     , m_recommendations(services.recommendations ? *services.recommendations : RecommendationSource::none())
 {
     m_filePanels = services.filePanels;
-    m_launchAtLoginEnabled = (services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none()).isEnabled();
+    m_launchAtLoginEnabled = m_launchAtLogin.isEnabled();
     m_inboxRemindersEnabled = m_preferences.value(PreferenceKeys::inboxRemindersEnabled);
     m_iCloudSyncEnabled = m_preferences.value(PreferenceKeys::iCloudSyncEnabled);
     m_bridge = new NativeMessagingBridge(m_clock, m_dataDirectory, this);
@@ -150,6 +151,27 @@ bool AppStore::connectedExtensionMatchesSelectedBrowser() const
     return BrowserConnections::extensionMatches(m_state.selectedBrowser,
         { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
             m_bridge->browserUserAgent() });
+}
+
+void AppStore::setLaunchAtLogin(bool enabled)
+{
+    QString failure;
+    try {
+        m_launchAtLogin.setEnabled(enabled);
+    } catch (...) {
+        failure = describe(std::current_exception());
+    }
+    const bool holds = m_launchAtLogin.isEnabled();
+    if (holds != m_launchAtLoginEnabled || !failure.isEmpty()) {
+        m_launchAtLoginEnabled = holds;
+        // Also when unchanged: a toggle the user flipped goes back to what the desktop holds.
+        emit launchAtLoginEnabledChanged();
+    }
+    if (failure.isEmpty())
+        setToast(enabled ? QStringLiteral("Quorvel будет запускаться при входе")
+                         : QStringLiteral("Запуск при входе отключён"));
+    else
+        showError(failure);
 }
 
 QList<QuorvelLocalRecommendation> AppStore::localRecommendations() const

@@ -181,6 +181,10 @@ public:
         const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations);
     bool completeOnboardingKeepingLibrary();
 
+    // Turns starting with the desktop session on or off; the toggle then shows what the desktop
+    // holds.
+    void setLaunchAtLogin(bool enabled);
+
     // Intents and the deep link.
     // "quorvel://continue" re-applies the active mode; anything else is ignored.
     void handleDeepLink(const QUrl &url);
@@ -293,6 +297,7 @@ private:
     HotKeyRegistrar &m_hotKeys;
     AutomationEngine &m_automation;
     WindowSystem &m_windowSystem;
+    LaunchAtLogin &m_launchAtLogin;
     ScriptRunner *m_scriptRunner = nullptr;
     ProcessLauncher *m_launcher = nullptr;
     RecommendationSource &m_recommendations;

@@ -1,5 +1,7 @@
 #include "StoreErrors.h"
 
+#include "LaunchAtLoginService.h"
+
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/BrowserWindowSwitchError.h"
 #include "connectors/ChromeAutomationError.h"
@@ -88,7 +90,7 @@ QString describe(std::exception_ptr error)
     if (!error)
         return {};
     // Derived types before their bases (FileTooLargeError is a FileError, for one).
-    return Describer<StatePersistenceError, ModeSwitchError, NativeBridgeError, BrowserAdapterError,
+    return Describer<StatePersistenceError, ModeSwitchError, LaunchAtLoginError, NativeBridgeError, BrowserAdapterError,
         BrowserWindowSwitchError, ChromeAutomationError, ConnectorInstallError, ICloudSyncError, BackupError,
         ModeTemplateError, KeyStoreError, CryptoError, DecodingError, EncodingError, FileError,
         RandomSourceError>::of(error);

@@ -17,6 +17,7 @@ public:
 class NoLaunchAtLogin final : public LaunchAtLogin {
 public:
     bool isEnabled() const override { return false; }
+    void setEnabled(bool) override { }
 };
 
 class NoRecommendations final : public RecommendationSource {

@@ -39,6 +39,8 @@ class LaunchAtLogin {
 public:
     virtual ~LaunchAtLogin() = default;
     virtual bool isEnabled() const = 0;
+    // Throws the error to show when the change could not be made.
+    virtual void setEnabled(bool enabled) = 0;
 
     static LaunchAtLogin &none();
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "StorePorts.h"
+
+#include "platform/AutostartEntry.h"
+
+#include <stdexcept>
+
+namespace Quorvel {
+
+class LaunchAtLoginError : public std::runtime_error {
+public:
+    LaunchAtLoginError();
+    QString description() const;
+};
+
+// Launch at login as the desktop's autostart entry "quorvel.desktop", which starts the program
+// given (the running Quorvel, by its absolute path).
+class LaunchAtLoginService final : public LaunchAtLogin {
+public:
+    explicit LaunchAtLoginService(QString program);
+
+    bool isEnabled() const override;
+    // Turning on: any failure becomes LaunchAtLoginError. Turning off: the file error as it is; an
+    // entry that is not there is already off.
+    void setEnabled(bool enabled) override;
+
+private:
+    QString m_program;
+    AutostartEntry m_entry;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,81 @@
+#include "StoreHarness.h"
+
+#include "core/LaunchAtLoginService.h"
+#include "core/UpdateService.h"
+#include "platform/AutostartEntry.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesWithTheToggle)
+{
+    LaunchAtLoginService service(QStringLiteral("/opt/Quorvel dir/bin/Quorvel"));
+    StoreHarness harness;
+    AppStoreServices services;
+    services.preferences = &harness.preferences;
+    services.clock = &harness.clock;
+    services.launchAtLogin = &service;
+    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection>(); };
+    AppStore store(std::move(services));
+    EXPECT_FALSE(store.launchAtLoginEnabled());
+
+    store.setLaunchAtLogin(true);
+    EXPECT_TRUE(store.launchAtLoginEnabled());
+    EXPECT_EQ(store.toast(), QStringLiteral("Quorvel будет запускаться при входе"));
+    const QByteArray entry = readFile(XdgPaths::configHome() + "/autostart/quorvel.desktop");
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/Quorvel dir/bin/Quorvel\"\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("X-GNOME-Autostart-enabled=true"));
+
+    store.setLaunchAtLogin(false);
+    EXPECT_FALSE(store.launchAtLoginEnabled());
+    EXPECT_EQ(store.toast(), QStringLiteral("Запуск при входе отключён"));
+    store.setLaunchAtLogin(false); // nothing there: already off
+    EXPECT_EQ(store.toast(), QStringLiteral("Запуск при входе отключён"));
+    EXPECT_TRUE(store.lastError().isEmpty());
+
+    // A file where the autostart folder belongs (permissions stop nothing for root).
+    QDir(XdgPaths::configHome() + "/autostart").removeRecursively();
+    QFile blocker(XdgPaths::configHome() + "/autostart");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    store.setLaunchAtLogin(true);
+    EXPECT_FALSE(store.launchAtLoginEnabled());
+    EXPECT_EQ(store.lastError(), LaunchAtLoginError().description());
+    EXPECT_EQ(store.toast(), store.lastError());
+}
+
+TEST(LaunchAtLogin, AnEntryHiddenByTheUserIsOff)
+{
+    AutostartEntry entry(QStringLiteral("quorvel.desktop"));
+    entry.enable(QStringLiteral("Quorvel"), QStringLiteral("/usr/bin/Quorvel"));
+    EXPECT_TRUE(entry.isEnabled());
+    QFile file(entry.filePath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Hidden=true\n");
+    file.close();
+    EXPECT_FALSE(entry.isEnabled());
+}
+
+TEST(LaunchAtLogin, ExecLinesQuoteWhatTheDesktopWouldReadOtherwise)
+{
+    const std::pair<QString, QString> rows[] = {
+        { "/usr/bin/Quorvel", "\"/usr/bin/Quorvel\"" },
+        { "/home/a b/Quorvel", "\"/home/a b/Quorvel\"" },
+        { "/home/$x/`y`/\"z\"", "\"/home/\\\\$x/\\\\`y\\\\`/\\\\\"z\\\\\"\"" },
+        { "/home/100%/Quorvel", "\"/home/100%%/Quorvel\"" },
+        { "/home/back\\slash", "\"/home/back\\\\\\\\slash\"" },
+    };
+    for (const auto &[program, line] : rows)
+        EXPECT_EQ(AutostartEntry::execLine(program, {}), line) << program.toStdString();
+}
+
+TEST(UpdateService, WithoutAnUpdateChannelAManualCheckSaysSo)
+{
+    UpdateService updates;
+    EXPECT_FALSE(updates.isConfigured());
+    EXPECT_EQ(updates.statusText(), QStringLiteral("Канал обновлений будет доступен в подписанной release-сборке."));
+    updates.checkForUpdates();
+    EXPECT_EQ(updates.statusText(), QStringLiteral("В этой сборке не задан подписанный appcast."));
+}
