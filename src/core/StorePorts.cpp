@@ -19,21 +19,7 @@ public:
     bool isEnabled() const override { return false; }
 };
 
-class NoRecommendations final : public RecommendationSource {
-public:
-    QList<QuorvelLocalRecommendation> recommendations(const PersistedState &, const QDateTime &) const override
-    {
-        return {};
-    }
-};
-
 } // namespace
-
-RecommendationSource &RecommendationSource::none()
-{
-    static NoRecommendations instance;
-    return instance;
-}
 
 HotKeyRegistrar &HotKeyRegistrar::none()
 {
