@@ -2,6 +2,8 @@
 
 #include "model/URLNormalizationService.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <limits>
 
@@ -20,6 +22,17 @@ qint64 wholeMinutes(double seconds)
     if (minutes <= double(std::numeric_limits<qint64>::min()))
         return std::numeric_limits<qint64>::min();
     return qint64(minutes);
+}
+
+// What de-duplicating the tabs would fold away: it keeps one tab per canonical address, so only
+// the addresses need counting, not the merged tabs built.
+qint64 foldedTabs(const QList<BrowserTab> &tabs)
+{
+    QSet<QString> addresses;
+    addresses.reserve(tabs.size());
+    for (const BrowserTab &tab : tabs)
+        addresses.insert(URLNormalizationService::normalized(tab.url));
+    return tabs.size() - addresses.size();
 }
 
 qint64 saturatingAdd(qint64 total, qint64 value)
@@ -57,8 +70,7 @@ QuorvelLocalInsights analyze(const PersistedState &state, const QDateTime &now)
         = [&](const BrowserTab &tab) { return tab.role == TabRole::temporary && tab.lastActiveAt < weekAgo; };
     for (const WorkMode &mode : state.modes) {
         // The same page in two modes is each mode's own, so duplicates are counted per mode.
-        insights.duplicateTabs
-            += std::max<qsizetype>(0, mode.tabs.size() - URLNormalizationService::deduplicated(mode.tabs).size());
+        insights.duplicateTabs += foldedTabs(mode.tabs);
         for (const BrowserTab &tab : mode.tabs) {
             insights.staleTabs += isStale(tab, cutoff);
             insights.forgottenTemporaryTabs += forgotten(tab);
