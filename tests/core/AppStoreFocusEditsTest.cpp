@@ -107,16 +107,21 @@ TEST(AppStoreFocusEdits, ListsAutoplayAndThePolicySent)
     EXPECT_EQ(undoDepth(store), 6);
 }
 
-// The policy goes out after the save.
+// The policy goes out after the save, and carries the active mode as it is when it is sent: the
+// first send already holds the second edit.
 TEST(AppStoreFocusEdits, ThePolicyFollowsTheSave)
 {
     ConnectedStore connected(extensionHello("chrome", chromeAgent));
     AppStore &store = *connected.store;
     store.addFocusDomain(QStringLiteral("mail.example"), FocusRuleKind::confirm);
     EXPECT_EQ(readStateFile().modes[0].focusPolicy.confirmDomains, QStringList { "mail.example" });
-    const std::optional<QJsonObject> sent = nextPolicy(*connected.host);
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->value("confirmDomains"), QJsonArray({ "mail.example" }));
+    store.setAutoplayDisabled(true);
+    for (int send = 0; send < 2; ++send) {
+        const std::optional<QJsonObject> sent = nextPolicy(*connected.host);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->value("confirmDomains"), QJsonArray({ "mail.example" }));
+        EXPECT_EQ(sent->value("disableAutoplay"), true);
+    }
     EXPECT_TRUE(store.lastError().isEmpty());
 }
 
