@@ -1,6 +1,8 @@
 #include "AppStore.h"
 
 #include "BrowserConnections.h"
+#include "LocalInsightsService.h"
+#include "LocalRecommendationService.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
@@ -53,7 +55,6 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_launchAtLogin(services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none())
     , m_scriptRunner(services.scriptRunner)
     , m_launcher(services.launcher)
-    , m_recommendations(services.recommendations ? *services.recommendations : RecommendationSource::none())
 {
     m_filePanels = services.filePanels;
     m_launchAtLoginEnabled = m_launchAtLogin.isEnabled();
@@ -176,7 +177,7 @@ void AppStore::setLaunchAtLogin(bool enabled)
 
 QList<QuorvelLocalRecommendation> AppStore::localRecommendations() const
 {
-    return m_recommendations.recommendations(m_state, m_clock.now());
+    return LocalRecommendationService::recommendations(m_state, LocalInsightsService::analyze(m_state, m_clock.now()));
 }
 
 void AppStore::setCommandPalettePresented(bool presented)

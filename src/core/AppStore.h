@@ -30,7 +30,6 @@ class EncryptedICloudSyncService;
 class FilePanelService;
 class HotKeyRegistrar;
 class LaunchAtLogin;
-class RecommendationSource;
 class NativeMessagingBridge;
 class Preferences;
 class ProcessLauncher;
@@ -60,7 +59,6 @@ struct AppStoreServices {
     HotKeyRegistrar *hotKeys = nullptr;
     AutomationEngine *automation = nullptr;
     LaunchAtLogin *launchAtLogin = nullptr;
-    RecommendationSource *recommendations = nullptr;
     // Which window is in front: nothing is, by default.
     WindowSystem *windowSystem = nullptr;
     // The scripting channel and program launcher of the switch without the extension.
@@ -165,6 +163,49 @@ public:
     void importModeTemplate();
     void setICloudSync(bool enabled);
     void syncICloudNow();
+
+    // Edits of the library: modes, tabs, the inbox and the active mode's focus policy. Each takes
+    // an undo point only once it knows the change can happen, then saves and reports in toast; an
+    // identifier or mode that is not in the library returns silently unless a comment says
+    // otherwise. None throws.
+    void addMode();
+    void duplicateMode(const WorkMode &mode);
+    // Trims the name, folds duplicate tabs, pins exactly the core and global tabs and never starts
+    // with a temporary tab; the active mode's policy goes to the extension after the save.
+    void updateMode(const WorkMode &edited);
+    void moveMode(const QUuid &modeID, qsizetype offset); // swaps with the mode offset places away
+    void moveMode(const QUuid &modeID, const QUuid &beforeModeID);
+    // Refused with a message for the active or the only mode.
+    void deleteMode(const WorkMode &mode);
+    // Archives or restores the mode and all its descendants; refused while one of them is active.
+    void toggleArchive(const WorkMode &mode);
+    // Tabs of the active mode, and of every mode for the last two.
+    void updateRole(const QUuid &tabID, TabRole role);
+    // Asks the extension to put the tab to sleep or wake it, and records the change only once the
+    // browser confirmed, in the tab of whatever mode is active by then.
+    QCoro::Task<> toggleSleeping(QUuid tabID);
+    // Every tab that is neither core, global nor asleep; one undo takes the whole batch back.
+    void sleepActiveMode();
+    void moveActiveTab(const BrowserTab &tab, const QUuid &targetModeID);
+    void excludeActiveTab(const BrowserTab &tab); // acts even when no tab matches
+    void cleanDuplicateTabs();
+    void moveStaleTabsToInbox();
+    // The inbox. Tabs are looked up by their id.
+    void moveInboxTab(const BrowserTab &tab, const QUuid &targetModeID);
+    void moveInboxTabToActive(const BrowserTab &tab, TabRole role);
+    void saveSelectedInboxTabs(const QSet<QUuid> &tabIDs); // acts when no id matches
+    // Without a time: tomorrow 09:00 local. Never sooner than a minute from now.
+    void postponeInboxTab(const BrowserTab &tab, const std::optional<QDateTime> &until);
+    void postponeInboxTabs(const QSet<QUuid> &tabIDs, const QDateTime &until); // acts when no id matches
+    void resumeInboxTab(const BrowserTab &tab);
+    // Records the tab as given among the recently closed, also when the inbox no longer holds it.
+    void closeInboxTab(const BrowserTab &tab);
+    void closeSelectedInboxTabs(const QSet<QUuid> &tabIDs); // acts when no id matches
+    void restoreClosedTab(const QUuid &tabID); // refused with a message when not among the closed
+    // The active mode's focus policy; each edit is sent to the extension after the save.
+    void addFocusDomain(const QString &raw, FocusRuleKind kind); // refused with a message when invalid
+    void removeFocusDomain(const QString &domain, FocusRuleKind kind);
+    void setAutoplayDisabled(bool disabled);
 
     // Connections.
     // Rediscovers the browsers off the main thread and publishes them merged with the bridge's
@@ -287,6 +328,19 @@ private:
     FilePanelService *m_filePanels = nullptr;
     bool m_runningBackupAction = false;
 
+    // Edits of the library.
+    // One user action's undo point, taken by the first of its changes that happens; later changes
+    // of the same action save without one, so a single undo takes the whole action back.
+    struct UndoBatch {
+        bool taken = false;
+    };
+    QCoro::Task<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
+    QSet<QUuid> descendantModeIDs(const QUuid &rootID) const;
+    // The policy reaches the extension with the next send anyway: a failure is dropped.
+    QCoro::Task<> sendPolicyQuietly(WorkMode mode);
+    // Sends the policy of the mode that is active once the event loop gets to it.
+    void sendActiveModePolicyLater();
+
     Preferences &m_preferences;
     Clock &m_clock;
     QString m_dataDirectory;
@@ -300,7 +354,6 @@ private:
     LaunchAtLogin &m_launchAtLogin;
     ScriptRunner *m_scriptRunner = nullptr;
     ProcessLauncher *m_launcher = nullptr;
-    RecommendationSource &m_recommendations;
     NativeMessagingBridge *m_bridge = nullptr;
 
     PersistedState m_state;

@@ -12,7 +12,7 @@ struct PersistedState;
 // What a recommendation card's button does on the home screen.
 enum class LocalRecommendationAction { removeDuplicates, reviewStaleTabs, none };
 
-// One advice card about the library.
+// One advice card about the library, identified by its id.
 struct QuorvelLocalRecommendation {
     QString id;
     QString symbol;
@@ -24,5 +24,7 @@ struct QuorvelLocalRecommendation {
 
     bool operator==(const QuorvelLocalRecommendation &) const = default;
 };
+
+size_t qHash(const QuorvelLocalRecommendation &value, size_t seed = 0);
 
 } // namespace Quorvel

@@ -20,21 +20,7 @@ public:
     void setEnabled(bool) override { }
 };
 
-class NoRecommendations final : public RecommendationSource {
-public:
-    QList<QuorvelLocalRecommendation> recommendations(const PersistedState &, const QDateTime &) const override
-    {
-        return {};
-    }
-};
-
 } // namespace
-
-RecommendationSource &RecommendationSource::none()
-{
-    static NoRecommendations instance;
-    return instance;
-}
 
 HotKeyRegistrar &HotKeyRegistrar::none()
 {

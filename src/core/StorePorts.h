@@ -1,7 +1,5 @@
 #pragma once
 
-#include "LocalRecommendation.h"
-
 #include "model/Records.h"
 
 #include <QList>
@@ -43,16 +41,6 @@ public:
     virtual void setEnabled(bool enabled) = 0;
 
     static LaunchAtLogin &none();
-};
-
-// The advice cards of the home screen for a library at a time.
-class RecommendationSource {
-public:
-    virtual ~RecommendationSource() = default;
-    virtual QList<QuorvelLocalRecommendation> recommendations(
-        const PersistedState &state, const QDateTime &now) const = 0;
-
-    static RecommendationSource &none();
 };
 
 } // namespace Quorvel

@@ -42,10 +42,27 @@ TEST(AppStoreReads, TheMemoryTotalSaturates)
     }
 }
 
-TEST(AppStoreReads, NoRecommendationsUntilTheServiceExists)
+// The advice cards count the library at the store's clock: a tab idle for 29 days by that clock
+// (far longer by the machine's) is not stale yet.
+TEST(AppStoreReads, RecommendationsAtTheStoresClock)
 {
+    {
+        StoreHarness harness;
+        auto store = harness.bootstrapped();
+        const QList<QuorvelLocalRecommendation> cards = store->localRecommendations();
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_EQ(cards[0].id, QStringLiteral("healthy"));
+        EXPECT_EQ(store->activeMode().id, store->state().activeModeID);
+    }
+    QDir(QuorvelTest::homeDirectory()).removeRecursively();
     StoreHarness harness;
+    PersistedState library = twoModeLibrary(harness.clock.now());
+    library.modes[0].tabs[0].lastActiveAt = harness.clock.now().addDays(-29);
+    library.modes[1].tabs[0].lastActiveAt = harness.clock.now().addDays(-31);
+    writeSealedState(library);
     auto store = harness.bootstrapped();
-    EXPECT_TRUE(store->localRecommendations().isEmpty());
-    EXPECT_EQ(store->activeMode().id, store->state().activeModeID);
+    const QList<QuorvelLocalRecommendation> cards = store->localRecommendations();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0].id, QStringLiteral("stale"));
+    EXPECT_EQ(cards[0].detail, QStringLiteral("1 вкладка не использовались больше 30 дней."));
 }
