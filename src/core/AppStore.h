@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,8 +25,8 @@
 
 namespace Quorvel {
 
-class AutomationEngine;
 class Clock;
+class ClockTimer;
 class EncryptedICloudSyncService;
 class FilePanelService;
 class HotKeyRegistrar;
@@ -57,7 +58,14 @@ struct AppStoreServices {
     std::function<QList<BrowserConnection>(BrowserKind selected)> discoverBrowsers;
     std::optional<ChromeConnectorInstaller::Environment> installerEnvironment;
     HotKeyRegistrar *hotKeys = nullptr;
-    AutomationEngine *automation = nullptr;
+    // What the automation pass reads of the desktop: seconds since the user's last input, whether
+    // the machine runs on battery, whether Quorvel is the active application. Each answers nothing
+    // special (0, mains power, active) when left empty.
+    std::function<qint64()> idleSeconds;
+    std::function<bool()> onBattery;
+    std::function<bool()> applicationIsActive;
+    // Tells the user, outside the application, how long they have been in a mode.
+    std::function<void(const QString &modeName, qint64 minutes)> contextReminder;
     LaunchAtLogin *launchAtLogin = nullptr;
     // Which window is in front: nothing is, by default.
     WindowSystem *windowSystem = nullptr;
@@ -222,6 +230,16 @@ public:
         const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations);
     bool completeOnboardingKeepingLibrary();
 
+    // The automation engine: a pass every 15 seconds once the runtime is active.
+    static constexpr std::chrono::seconds automationInterval { 15 };
+    bool isAutomationRunning() const { return m_automationTimer != nullptr; }
+    // One pass: memory policy, usage, context reminder, then the time, idle and domain rules.
+    QCoro::Task<> evaluateAutomations();
+    void approvePendingAutomation();
+    void dismissPendingAutomation();
+    void toggleAutomation(const QUuid &ruleID);
+    void addAutomation(const AutomationRule &rule);
+
     // Turns starting with the desktop session on or off; the toggle then shows what the desktop
     // holds.
     void setLaunchAtLogin(bool enabled);
@@ -292,6 +310,17 @@ private:
     bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
     void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
+    // Automation.
+    void startAutomationEngine();
+    void scheduleAutomationTick();
+    bool fired(const AutomationRule &rule, qint64 withinSeconds, const QDateTime &now) const;
+    void proposeOrExecute(const AutomationRule &rule);
+    void executeAutomation(const AutomationRule &rule);
+    void setPendingAutomation(std::optional<AutomationRule> rule);
+    QCoro::Task<> enforceActiveMemoryPolicy();
+    void trackModeUsage(const QDateTime &now);
+    void evaluateContextReminder();
+
     // Start-up.
     void normalizeLoadedState();
     void migrateRussianSeedContentIfNeeded();
@@ -349,7 +378,10 @@ private:
     std::function<QList<BrowserConnection>(BrowserKind)> m_discoverBrowsers;
     ChromeConnectorInstaller m_installer;
     HotKeyRegistrar &m_hotKeys;
-    AutomationEngine &m_automation;
+    std::function<qint64()> m_idleSeconds;
+    std::function<bool()> m_onBattery;
+    std::function<bool()> m_applicationIsActive;
+    std::function<void(const QString &, qint64)> m_contextReminder;
     WindowSystem &m_windowSystem;
     LaunchAtLogin &m_launchAtLogin;
     ScriptRunner *m_scriptRunner = nullptr;
@@ -389,6 +421,9 @@ private:
     quint64 m_refreshShown = 0; // 0: no discovery has answered yet
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
+    std::unique_ptr<ClockTimer> m_automationTimer;
+    bool m_automationPassRunning = false;
+    QHash<QUuid, QDateTime> m_automationLastFired;
     QDateTime m_activeModeStartedAt;
     bool m_contextReminderWasSent = false;
     QDateTime m_usageLastRecordedAt;

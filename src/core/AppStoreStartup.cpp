@@ -120,7 +120,7 @@ void AppStore::activateRuntime()
     if (!m_runtimeIsActive) {
         m_runtimeIsActive = true;
         m_bridge->start();
-        m_automation.start();
+        startAutomationEngine();
     }
     registerHotKeys();
 }

@@ -9,11 +9,6 @@ public:
     void update(const QList<WorkMode> &, std::function<void(const QUuid &)>) override { }
 };
 
-class NoAutomation final : public AutomationEngine {
-public:
-    void start() override { }
-};
-
 class NoLaunchAtLogin final : public LaunchAtLogin {
 public:
     bool isEnabled() const override { return false; }
@@ -25,12 +20,6 @@ public:
 HotKeyRegistrar &HotKeyRegistrar::none()
 {
     static NoHotKeys instance;
-    return instance;
-}
-
-AutomationEngine &AutomationEngine::none()
-{
-    static NoAutomation instance;
     return instance;
 }
 

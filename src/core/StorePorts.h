@@ -23,15 +23,6 @@ public:
     static HotKeyRegistrar &none();
 };
 
-// The periodic automation pass; started once, when the runtime becomes active.
-class AutomationEngine {
-public:
-    virtual ~AutomationEngine() = default;
-    virtual void start() = 0;
-
-    static AutomationEngine &none();
-};
-
 // Whether the application starts with the desktop session.
 class LaunchAtLogin {
 public:

@@ -77,7 +77,8 @@ TEST(AppStoreChain, OneEditRunsTheWholeChain)
     const quint64 revision = store->state().syncMetadata->revision;
     const int registrations = harness.hotKeys.registered.size();
 
-    harness.clock.advance(std::chrono::minutes(5));
+    // Less than one automation tick, so only this save happens.
+    harness.clock.advance(std::chrono::seconds(10));
     store->persist();
 
     const PersistedState onDisk = readStateFile();

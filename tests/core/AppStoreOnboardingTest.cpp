@@ -77,7 +77,7 @@ TEST(AppStoreOnboarding, SuccessBindsWindowsMarksOnboardingAndStartsTheListener)
     EXPECT_EQ(harness.preferences.textValue(windowKey(BrowserKind::brave, stranger)), "43");
     EXPECT_TRUE(store->bridge().isListening());
     EXPECT_TRUE(QFile::exists(store->bridge().configurationFile()));
-    EXPECT_EQ(harness.automation.starts, 1);
+    EXPECT_TRUE(store->isAutomationRunning());
 
     const PersistedState onDisk = readStateFile();
     EXPECT_EQ(onboardingConfigurationFingerprint(onDisk), onboardingConfigurationFingerprint(store->state()));

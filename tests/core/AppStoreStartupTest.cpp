@@ -220,7 +220,7 @@ TEST(AppStoreStartup, AfterOnboardingTheRuntimeStartsWithTheListenerAndHotKeys)
     auto store = harness.bootstrapped();
     EXPECT_TRUE(store->bridge().isListening());
     EXPECT_TRUE(QFile::exists(store->bridge().configurationFile()));
-    EXPECT_EQ(harness.automation.starts, 1);
+    EXPECT_TRUE(store->isAutomationRunning());
     // Once at activation and once for the start-up save.
     ASSERT_EQ(harness.hotKeys.registered.size(), 2);
     EXPECT_EQ(harness.hotKeys.registered.back(), store->state().modes);

@@ -79,21 +79,19 @@ public:
     std::optional<WindowClass> active;
 };
 
-class CountingAutomation final : public AutomationEngine {
-public:
-    void start() override { ++starts; }
-    int starts = 0;
-};
-
 struct StoreHarness {
     ManualClock clock;
     Preferences preferences;
     RecordingHotKeys hotKeys;
-    CountingAutomation automation;
     RecordingLauncher launcher;
     // Starts programs for real when set to nullptr.
     ProcessLauncher *processLauncher = &launcher;
     FakeWindowSystem windows;
+    // What the automation pass reads of the desktop.
+    qint64 idleSeconds = 0;
+    bool onBattery = false;
+    bool applicationIsActive = true;
+    QList<std::pair<QString, qint64>> contextReminders;
     WindowSystem *windowSystem = &windows;
     // Discovery's answer: every browser kind, installed and with a manifest as listed.
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
@@ -107,9 +105,14 @@ struct StoreHarness {
         services.clock = &clock;
         services.repository = std::move(repository);
         services.hotKeys = &hotKeys;
-        services.automation = &automation;
         services.launcher = processLauncher;
         services.windowSystem = windowSystem;
+        services.idleSeconds = [this] { return idleSeconds; };
+        services.onBattery = [this] { return onBattery; };
+        services.applicationIsActive = [this] { return applicationIsActive; };
+        services.contextReminder = [this](const QString &mode, qint64 minutes) {
+            contextReminders.append({ mode, minutes });
+        };
         services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
             QList<BrowserConnection> found;
             for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {

@@ -1,0 +1,313 @@
+// The automation engine: a pass every 15 seconds turns the library's rules into switches and
+// sleeping tabs, or into a proposal the user approves.
+
+#include "AppStore.h"
+
+#include "StoreErrors.h"
+#include "StoreLog.h"
+
+#include "connectors/NativeMessagingBridge.h"
+#include "model/Rfc3986.h"
+#include "model/RussianText.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QUrl>
+
+#include <limits>
+
+namespace Quorvel {
+
+namespace {
+
+const QString snapshotMethod = QStringLiteral("browser.snapshot");
+constexpr qint64 timeRuleGuard = 72'000;
+constexpr qint64 domainRuleGuard = 300;
+
+// minutes × 60 of a stored value that may be anything.
+qint64 secondsOf(qint64 minutes)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max() / 60;
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min() / 60;
+    return minutes > largest ? std::numeric_limits<qint64>::max()
+        : minutes < smallest ? std::numeric_limits<qint64>::min()
+                             : minutes * 60;
+}
+
+// The host an address names, lower-cased, with every "www." taken out; empty without one.
+QString candidateHost(const QUrl &url)
+{
+    QString host = url.host().toLower();
+    host.remove(QStringLiteral("www."));
+    return host;
+}
+
+bool hostIsOrIsUnder(const QString &host, const QString &domain)
+{
+    return host == domain || host.endsWith(u'.' + domain);
+}
+
+std::optional<QUrl> parsedWebAddress(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    const auto parsed = Rfc3986::parseUriReference(text);
+    if (!parsed || !parsed->scheme)
+        return std::nullopt;
+    return QUrl(text);
+}
+
+struct DomainCandidate {
+    QUrl url;
+    std::optional<QString> sourceHost;
+};
+
+// The active tabs of a browser report, each with the host of the tab that opened it.
+QList<DomainCandidate> domainCandidates(const QJsonArray &tabs)
+{
+    QHash<QString, QJsonObject> openers;
+    for (const QJsonValue &value : tabs) {
+        const QJsonObject tab = value.toObject();
+        const QJsonValue id = tab.value(QLatin1StringView("nativeID"));
+        if (id.isString() && !openers.contains(id.toString()))
+            openers.insert(id.toString(), tab);
+    }
+    QList<DomainCandidate> candidates;
+    for (const QJsonValue &value : tabs) {
+        const QJsonObject tab = value.toObject();
+        if (tab.value(QLatin1StringView("active")) != QJsonValue(true))
+            continue;
+        const std::optional<QUrl> url = parsedWebAddress(tab.value(QLatin1StringView("url")));
+        if (!url)
+            continue;
+        DomainCandidate candidate { *url, std::nullopt };
+        // A browser's tab ids are numbers in JSON: 17 is the key "17", never "17.0".
+        const QJsonValue opener = tab.value(QLatin1StringView("openerTabId"));
+        QString openerKey;
+        if (opener.isString())
+            openerKey = opener.toString();
+        else if (opener.isDouble())
+            openerKey = QString::number(qint64(opener.toDouble()));
+        if (!openerKey.isNull() && openers.contains(openerKey)) {
+            const std::optional<QUrl> openerURL
+                = parsedWebAddress(openers.value(openerKey).value(QLatin1StringView("url")));
+            if (openerURL && !openerURL->host().isEmpty())
+                candidate.sourceHost = candidateHost(*openerURL);
+        }
+        candidates.append(candidate);
+    }
+    return candidates;
+}
+
+bool ruleMatches(const AutomationRule &rule, const QString &domain, const QList<DomainCandidate> &candidates)
+{
+    for (const DomainCandidate &candidate : candidates) {
+        if (!hostIsOrIsUnder(candidateHost(candidate.url), domain))
+            continue;
+        if (rule.urlPathContains && !rule.urlPathContains->isEmpty()
+            && !candidate.url.path().contains(*rule.urlPathContains, Qt::CaseInsensitive))
+            continue;
+        if (rule.sourceDomain) {
+            const QString source = rule.sourceDomain->toLower();
+            if (!source.isEmpty() && (!candidate.sourceHost || !hostIsOrIsUnder(*candidate.sourceHost, source)))
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void AppStore::startAutomationEngine()
+{
+    scheduleAutomationTick();
+}
+
+void AppStore::scheduleAutomationTick()
+{
+    m_automationTimer = m_clock.singleShot(automationInterval, [this] {
+        scheduleAutomationTick();
+        // A pass still waiting for the browser covers this tick: passes never pile up.
+        if (!m_automationPassRunning)
+            evaluateAutomations();
+    });
+}
+
+bool AppStore::fired(const AutomationRule &rule, qint64 withinSeconds, const QDateTime &now) const
+{
+    const auto last = m_automationLastFired.constFind(rule.id);
+    return last != m_automationLastFired.cend() && last->secsTo(now) < withinSeconds;
+}
+
+QCoro::Task<> AppStore::evaluateAutomations()
+{
+    if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2
+        || m_preferences.value(PreferenceKeys::managementPaused))
+        co_return;
+    m_automationPassRunning = true;
+    QPointer<AppStore> self(this);
+    const auto finished = qScopeGuard([self] {
+        if (self)
+            self->m_automationPassRunning = false;
+    });
+
+    co_await enforceActiveMemoryPolicy();
+    if (!self)
+        co_return;
+    trackModeUsage(m_clock.now());
+    evaluateContextReminder();
+
+    QList<AutomationRule> rules;
+    for (const AutomationRule &rule : m_state.automations) {
+        if (rule.enabled)
+            rules.append(rule);
+    }
+    if (rules.isEmpty())
+        co_return;
+    const QDateTime now = m_clock.now();
+    const QDateTime local = now.toLocalTime();
+    const QUuid active = m_state.activeModeID;
+
+    for (const AutomationRule &rule : rules) {
+        if (rule.trigger != AutomationTrigger::time || !rule.hour || !rule.minute)
+            continue;
+        // Monday to Friday only (1 is Monday, 7 Sunday).
+        if (local.date().dayOfWeek() >= 6 || local.time().hour() != *rule.hour || local.time().minute() < *rule.minute)
+            continue;
+        // Proposing the mode the user is in would only interrupt them.
+        if (rule.targetModeID == active || fired(rule, timeRuleGuard, now))
+            continue;
+        proposeOrExecute(rule);
+    }
+
+    for (const AutomationRule &rule : rules) {
+        if (rule.trigger != AutomationTrigger::idle || !rule.idleMinutes || *rule.idleMinutes < 1)
+            continue;
+        const qint64 threshold = secondsOf(*rule.idleMinutes);
+        if (fired(rule, threshold, now))
+            continue;
+        if (m_idleSeconds() >= threshold)
+            proposeOrExecute(rule);
+    }
+
+    QList<AutomationRule> domainRules;
+    for (const AutomationRule &rule : rules) {
+        // A domain that is empty once trimmed (the rule editor's untouched default) names nothing.
+        if (rule.trigger == AutomationTrigger::domain && rule.domain && !rule.domain->trimmed().isEmpty())
+            domainRules.append(rule);
+    }
+    if (domainRules.isEmpty() || !m_bridge->isExtensionConnected())
+        co_return;
+    std::optional<QJsonObject> reply;
+    try {
+        reply = co_await m_bridge->request(snapshotMethod);
+    } catch (...) {
+    }
+    if (!self || !reply)
+        co_return;
+    const QJsonValue tabs = reply->value(QLatin1StringView("tabs"));
+    if (!tabs.isArray())
+        co_return;
+    for (const QJsonValue &tab : tabs.toArray()) {
+        if (!tab.isObject())
+            co_return;
+    }
+    const QList<DomainCandidate> candidates = domainCandidates(tabs.toArray());
+    for (const AutomationRule &rule : domainRules) {
+        if (candidates.isEmpty() || !ruleMatches(rule, rule.domain->toLower(), candidates))
+            continue;
+        if (rule.targetModeID == m_state.activeModeID || fired(rule, domainRuleGuard, now))
+            continue;
+        proposeOrExecute(rule);
+    }
+}
+
+void AppStore::proposeOrExecute(const AutomationRule &rule)
+{
+    m_automationLastFired.insert(rule.id, m_clock.now());
+    const bool confirm = m_preferences.stored(PreferenceKeys::confirmAutomaticSwitches).toOptional().value_or(true);
+    if (!rule.requiresApproval && !confirm)
+        executeAutomation(rule);
+    else
+        setPendingAutomation(rule);
+}
+
+void AppStore::executeAutomation(const AutomationRule &rule)
+{
+    if (rule.trigger != AutomationTrigger::idle) {
+        if (rule.targetModeID)
+            switchModeFromBrowserToolbar(*rule.targetModeID);
+        else
+            setToast(QStringLiteral("Для автоматизации не выбран целевой режим"));
+        return;
+    }
+    QList<BrowserTab> collected;
+    for (const BrowserTab &tab : activeMode().tabs) {
+        if (tab.role != TabRole::core && tab.role != TabRole::global && !tab.isSleeping && tab.browserNativeID)
+            collected.append(tab);
+    }
+    if (collected.isEmpty()) {
+        setToast(QStringLiteral("Нет вкладок для усыпления"));
+        return;
+    }
+    // Only the requests that actually go out are counted; one that is refused says why itself.
+    qint64 started = 0;
+    for (const BrowserTab &tab : collected) {
+        if (m_bridge->isExtensionConnected() && !tab.isProtected() && !tab.browserNativeID->isEmpty())
+            ++started;
+    }
+    const auto batch = std::make_shared<UndoBatch>();
+    for (const BrowserTab &tab : collected)
+        setTabSleeping(tab.id, batch);
+    if (started > 0)
+        setToast(QStringLiteral("Автоматизация усыпляет ") + RussianText::tabs(started));
+}
+
+void AppStore::setPendingAutomation(std::optional<AutomationRule> rule)
+{
+    m_pendingAutomation = std::move(rule);
+    emit pendingAutomationChanged();
+}
+
+void AppStore::approvePendingAutomation()
+{
+    if (!m_pendingAutomation)
+        return;
+    const AutomationRule rule = *m_pendingAutomation;
+    setPendingAutomation(std::nullopt);
+    executeAutomation(rule);
+}
+
+void AppStore::dismissPendingAutomation()
+{
+    if (m_pendingAutomation)
+        setPendingAutomation(std::nullopt);
+}
+
+void AppStore::toggleAutomation(const QUuid &ruleID)
+{
+    const auto found = std::find_if(m_state.automations.cbegin(), m_state.automations.cend(),
+        [&](const AutomationRule &rule) { return rule.id == ruleID; });
+    if (found == m_state.automations.cend())
+        return;
+    const qsizetype at = found - m_state.automations.cbegin();
+    checkpoint();
+    m_state.automations[at].enabled = !m_state.automations[at].enabled;
+    publishState();
+    persist();
+}
+
+void AppStore::addAutomation(const AutomationRule &rule)
+{
+    checkpoint();
+    m_state.automations.append(rule);
+    publishState();
+    persist();
+}
+
+} // namespace Quorvel
