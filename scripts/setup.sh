@@ -11,6 +11,7 @@ packages=(
     libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     shared-mime-info
     xvfb xauth
+    openbox xdotool x11-utils
     chromium
     openssl
     "$@"
