@@ -52,6 +52,14 @@ QString QuorvelWidgetWindow::title()
     return QStringLiteral("Текущий режим Quorvel");
 }
 
+void QuorvelWidgetWindow::showTimeline(const WidgetTimeline &timeline)
+{
+    if (timeline.entries.isEmpty())
+        return;
+    m_view->setEntry(timeline.entries.constFirst(),
+        timeline.isPublished ? QuorvelWidgetView::Presentation::entry : QuorvelWidgetView::Presentation::redacted);
+}
+
 void QuorvelWidgetWindow::setFamily(WidgetFamily family)
 {
     m_view->setFamily(family);

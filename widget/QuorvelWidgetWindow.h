@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelWidgetProvider.h"
 #include "QuorvelWidgetView.h"
 
 #include <QPoint>
@@ -31,6 +32,9 @@ public:
     explicit QuorvelWidgetWindow(Services services, QWidget *parent = nullptr);
 
     QuorvelWidgetView *view() const { return m_view; }
+    // A timeline's entry, drawn redacted when it only stands in for a summary that was not read:
+    // the placeholder's texts are not the user's and must not pass for them on the desktop.
+    void showTimeline(const WidgetTimeline &timeline);
     void setFamily(WidgetFamily family);
 
     // Creates the native window, marks it as a desktop widget before it is ever mapped, puts it

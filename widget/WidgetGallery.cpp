@@ -37,7 +37,7 @@ int main(int argc, char **argv)
         { "short", { now, QStringLiteral("Почта"), QStringLiteral("envelope"), 12, 4 }, Presentation::entry },
         { "long",
             { now, QStringLiteral("Исследование конкурентов и подготовка квартального отчёта"),
-                QStringLiteral("chart.bar"), 128, 37 },
+                QStringLiteral("chart.bar.xaxis"), 128, 37 },
             Presentation::entry },
         { "unknown-symbol", { now, QStringLiteral("Личное"), QStringLiteral("no.such.symbol"), 0, 0 },
             Presentation::entry },

@@ -82,14 +82,9 @@ int main(int argc, char **argv)
         window.view()->setEntry(provider.snapshot(true), QuorvelWidgetView::Presentation::entry);
     } else {
         refresher = std::make_unique<WidgetRefresher>(provider, clock, storage.directory());
-        const auto showTimeline = [&window, &refresher] {
-            const WidgetTimeline &timeline = refresher->timeline();
-            window.view()->setEntry(timeline.entries.constFirst(),
-                timeline.isPublished ? QuorvelWidgetView::Presentation::entry
-                                     : QuorvelWidgetView::Presentation::redacted);
-        };
-        showTimeline();
-        QObject::connect(refresher.get(), &WidgetRefresher::changed, &window, showTimeline);
+        window.showTimeline(refresher->timeline());
+        QObject::connect(refresher.get(), &WidgetRefresher::changed, &window,
+            [&window, &refresher] { window.showTimeline(refresher->timeline()); });
     }
     QObject::connect(&window, &QuorvelWidgetWindow::removeRequested, &app, [&app] {
         if (AutostartEntry::remove(autostartFileName))

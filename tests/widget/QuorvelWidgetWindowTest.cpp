@@ -73,6 +73,19 @@ TEST_F(QuorvelWidgetWindowTest, TheHintsAreSetBeforeTheWindowIsShown)
     EXPECT_EQ(window.size(), QSize(170, 170));
 }
 
+TEST_F(QuorvelWidgetWindowTest, NothingReadShowsNoTextsAsTheUsersOwn)
+{
+    const QuorvelWidgetEntry placeholder { {}, QStringLiteral("Рабочий режим"), QStringLiteral("terminal"), 5, 2 };
+    window.showTimeline({ { placeholder }, {}, false });
+    EXPECT_EQ(window.view()->presentation(), QuorvelWidgetView::Presentation::redacted);
+    EXPECT_EQ(window.view()->accessibleName(), QStringLiteral("Текущий режим Quorvel"));
+
+    const QuorvelWidgetEntry read { {}, QStringLiteral("Почта"), QStringLiteral("envelope"), 3, 1 };
+    window.showTimeline({ { read }, {}, true });
+    EXPECT_EQ(window.view()->presentation(), QuorvelWidgetView::Presentation::entry);
+    EXPECT_EQ(window.view()->accessibleName(), QStringLiteral("Почта, 3 вкладок, 1 временных"));
+}
+
 TEST_F(QuorvelWidgetWindowTest, ATapOpensTheApplicationBesideTheWidgetWithItsLink)
 {
     const QPoint centre = window.rect().center();

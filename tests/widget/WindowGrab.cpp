@@ -1,5 +1,5 @@
-// quorvel_test_window_grab <window id>: prints a hash of what another client's window shows, so
-// that a test can tell whether its content changed.
+// quorvel_test_window_grab <window id> [PNG file]: prints a hash of what another client's window
+// shows, so that a test can tell whether its content changed; saves the picture when asked to.
 
 #include <QCryptographicHash>
 #include <QGuiApplication>
@@ -19,6 +19,8 @@ int main(int argc, char **argv)
         return 2;
     const QImage image = app.primaryScreen()->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
+        return 1;
+    if (app.arguments().size() > 2 && !image.save(app.arguments().at(2)))
         return 1;
     const QByteArray bytes(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
     std::printf("%s\n", QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().constData());
