@@ -79,7 +79,6 @@ QStringList nameLines(const QString &name, const QFont &font, qreal width)
 QuorvelWidgetView::QuorvelWidgetView(QWidget *parent)
     : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     updateAccessibleName();
 }
 

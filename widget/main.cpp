@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 
 using namespace Quorvel;
 
@@ -72,7 +73,10 @@ int main(int argc, char **argv)
     Clock &clock = Clock::system();
     const WidgetStorage storage(XdgPaths::applicationDataDirectory(), clock);
     const QuorvelWidgetProvider provider(storage, clock);
-    WidgetPlacement placement(WidgetPlacement::defaultFilePath());
+    // A preview may be moved and resized like the widget, but must not move the widget's own place.
+    QTemporaryDir previewFolder;
+    WidgetPlacement placement(
+        preview ? previewFolder.filePath(QStringLiteral("QuorvelWidget.conf")) : WidgetPlacement::defaultFilePath());
     const std::unique_ptr<DesktopWidgetHints> hints = DesktopWidgetHints::forThisDisplay();
     QuorvelWidgetWindow window(
         { ProcessLauncher::system(), QCoreApplication::applicationDirPath(), placement, *hints });
