@@ -117,6 +117,17 @@ protected:
             size.captured(2).toInt());
     }
 
+    // Right-clicks the widget and waits for its menu (a second window of the program) to be up.
+    bool openMenu(const QString &window)
+    {
+        if (!xdotool({ "mousemove", "--window", window, "80", "80", "click", "3" }))
+            return false;
+        return waitFor([&] {
+            const std::optional<QString> windows = xdotool({ "search", "--onlyvisible", "--class", "QuorvelWidget" });
+            return windows && windows->trimmed().split(QLatin1Char('\n')).size() > 1;
+        });
+    }
+
     std::optional<QString> grab(const QString &window) const
     {
         return session->run(QuorvelTest::builtProgram(QStringLiteral("quorvel_test_window_grab")), { window });
@@ -169,9 +180,14 @@ TEST_F(WidgetDesktopTest, SitsOnTheDesktopAndATapOpensTheApplication)
 
     // A drag moves the window and opens nothing.
     const QRect before = geometry(window);
-    ASSERT_TRUE(
-        xdotool({ "mousemove", "--window", window, "40", "40", "mousedown", "1", "sleep", "0.2", "mousemove_relative",
-            "--", "15", "0", "sleep", "0.2", "mousemove_relative", "--", "60", "40", "sleep", "0.3", "mouseup", "1" }));
+    // Step by step, with time for a loaded machine to hand each step to the window manager.
+    ASSERT_TRUE(xdotool({ "mousemove", "--window", window, "40", "40", "mousedown", "1" }));
+    QThread::msleep(300);
+    ASSERT_TRUE(xdotool({ "mousemove_relative", "--", "15", "0" }));
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool({ "mousemove_relative", "--", "60", "40" }));
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
     ASSERT_TRUE(waitFor([&] { return geometry(window).topLeft() != before.topLeft(); }));
     QThread::msleep(300);
     EXPECT_EQ(calls(), QStringLiteral("quorvel://continue\n"));
@@ -212,15 +228,15 @@ TEST_F(WidgetDesktopTest, TheMenuResizesAndRemovesTheWidget)
     EXPECT_EQ(geometry(window).size(), QSize(170, 170));
 
     // The menu holds the keyboard while it is open: down to "Средний".
-    ASSERT_TRUE(xdotool({ "mousemove", "--window", window, "80", "80", "click", "3", "sleep", "0.5", "key", "Down",
-        "Down", "Return" }));
+    ASSERT_TRUE(openMenu(window));
+    ASSERT_TRUE(xdotool({ "key", "Down", "Down", "Return" }));
     ASSERT_TRUE(waitFor([&] { return geometry(window).width() == 364; })) << geometry(window).width();
     EXPECT_EQ(geometry(window).height(), 170);
 
     ASSERT_TRUE(AutostartEntry::exists(QStringLiteral("quorvel-widget.desktop")));
     // Up from nothing selected lands on the last entry, "Убрать с рабочего стола".
-    ASSERT_TRUE(
-        xdotool({ "mousemove", "--window", window, "80", "80", "click", "3", "sleep", "0.5", "key", "Up", "Return" }));
+    ASSERT_TRUE(openMenu(window));
+    ASSERT_TRUE(xdotool({ "key", "Up", "Return" }));
     ASSERT_TRUE(widget.waitForFinished(20000));
     EXPECT_EQ(widget.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(widget.exitCode(), 0);
