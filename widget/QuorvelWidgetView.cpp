@@ -169,11 +169,10 @@ WidgetViewLayout QuorvelWidgetView::layoutFor(const QRectF &rect) const
         layout.bars.append(QRectF(content.left(), y + (nameMetrics.lineSpacing() - barHeight) / 2,
             content.width() * (small ? 0.78 : 0.55), barHeight));
     } else {
-        for (const QString &line : lines) {
-            layout.texts.append({ line, name, QRectF(content.left(), y, content.width(), nameMetrics.lineSpacing()) });
-            y += nameMetrics.lineSpacing();
-        }
-        y -= nameHeight;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            layout.texts.append({ lines[i], name,
+                QRectF(
+                    content.left(), y + i * nameMetrics.lineSpacing(), content.width(), nameMetrics.lineSpacing()) });
     }
     y += nameHeight + spacing;
 
