@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +124,26 @@ TEST_F(QuorvelWidgetWindowTest, ADragMovesTheWindowStartsNothingAndIsKept)
     sendMouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     sendMouse(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(launcher.started.size(), 1);
+}
+
+TEST_F(QuorvelWidgetWindowTest, StaysInsideTheScreenAtStartAndWhenTheScreenChanges)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry())) << window.x() << ',' << window.y();
+
+    // Left where a larger screen used to be.
+    window.move(area.right() + 500, area.bottom() + 500);
+    Q_EMIT screen->availableGeometryChanged(area);
+    EXPECT_TRUE(area.contains(window.frameGeometry())) << window.x() << ',' << window.y();
+    EXPECT_EQ(window.pos(), QPoint(area.right() + 1 - 170, area.bottom() + 1 - 170));
+
+    // A remembered place off every screen is brought back at the next start as well.
+    placement.setPosition(QPoint(-4000, -4000));
+    QuorvelWidgetWindow another { { launcher, programs.path(), placement, hints } };
+    another.present();
+    EXPECT_EQ(another.pos(), area.topLeft());
 }
 
 TEST_F(QuorvelWidgetWindowTest, TheMenuOffersTheSizesAndRemoval)
