@@ -23,9 +23,12 @@ namespace {
 
 class Hints final : public DesktopWidgetHints {
 public:
-    bool apply(quintptr, const QString &title, const QString &className) override
+    bool apply(quintptr window, const QString &title, const QString &className) override
     {
-        applied.append(title + QLatin1Char('|') + className);
+        // On X11 these states take effect only when they are there before the window is mapped.
+        const QWidget *widget = QWidget::find(WId(window));
+        applied.append(
+            title + QLatin1Char('|') + className + (widget && !widget->isVisible() ? "|unmapped" : "|shown"));
         return true;
     }
     bool hasCompositor() const override { return true; }
@@ -67,7 +70,7 @@ protected:
 
 TEST_F(QuorvelWidgetWindowTest, TheHintsAreSetBeforeTheWindowIsShown)
 {
-    EXPECT_EQ(hints.applied, QStringList { QStringLiteral("Текущий режим Quorvel|QuorvelWidget") });
+    EXPECT_EQ(hints.applied, QStringList { QStringLiteral("Текущий режим Quorvel|QuorvelWidget|unmapped") });
     EXPECT_TRUE(window.windowFlags().testFlags(
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
