@@ -17,23 +17,23 @@ QString LaunchAtLoginError::description() const
 
 LaunchAtLoginService::LaunchAtLoginService(QString program)
     : m_program(std::move(program))
-    , m_entry(QStringLiteral("quorvel.desktop"))
 {
 }
 
 bool LaunchAtLoginService::isEnabled() const
 {
-    return m_entry.isEnabled();
+    return AutostartEntry::isEnabled(fileName());
 }
 
 void LaunchAtLoginService::setEnabled(bool enabled)
 {
     if (!enabled) {
-        m_entry.disable();
+        if (!AutostartEntry::remove(fileName()))
+            throw FileError(AutostartEntry::path(fileName()), QStringLiteral("the entry cannot be removed"));
         return;
     }
     try {
-        m_entry.enable(QStringLiteral("Quorvel"), m_program);
+        AutostartEntry::write(fileName(), { QStringLiteral("Quorvel"), {}, { m_program }, {} });
     } catch (const FileError &) {
         throw LaunchAtLoginError();
     }

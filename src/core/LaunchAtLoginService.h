@@ -25,9 +25,10 @@ public:
     // entry that is not there is already off.
     void setEnabled(bool enabled) override;
 
+    static QString fileName() { return QStringLiteral("quorvel.desktop"); }
+
 private:
     QString m_program;
-    AutostartEntry m_entry;
 };
 
 } // namespace Quorvel

@@ -36,7 +36,32 @@ std::optional<qint64> wholeNumber(const QJsonValue &value)
     return qint64(number);
 }
 
+std::optional<QString> text(const QJsonValue &value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
 } // namespace
+
+std::optional<WidgetSummaryKeys> WidgetSummaryKeys::read(const QByteArray &bytes)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    WidgetSummaryKeys keys;
+    keys.schemaVersion = wholeNumber(object.value(Key::schemaVersion));
+    keys.activeModeID = text(object.value(Key::activeModeID));
+    keys.activeModeName = text(object.value(Key::activeModeName));
+    keys.activeModeSymbol = text(object.value(Key::activeModeSymbol));
+    keys.activeTabCount = wholeNumber(object.value(Key::activeTabCount));
+    keys.inboxCount = wholeNumber(object.value(Key::inboxCount));
+    const QJsonValue updated = object.value(Key::updatedAt);
+    if (updated.isDouble() && std::isfinite(updated.toDouble()))
+        keys.updatedAt = updated.toDouble();
+    return keys;
+}
 
 std::optional<WidgetSummary> WidgetSummary::of(const PersistedState &state, const QDateTime &now)
 {

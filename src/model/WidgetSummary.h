@@ -11,6 +11,22 @@ namespace Quorvel {
 
 struct PersistedState;
 
+// What a summary file holds under each key, read key by key for a reader that takes what it
+// finds: nothing where a key is absent or holds another JSON type; integers only as whole JSON
+// numbers; the time only as a finite number.
+struct WidgetSummaryKeys {
+    std::optional<qint64> schemaVersion;
+    std::optional<QString> activeModeID;
+    std::optional<QString> activeModeName;
+    std::optional<QString> activeModeSymbol;
+    std::optional<qint64> activeTabCount;
+    std::optional<qint64> inboxCount;
+    std::optional<double> updatedAt;
+
+    // Nothing when the bytes are not one JSON object.
+    static std::optional<WidgetSummaryKeys> read(const QByteArray &bytes);
+};
+
 // The little the desktop widget shows: the active mode and the inbox count. The application
 // writes it as one JSON object with all seven keys at once; the widget only reads it, and only a
 // summary of the schema version it knows.

@@ -1,85 +1,104 @@
-#include "AutostartEntry.h"
+#include "platform/AutostartEntry.h"
 
-#include "AtomicFile.h"
-#include "XdgPaths.h"
+#include "platform/AtomicFile.h"
+#include "platform/XdgPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
-namespace Quorvel {
+#include <algorithm>
+
+namespace Quorvel::AutostartEntry {
 
 namespace {
 
-// Inside double quotes the desktop entry rules escape ", `, $ and \ with a backslash; the value
-// as a whole then escapes each backslash once more, and a literal % is written %%.
-QString quoted(const QString &argument)
+// A string value of a desktop entry: one line, with the escapes the format knows.
+QString escapedValue(QString value)
 {
-    QString inner;
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    value.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    value.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return value;
+}
+
+// An argument of the Exec key: quoted whenever it holds anything but plain characters, with the
+// characters that stay special inside quotes escaped; the field codes' percent sign doubled.
+QString execArgument(QString argument)
+{
+    argument.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`=");
+    const bool needsQuotes = argument.isEmpty()
+        || std::any_of(argument.cbegin(), argument.cend(), [](QChar c) { return reserved.contains(c); });
+    if (!needsQuotes)
+        return argument;
+    QString quoted;
     for (const QChar c : argument) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            inner += u'\\';
-        inner += c;
+            quoted += QLatin1Char('\\');
+        quoted += c;
     }
-    inner.replace(u'\\', QStringLiteral("\\\\"));
-    inner.replace(u'%', QStringLiteral("%%"));
-    return u'"' + inner + u'"';
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 } // namespace
 
-AutostartEntry::AutostartEntry(QString fileName)
-    : m_fileName(std::move(fileName))
+QString directory()
 {
+    return XdgPaths::configHome() + QStringLiteral("/autostart");
 }
 
-QString AutostartEntry::filePath() const
+QString path(const QString &fileName)
 {
-    return XdgPaths::configHome() + QStringLiteral("/autostart/") + m_fileName;
+    return directory() + QLatin1Char('/') + fileName;
 }
 
-bool AutostartEntry::isEnabled() const
+QByteArray text(const DesktopEntryFields &fields)
 {
-    QFile file(filePath());
+    QStringList command;
+    for (const QString &argument : fields.command)
+        command.append(execArgument(argument));
+    QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
+    entry += QStringLiteral("Name=") + escapedValue(fields.name) + QLatin1Char('\n');
+    if (!fields.comment.isEmpty())
+        entry += QStringLiteral("Comment=") + escapedValue(fields.comment) + QLatin1Char('\n');
+    entry += QStringLiteral("Exec=") + escapedValue(command.join(QLatin1Char(' '))) + QLatin1Char('\n');
+    if (!fields.categories.isEmpty())
+        entry += QStringLiteral("Categories=") + fields.categories + QLatin1Char('\n');
+    entry += QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
+    return entry.toUtf8();
+}
+
+void write(const QString &fileName, const DesktopEntryFields &fields)
+{
+    if (!QDir().mkpath(directory()))
+        throw FileError(directory(), QStringLiteral("cannot create the folder"));
+    AtomicFile::write(path(fileName), text(fields));
+}
+
+bool remove(const QString &fileName)
+{
+    const QString target = path(fileName);
+    return !QFileInfo::exists(target) || QFile::remove(target);
+}
+
+bool exists(const QString &fileName)
+{
+    return QFileInfo(path(fileName)).isFile();
+}
+
+bool isEnabled(const QString &fileName)
+{
+    QFile file(path(fileName));
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray text = file.read(64 * 1024);
-    for (const QByteArray &line : text.split('\n')) {
+    // The desktop's own way to switch an entry off without deleting it.
+    for (const QByteArray &line : file.read(64 * 1024).split('\n')) {
         if (line.trimmed() == "Hidden=true")
             return false;
     }
     return true;
 }
 
-QString AutostartEntry::execLine(const QString &program, const QStringList &arguments)
-{
-    QStringList parts { quoted(program) };
-    for (const QString &argument : arguments)
-        parts.append(quoted(argument));
-    return parts.join(u' ');
-}
-
-void AutostartEntry::enable(const QString &name, const QString &program, const QStringList &arguments) const
-{
-    // The desktop's own folder, shared with other programs' entries: made if missing, never
-    // tightened.
-    const QString folder = QFileInfo(filePath()).path();
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        throw FileError(folder, QStringLiteral("the autostart folder cannot be created"));
-    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
-                                         "X-GNOME-Autostart-enabled=true\n")
-                              .arg(name, execLine(program, arguments));
-    AtomicFile::write(filePath(), entry.toUtf8());
-}
-
-void AutostartEntry::disable() const
-{
-    QFile file(filePath());
-    if (!file.exists() && !QFileInfo(filePath()).isSymLink())
-        return;
-    if (!file.remove())
-        throw FileError(filePath(), file.errorString());
-}
-
-} // namespace Quorvel
+} // namespace Quorvel::AutostartEntry

@@ -5,26 +5,32 @@
 
 namespace Quorvel {
 
-// One XDG autostart entry ($XDG_CONFIG_HOME/autostart/<name>.desktop): a program the desktop
-// session starts at login. Enabled while the file is there and not marked Hidden=true.
-class AutostartEntry {
-public:
-    // fileName without a folder, e.g. "quorvel.desktop"; the folder comes from the XDG rules.
-    explicit AutostartEntry(QString fileName);
-
-    QString filePath() const;
-    bool isEnabled() const;
-
-    // Writes the entry (owner-only, replaced atomically). Throws FileError.
-    void enable(const QString &name, const QString &program, const QStringList &arguments = {}) const;
-    // Removes the entry; one that is not there is already disabled. Throws FileError.
-    void disable() const;
-
-    // The Exec value of a program and its arguments, quoted as the desktop entry rules require.
-    static QString execLine(const QString &program, const QStringList &arguments);
-
-private:
-    QString m_fileName;
+// What a program's desktop entry says about it: the fields the desktop shows and the command line.
+struct DesktopEntryFields {
+    QString name;
+    QString comment;
+    QStringList command; // the program's absolute path, then its arguments
+    QString categories; // "Utility;"; empty leaves the key out
 };
+
+// Starting at login through the XDG autostart folder ($XDG_CONFIG_HOME/autostart): one desktop
+// entry per program, written whole (atomically, owner-only) and removed to stop.
+namespace AutostartEntry {
+
+QString directory();
+QString path(const QString &fileName);
+
+// The desktop entry's text; the command quoted by the rules of the Exec key.
+QByteArray text(const DesktopEntryFields &fields);
+
+// Throws FileError when the folder or the file cannot be written.
+void write(const QString &fileName, const DesktopEntryFields &fields);
+// True when no such entry is left (also when there was none).
+bool remove(const QString &fileName);
+bool exists(const QString &fileName);
+// There and not switched off by the user (Hidden=true).
+bool isEnabled(const QString &fileName);
+
+} // namespace AutostartEntry
 
 } // namespace Quorvel

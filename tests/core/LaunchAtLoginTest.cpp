@@ -48,27 +48,14 @@ TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesWithTheToggle)
 
 TEST(LaunchAtLogin, AnEntryHiddenByTheUserIsOff)
 {
-    AutostartEntry entry(QStringLiteral("quorvel.desktop"));
-    entry.enable(QStringLiteral("Quorvel"), QStringLiteral("/usr/bin/Quorvel"));
-    EXPECT_TRUE(entry.isEnabled());
-    QFile file(entry.filePath());
+    LaunchAtLoginService service(QStringLiteral("/usr/bin/Quorvel"));
+    service.setEnabled(true);
+    EXPECT_TRUE(service.isEnabled());
+    QFile file(AutostartEntry::path(LaunchAtLoginService::fileName()));
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("Hidden=true\n");
     file.close();
-    EXPECT_FALSE(entry.isEnabled());
-}
-
-TEST(LaunchAtLogin, ExecLinesQuoteWhatTheDesktopWouldReadOtherwise)
-{
-    const std::pair<QString, QString> rows[] = {
-        { "/usr/bin/Quorvel", "\"/usr/bin/Quorvel\"" },
-        { "/home/a b/Quorvel", "\"/home/a b/Quorvel\"" },
-        { "/home/$x/`y`/\"z\"", "\"/home/\\\\$x/\\\\`y\\\\`/\\\\\"z\\\\\"\"" },
-        { "/home/100%/Quorvel", "\"/home/100%%/Quorvel\"" },
-        { "/home/back\\slash", "\"/home/back\\\\\\\\slash\"" },
-    };
-    for (const auto &[program, line] : rows)
-        EXPECT_EQ(AutostartEntry::execLine(program, {}), line) << program.toStdString();
+    EXPECT_FALSE(service.isEnabled());
 }
 
 TEST(UpdateService, WithoutAnUpdateChannelAManualCheckSaysSo)

@@ -1,0 +1,78 @@
+// quorvel_widget_gallery <output folder>: renders the widget in each size and state, over a light
+// and a dark desktop, as widget-<state>-<size>-<light|dark>.png at twice the pixel density.
+
+#include "QuorvelWidgetView.h"
+
+#include "ui/design/QuorvelPalette.h"
+#include "ui/design/assets/FontRegistration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+
+using namespace Quorvel;
+using Presentation = QuorvelWidgetView::Presentation;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
+        return 2;
+    }
+    QDir().mkpath(args[1]);
+    QuorvelFontRegistration::registerBundledFonts();
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QuorvelWidgetEntry placeholder { now, QStringLiteral("Рабочий режим"), QStringLiteral("terminal"), 5, 2 };
+    const struct {
+        const char *name;
+        QuorvelWidgetEntry entry;
+        Presentation presentation;
+    } states[] = {
+        { "short", { now, QStringLiteral("Почта"), QStringLiteral("envelope"), 12, 4 }, Presentation::entry },
+        { "long",
+            { now, QStringLiteral("Исследование конкурентов и подготовка квартального отчёта"),
+                QStringLiteral("chart.bar.xaxis"), 128, 37 },
+            Presentation::entry },
+        { "unknown-symbol", { now, QStringLiteral("Личное"), QStringLiteral("no.such.symbol"), 0, 0 },
+            Presentation::entry },
+        { "redacted", placeholder, Presentation::redacted },
+        { "preview", placeholder, Presentation::entry },
+    };
+    constexpr int inset = 24;
+    constexpr qreal ratio = 2;
+    int failures = 0;
+    for (const bool dark : { false, true }) {
+        const QuorvelPalette &palette = dark ? QuorvelPalette::dark() : QuorvelPalette::light();
+        for (const WidgetFamily family : { WidgetFamily::small, WidgetFamily::medium }) {
+            for (const auto &state : states) {
+                QuorvelWidgetView view;
+                view.setAttribute(Qt::WA_TranslucentBackground);
+                view.setFamily(family);
+                view.setEntry(state.entry, state.presentation);
+                view.resize(sizeOf(family));
+                const QSize canvas = sizeOf(family) + QSize(2 * inset, 2 * inset);
+                QImage image(canvas * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(palette.backgroundSecondary);
+                {
+                    QPainter painter(&image);
+                    view.render(&painter, QPoint(inset, inset), QRegion(), QWidget::DrawChildren);
+                }
+                const QString file = QStringLiteral("%1/widget-%2-%3-%4.png")
+                                         .arg(args[1], QLatin1String(state.name), rawValue(family),
+                                             dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                if (!image.save(file)) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                    ++failures;
+                }
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,101 @@
+// QuorvelWidgetExtension: the active mode on the desktop. One window, below all others, that shows
+// the summary the application publishes and opens the application when tapped.
+//   --preview   shows the placeholder entry, as a widget gallery would
+
+#include "QuorvelWidgetProvider.h"
+#include "QuorvelWidgetWindow.h"
+#include "WidgetPlacement.h"
+#include "WidgetRefresher.h"
+#include "WidgetStorage.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/AutostartEntry.h"
+#include "platform/Clock.h"
+#include "platform/DesktopWidgetHints.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/SingleInstance.h"
+#include "platform/XdgPaths.h"
+#include "ui/design/assets/FontRegistration.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+using namespace Quorvel;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWidget, "quorvel.widget")
+
+const QString autostartFileName = QStringLiteral("quorvel-widget.desktop");
+
+DesktopEntryFields autostartFields()
+{
+    return {
+        QuorvelWidgetWindow::title(),
+        QStringLiteral("Продолжайте активный контекст и следите за временными вкладками."),
+        { QCoreApplication::applicationFilePath() },
+        QStringLiteral("Utility;"),
+    };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Only X11 lets a window stay below the others, on every desktop and out of the task bar; under
+    // Wayland XWayland offers that too. Whoever names a platform keeps it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication::setApplicationName(QStringLiteral("QuorvelWidget"));
+    QApplication app(argc, argv);
+    const bool preview = app.arguments().contains(QStringLiteral("--preview"));
+
+    SingleInstance instance(QStringLiteral("quorvel-widget"));
+    if (!preview) {
+        switch (instance.claim()) {
+        case SingleInstance::Role::secondary:
+            return 0;
+        case SingleInstance::Role::unavailable:
+            qCWarning(lcWidget, "No single-instance socket in %s; running anyway", qPrintable(instance.socketPath()));
+            break;
+        case SingleInstance::Role::primary:
+            break;
+        }
+        try {
+            AutostartEntry::write(autostartFileName, autostartFields());
+        } catch (const FileError &error) {
+            qCWarning(lcWidget, "Autostart entry not written: %s", qPrintable(error.description()));
+        }
+    }
+    QuorvelFontRegistration::registerBundledFonts();
+
+    Clock &clock = Clock::system();
+    const WidgetStorage storage(XdgPaths::applicationDataDirectory(), clock);
+    const QuorvelWidgetProvider provider(storage, clock);
+    // A preview may be moved and resized like the widget, but must not move the widget's own place.
+    QTemporaryDir previewFolder;
+    WidgetPlacement placement(
+        preview ? previewFolder.filePath(QStringLiteral("QuorvelWidget.conf")) : WidgetPlacement::defaultFilePath());
+    const std::unique_ptr<DesktopWidgetHints> hints = DesktopWidgetHints::forThisDisplay();
+    QuorvelWidgetWindow window(
+        { ProcessLauncher::system(), QCoreApplication::applicationDirPath(), placement, *hints });
+
+    std::unique_ptr<WidgetRefresher> refresher;
+    if (preview) {
+        window.view()->setEntry(provider.snapshot(true), QuorvelWidgetView::Presentation::entry);
+    } else {
+        refresher = std::make_unique<WidgetRefresher>(provider, clock, storage.directory());
+        window.showTimeline(refresher->timeline());
+        QObject::connect(refresher.get(), &WidgetRefresher::changed, &window,
+            [&window, &refresher] { window.showTimeline(refresher->timeline()); });
+    }
+    QObject::connect(&window, &QuorvelWidgetWindow::removeRequested, &app, [&app] {
+        if (AutostartEntry::remove(autostartFileName))
+            return app.exit(0);
+        qCWarning(lcWidget, "Autostart entry %s not removed", qPrintable(AutostartEntry::path(autostartFileName)));
+        app.exit(1);
+    });
+    window.present();
+    return app.exec();
+}
