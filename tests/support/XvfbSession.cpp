@@ -1,7 +1,8 @@
 #include "XvfbSession.h"
 
+#include "X11Session.h"
+
 #include <QDeadlineTimer>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -11,78 +12,22 @@
 
 namespace QuorvelTest {
 
-namespace {
-
-// Whether the root window names a supporting window manager (EWMH's announcement).
-bool windowManagerAnnounced(const QString &display)
-{
-    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    xcb_ewmh_connection_t ewmh {};
-    bool announced = false;
-    if (xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr)) {
-        xcb_window_t check = XCB_WINDOW_NONE;
-        announced = xcb_ewmh_get_supporting_wm_check_reply(
-                        &ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, ewmh.screens[0]->root), &check, nullptr)
-            && check != XCB_WINDOW_NONE;
-        xcb_ewmh_connection_wipe(&ewmh);
-    }
-    xcb_disconnect(connection);
-    return announced;
-}
-
-} // namespace
-
 XvfbSession::XvfbSession()
+    : m_session(X11Session::start())
 {
-    const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (server.isEmpty() || manager.isEmpty()) {
-        m_problem = QStringLiteral("Xvfb and openbox are needed (scripts/setup.sh installs them)");
+    if (!m_session) {
+        m_problem
+            = QStringLiteral("no X11 desktop: Xvfb, openbox and xprop are needed (scripts/setup.sh installs them)");
         return;
     }
-    // Xvfb picks a free display number itself and writes it to the descriptor given.
-    m_server.setProgram(server);
-    m_server.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-    m_server.start();
-    // The first start on a machine compiles the keyboard map, which can take a while.
-    if (!m_server.waitForReadyRead(30000)) {
-        m_problem = QStringLiteral("Xvfb did not start");
-        return;
-    }
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
+    m_display = m_session->display();
     m_previousDisplay = qgetenv("DISPLAY");
     qputenv("DISPLAY", m_display.toLocal8Bit());
-
-    m_windowManager.setProgram(manager);
-    m_windowManager.setArguments({ QStringLiteral("--sm-disable") });
-    m_windowManager.start();
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        if (windowManagerAnnounced(m_display)) {
-            m_ready = true;
-            return;
-        }
-        QThread::msleep(20);
-    }
-    m_problem = QStringLiteral("openbox did not announce itself on %1: %2")
-                    .arg(m_display, QString::fromLocal8Bit(m_windowManager.readAllStandardError()));
+    m_ready = true;
 }
 
 XvfbSession::~XvfbSession()
 {
-    for (QProcess *process : { &m_windowManager, &m_server }) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(3000))
-                process->kill();
-            process->waitForFinished(3000);
-        }
-    }
     if (m_previousDisplay.isEmpty())
         qunsetenv("DISPLAY");
     else

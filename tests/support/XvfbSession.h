@@ -8,9 +8,11 @@
 
 namespace QuorvelTest {
 
-// A private X display for one test: Xvfb with openbox as the EWMH window manager. DISPLAY points
-// at it while the session lives. isReady() is false (and the test should skip) when either
-// program is missing or the window manager never announced itself.
+class X11Session;
+
+// A private X11 desktop (see X11Session) that this test process itself uses: DISPLAY points at it
+// while the session lives, for code that connects to "the" display. isReady() is false (and the
+// test should skip) when the desktop could not be started.
 class XvfbSession {
 public:
     XvfbSession();
@@ -25,8 +27,7 @@ public:
     QString problem() const { return m_problem; }
 
 private:
-    QProcess m_server;
-    QProcess m_windowManager;
+    std::unique_ptr<X11Session> m_session;
     QString m_display;
     QString m_problem;
     QByteArray m_previousDisplay;
