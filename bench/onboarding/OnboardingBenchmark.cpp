@@ -3,6 +3,7 @@
 // (16 ms): the save's median (encode, seal, atomic write flushed to disk) and the build's 99th
 // percentile (the largest build: ten modes, every service of the role, eight captured windows).
 
+#include "BenchHome.h"
 #include "onboarding/OnboardingCatalog.h"
 #include "onboarding/OnboardingConfigurationBuilder.h"
 #include "onboarding/OnboardingDraftCodec.h"
@@ -83,15 +84,9 @@ QList<OnboardingWindowDraft> windows(const QDateTime &time)
 
 int main()
 {
-    // Nothing of the user's is touched: every folder points into a temporary one.
-    QTemporaryDir home;
+    const Bench::BenchHome home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
 
     const ManualClock clock;
     const OnboardingConfigurationBuilder builder(clock);

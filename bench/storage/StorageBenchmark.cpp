@@ -6,6 +6,7 @@
 // bytes. The load is held to 1.5 times the codec alone; sealing to at least 1 GB/s. Every figure
 // comes from the same run; the "unflushed" line shows what the flush itself costs.
 
+#include "BenchHome.h"
 #include "LargeLibrary.h"
 
 #include "model/ModelCodec.h"
@@ -74,16 +75,9 @@ void compareLine(const char *name, double ours, const char *baselineName, double
 
 int main()
 {
-    // Nothing of the user's is touched: every folder points into a temporary one.
-    QTemporaryDir home;
+    const Bench::BenchHome home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_CACHE_HOME", root + "/cache");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
 
     const PersistedState library = Bench::makeLargeLibrary();
     KeyFileStore store(home.path() + QStringLiteral("/data/Quorvel/keys"));

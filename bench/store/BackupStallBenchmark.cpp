@@ -3,6 +3,7 @@
 // it runs on a worker, so a 1 ms timer on the main thread should never be late by more than 20 ms.
 // The derivation alone is timed beside it, for scale.
 
+#include "BenchHome.h"
 #include "core/AppStore.h"
 #include "platform/Preferences.h"
 #include "storage/AesGcm.h"
@@ -100,17 +101,9 @@ void report(const char *what, const Stall &stall)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
+    const Bench::BenchHome home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_CACHE_HOME", root + "/cache");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    // Keys stay in key files under the temporary folder, never in the desktop's keyring.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication app(argc, argv);
 
     const PersistedState library = EmptyStateFactory::make();

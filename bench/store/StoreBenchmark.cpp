@@ -5,6 +5,7 @@
 // library; with the copy on it is shown for information, and so is one edit (an undo point and the
 // chain) as the main thread sees it.
 
+#include "BenchHome.h"
 #include "LargeLibrary.h"
 
 #include "core/AppStore.h"
@@ -58,17 +59,9 @@ std::unique_ptr<AppStore> makeStore(Preferences &preferences)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
+    const Bench::BenchHome home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_CACHE_HOME", root + "/cache");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    // Keys stay in key files under the temporary folder, never in the desktop's keyring.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication app(argc, argv);
 
     const PersistedState library = Bench::makeLargeLibrary();

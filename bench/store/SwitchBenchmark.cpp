@@ -6,6 +6,7 @@
 // with a repository that only encodes and keeps the bytes. Target: the store's own work without
 // the save under 5 ms at the median.
 
+#include "BenchHome.h"
 #include "connectors/NativeFrame.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "core/AppStore.h"
@@ -281,16 +282,9 @@ std::optional<Figures> run(bool realRepository)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
+    const Bench::BenchHome home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qunsetenv("DISPLAY");
     QCoreApplication app(argc, argv);
 
     std::printf(

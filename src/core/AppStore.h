@@ -308,6 +308,9 @@ private:
     void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
     void recordBrowserCapture();
     bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
+    // Closes or fronts the tab through the extension or the scripting backend: the failure's text,
+    // empty on success; nothing when the store went away meanwhile.
+    QCoro::Task<std::optional<QString>> actOnLiveTab(BrowserTab tab, bool close);
     void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
     // Automation.

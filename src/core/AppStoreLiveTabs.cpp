@@ -50,6 +50,28 @@ bool AppStore::liveTabGoesThroughExtension(const BrowserTab &tab) const
         && tab.browserNativeID.has_value();
 }
 
+QCoro::Task<std::optional<QString>> AppStore::actOnLiveTab(BrowserTab tab, bool close)
+{
+    QString failure;
+    if (liveTabGoesThroughExtension(tab)) {
+        QPointer<AppStore> self(this);
+        try {
+            co_await m_bridge->request(close ? closeMethod : activateMethod, tabParameters(tab));
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+        if (!self)
+            co_return std::nullopt;
+    } else {
+        try {
+            throughScripting(m_state.selectedBrowser, m_scriptRunner, tab, close);
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+    }
+    co_return failure;
+}
+
 QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
 {
     if (tab.isProtected() || tab.role == TabRole::global) {
@@ -59,28 +81,13 @@ QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
     // The close is recorded in the mode that was active when it was asked for, even if a switch
     // happens while the browser answers.
     const QUuid modeID = m_state.activeModeID;
-    QString failure;
-    if (liveTabGoesThroughExtension(tab)) {
-        QPointer<AppStore> self(this);
-        try {
-            co_await m_bridge->request(closeMethod, tabParameters(tab));
-        } catch (...) {
-            failure = describe(std::current_exception());
-        }
-        if (!self)
-            co_return;
-    } else {
-        try {
-            throughScripting(m_state.selectedBrowser, m_scriptRunner, tab, true);
-        } catch (...) {
-            failure = describe(std::current_exception());
-        }
-    }
-    if (!failure.isEmpty()) {
-        showError(failure);
+    const std::optional<QString> failure = co_await actOnLiveTab(tab, true);
+    if (!failure)
         co_return;
-    }
-    completeLiveTabClose(tab, modeID);
+    if (!failure->isEmpty())
+        showError(*failure);
+    else
+        completeLiveTabClose(tab, modeID);
 }
 
 void AppStore::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
@@ -114,25 +121,9 @@ void AppStore::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
 
 QCoro::Task<> AppStore::activateLiveChromeTab(BrowserTab tab)
 {
-    QString failure;
-    if (liveTabGoesThroughExtension(tab)) {
-        QPointer<AppStore> self(this);
-        try {
-            co_await m_bridge->request(activateMethod, tabParameters(tab));
-        } catch (...) {
-            failure = describe(std::current_exception());
-        }
-        if (!self)
-            co_return;
-    } else {
-        try {
-            throughScripting(m_state.selectedBrowser, m_scriptRunner, tab, false);
-        } catch (...) {
-            failure = describe(std::current_exception());
-        }
-    }
-    if (!failure.isEmpty())
-        showError(failure);
+    const std::optional<QString> failure = co_await actOnLiveTab(tab, false);
+    if (failure && !failure->isEmpty())
+        showError(*failure);
 }
 
 } // namespace Quorvel

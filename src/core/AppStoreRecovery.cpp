@@ -4,6 +4,7 @@
 
 #include "AppStore.h"
 
+#include "ExtensionRequests.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "SwitchPlan.h"
@@ -19,19 +20,12 @@
 
 namespace Quorvel {
 
+using namespace ExtensionRequests;
+
 namespace {
 
-const QString pendingMethod = QStringLiteral("connector.pendingTransactions");
-const QString verifyMethod = QStringLiteral("browser.verify");
-const QString commitMethod = QStringLiteral("browser.commitTransaction");
-const QString rollbackMethod = QStringLiteral("browser.rollback");
 const QLatin1StringView transactionsKey("transactions");
 const QLatin1StringView matchesKey("matches");
-
-QJsonObject transactionParameters(const QString &transactionID)
-{
-    return QJsonObject { { QStringLiteral("transactionID"), transactionID } };
-}
 
 std::optional<QUuid> uuidField(const QJsonObject &entry, QLatin1StringView key)
 {
@@ -55,7 +49,7 @@ QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
     qsizetype count = 0;
     QString failure;
     try {
-        const QJsonObject reply = co_await m_bridge->request(pendingMethod);
+        const QJsonObject reply = co_await m_bridge->request(pendingTransactions);
         if (!self)
             co_return;
         const QJsonValue list = reply.value(transactionsKey);
@@ -87,7 +81,7 @@ QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
                 const WorkMode *source = sourceID ? findMode(*sourceID) : nullptr;
                 const QJsonObject plan = SwitchPlan::planParameters(*target, source ? *source : *target);
                 try {
-                    const QJsonObject verified = co_await m_bridge->request(verifyMethod, plan);
+                    const QJsonObject verified = co_await m_bridge->request(verify, plan);
                     commit = verified.value(matchesKey) == QJsonValue(true);
                 } catch (...) {
                     commit = false;
@@ -96,7 +90,7 @@ QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
                     co_return;
             }
             if (commit) {
-                co_await m_bridge->request(commitMethod, transactionParameters(transactionID));
+                co_await m_bridge->request(commitTransaction, transactionParameters(transactionID));
                 if (!self)
                     co_return;
                 try {
@@ -106,7 +100,7 @@ QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
                 if (!self)
                     co_return;
             } else {
-                co_await m_bridge->request(rollbackMethod, transactionParameters(transactionID));
+                co_await m_bridge->request(rollback, transactionParameters(transactionID));
                 if (!self)
                     co_return;
             }

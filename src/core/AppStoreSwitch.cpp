@@ -3,6 +3,7 @@
 #include "AppStore.h"
 
 #include "BrowserConnections.h"
+#include "ExtensionRequests.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "SwitchPlan.h"
@@ -23,15 +24,10 @@
 
 namespace Quorvel {
 
+using namespace ExtensionRequests;
+
 namespace {
 
-const QString adoptMethod = QStringLiteral("browser.adoptFocusedWindow");
-const QString applyPlanMethod = QStringLiteral("browser.applyPlan");
-const QString verifyMethod = QStringLiteral("browser.verify");
-const QString commitMethod = QStringLiteral("browser.commitTransaction");
-const QString rollbackMethod = QStringLiteral("browser.rollback");
-const QString policyMethod = QStringLiteral("browser.configurePolicy");
-const QString modeIDKey = QStringLiteral("modeID");
 const QLatin1StringView tabsKey("tabs");
 const QLatin1StringView transactionIDKey("transactionID");
 const QLatin1StringView sourceSnapshotKey("sourceSnapshot");
@@ -43,18 +39,6 @@ constexpr std::chrono::milliseconds discoveryWait { 5000 };
 
 const QString pausedText = QStringLiteral("Управление Quorvel приостановлено");
 const QString notInstalledText = QStringLiteral("Выбранный браузер не установлен");
-
-// Request parameters are built outside the coroutines: g++ 12 cannot keep an initializer list's
-// array alive across a suspension point.
-QJsonObject modeParameters(const QUuid &modeID)
-{
-    return QJsonObject { { modeIDKey, formatUuid(modeID) } };
-}
-
-QJsonObject transactionParameters(const QString &transactionID)
-{
-    return QJsonObject { { QString(transactionIDKey), transactionID } };
-}
 
 } // namespace
 
@@ -120,7 +104,7 @@ QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
 
 QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
 {
-    co_await m_bridge->request(policyMethod, SwitchPlan::policyParameters(mode));
+    co_await m_bridge->request(configurePolicy, SwitchPlan::policyParameters(mode));
 }
 
 // The library changes only once the browser shows the plan: tabs are merged into copies while
@@ -157,7 +141,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
     try {
         QList<BrowserTab> sourceTabs = source.tabs;
         if (selectedBrowserIsFrontmost()) {
-            const QJsonObject adopted = co_await m_bridge->request(adoptMethod, modeParameters(source.id));
+            const QJsonObject adopted = co_await m_bridge->request(adoptFocusedWindow, modeParameters(source.id));
             if (!self)
                 co_return;
             bothModesExist();
@@ -167,7 +151,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         }
 
         const QJsonObject plan = SwitchPlan::planParameters(target, source);
-        const QJsonObject reply = co_await m_bridge->request(applyPlanMethod, plan);
+        const QJsonObject reply = co_await m_bridge->request(applyPlan, plan);
         if (!self)
             co_return;
         if (const QJsonValue id = reply.value(transactionIDKey); id.isString())
@@ -198,7 +182,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
                 reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, now);
         }
 
-        const QJsonObject verified = co_await m_bridge->request(verifyMethod, plan);
+        const QJsonObject verified = co_await m_bridge->request(verify, plan);
         if (!self)
             co_return;
         if (verified.value(matchesKey) != QJsonValue(true))
@@ -226,7 +210,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         persistThrowing();
 
         if (transactionID) {
-            co_await m_bridge->request(commitMethod, transactionParameters(*transactionID));
+            co_await m_bridge->request(commitTransaction, transactionParameters(*transactionID));
             if (!self)
                 co_return;
         }
@@ -273,7 +257,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
     }
     if (transactionID) {
         try {
-            co_await m_bridge->request(rollbackMethod, transactionParameters(*transactionID));
+            co_await m_bridge->request(rollback, transactionParameters(*transactionID));
         } catch (...) {
             qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));
         }

@@ -3,6 +3,7 @@
 
 #include "AppStore.h"
 
+#include "ExtensionRequests.h"
 #include "StoreErrors.h"
 #include "SwitchPlan.h"
 
@@ -23,15 +24,6 @@
 namespace Quorvel {
 
 namespace {
-
-const QString adoptMethod = QStringLiteral("browser.adoptFocusedWindow");
-
-// Built outside the coroutine: g++ 12 cannot keep an initializer list's array alive across a
-// suspension point.
-QJsonObject modeParameters(const QUuid &modeID)
-{
-    return QJsonObject { { QStringLiteral("modeID"), formatUuid(modeID) } };
-}
 
 // The window the browser's scripting reports for a remembered window of the mode left, or
 // nothing: Firefox has no scripting, and a capture that fails must not stop the switch.
@@ -84,7 +76,8 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
         std::optional<QJsonObject> reply;
         QString failure;
         try {
-            reply = co_await m_bridge->request(adoptMethod, modeParameters(modeID));
+            reply = co_await m_bridge->request(
+                ExtensionRequests::adoptFocusedWindow, ExtensionRequests::modeParameters(modeID));
         } catch (...) {
             failure = describe(std::current_exception());
         }

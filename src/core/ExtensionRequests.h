@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/ModelCodec.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+// The browser requests of a switch and of the recovery of its transactions, and their parameters.
+// The parameter objects are built in functions of their own, outside the coroutines that send
+// them: g++ 12 cannot keep an initializer list's array alive across a suspension point.
+namespace Quorvel::ExtensionRequests {
+
+inline const QString adoptFocusedWindow = QStringLiteral("browser.adoptFocusedWindow");
+inline const QString applyPlan = QStringLiteral("browser.applyPlan");
+inline const QString verify = QStringLiteral("browser.verify");
+inline const QString commitTransaction = QStringLiteral("browser.commitTransaction");
+inline const QString rollback = QStringLiteral("browser.rollback");
+inline const QString configurePolicy = QStringLiteral("browser.configurePolicy");
+inline const QString pendingTransactions = QStringLiteral("connector.pendingTransactions");
+
+inline QJsonObject modeParameters(const QUuid &modeID)
+{
+    return QJsonObject { { QStringLiteral("modeID"), formatUuid(modeID) } };
+}
+
+inline QJsonObject transactionParameters(const QString &transactionID)
+{
+    return QJsonObject { { QStringLiteral("transactionID"), transactionID } };
+}
+
+} // namespace Quorvel::ExtensionRequests
