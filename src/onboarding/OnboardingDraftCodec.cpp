@@ -39,30 +39,9 @@ template<typename Decode> auto nested(const QString &path, Decode decode)
     }
 }
 
-QString typeName(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return u"null"_s;
-    case QJsonValue::Bool:
-        return u"a boolean"_s;
-    case QJsonValue::Double:
-        return u"a number"_s;
-    case QJsonValue::String:
-        return u"a string"_s;
-    case QJsonValue::Array:
-        return u"an array"_s;
-    case QJsonValue::Object:
-        return u"an object"_s;
-    case QJsonValue::Undefined:
-        break;
-    }
-    return u"nothing"_s;
-}
-
 [[noreturn]] void wrongType(const QString &path, const char *expected, const QJsonValue &found)
 {
-    throw DecodingError(path, u"expected "_s + QLatin1StringView(expected) + u", found "_s + typeName(found));
+    throw DecodingError(path, u"expected "_s + QLatin1StringView(expected) + u", found "_s + jsonTypeName(found));
 }
 
 // One object being read; every accessor names the field it fails on.
@@ -340,13 +319,7 @@ QByteArray encodeOnboardingDraft(const OnboardingDraft &draft)
 
 OnboardingDraft decodeOnboardingDraft(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw DecodingError(QString(), error.errorString() + u" at offset "_s + QString::number(error.offset));
-    if (!document.isObject())
-        throw DecodingError(QString(), u"expected one JSON object"_s);
-    return fromJson<OnboardingDraft>(document.object(), draftCodecOptions);
+    return fromJson<OnboardingDraft>(parseDocumentObject(json), draftCodecOptions);
 }
 
 } // namespace Quorvel

@@ -412,7 +412,7 @@ template<> BrowserConnection fromJson<BrowserConnection>(const QJsonValue &json,
 
 // ---- Documents --------------------------------------------------------------------------------
 
-PersistedState decodeLibrary(const QByteArray &json, const CodecOptions &options)
+QJsonObject parseDocumentObject(const QByteArray &json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -420,7 +420,12 @@ PersistedState decodeLibrary(const QByteArray &json, const CodecOptions &options
         throw DecodingError(QString(), error.errorString() + u" at offset "_s + QString::number(error.offset));
     if (!document.isObject())
         throw DecodingError(QString(), u"expected one JSON object"_s);
-    return fromJson<PersistedState>(document.object(), options);
+    return document.object();
+}
+
+PersistedState decodeLibrary(const QByteArray &json, const CodecOptions &options)
+{
+    return fromJson<PersistedState>(parseDocumentObject(json), options);
 }
 
 } // namespace Quorvel

@@ -8,31 +8,6 @@ namespace Quorvel::Codec {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString kindName(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return u"null"_s;
-    case QJsonValue::Bool:
-        return u"a boolean"_s;
-    case QJsonValue::Double:
-        return u"a number"_s;
-    case QJsonValue::String:
-        return u"a string"_s;
-    case QJsonValue::Array:
-        return u"an array"_s;
-    case QJsonValue::Object:
-        return u"an object"_s;
-    case QJsonValue::Undefined:
-        break;
-    }
-    return u"nothing"_s;
-}
-
-} // namespace
-
 QString Path::text() const
 {
     QVarLengthArray<const Path *, 16> chain;
@@ -62,7 +37,33 @@ QString Path::text() const
 
 [[noreturn]] void wrongType(const Path &path, const char *expected, const QJsonValue &found)
 {
-    fail(path, u"expected "_s + QLatin1StringView(expected) + u", found "_s + kindName(found));
+    fail(path, u"expected "_s + QLatin1StringView(expected) + u", found "_s + jsonTypeName(found));
 }
 
 } // namespace Quorvel::Codec
+
+namespace Quorvel {
+
+QString jsonTypeName(const QJsonValue &value)
+{
+    using namespace Qt::StringLiterals;
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return u"null"_s;
+    case QJsonValue::Bool:
+        return u"a boolean"_s;
+    case QJsonValue::Double:
+        return u"a number"_s;
+    case QJsonValue::String:
+        return u"a string"_s;
+    case QJsonValue::Array:
+        return u"an array"_s;
+    case QJsonValue::Object:
+        return u"an object"_s;
+    case QJsonValue::Undefined:
+        break;
+    }
+    return u"nothing"_s;
+}
+
+} // namespace Quorvel
