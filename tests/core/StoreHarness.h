@@ -10,6 +10,7 @@
 
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/WindowSystem.h"
@@ -95,6 +96,8 @@ struct StoreHarness {
     ProcessLauncher *processLauncher = &launcher;
     FakeWindowSystem windows;
     WindowSystem *windowSystem = &windows;
+    // Never allowed to notify when left empty.
+    DesktopNotifications *notifications = nullptr;
     // Discovery's answer: every browser kind, installed and with a manifest as listed.
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
@@ -110,6 +113,7 @@ struct StoreHarness {
         services.automation = &automation;
         services.launcher = processLauncher;
         services.windowSystem = windowSystem;
+        services.notifications = notifications;
         services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
             QList<BrowserConnection> found;
             for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
