@@ -11,6 +11,7 @@
 #include <QDBusPendingCall>
 #include <QSignalSpy>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -43,11 +44,43 @@ PersistedState libraryWithInbox(int inboxTabs)
     return library;
 }
 
+// The bus's own notifications, whose answers to "allowed?" wait while the test holds them: the bus
+// alone answers too fast to show a slow answer landing late.
+class HeldNotifications final : public QObject, public DesktopNotifications {
+    Q_OBJECT
+
+public:
+    QCoro::Task<bool> isAuthorised() override
+    {
+        const bool held = holding;
+        const bool answer = co_await real.isAuthorised();
+        if (held && !opened)
+            co_await qCoro(this, &HeldNotifications::released);
+        co_return answer;
+    }
+    QCoro::Task<bool> notify(QString identifier, QString title, QString body) override
+    {
+        co_return co_await real.notify(identifier, title, body);
+    }
+    void release()
+    {
+        opened = true;
+        Q_EMIT released();
+    }
+
+    DBusNotifications real;
+    bool holding = false; // calls made while set wait for release()
+    bool opened = false;
+
+Q_SIGNALS:
+    void released();
+};
+
 // A store whose notifications go to the fake server of the private bus.
 struct ReminderStore {
     PinnedZone pinned { zone };
     std::optional<FakeNotificationServer> server;
-    DBusNotifications notifications;
+    HeldNotifications notifications;
     StoreHarness harness;
     std::unique_ptr<AppStore> store;
     QStringList toasts;
@@ -168,6 +201,7 @@ TEST(Reminders, WithoutANotificationServiceTheReminderStaysOff)
 
 TEST(Reminders, OnlyTheLatestRequestCounts)
 {
+    // The first request's answer is held until every request was made.
     const struct {
         QList<bool> requests;
         bool on;
@@ -175,18 +209,24 @@ TEST(Reminders, OnlyTheLatestRequestCounts)
     } cases[] = {
         // The enable's answer lands after the disable was applied: it shows nothing and changes nothing.
         { { true, false }, false, { disabledText } },
-        // Turning off needs no answer, so it is done before the next request.
-        { { false, true }, true, { disabledText, enabledText } },
         { { true, false, true }, true, { disabledText, enabledText } },
         { { true, true }, true, { enabledText } },
+        // Turning off needs no answer, so it is done before the next request.
+        { { false, true }, true, { disabledText, enabledText } },
     };
     for (const auto &each : cases) {
-        SCOPED_TRACE(testing::Message() << each.requests.size() << " requests, last " << each.requests.back());
+        SCOPED_TRACE(testing::Message() << each.requests.size() << " requests, first " << each.requests.front());
         ReminderStore fixture(2);
         AppStore &store = fixture.open();
-        for (const bool enabled : each.requests)
+        fixture.notifications.holding = true;
+        for (const bool enabled : each.requests) {
             store.setInboxReminders(enabled);
-        fixture.settle();
+            fixture.notifications.holding = false;
+        }
+        fixture.notifications.release();
+        ASSERT_TRUE(waitUntil([&] { return fixture.toasts.size() >= each.toasts.size(); }));
+        // The bus answers our questions in order: once this one is answered, so are the earlier.
+        QCoro::waitFor(fixture.notifications.real.isAuthorised());
         EXPECT_EQ(fixture.toasts, each.toasts);
         EXPECT_EQ(store.inboxRemindersEnabled(), each.on);
         EXPECT_EQ(store.preferences().value(PreferenceKeys::inboxRemindersEnabled), each.on);
@@ -284,3 +324,5 @@ TEST(Reminders, TheContextReminderGoesOutOnlyWhileNotificationsAreAllowed)
 }
 
 } // namespace
+
+#include "AppStoreRemindersTest.moc"
