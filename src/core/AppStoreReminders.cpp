@@ -18,8 +18,7 @@ const QString notificationsUnavailableText
 
 void AppStore::setUpReminders(DesktopNotifications &notifications)
 {
-    m_reminders = std::make_unique<ReminderService>(
-        m_clock, notifications, [this] { return m_state.inbox.size(); }, this);
+    m_reminders = std::make_unique<ReminderService>(m_clock, notifications, [this] { return m_state.inbox.size(); });
     // The desktop keeps no schedule of ours between runs: each run starts the daily timer again.
     if (m_inboxRemindersEnabled)
         m_reminders->armInboxReminder();
