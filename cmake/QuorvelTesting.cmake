@@ -21,3 +21,24 @@ function(quorvel_add_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
+
+# quorvel_add_bus_test(<name> SOURCES <files...> LIBRARIES <targets...> [GUI])
+# Like quorvel_add_test, with each test case on a private session bus of its own, so the fakes of
+# tests/support can own the desktop's service names without meeting the real ones.
+function(quorvel_add_bus_test name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE quorvel_test_support_gui quorvel_test_support_dbus ${ARG_LIBRARIES})
+    else()
+        target_link_libraries(${name} PRIVATE quorvel_test_support quorvel_test_support_dbus ${ARG_LIBRARIES})
+    endif()
+    # CTest starts both the listing and every case through the wrapper.
+    set_target_properties(${name} PROPERTIES
+        CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/run-with-private-bus.sh)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 120
+            ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endfunction()

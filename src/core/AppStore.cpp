@@ -3,6 +3,7 @@
 #include "BrowserConnections.h"
 #include "LocalInsightsService.h"
 #include "LocalRecommendationService.h"
+#include "ReminderService.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
@@ -10,6 +11,7 @@
 #include "connectors/BrowserDiscoveryService.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/Preferences.h"
 #include "platform/WindowSystem.h"
 #include "platform/XdgPaths.h"
@@ -62,6 +64,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     m_filePanels = services.filePanels;
     m_launchAtLoginEnabled = m_launchAtLogin.isEnabled();
     m_inboxRemindersEnabled = m_preferences.value(PreferenceKeys::inboxRemindersEnabled);
+    setUpReminders(services.notifications ? *services.notifications : DesktopNotifications::none());
     m_iCloudSyncEnabled = m_preferences.value(PreferenceKeys::iCloudSyncEnabled);
     m_bridge = new NativeMessagingBridge(m_clock, m_dataDirectory, this);
     m_activeModeStartedAt = m_usageLastRecordedAt = m_usageLastPersistedAt = m_clock.now();

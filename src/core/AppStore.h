@@ -27,6 +27,7 @@ namespace Quorvel {
 
 class Clock;
 class ClockTimer;
+class DesktopNotifications;
 class EncryptedICloudSyncService;
 class FilePanelService;
 class HotKeyRegistrar;
@@ -34,6 +35,7 @@ class LaunchAtLogin;
 class NativeMessagingBridge;
 class Preferences;
 class ProcessLauncher;
+class ReminderService;
 class ScriptRunner;
 class WindowSystem;
 class StateRepository;
@@ -74,6 +76,8 @@ struct AppStoreServices {
     ProcessLauncher *launcher = nullptr;
     // The save and open panels of backups and templates; without one, every panel is cancelled.
     FilePanelService *filePanels = nullptr;
+    // The desktop's notifications; without them reminders are never allowed.
+    DesktopNotifications *notifications = nullptr;
 };
 
 // The application's one store: it owns the library and the connector bridge, and publishes what
@@ -431,6 +435,20 @@ private:
     bool m_contextReminderWasSent = false;
     QDateTime m_usageLastRecordedAt;
     QDateTime m_usageLastPersistedAt;
+
+    // Reminders: the daily inbox reminder and the context reminder.
+public:
+    // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the
+    // latest call counts when several wait for their answers.
+    void setInboxReminders(bool enabled);
+
+private:
+    void setUpReminders(DesktopNotifications &notifications);
+    QCoro::Task<> applyInboxReminders(bool enabled, quint64 request);
+    // The context check's reminder while Quorvel is not in front.
+    QCoro::Task<> deliverContextReminder(QString modeName, int minutes);
+    std::unique_ptr<ReminderService> m_reminders;
+    quint64 m_inboxReminderRequests = 0;
 };
 
 } // namespace Quorvel

@@ -10,6 +10,7 @@
 
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/WindowSystem.h"
@@ -93,6 +94,8 @@ struct StoreHarness {
     bool applicationIsActive = true;
     QList<std::pair<QString, qint64>> contextReminders;
     WindowSystem *windowSystem = &windows;
+    // Never allowed to notify when left empty.
+    DesktopNotifications *notifications = nullptr;
     // Discovery's answer: every browser kind, installed and with a manifest as listed.
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
@@ -113,6 +116,7 @@ struct StoreHarness {
         services.contextReminder = [this](const QString &mode, qint64 minutes) {
             contextReminders.append({ mode, minutes });
         };
+        services.notifications = notifications;
         services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
             QList<BrowserConnection> found;
             for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QVariantMap>
 
+class FakeGlobalShortcuts;
+
 // org.freedesktop.portal.Settings as the desktop portal serves it, on its own connection to the
-// private test bus, holding whatever settings the test gives it.
+// private test bus, holding whatever settings the test gives it; GlobalShortcuts too when offered.
 class FakeDesktopPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
@@ -18,6 +20,8 @@ public:
     FakeDesktopPortal();
     ~FakeDesktopPortal() override;
 
+    // Adds the GlobalShortcuts interface; call before start().
+    FakeGlobalShortcuts &offerGlobalShortcuts();
     bool start();
     void set(const QString &nameSpace, const QString &key, const QVariant &value);
     // Changes a setting and announces it, as the portal does when the user flips the scheme.
@@ -33,4 +37,5 @@ Q_SIGNALS:
 private:
     QDBusConnection m_bus;
     Settings m_settings;
+    FakeGlobalShortcuts *m_globalShortcuts = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "FakeDesktopPortal.h"
 
+#include "FakeGlobalShortcuts.h"
+
 #include <QDBusMetaType>
 
 FakeDesktopPortal::FakeDesktopPortal()
@@ -14,10 +16,17 @@ FakeDesktopPortal::~FakeDesktopPortal()
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-desktop-portal"));
 }
 
+FakeGlobalShortcuts &FakeDesktopPortal::offerGlobalShortcuts()
+{
+    if (!m_globalShortcuts)
+        m_globalShortcuts = new FakeGlobalShortcuts(this, m_bus);
+    return *m_globalShortcuts;
+}
+
 bool FakeDesktopPortal::start()
 {
     return m_bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
-               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
+               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAdaptors)
         && m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace Quorvel {
+
+// The desktop's notification bubbles. Each notification is known by an identifier of ours: a
+// later one under the same identifier takes the place of the earlier one.
+class DesktopNotifications {
+public:
+    virtual ~DesktopNotifications() = default;
+
+    // Whether a notification would be shown now.
+    virtual QCoro::Task<bool> isAuthorised() = 0;
+    // Shows the notification; false when it could not be handed over.
+    virtual QCoro::Task<bool> notify(QString identifier, QString title, QString body) = 0;
+
+    // Never authorised, shows nothing.
+    static DesktopNotifications &none();
+};
+
+} // namespace Quorvel

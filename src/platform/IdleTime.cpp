@@ -1,0 +1,20 @@
+#include "IdleTime.h"
+
+namespace Quorvel {
+
+namespace {
+
+class NoIdleTime final : public IdleTime {
+public:
+    double idleSeconds() override { return 0; }
+};
+
+} // namespace
+
+IdleTime &IdleTime::none()
+{
+    static NoIdleTime instance;
+    return instance;
+}
+
+} // namespace Quorvel
