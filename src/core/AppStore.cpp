@@ -23,6 +23,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <climits>
 #include <limits>
 
 namespace Quorvel {
@@ -55,7 +56,11 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_idleSeconds(services.idleSeconds ? services.idleSeconds : [] { return qint64(0); })
     , m_onBattery(services.onBattery ? services.onBattery : [] { return false; })
     , m_applicationIsActive(services.applicationIsActive ? services.applicationIsActive : [] { return true; })
-    , m_contextReminder(services.contextReminder)
+    , m_contextReminder(services.contextReminder
+              ? services.contextReminder
+              : std::function<void(const QString &, qint64)>([this](const QString &modeName, qint64 minutes) {
+                    deliverContextReminder(modeName, int(std::min<qint64>(minutes, INT_MAX)));
+                }))
     , m_windowSystem(services.windowSystem ? *services.windowSystem : WindowSystem::none())
     , m_launchAtLogin(services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none())
     , m_scriptRunner(services.scriptRunner)
