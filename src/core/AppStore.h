@@ -106,6 +106,11 @@ public:
     const QList<BrowserConnection> &connections() const { return m_connections; }
     bool isCommandPalettePresented() const { return m_commandPalettePresented; }
     void setCommandPalettePresented(bool presented);
+    // The shell's side of the notices: it removes a message it showed (only while that text is
+    // still the message), closes the error banner and skips a proposed rule.
+    void dismissToast(const QString &shownText);
+    void dismissLastError();
+    void dismissPendingAutomation();
     bool isSwitchingBrowser() const { return m_switchingBrowser; }
     const QString &toast() const { return m_toast; }
     const QString &lastError() const { return m_lastError; }
