@@ -155,3 +155,16 @@ TEST(MainShell, AMessageGoesAwayTwoSecondsAfterItFirstCameAndAReplacementKeepsIt
     fixture.harness.clock.advance(milliseconds(900));
     EXPECT_TRUE(fixture.store->toast().isEmpty());
 }
+
+TEST(MainShell, APageBuiltBeforeItJoinsTheWindowTakesTheWindowsLook)
+{
+    Shell fixture;
+    fixture.harness.preferences.setValue(PreferenceKeys::appearanceMode, QStringLiteral("Dark"));
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    fixture.shell->select(AppDestination::history);
+    const auto labels = fixture.shell->currentPage()->findChildren<QLabel *>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.front()->text(), QStringLiteral("История"));
+    EXPECT_EQ(labels.front()->palette().color(QPalette::WindowText), QuorvelPalette::dark().textPrimary);
+}

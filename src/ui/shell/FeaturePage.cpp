@@ -4,6 +4,7 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -66,6 +67,14 @@ bool FeaturePage::event(QEvent *event)
 {
     if (Theme::isLookChange(event))
         applyDensity();
+    // The page is built before it joins a window, so its content took the look of no theme; only
+    // the page itself hears that it has a parent now.
+    if (event->type() == QEvent::ParentChange) {
+        for (QWidget *child : findChildren<QWidget *>()) {
+            QEvent change(Theme::changeEventType());
+            QCoreApplication::sendEvent(child, &change);
+        }
+    }
     return QScrollArea::event(event);
 }
 
