@@ -21,7 +21,7 @@
 
 namespace Quorvel {
 
-QuorvelApplication::QuorvelApplication(SingleInstance &instance, QObject *parent)
+QuorvelApplication::QuorvelApplication(SingleInstance &instance, AppStoreServices services, QObject *parent)
     : QObject(parent)
     , m_preferences(std::make_unique<Preferences>())
     , m_appearance(std::make_unique<PortalSystemAppearance>())
@@ -34,7 +34,6 @@ QuorvelApplication::QuorvelApplication(SingleInstance &instance, QObject *parent
     application->installEventFilter(m_shortcutGuard);
 
     m_filePanels = std::make_unique<FileDialogPanelService>();
-    AppStoreServices services;
     services.preferences = m_preferences.get();
     services.filePanels = m_filePanels.get();
     m_store = std::make_unique<AppStore>(std::move(services));

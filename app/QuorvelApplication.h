@@ -4,11 +4,14 @@
 #include <QList>
 #include <QObject>
 
+#include "core/AppStore.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/StateRepository.h"
+
 #include <memory>
 
 namespace Quorvel {
 
-class AppStore;
 class FileDialogPanelService;
 class MainWindow;
 class MenuBarContent;
@@ -29,7 +32,9 @@ class QuorvelApplication : public QObject {
     Q_OBJECT
 
 public:
-    explicit QuorvelApplication(SingleInstance &instance, QObject *parent = nullptr);
+    // services: what the store gets besides the preferences and the file panels (tests give a
+    // scripted browser discovery and launcher); empty members take this desktop's real ones.
+    explicit QuorvelApplication(SingleInstance &instance, AppStoreServices services = {}, QObject *parent = nullptr);
     ~QuorvelApplication() override;
 
     // Shows the main window and reads the library at the next turn of the event loop.
