@@ -139,6 +139,13 @@ TEST(CommandPalette, ArrowsStopAtTheEndsAndReturnWithoutResultsIsPassedOn)
 
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(fixture.store->isCommandPalettePresented());
+
+    // Return on a row runs its command, then closes the palette.
+    fixture.store->setCommandPalettePresented(true);
+    field->setText(QStringLiteral("Отменить последнее"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(fixture.store->toast(), QStringLiteral("Нечего отменять"));
+    EXPECT_FALSE(fixture.store->isCommandPalettePresented());
 }
 
 TEST(CommandPalette, ATabOfTheActiveModeComesForwardAndATabOfAnotherModeSwitches)
