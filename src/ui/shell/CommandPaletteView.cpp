@@ -38,7 +38,7 @@ protected:
 // The list keeps 8 pixels clear around its rows.
 class PaddedListView : public QListView {
 public:
-    PaddedListView() { setViewportMargins(8, 8, 8, 8); }
+    PaddedListView() { setViewportMargins(8, 8, 8, 8 - PaletteRowDelegate::rowGap); }
 };
 
 class PanelSurface : public QWidget {
@@ -103,10 +103,11 @@ QVariant PaletteCommandModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QSize PaletteRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+QSize PaletteRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    const bool last = index.row() == index.model()->rowCount() - 1;
-    return QSize(CommandPaletteView::panelWidth - 16, rowHeight + (last ? 0 : rowGap));
+    // Every row the same height, gap included, so that the list lays out thousands of rows at once;
+    // the list's bottom margin is short by the gap to make up for the last one.
+    return QSize(CommandPaletteView::panelWidth - 16, rowHeight + rowGap);
 }
 
 void PaletteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -194,7 +195,7 @@ CommandPaletteView::CommandPaletteView(AppStore &store, QWidget *parent)
     m_list->setModel(m_model);
     m_list->setItemDelegate(new PaletteRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setUniformItemSizes(false);
+    m_list->setUniformItemSizes(true);
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
@@ -235,7 +236,11 @@ CommandPaletteView::CommandPaletteView(AppStore &store, QWidget *parent)
         m_list, &QListView::entered, this, [this](const QModelIndex &index) { setSelectedIndex(index.row(), false); });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { runRow(index.row()); });
     // A switch finishing or a sync while the palette is open changes what it offers.
-    connect(&m_store, &AppStore::stateChanged, this, &CommandPaletteView::rebuild);
+    connect(&m_store, &AppStore::stateChanged, this, [this] {
+        m_all = PaletteCommands::build(m_store);
+        rebuild();
+    });
+    m_all = PaletteCommands::build(m_store);
     rebuild();
 }
 
@@ -246,16 +251,16 @@ QRect CommandPaletteView::panelGeometry() const
 
 void CommandPaletteView::rebuild()
 {
-    m_model->setCommands(PaletteCommands::filter(PaletteCommands::build(m_store), m_search->text()));
+    m_model->setCommands(PaletteCommands::filter(m_all, m_search->text()));
     m_model->setHighlighted(m_selectedIndex);
     placePanel();
 }
 
 void CommandPaletteView::placePanel()
 {
-    int content = 16;
-    for (int row = 0; row < m_model->rowCount() && content < listMaximumHeight; ++row)
-        content += m_list->sizeHintForRow(row);
+    const int rows = m_model->rowCount();
+    const int content = 8 + (8 - PaletteRowDelegate::rowGap)
+        + int(qMin<qint64>(rows, listMaximumHeight) * (PaletteRowDelegate::rowHeight + PaletteRowDelegate::rowGap));
     const int listHeight = qMin(content, listMaximumHeight);
     m_list->setFixedHeight(listHeight);
     const int height = searchRowHeight + 1 + listHeight;

@@ -84,6 +84,8 @@ private:
     QLineEdit *m_search;
     QListView *m_list;
     PaletteCommandModel *m_model;
+    // The whole list for the current library; each query filters it afresh.
+    QList<PaletteCommand> m_all;
     int m_selectedIndex = 0;
 };
 
