@@ -168,3 +168,29 @@ TEST(MainShell, APageBuiltBeforeItJoinsTheWindowTakesTheWindowsLook)
     EXPECT_EQ(labels.front()->text(), QStringLiteral("История"));
     EXPECT_EQ(labels.front()->palette().color(QPalette::WindowText), QuorvelPalette::dark().textPrimary);
 }
+
+TEST(MainShell, TheKeyboardGoesFromTheSidebarToThePageAndReturnChoosesARow)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    SidebarView *sidebar = fixture.shell->sidebar();
+    // The widgets Tab stops at, from the palette button on.
+    QList<QWidget *> order;
+    QWidget *each = sidebar->paletteButton();
+    for (int step = 0; step < 500 && each && order.size() < 12; ++step, each = each->nextInFocusChain()) {
+        if ((each->focusPolicy() & Qt::TabFocus) && each->isVisibleTo(fixture.shell.get()))
+            order.append(each);
+    }
+    ASSERT_GE(order.size(), 12);
+    EXPECT_EQ(order[0], sidebar->paletteButton());
+    EXPECT_EQ(order[1], sidebar->items()[0]);
+    EXPECT_EQ(order[9], sidebar->items()[8]);
+    EXPECT_EQ(order[10], sidebar->settingsButton());
+    EXPECT_TRUE(fixture.shell->currentPage()->isAncestorOf(order[11]) || order[11] == fixture.shell->currentPage())
+        << "then the page";
+
+    sidebar->items()[6]->setFocus();
+    QTest::keyClick(sidebar->items()[6], Qt::Key_Return);
+    EXPECT_EQ(fixture.shell->selection(), AppDestination::focus);
+}

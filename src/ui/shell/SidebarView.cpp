@@ -13,12 +13,25 @@
 #include "ui/design/assets/SymbolImages.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace Quorvel {
 
 namespace {
+
+// Return and Enter press the sidebar's buttons as the space bar does.
+bool clickOnReturn(QAbstractButton *button, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    button->click();
+    return true;
+}
 
 QFont systemFont(qreal size, QFont::Weight weight, qreal tracking = 0)
 {
@@ -68,6 +81,8 @@ public:
         setFont(QuorvelType::sans(13, QFont::Medium));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+
+    bool event(QEvent *event) override { return clickOnReturn(this, event) || QAbstractButton::event(event); }
 
     QSize sizeHint() const override
     {
@@ -133,6 +148,8 @@ void SidebarItem::setInboxCount(qsizetype count)
 
 bool SidebarItem::event(QEvent *event)
 {
+    if (clickOnReturn(this, event))
+        return true;
     switch (event->type()) {
     case QEvent::HoverEnter:
         m_hovered = true;
