@@ -1,8 +1,10 @@
 #include "ShellFixture.h"
 
+#include "platform/UpdateService.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/LoadingShellView.h"
 #include "ui/shell/MainShellView.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellNotices.h"
 #include "ui/shell/SidebarView.h"
 
@@ -193,4 +195,20 @@ TEST(MainShell, TheKeyboardGoesFromTheSidebarToThePageAndReturnChoosesARow)
     sidebar->items()[6]->setFocus();
     QTest::keyClick(sidebar->items()[6], Qt::Key_Return);
     EXPECT_EQ(fixture.shell->selection(), AppDestination::focus);
+}
+
+TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)
+{
+    ShellFixture fixture;
+    auto store = fixture.harness.make();
+    UpdateService updates;
+    {
+        MainWindow window(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+        EXPECT_EQ(window.size(), QSize(1240, 820));
+        window.show();
+        window.setGeometry(100, 120, 1100, 760);
+        window.close();
+    }
+    MainWindow again(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+    EXPECT_EQ(again.size(), QSize(1100, 760));
 }
