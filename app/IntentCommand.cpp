@@ -2,8 +2,8 @@
 
 #include "core/StoreErrors.h"
 #include "model/RussianText.h"
+#include "platform/ApplicationInstance.h"
 #include "platform/Preferences.h"
-#include "platform/SingleInstance.h"
 #include "storage/JSONStateRepository.h"
 
 #include <QCoreApplication>
@@ -88,7 +88,7 @@ std::optional<ModeEntity> activeEntity(const std::optional<PersistedState> &libr
 // Tells the running application to act on the preferences; starts it when none answers.
 void notify(bool startWhenNone)
 {
-    if (SingleInstance::send(QJsonObject { { QStringLiteral("intent"), true } }))
+    if (ApplicationInstance::send(QJsonObject { { QStringLiteral("intent"), true } }))
         return;
     if (startWhenNone)
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {});

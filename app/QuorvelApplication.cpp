@@ -1,11 +1,11 @@
 #include "QuorvelApplication.h"
 
 #include "core/AppStore.h"
+#include "core/UpdateService.h"
+#include "platform/ApplicationInstance.h"
 #include "platform/Clock.h"
 #include "platform/PortalSystemAppearance.h"
 #include "platform/Preferences.h"
-#include "platform/SingleInstance.h"
-#include "platform/UpdateService.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/StateRepository.h"
 #include "ui/FileDialogPanelService.h"
@@ -21,7 +21,7 @@
 
 namespace Quorvel {
 
-QuorvelApplication::QuorvelApplication(SingleInstance &instance, AppStoreServices services, QObject *parent)
+QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreServices services, QObject *parent)
     : QObject(parent)
     , m_preferences(std::make_unique<Preferences>())
     , m_appearance(std::make_unique<PortalSystemAppearance>())
@@ -55,7 +55,7 @@ QuorvelApplication::QuorvelApplication(SingleInstance &instance, AppStoreService
         });
     m_tray = std::make_unique<TrayController>(*m_menuBarContent);
 
-    connect(&instance, &SingleInstance::messageReceived, this, &QuorvelApplication::deliver);
+    connect(&instance, &ApplicationInstance::messageReceived, this, &QuorvelApplication::deliver);
     connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_mainWindow->rememberPlace(); });
 }
 

@@ -18,7 +18,7 @@ class MenuBarContent;
 class PortalSystemAppearance;
 class Preferences;
 class SettingsWindow;
-class SingleInstance;
+class ApplicationInstance;
 class Theme;
 class TrayController;
 class UpdateService;
@@ -34,7 +34,8 @@ class QuorvelApplication : public QObject {
 public:
     // services: what the store gets besides the preferences and the file panels (tests give a
     // scripted browser discovery and launcher); empty members take this desktop's real ones.
-    explicit QuorvelApplication(SingleInstance &instance, AppStoreServices services = {}, QObject *parent = nullptr);
+    explicit QuorvelApplication(
+        ApplicationInstance &instance, AppStoreServices services = {}, QObject *parent = nullptr);
     ~QuorvelApplication() override;
 
     // Shows the main window and reads the library at the next turn of the event loop.

@@ -4,7 +4,7 @@
 #include "IntentCommand.h"
 #include "QuorvelApplication.h"
 
-#include "platform/SingleInstance.h"
+#include "platform/ApplicationInstance.h"
 #include "ui/design/assets/FontRegistration.h"
 
 #include <QApplication>
@@ -41,14 +41,14 @@ int main(int argc, char **argv)
     }
 
     const QJsonObject request = requestFrom(argc, argv);
-    SingleInstance instance;
+    ApplicationInstance instance;
     switch (instance.claim(request)) {
-    case SingleInstance::Claim::handedOver:
+    case ApplicationInstance::Claim::handedOver:
         return 0;
-    case SingleInstance::Claim::failed:
+    case ApplicationInstance::Claim::failed:
         std::fprintf(stderr, "Quorvel: %s\n", qPrintable(instance.errorString()));
         return 1;
-    case SingleInstance::Claim::primary:
+    case ApplicationInstance::Claim::primary:
         break;
     }
 

@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SystemAppearance.h"
-#include "platform/UpdateService.h"
+#include "core/UpdateService.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
 #include "storage/StateRepository.h"

@@ -107,10 +107,9 @@ public:
     bool isCommandPalettePresented() const { return m_commandPalettePresented; }
     void setCommandPalettePresented(bool presented);
     // The shell's side of the notices: it removes a message it showed (only while that text is
-    // still the message), closes the error banner and skips a proposed rule.
+    // still the message) and closes the error banner.
     void dismissToast(const QString &shownText);
     void dismissLastError();
-    void dismissPendingAutomation();
     bool isSwitchingBrowser() const { return m_switchingBrowser; }
     const QString &toast() const { return m_toast; }
     const QString &lastError() const { return m_lastError; }

@@ -16,12 +16,4 @@ void AppStore::dismissLastError()
         setLastError(QString());
 }
 
-void AppStore::dismissPendingAutomation()
-{
-    if (!m_pendingAutomation)
-        return;
-    m_pendingAutomation.reset();
-    emit pendingAutomationChanged();
-}
-
 } // namespace Quorvel

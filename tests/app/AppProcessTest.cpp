@@ -3,7 +3,7 @@
 #include "StoreHarness.h"
 
 #include "FileMode.h"
-#include "platform/SingleInstance.h"
+#include "platform/ApplicationInstance.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,7 +57,7 @@ ProgramRun quorvel(const QStringList &arguments, bool display = false)
 
 bool instanceAnswers()
 {
-    return SingleInstance::send(QJsonObject {}, 1000);
+    return ApplicationInstance::send(QJsonObject {}, 1000);
 }
 
 // A running first instance, stopped at the end.
@@ -196,11 +196,11 @@ TEST(Intents, AnUnreadableLibraryIsReportedWithExitOne)
     }
 }
 
-TEST(SingleInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)
+TEST(ApplicationInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)
 {
     Instance first;
     ASSERT_TRUE(first.answers());
-    EXPECT_EQ(modeOf(SingleInstance::socketDirectory()), 0700);
+    EXPECT_EQ(modeOf(ApplicationInstance::socketDirectory()), 0700);
 
     for (const QString &url : { QStringLiteral("quorvel://CONTINUE"), QStringLiteral("quorvel://other"),
              QStringLiteral("http://continue") }) {
@@ -211,7 +211,7 @@ TEST(SingleInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)
     EXPECT_EQ(first.process.state(), QProcess::Running);
 }
 
-TEST(SingleInstance, AnIntentWithTheApplicationRunningIsConsumed)
+TEST(ApplicationInstance, AnIntentWithTheApplicationRunningIsConsumed)
 {
     PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
     // Not installed here: the switch ends in a message instead of starting a browser.
@@ -231,7 +231,7 @@ TEST(SingleInstance, AnIntentWithTheApplicationRunningIsConsumed)
     EXPECT_TRUE(waitUntil([&] { return !preferences.stored(PreferenceKeys::pendingIntentModeID).isPresent(); }, 30000));
 }
 
-TEST(SingleInstance, AKilledInstanceIsReplacedAndSimultaneousStartsLeaveOne)
+TEST(ApplicationInstance, AKilledInstanceIsReplacedAndSimultaneousStartsLeaveOne)
 {
     {
         Instance killed;

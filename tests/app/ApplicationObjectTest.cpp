@@ -4,7 +4,7 @@
 #include "QuorvelApplication.h"
 #include "StoreHarness.h"
 
-#include "platform/SingleInstance.h"
+#include "platform/ApplicationInstance.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 
@@ -21,7 +21,7 @@ namespace {
 struct Application {
     RecordingLauncher launcher;
     FakeWindowSystem windows;
-    SingleInstance instance;
+    ApplicationInstance instance;
     std::unique_ptr<QuorvelApplication> application;
 
     Application()

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "platform/UpdateService.h"
+#include "core/UpdateService.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/LoadingShellView.h"
 #include "ui/shell/MainShellView.h"

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "model/RussianText.h"
-#include "platform/UpdateService.h"
+#include "core/UpdateService.h"
 #include "ui/shell/CommandMenu.h"
 #include "ui/shell/CommandPaletteView.h"
 #include "ui/shell/MenuBarContent.h"

@@ -3,7 +3,7 @@
 
 #include "StoreHarness.h"
 
-#include "platform/UpdateService.h"
+#include "core/UpdateService.h"
 #include "ui/shell/CommandMenu.h"
 #include "ui/shell/MenuBarContent.h"
 

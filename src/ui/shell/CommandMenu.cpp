@@ -3,7 +3,7 @@
 #include "ui/shell/MenuText.h"
 
 #include "core/AppStore.h"
-#include "platform/UpdateService.h"
+#include "core/UpdateService.h"
 
 #include <QKeyEvent>
 

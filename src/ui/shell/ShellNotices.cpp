@@ -177,7 +177,7 @@ AutomationCard::AutomationCard(AppStore &store, QWidget *parent)
     row->addWidget(m_run);
     addShadow(this, 0.18, 24, 10);
 
-    connect(m_skip, &QAbstractButton::clicked, this, [this] { m_store.dismissPendingAutomation(); });
+    connect(m_skip, &QAbstractButton::clicked, this, [this] { StoreOperations::dismissPendingAutomation(m_store); });
     connect(m_run, &QAbstractButton::clicked, this, [this] { StoreOperations::approvePendingAutomation(m_store); });
 }
 

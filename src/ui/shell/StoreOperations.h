@@ -8,15 +8,16 @@ namespace Quorvel {
 
 class AppStore;
 
-// The store operations the shell's menus and palette call that the store does not offer yet
-// (mode edits and the automation engine). Each becomes one call into the store once it does;
-// until then each does nothing.
+// The store operations of the menus, the palette and the approval card that come with the mode
+// edits and the automation engine. Each is one call into the store; a store built without that
+// operation yet leaves the call out, so this layer builds on either side of those changes.
 namespace StoreOperations {
 
 void addMode(AppStore &store);
 void sleepActiveMode(AppStore &store);
 void moveActiveTab(AppStore &store, const BrowserTab &tab, const QUuid &targetModeID);
 void approvePendingAutomation(AppStore &store);
+void dismissPendingAutomation(AppStore &store);
 
 } // namespace StoreOperations
 

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SystemAppearance.h"
-#include "platform/UpdateService.h"
+#include "core/UpdateService.h"
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "ApplicationInstance.h"
 
 #include "platform/XdgPaths.h"
 
@@ -58,7 +58,7 @@ bool peerIsThisUser(qintptr descriptor)
 
 } // namespace
 
-QString SingleInstance::socketDirectory()
+QString ApplicationInstance::socketDirectory()
 {
     const QString runtime = XdgPaths::runtimeDirectory();
     const QString folder = runtime.isEmpty() ? XdgPaths::applicationDataDirectory() + QStringLiteral("/run")
@@ -67,12 +67,12 @@ QString SingleInstance::socketDirectory()
     return folder;
 }
 
-QString SingleInstance::socketPath()
+QString ApplicationInstance::socketPath()
 {
     return socketDirectory() + QStringLiteral("/instance.sock");
 }
 
-bool SingleInstance::send(const QJsonObject &message, int timeoutMs)
+bool ApplicationInstance::send(const QJsonObject &message, int timeoutMs)
 {
     const QByteArray path = QFile::encodeName(socketPath());
     sockaddr_un address {};
@@ -118,14 +118,14 @@ bool SingleInstance::send(const QJsonObject &message, int timeoutMs)
     return reply.value(QStringLiteral("ok")).toBool();
 }
 
-SingleInstance::SingleInstance(QObject *parent)
+ApplicationInstance::ApplicationInstance(QObject *parent)
     : QObject(parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+ApplicationInstance::~ApplicationInstance() = default;
 
-SingleInstance::Claim SingleInstance::claim(const QJsonObject &message)
+ApplicationInstance::Claim ApplicationInstance::claim(const QJsonObject &message)
 {
     m_lock = std::make_unique<QLockFile>(socketDirectory() + QStringLiteral("/instance.lock"));
     // The lock is held only while a start decides; a holder killed meanwhile leaves a stale file
@@ -145,7 +145,7 @@ SingleInstance::Claim SingleInstance::claim(const QJsonObject &message)
     return Claim::primary;
 }
 
-bool SingleInstance::listen()
+bool ApplicationInstance::listen()
 {
     const QString path = socketPath();
     m_server = new QLocalServer(this);
@@ -157,17 +157,17 @@ bool SingleInstance::listen()
         m_error = m_server->errorString();
         qCWarning(lcInstance) << "Cannot listen for other starts:" << m_error;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    connect(m_server, &QLocalServer::newConnection, this, &ApplicationInstance::accept);
     m_lock.reset();
     return listening;
 }
 
-bool SingleInstance::isListening() const
+bool ApplicationInstance::isListening() const
 {
     return m_server && m_server->isListening();
 }
 
-void SingleInstance::accept()
+void ApplicationInstance::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -182,7 +182,7 @@ void SingleInstance::accept()
     }
 }
 
-void SingleInstance::readFrom(QLocalSocket *socket)
+void ApplicationInstance::readFrom(QLocalSocket *socket)
 {
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > maxLineBytes) {

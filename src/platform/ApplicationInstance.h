@@ -17,7 +17,7 @@ namespace Quorvel {
 // folder; later starts (the desktop entry, a deep link, the intents) hand their request to it as
 // one JSON line and leave. The client side uses plain POSIX calls so that it works before any Qt
 // application object exists and without a display.
-class SingleInstance : public QObject {
+class ApplicationInstance : public QObject {
     Q_OBJECT
 
 public:
@@ -32,8 +32,8 @@ public:
     // answers (no socket, a dead one, a refused request or a timeout).
     static bool send(const QJsonObject &message, int timeoutMs = 3000);
 
-    explicit SingleInstance(QObject *parent = nullptr);
-    ~SingleInstance() override;
+    explicit ApplicationInstance(QObject *parent = nullptr);
+    ~ApplicationInstance() override;
 
     // Under the instance lock: hands message to a running instance when one answers (the result
     // is then HandedOver); otherwise takes the lock and keeps it until listen() or the object
