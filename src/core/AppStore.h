@@ -116,6 +116,10 @@ public:
     const QList<BrowserConnection> &connections() const { return m_connections; }
     bool isCommandPalettePresented() const { return m_commandPalettePresented; }
     void setCommandPalettePresented(bool presented);
+    // The shell's side of the notices: it removes a message it showed (only while that text is
+    // still the message) and closes the error banner.
+    void dismissToast(const QString &shownText);
+    void dismissLastError();
     bool isSwitchingBrowser() const { return m_switchingBrowser; }
     const QString &toast() const { return m_toast; }
     const QString &lastError() const { return m_lastError; }

@@ -1,0 +1,106 @@
+#include "QuorvelApplication.h"
+
+#include "core/AppStore.h"
+#include "core/UpdateService.h"
+#include "platform/ApplicationInstance.h"
+#include "platform/Clock.h"
+#include "platform/PortalSystemAppearance.h"
+#include "platform/Preferences.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/StateRepository.h"
+#include "ui/FileDialogPanelService.h"
+#include "ui/design/Theme.h"
+#include "ui/shell/CommandMenu.h"
+#include "ui/shell/MainShellView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/MenuBarContent.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QUrl>
+
+namespace Quorvel {
+
+QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreServices services, QObject *parent)
+    : QObject(parent)
+    , m_preferences(std::make_unique<Preferences>())
+    , m_appearance(std::make_unique<PortalSystemAppearance>())
+    , m_theme(std::make_unique<Theme>(*m_preferences, *m_appearance))
+    , m_shortcutGuard(new ApplicationShortcutGuard(this))
+{
+    auto *application = qApp;
+    application->setQuitOnLastWindowClosed(false);
+    m_theme->applyTo(*application);
+    application->installEventFilter(m_shortcutGuard);
+
+    m_filePanels = std::make_unique<FileDialogPanelService>();
+    services.preferences = m_preferences.get();
+    services.filePanels = m_filePanels.get();
+    m_store = std::make_unique<AppStore>(std::move(services));
+    m_updates = std::make_unique<UpdateService>();
+
+    m_mainWindow = std::make_unique<MainWindow>(*m_store, *m_preferences, *m_updates, Clock::system());
+    m_theme->attach(m_mainWindow.get());
+    m_settingsWindow = std::make_unique<SettingsWindow>();
+    m_theme->attach(m_settingsWindow.get());
+    // The command menu's shortcuts work from the settings window too.
+    m_settingsWindow->addActions(
+        { m_mainWindow->commandMenu()->paletteAction(), m_mainWindow->commandMenu()->undoAction() });
+    connect(m_mainWindow->shell(), &MainShellView::settingsRequested, m_settingsWindow.get(), &SettingsWindow::present);
+
+    m_menuBarContent = std::make_unique<MenuBarContent>(*m_store, *m_preferences,
+        MenuBarContent::Actions {
+            [this] { m_mainWindow->present(); },
+            [] { QCoreApplication::quit(); },
+        });
+    m_tray = std::make_unique<TrayController>(*m_menuBarContent);
+
+    connect(&instance, &ApplicationInstance::messageReceived, this, &QuorvelApplication::deliver);
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_mainWindow->rememberPlace(); });
+}
+
+QuorvelApplication::~QuorvelApplication()
+{
+    // Windows and menus hold the store: they go first.
+    m_tray.reset();
+    m_menuBarContent.reset();
+    m_settingsWindow.reset();
+    m_mainWindow.reset();
+}
+
+void QuorvelApplication::start()
+{
+    m_mainWindow->present();
+    // After the first frame of the loading view: reading the library may take a moment.
+    QTimer::singleShot(0, this, &QuorvelApplication::bootstrap);
+}
+
+void QuorvelApplication::bootstrap()
+{
+    m_store->bootstrap();
+    const QList<QJsonObject> waiting = std::exchange(m_waiting, {});
+    for (const QJsonObject &request : waiting)
+        perform(request);
+}
+
+void QuorvelApplication::deliver(const QJsonObject &request)
+{
+    if (!m_store->isBootstrapped()) {
+        m_waiting.append(request);
+        return;
+    }
+    perform(request);
+}
+
+void QuorvelApplication::perform(const QJsonObject &request)
+{
+    if (request.contains(QStringLiteral("url")))
+        m_store->handleDeepLink(QUrl(request.value(QStringLiteral("url")).toString()));
+    if (request.value(QStringLiteral("show")).toBool())
+        m_mainWindow->present();
+    // The intent left its request in the preferences file, which every read sees afresh.
+    if (request.value(QStringLiteral("intent")).toBool())
+        m_store->onIntentRequested();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+
+#include "core/AppStore.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/StateRepository.h"
+
+#include <memory>
+
+namespace Quorvel {
+
+class FileDialogPanelService;
+class MainWindow;
+class MenuBarContent;
+class PortalSystemAppearance;
+class Preferences;
+class SettingsWindow;
+class ApplicationInstance;
+class Theme;
+class TrayController;
+class UpdateService;
+class ApplicationShortcutGuard;
+
+// The running application: it owns the preferences, the store and the updater wrapper for the
+// whole process, the main and settings windows and the tray. Requests from later starts (a deep
+// link, "show", an intent) arrive through the single-instance socket; none reaches the store before
+// it has read the library, so those that come earlier wait and are delivered once, in order.
+class QuorvelApplication : public QObject {
+    Q_OBJECT
+
+public:
+    // services: what the store gets besides the preferences and the file panels (tests give a
+    // scripted browser discovery and launcher); empty members take this desktop's real ones.
+    explicit QuorvelApplication(
+        ApplicationInstance &instance, AppStoreServices services = {}, QObject *parent = nullptr);
+    ~QuorvelApplication() override;
+
+    // Shows the main window and reads the library at the next turn of the event loop.
+    void start();
+    // One request, as a later start sends it.
+    void deliver(const QJsonObject &request);
+
+    AppStore &store() { return *m_store; }
+    MainWindow &mainWindow() { return *m_mainWindow; }
+
+private:
+    void bootstrap();
+    void perform(const QJsonObject &request);
+
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<PortalSystemAppearance> m_appearance;
+    std::unique_ptr<Theme> m_theme;
+    std::unique_ptr<FileDialogPanelService> m_filePanels;
+    std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<UpdateService> m_updates;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<MenuBarContent> m_menuBarContent;
+    std::unique_ptr<TrayController> m_tray;
+    ApplicationShortcutGuard *m_shortcutGuard;
+    QList<QJsonObject> m_waiting;
+};
+
+} // namespace Quorvel

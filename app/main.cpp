@@ -1,0 +1,67 @@
+// Quorvel: the application. `Quorvel [URL]` starts it or hands the URL (or a request to show the
+// window) to the running instance; `Quorvel --intent …` runs one intent without a display.
+
+#include "IntentCommand.h"
+#include "QuorvelApplication.h"
+
+#include "platform/ApplicationInstance.h"
+#include "ui/design/assets/FontRegistration.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace Quorvel;
+
+namespace {
+
+// The request a start hands over: its URL, or to show the window.
+QJsonObject requestFrom(int argc, char **argv)
+{
+    for (int index = 1; index < argc; ++index) {
+        const QString argument = QString::fromLocal8Bit(argv[index]);
+        if (!argument.startsWith(QLatin1Char('-')))
+            return QJsonObject { { QStringLiteral("url"), argument }, { QStringLiteral("show"), false } };
+    }
+    return QJsonObject { { QStringLiteral("show"), true } };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    if (argc >= 2 && std::strcmp(argv[1], "--intent") == 0) {
+        QCoreApplication application(argc, argv);
+        return IntentCommand::run(application.arguments().mid(2));
+    }
+
+    const QJsonObject request = requestFrom(argc, argv);
+    ApplicationInstance instance;
+    switch (instance.claim(request)) {
+    case ApplicationInstance::Claim::handedOver:
+        return 0;
+    case ApplicationInstance::Claim::failed:
+        std::fprintf(stderr, "Quorvel: %s\n", qPrintable(instance.errorString()));
+        return 1;
+    case ApplicationInstance::Claim::primary:
+        break;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    instance.listen();
+    QuorvelFontRegistration::registerBundledFonts();
+
+    QuorvelApplication quorvel(instance);
+    quorvel.start();
+    // This start's own URL goes the same way as those of later starts.
+    if (request.contains(QStringLiteral("url")))
+        quorvel.deliver(request);
+    return application.exec();
+}

@@ -1,0 +1,106 @@
+#include "ui/shell/CommandMenu.h"
+
+#include "ui/shell/MenuText.h"
+
+#include "core/AppStore.h"
+#include "core/UpdateService.h"
+
+#include <QKeyEvent>
+
+namespace Quorvel {
+
+namespace {
+
+QKeySequence paletteKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_K);
+}
+
+QKeySequence undoKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z);
+}
+
+} // namespace
+
+CommandMenu::CommandMenu(AppStore &store, UpdateService &updates, QWidget *parent)
+    : QMenu(QStringLiteral("Quorvel"), parent)
+    , m_store(store)
+{
+    m_palette = addAction(QStringLiteral("Палитра команд…"));
+    m_palette->setShortcut(paletteKeys());
+    m_palette->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_palette, &QAction::triggered, this, [this] { m_store.setCommandPalettePresented(true); });
+
+    m_undo = addAction(QStringLiteral("Отменить последнее действие Quorvel"));
+    m_undo->setShortcut(undoKeys());
+    m_undo->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_undo, &QAction::triggered, this, [this] {
+        if (m_store.isBootstrapped())
+            m_store.undo();
+    });
+
+    addSeparator();
+    m_updates = addAction(QStringLiteral("Проверить обновления…"));
+    m_updates->setEnabled(updates.isConfigured());
+    connect(m_updates, &QAction::triggered, &updates, &UpdateService::checkForUpdates);
+    m_modesSeparator = addSeparator();
+
+    connect(&m_store, &AppStore::stateChanged, this, &CommandMenu::rebuildModes);
+    connect(&m_store, &AppStore::bootstrappedChanged, this, &CommandMenu::followBootstrap);
+    rebuildModes();
+    followBootstrap();
+}
+
+void CommandMenu::rebuildModes()
+{
+    qDeleteAll(m_modeActions);
+    m_modeActions.clear();
+    for (const WorkMode &mode : m_store.state().modes) {
+        if (m_modeActions.size() == modeItemLimit)
+            break;
+        if (mode.isArchived)
+            continue;
+        QAction *item
+            = addAction(MenuText::literal(QStringLiteral("Переключиться на «") + mode.name + QStringLiteral("»")));
+        const QUuid id = mode.id;
+        connect(item, &QAction::triggered, this, [this, id] { m_store.switchModeFromBrowserToolbar(id); });
+        m_modeActions.append(item);
+    }
+    m_modesSeparator->setVisible(!m_modeActions.isEmpty());
+    followBootstrap();
+}
+
+void CommandMenu::followBootstrap()
+{
+    // Before the library is read, a change would be saved over it.
+    const bool ready = m_store.isBootstrapped();
+    m_undo->setEnabled(ready);
+    for (QAction *item : std::as_const(m_modeActions))
+        item->setEnabled(ready);
+}
+
+ApplicationShortcutGuard::ApplicationShortcutGuard(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool ApplicationShortcutGuard::isGuarded(const QKeySequence &sequence)
+{
+    return sequence == paletteKeys() || sequence == undoKeys();
+}
+
+bool ApplicationShortcutGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isGuarded(QKeySequence(key->keyCombination()))) {
+            // Left unaccepted, the key goes on to the shortcut map instead of the widget.
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace Quorvel

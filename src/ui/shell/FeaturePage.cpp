@@ -1,0 +1,89 @@
+#include "ui/shell/FeaturePage.h"
+
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+// The page's own surface, so that it shows the theme's primary background behind the content.
+class PageSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::paletteFor(this).backgroundPrimary);
+    }
+};
+
+} // namespace
+
+FeaturePage::FeaturePage(const QString &title, const QString &subtitle, QWidget *parent)
+    : QScrollArea(parent)
+    , m_page(new PageSurface)
+    , m_column(new QVBoxLayout(m_page))
+    , m_content(new QVBoxLayout)
+    , m_title(new TokenLabel(title, QuorvelType::sans(36, QFont::Medium), TokenLabel::Colour::primary))
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAccessibleName(title);
+
+    m_title->setTracking(-0.7);
+    m_title->setWordWrap(true);
+    auto *subtitleLabel = new TokenLabel(subtitle, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
+    subtitleLabel->setWordWrap(true);
+    subtitleLabel->setVisible(!subtitle.isEmpty());
+    auto *header = new QVBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(m_title);
+    header->addWidget(subtitleLabel);
+
+    m_column->addLayout(header);
+    m_column->addLayout(m_content);
+    m_column->addStretch(1);
+    setWidget(m_page);
+    applyDensity();
+}
+
+QString FeaturePage::title() const
+{
+    return m_title->text();
+}
+
+bool FeaturePage::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        applyDensity();
+    // The page is built before it joins a window, so its content took the look of no theme; only
+    // the page itself hears that it has a parent now.
+    if (event->type() == QEvent::ParentChange) {
+        for (QWidget *child : findChildren<QWidget *>()) {
+            QEvent change(Theme::changeEventType());
+            QCoreApplication::sendEvent(child, &change);
+        }
+    }
+    return QScrollArea::event(event);
+}
+
+void FeaturePage::applyDensity()
+{
+    const qreal factor = paddingFactor(Theme::densityFor(this));
+    const auto scaled = [factor](qreal points) { return qRound(points * factor); };
+    m_column->setSpacing(scaled(32));
+    m_column->setContentsMargins(scaled(32), scaled(42), scaled(32), scaled(48));
+}
+
+} // namespace Quorvel

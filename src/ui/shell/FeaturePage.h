@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace Quorvel {
+
+class TokenLabel;
+
+// The scaffold of the workspace and feature screens: a scrolling page with a large title, a
+// subtitle and the screen's content below, its paddings scaled by the density.
+class FeaturePage : public QScrollArea {
+    Q_OBJECT
+
+public:
+    FeaturePage(const QString &title, const QString &subtitle, QWidget *parent = nullptr);
+
+    QVBoxLayout *contentLayout() const { return m_content; }
+    QString title() const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void applyDensity();
+
+    QWidget *m_page;
+    QVBoxLayout *m_column;
+    QVBoxLayout *m_content;
+    TokenLabel *m_title;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,295 @@
+#include "ui/shell/MainShellView.h"
+
+#include "ui/shell/CommandPaletteView.h"
+#include "ui/shell/FeaturePage.h"
+#include "ui/shell/LoadingShellView.h"
+#include "ui/shell/ShellMetrics.h"
+#include "ui/shell/ShellNotices.h"
+#include "ui/shell/SidebarView.h"
+
+#include "core/AppStore.h"
+#include "platform/Preferences.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr int fadeMilliseconds = 240;
+
+// The old screen's picture fading out over the new one.
+class FadingPicture : public QWidget {
+public:
+    FadingPicture(const QPixmap &picture, QWidget *parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *fade = new QVariantAnimation(this);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        fade->setDuration(fadeMilliseconds);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_opacity = value.toReal();
+            update();
+        });
+        connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        fade->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_opacity = 1;
+};
+
+// Stands in for the onboarding wizard until it is built: its one button does what the wizard's
+// completion does.
+QWidget *onboardingPlaceholder(AppStore &store, Preferences &preferences)
+{
+    auto *page = new FeaturePage(QStringLiteral("Настройка Quorvel"), QString());
+    auto *finish = new QuorvelButton(QStringLiteral("Завершить настройку"), QuorvelButton::Kind::primary);
+    page->contentLayout()->addWidget(finish, 0, Qt::AlignLeft);
+    QObject::connect(finish, &QAbstractButton::clicked, page, [&store, &preferences] {
+        if (store.completeOnboardingKeepingLibrary())
+            preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    });
+    return page;
+}
+
+} // namespace
+
+MainShellView::MainShellView(AppStore &store, Preferences &preferences, Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_preferences(preferences)
+    , m_pageFactory(placeholderPages())
+    , m_loading(new LoadingShellView(this))
+    , m_working(new QWidget(this))
+    , m_sidebar(new SidebarView(store, m_working))
+    , m_pageArea(new QWidget(m_working))
+    , m_toast(new ToastView(this))
+    , m_toastTimers(new ToastTimers(store, clock, this))
+    , m_card(new AutomationCard(store, this))
+    , m_banner(new ErrorBanner(store, this))
+{
+    auto *row = new QHBoxLayout(m_working);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_sidebar);
+    row->addSpacing(1); // the divider, painted by the shell
+    row->addWidget(m_pageArea, 1);
+    auto *pageLayout = new QVBoxLayout(m_pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+
+    connect(m_sidebar, &SidebarView::destinationChosen, this, &MainShellView::select);
+    connect(m_sidebar, &SidebarView::settingsRequested, this, &MainShellView::settingsRequested);
+    connect(&m_store, &AppStore::bootstrappedChanged, this, &MainShellView::updateState);
+    connect(&m_preferences, &Preferences::valueChanged, this, [this](const QString &key) {
+        if (key == PreferenceKeys::onboardingVersion.key())
+            updateState();
+    });
+    connect(&m_store, &AppStore::commandPalettePresentedChanged, this, &MainShellView::followPalette);
+    connect(&m_store, &AppStore::toastChanged, this, &MainShellView::followNotices);
+    connect(&m_store, &AppStore::lastErrorChanged, this, &MainShellView::followNotices);
+    connect(&m_store, &AppStore::pendingAutomationChanged, this, &MainShellView::followNotices);
+
+    m_shown = selection();
+    updateState();
+    followNotices();
+}
+
+MainShellView::~MainShellView() = default;
+
+MainShellView::PageFactory MainShellView::placeholderPages()
+{
+    return [](AppDestination destination, AppStore &) -> QWidget * {
+        return new FeaturePage(title(destination), QString());
+    };
+}
+
+void MainShellView::setPageFactory(PageFactory factory)
+{
+    m_pageFactory = std::move(factory);
+    delete m_page;
+    m_page = nullptr;
+    showPage(false);
+}
+
+AppDestination MainShellView::selection() const
+{
+    return destinationFromRawValue(m_preferences.value(PreferenceKeys::selectedDestination));
+}
+
+void MainShellView::select(AppDestination destination)
+{
+    m_preferences.setValue(PreferenceKeys::selectedDestination, rawValue(destination));
+    showPage(true);
+}
+
+QSize MainShellView::minimumSizeHint() const
+{
+    if (m_state == State::working)
+        return QSize(ShellMetrics::minimumWidth, ShellMetrics::minimumHeight);
+    return QSize(0, 0);
+}
+
+void MainShellView::updateState()
+{
+    State next = State::working;
+    if (!m_store.isBootstrapped())
+        next = State::loading;
+    else if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2)
+        next = State::onboarding;
+
+    if (next == State::onboarding && !m_onboarding) {
+        m_onboarding = onboardingPlaceholder(m_store, m_preferences);
+        m_onboarding->setParent(this);
+        m_onboarding->setAccessibleName(QStringLiteral("onboarding-profile-v2"));
+    } else if (next != State::onboarding && m_onboarding) {
+        m_onboarding->deleteLater();
+        m_onboarding = nullptr;
+    }
+    const bool changed = next != m_state;
+    m_state = next;
+    m_loading->setVisible(m_state == State::loading);
+    m_working->setVisible(m_state == State::working);
+    if (m_onboarding)
+        m_onboarding->setVisible(true);
+    if (m_state == State::working)
+        showPage(false);
+    followPalette();
+    followNotices();
+    setMinimumSize(minimumSizeHint());
+    updateGeometry();
+    layoutChildren();
+    if (changed)
+        emit stateChanged();
+}
+
+void MainShellView::showPage(bool animated)
+{
+    const AppDestination wanted = selection();
+    m_sidebar->setSelection(wanted);
+    // Choosing the destination already shown keeps its screen.
+    if (m_page && wanted == m_shown)
+        return;
+    QPixmap before;
+    if (m_page && animated && m_state == State::working && isVisible() && !Theme::reducesMotionFor(this))
+        before = m_pageArea->grab();
+    delete m_page;
+    m_page = m_pageFactory(wanted, m_store);
+    m_shown = wanted;
+    m_pageArea->layout()->addWidget(m_page);
+    m_page->show();
+    if (!before.isNull())
+        crossFade(before);
+}
+
+void MainShellView::crossFade(const QPixmap &from)
+{
+    delete m_fade;
+    auto *picture = new FadingPicture(from, m_pageArea);
+    picture->setGeometry(m_pageArea->rect());
+    picture->show();
+    picture->raise();
+    m_fade = picture;
+}
+
+void MainShellView::followPalette()
+{
+    const bool wanted = m_store.isCommandPalettePresented() && m_state == State::working;
+    if (wanted && !m_palette) {
+        // Each presentation starts fresh: empty query, first row, focus in the field.
+        m_palette = new CommandPaletteView(m_store, this);
+        m_palette->setGeometry(rect());
+        m_palette->show();
+        m_toast->raise();
+        m_card->raise();
+        m_banner->raise();
+        m_palette->searchField()->setFocus(Qt::OtherFocusReason);
+    } else if (!wanted && m_palette) {
+        // The palette may be lowering its own flag from inside one of its handlers.
+        m_palette->hide();
+        m_palette->deleteLater();
+        m_palette = nullptr;
+        if (m_page)
+            m_page->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainShellView::followNotices()
+{
+    m_toast->setText(m_store.toast());
+    m_toast->setVisible(!m_store.toast().isEmpty());
+    m_card->refresh();
+    m_card->setVisible(m_store.pendingAutomation().has_value());
+    m_banner->refresh();
+    m_banner->setVisible(!m_store.lastError().isEmpty());
+    layoutChildren();
+}
+
+void MainShellView::layoutChildren()
+{
+    const QRect area = rect();
+    m_loading->setGeometry(area);
+    m_working->setGeometry(area);
+    if (m_onboarding) {
+        m_onboarding->setGeometry(area);
+        m_onboarding->raise();
+    }
+    if (m_palette)
+        m_palette->raise();
+    if (m_palette)
+        m_palette->setGeometry(area);
+    if (m_fade)
+        m_fade->setGeometry(m_pageArea->rect());
+
+    const QSize toast = m_toast->sizeHint().boundedTo(QSize(area.width() - 40, 10000));
+    m_toast->setGeometry(
+        (area.width() - toast.width()) / 2, area.height() - 20 - toast.height(), toast.width(), toast.height());
+
+    const int cardWidth = qMin(620, area.width() - 36);
+    m_card->setGeometry((area.width() - cardWidth) / 2, 18, cardWidth,
+        m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth) : m_card->sizeHint().height());
+
+    const int bannerWidth = qMin(ErrorBanner::maximumWidth, area.width() - 36);
+    const int bannerHeight
+        = m_banner->hasHeightForWidth() ? m_banner->heightForWidth(bannerWidth) : m_banner->sizeHint().height();
+    m_banner->setGeometry(area.width() - 18 - bannerWidth, 18, bannerWidth, bannerHeight);
+
+    m_toast->raise();
+    m_card->raise();
+    m_banner->raise();
+}
+
+void MainShellView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void MainShellView::paintEvent(QPaintEvent *)
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), tokens.backgroundPrimary);
+    if (m_state == State::working)
+        painter.fillRect(QRect(ShellMetrics::sidebarWidth, 0, 1, height()), tokens.borderPrimary);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ui/shell/Destinations.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace Quorvel {
+
+class AppStore;
+class AutomationCard;
+class Clock;
+class CommandPaletteView;
+class ErrorBanner;
+class LoadingShellView;
+class Preferences;
+class SidebarView;
+class ToastTimers;
+class ToastView;
+
+// The content of the main window: the loading skeleton until the store has bootstrapped, the
+// onboarding page until onboarding is complete, then the sidebar beside the selected screen. Over
+// these lie the command palette, the message, the automation card and the error banner, placed
+// as child widgets on each resize.
+class MainShellView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class State { loading, onboarding, working };
+    // Builds the screen of a destination; later screens replace the placeholder pages here.
+    using PageFactory = std::function<QWidget *(AppDestination, AppStore &)>;
+
+    MainShellView(AppStore &store, Preferences &preferences, Clock &clock, QWidget *parent = nullptr);
+    ~MainShellView() override;
+
+    static PageFactory placeholderPages();
+    void setPageFactory(PageFactory factory);
+
+    State state() const { return m_state; }
+    AppDestination selection() const;
+    void select(AppDestination destination);
+
+    SidebarView *sidebar() const { return m_sidebar; }
+    QWidget *currentPage() const { return m_page; }
+    QWidget *onboardingPage() const { return m_onboarding; }
+    LoadingShellView *loadingView() const { return m_loading; }
+    CommandPaletteView *commandPalette() const { return m_palette; }
+    ToastView *toastView() const { return m_toast; }
+    AutomationCard *automationCard() const { return m_card; }
+    ErrorBanner *errorBanner() const { return m_banner; }
+
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void settingsRequested();
+    void stateChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void updateState();
+    void showPage(bool animated);
+    void followPalette();
+    void followNotices();
+    void layoutChildren();
+    void crossFade(const QPixmap &from);
+
+    AppStore &m_store;
+    Preferences &m_preferences;
+    PageFactory m_pageFactory;
+    State m_state = State::loading;
+
+    LoadingShellView *m_loading;
+    QWidget *m_onboarding = nullptr;
+    QWidget *m_working;
+    SidebarView *m_sidebar;
+    QWidget *m_pageArea;
+    QWidget *m_page = nullptr;
+    AppDestination m_shown = AppDestination::home;
+    QPointer<QWidget> m_fade;
+    CommandPaletteView *m_palette = nullptr;
+    ToastView *m_toast;
+    ToastTimers *m_toastTimers;
+    AutomationCard *m_card;
+    ErrorBanner *m_banner;
+};
+
+} // namespace Quorvel

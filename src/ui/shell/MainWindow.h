@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace Quorvel {
+
+class AppStore;
+class Clock;
+class CommandMenu;
+class MainShellView;
+class Preferences;
+class UpdateService;
+
+// The main window: the shell with the command menu in its menu bar. Closing it only hides it; its
+// place and size are kept in the preferences.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow(
+        AppStore &store, Preferences &preferences, UpdateService &updates, Clock &clock, QWidget *parent = nullptr);
+
+    MainShellView *shell() const { return m_shell; }
+    CommandMenu *commandMenu() const { return m_menu; }
+    // Shows, raises and activates the window.
+    void present();
+    // Keeps the window's place for the next start.
+    void rememberPlace();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void restorePlace();
+
+    Preferences &m_preferences;
+    MainShellView *m_shell;
+    CommandMenu *m_menu;
+    bool m_restored = false;
+};
+
+// The settings window; its screens come with their own work, until then a page with its title.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsWindow(QWidget *parent = nullptr);
+    void present();
+};
+
+} // namespace Quorvel

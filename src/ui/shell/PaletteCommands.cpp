@@ -1,0 +1,167 @@
+#include "ui/shell/PaletteCommands.h"
+
+#include "ui/shell/StoreOperations.h"
+
+#include "core/AppStore.h"
+#include "model/RussianText.h"
+#include "ui/design/assets/BrandIconCatalog.h"
+
+#include <QLocale>
+
+namespace Quorvel::PaletteCommands {
+
+namespace {
+
+constexpr qsizetype snapshotLimit = 30;
+
+QString snapshotTime(const QDateTime &createdAt)
+{
+    static const QLocale russian(QLocale::Russian, QLocale::Russia);
+    return russian.toString(createdAt.toLocalTime(), QStringLiteral("d MMM yyyy 'г.', HH:mm"));
+}
+
+const WorkMode *modeWithID(const PersistedState &library, const QUuid &id)
+{
+    for (const WorkMode &mode : library.modes) {
+        if (mode.id == id)
+            return &mode;
+    }
+    return nullptr;
+}
+
+PaletteCommand fixed(PaletteCommand::Kind kind, const char16_t *title, const char16_t *subtitle, const char16_t *icon)
+{
+    PaletteCommand command;
+    command.kind = kind;
+    command.title = QString::fromUtf16(title);
+    command.subtitle = QString::fromUtf16(subtitle);
+    command.icon = QString::fromUtf16(icon);
+    return command;
+}
+
+} // namespace
+
+QList<PaletteCommand> build(const AppStore &store)
+{
+    return build(store.state(), store.activeMode());
+}
+
+QList<PaletteCommand> build(const PersistedState &library, const WorkMode &active)
+{
+    QList<PaletteCommand> commands;
+
+    for (const WorkMode &mode : library.modes) {
+        if (mode.isArchived)
+            continue;
+        PaletteCommand command;
+        command.kind = PaletteCommand::Kind::switchMode;
+        command.title = QStringLiteral("Переключиться на «") + mode.name + QStringLiteral("»");
+        command.subtitle = RussianText::tabs(mode.tabs.size()) + QStringLiteral(" · ") + mode.shortcut;
+        command.icon = mode.symbol;
+        command.modeID = mode.id;
+        commands.append(command);
+    }
+
+    using Kind = PaletteCommand::Kind;
+    commands.append(fixed(Kind::addMode, u"Создать режим", u"Начать новый контекст браузера", u"plus"));
+    commands.append(fixed(Kind::capture, u"Сохранить текущую сессию", u"Сохранить живые вкладки активного браузера",
+        u"square.and.arrow.down"));
+    commands.append(fixed(
+        Kind::sleepActiveMode, u"Усыпить текущий режим", u"Сохранить состояние и освободить память", u"moon.zzz"));
+    commands.append(fixed(Kind::undo, u"Отменить последнее действие", u"Вернуть предыдущее локальное состояние",
+        u"arrow.uturn.backward"));
+
+    for (const WorkMode &mode : library.modes) {
+        for (const BrowserTab &tab : mode.tabs) {
+            PaletteCommand command;
+            command.kind = Kind::tab;
+            command.title = tab.title;
+            command.subtitle = mode.name + QStringLiteral(" · ") + tab.domain;
+            command.icon = QStringLiteral("magnifyingglass");
+            command.serviceID = BrandIconCatalog::serviceID(tab);
+            command.modeID = mode.id;
+            command.tab = tab;
+            commands.append(command);
+        }
+    }
+
+    // The cap comes first: a skipped snapshot among the first 30 is not replaced by a later one.
+    for (const Snapshot &snapshot : library.snapshots.first(qMin(snapshotLimit, library.snapshots.size()))) {
+        const WorkMode *mode = modeWithID(library, snapshot.modeID);
+        if (!mode)
+            continue;
+        PaletteCommand command;
+        command.kind = Kind::snapshot;
+        command.title = QStringLiteral("Восстановить снимок «") + mode->name + QStringLiteral("»");
+        command.subtitle
+            = RussianText::tabs(snapshot.tabs.size()) + QStringLiteral(" · ") + snapshotTime(snapshot.createdAt);
+        command.icon = QStringLiteral("clock.arrow.circlepath");
+        command.snapshotID = snapshot.id;
+        commands.append(command);
+    }
+
+    for (const BrowserTab &tab : active.tabs) {
+        for (const WorkMode &target : library.modes) {
+            if (target.isArchived || target.id == active.id)
+                continue;
+            PaletteCommand command;
+            command.kind = Kind::moveTab;
+            command.title = QStringLiteral("Переместить «") + tab.title + QStringLiteral("»");
+            command.subtitle = QStringLiteral("В режим «") + target.name + QStringLiteral("»");
+            command.icon = QStringLiteral("arrow.right.square");
+            command.serviceID = BrandIconCatalog::serviceID(tab);
+            command.modeID = target.id;
+            command.tab = tab;
+            commands.append(command);
+        }
+    }
+    return commands;
+}
+
+QList<PaletteCommand> filter(const QList<PaletteCommand> &commands, const QString &query)
+{
+    if (query.isEmpty())
+        return commands;
+    QList<PaletteCommand> kept;
+    for (const PaletteCommand &command : commands) {
+        if (command.title.contains(query, Qt::CaseInsensitive) || command.subtitle.contains(query, Qt::CaseInsensitive))
+            kept.append(command);
+    }
+    return kept;
+}
+
+void run(AppStore &store, const PaletteCommand &command)
+{
+    using Kind = PaletteCommand::Kind;
+    switch (command.kind) {
+    case Kind::switchMode:
+        store.switchModeFromBrowserToolbar(command.modeID);
+        break;
+    case Kind::addMode:
+        StoreOperations::addMode(store);
+        break;
+    case Kind::capture:
+        store.captureCurrentBrowserWindow();
+        break;
+    case Kind::sleepActiveMode:
+        StoreOperations::sleepActiveMode(store);
+        break;
+    case Kind::undo:
+        store.undo();
+        break;
+    case Kind::tab:
+        if (command.modeID == store.activeMode().id)
+            store.activateLiveChromeTab(command.tab);
+        else
+            store.switchModeFromBrowserToolbar(command.modeID);
+        break;
+    case Kind::snapshot:
+        store.restoreSnapshot(command.snapshotID, std::nullopt);
+        break;
+    case Kind::moveTab:
+        StoreOperations::moveActiveTab(store, command.tab, command.modeID);
+        break;
+    }
+}
+
+} // namespace Quorvel::PaletteCommands

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace Quorvel {
+
+class AppStore;
+
+// One entry of the command palette and what it runs. The entry keeps copies of the mode, tab or
+// snapshot it was built from, so that running it does not depend on the list being current.
+struct PaletteCommand {
+    enum class Kind { switchMode, addMode, capture, sleepActiveMode, undo, tab, snapshot, moveTab };
+
+    Kind kind = Kind::undo;
+    QString title;
+    QString subtitle;
+    QString icon;
+    std::optional<QString> serviceID;
+    QUuid modeID; // switchMode, tab (the mode that holds it), moveTab (the target)
+    BrowserTab tab; // tab, moveTab
+    QUuid snapshotID; // snapshot
+};
+
+namespace PaletteCommands {
+
+// The whole list for the library as it is now: mode switches, the four fixed actions, every
+// tab, the first 30 snapshots whose mode still exists, then the moves of the active mode's tabs.
+QList<PaletteCommand> build(const AppStore &store);
+QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activeMode);
+// The entries whose title, or else subtitle, contains query, ignoring case; an empty query keeps
+// all. Nothing is trimmed: a blank is text like any other.
+QList<PaletteCommand> filter(const QList<PaletteCommand> &commands, const QString &query);
+// Runs the entry's one store operation. A tab entry looks at the active mode now, not when the
+// list was built.
+void run(AppStore &store, const PaletteCommand &command);
+
+} // namespace PaletteCommands
+
+} // namespace Quorvel

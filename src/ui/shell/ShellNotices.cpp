@@ -1,0 +1,235 @@
+#include "ui/shell/ShellNotices.h"
+
+#include "ui/shell/ShellMetrics.h"
+#include "ui/shell/StoreOperations.h"
+
+#include "core/AppStore.h"
+#include "platform/Clock.h"
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/design/assets/SymbolImages.h"
+
+#include <QAbstractButton>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+class Glyph : public QWidget {
+public:
+    Glyph(const QString &name, qreal pointSize, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_name(name)
+        , m_pointSize(pointSize)
+    {
+        const int edge = qCeil(SymbolImages::edgeForPointSize(pointSize));
+        setFixedSize(edge, edge);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        SymbolImages::paint(painter, rect(), m_name, m_pointSize, QFont::Normal, Theme::paletteFor(this).textPrimary);
+    }
+
+private:
+    QString m_name;
+    qreal m_pointSize;
+};
+
+// A borderless symbol button.
+class PlainSymbolButton : public QAbstractButton {
+public:
+    PlainSymbolButton(const QString &name, const QString &label, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+        , m_name(name)
+    {
+        setAccessibleName(label);
+        setToolTip(label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(22, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QuorvelPalette &tokens = Theme::paletteFor(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (hasFocus() || isDown())
+            painter.fillPath(ContinuousShape::roundedRect(rect(), 6), tokens.backgroundTertiary);
+        SymbolImages::paint(painter, rect(), m_name, 13, QFont::Normal, tokens.textSecondary);
+    }
+
+private:
+    QString m_name;
+};
+
+void addShadow(QWidget *widget, qreal opacity, qreal radius, qreal down)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(widget);
+    QColor shade(Qt::black);
+    shade.setAlphaF(float(opacity));
+    shadow->setColor(shade);
+    shadow->setBlurRadius(radius);
+    shadow->setOffset(0, down);
+    widget->setGraphicsEffect(shadow);
+}
+
+void paintCard(QWidget *widget, qreal radius)
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(widget);
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape
+        = ContinuousShape::roundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
+    painter.fillPath(shape, tokens.backgroundPrimary);
+    painter.strokePath(shape, QPen(tokens.borderStrong, 1));
+}
+
+} // namespace
+
+ToastView::ToastView(QWidget *parent)
+    : QWidget(parent)
+    , m_label(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::inverse))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->addWidget(m_label);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ToastView::setText(const QString &text)
+{
+    m_label->setText(text);
+    setAccessibleName(text);
+    adjustSize();
+}
+
+QString ToastView::text() const
+{
+    return m_label->text();
+}
+
+QSize ToastView::sizeHint() const
+{
+    return m_label->sizeHint() + QSize(32, 20);
+}
+
+void ToastView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(ContinuousShape::capsule(rect()), Theme::paletteFor(this).backgroundInverse);
+}
+
+ToastTimers::ToastTimers(AppStore &store, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_clock(clock)
+{
+    connect(&m_store, &AppStore::toastChanged, this, &ToastTimers::follow);
+    follow();
+}
+
+ToastTimers::~ToastTimers() = default;
+
+void ToastTimers::follow()
+{
+    const QString text = m_store.toast();
+    if (text.isEmpty() || m_timers.contains(text))
+        return;
+    m_timers.insert(text, m_clock.singleShot(std::chrono::milliseconds(ShellMetrics::toastMilliseconds), [this, text] {
+        // The handle goes last: this callback runs inside it.
+        const std::shared_ptr<ClockTimer> finished = m_timers.take(text);
+        m_store.dismissToast(text);
+    }));
+}
+
+AutomationCard::AutomationCard(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_title(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
+    , m_detail(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_skip(new QuorvelButton(QStringLiteral("Пропустить"), QuorvelButton::Kind::secondary))
+    , m_run(new QuorvelButton(QStringLiteral("Выполнить"), QuorvelButton::Kind::primary))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(14);
+    row->addWidget(new Glyph(QStringLiteral("bolt.fill"), 15));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    m_title->setWordWrap(true);
+    m_detail->setWordWrap(true);
+    texts->addWidget(m_title);
+    texts->addWidget(m_detail);
+    row->addLayout(texts, 1);
+    row->addWidget(m_skip);
+    row->addWidget(m_run);
+    addShadow(this, 0.18, 24, 10);
+
+    connect(m_skip, &QAbstractButton::clicked, this, [this] { StoreOperations::dismissPendingAutomation(m_store); });
+    connect(m_run, &QAbstractButton::clicked, this, [this] { StoreOperations::approvePendingAutomation(m_store); });
+}
+
+QString AutomationCard::title() const
+{
+    return m_title->text();
+}
+
+void AutomationCard::refresh()
+{
+    const auto &rule = m_store.pendingAutomation();
+    m_title->setText(rule ? rule->title : QString());
+    m_detail->setText(rule ? rule->detail : QString());
+}
+
+void AutomationCard::paintEvent(QPaintEvent *)
+{
+    paintCard(this, 14);
+}
+
+ErrorBanner::ErrorBanner(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_text(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::primary))
+    , m_close(new PlainSymbolButton(QStringLiteral("xmark"), QStringLiteral("Закрыть сообщение об ошибке")))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    row->addWidget(new Glyph(QStringLiteral("exclamationmark.triangle.fill"), 14), 0, Qt::AlignTop);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_text, 1, Qt::AlignTop);
+    row->addWidget(m_close, 0, Qt::AlignTop);
+    addShadow(this, 0.16, 18, 7);
+    connect(m_close, &QAbstractButton::clicked, this, [this] { m_store.dismissLastError(); });
+}
+
+QLabel *ErrorBanner::textLabel() const
+{
+    return m_text;
+}
+
+void ErrorBanner::refresh()
+{
+    m_text->setText(m_store.lastError());
+    setAccessibleName(m_store.lastError());
+}
+
+void ErrorBanner::paintEvent(QPaintEvent *)
+{
+    paintCard(this, 12);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+#include <memory>
+
+class QAbstractButton;
+class QLabel;
+
+namespace Quorvel {
+
+class AppStore;
+class Clock;
+class ClockTimer;
+class TokenLabel;
+
+// The message capsule at the bottom of the window.
+class ToastView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ToastView(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TokenLabel *m_label;
+};
+
+// Removes each message 2.2 s after it first came on screen. Every distinct text has its own timer,
+// and each timer clears only its own text, so a message that replaced another still goes away in
+// time and is not cut short by the timer of the one it replaced.
+class ToastTimers : public QObject {
+    Q_OBJECT
+
+public:
+    ToastTimers(AppStore &store, Clock &clock, QObject *parent = nullptr);
+    ~ToastTimers() override;
+
+    int running() const { return int(m_timers.size()); }
+
+private:
+    void follow();
+
+    AppStore &m_store;
+    Clock &m_clock;
+    QHash<QString, std::shared_ptr<ClockTimer>> m_timers;
+};
+
+// The approval card of a proposed automation: top centre.
+class AutomationCard : public QWidget {
+    Q_OBJECT
+
+public:
+    AutomationCard(AppStore &store, QWidget *parent = nullptr);
+    void refresh();
+    QAbstractButton *skipButton() const { return m_skip; }
+    QAbstractButton *runButton() const { return m_run; }
+    QString title() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppStore &m_store;
+    TokenLabel *m_title;
+    TokenLabel *m_detail;
+    QAbstractButton *m_skip;
+    QAbstractButton *m_run;
+};
+
+// The error banner: top trailing corner, until closed.
+class ErrorBanner : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int maximumWidth = 420;
+
+    ErrorBanner(AppStore &store, QWidget *parent = nullptr);
+    void refresh();
+    QLabel *textLabel() const;
+    QAbstractButton *closeButton() const { return m_close; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppStore &m_store;
+    TokenLabel *m_text;
+    QAbstractButton *m_close;
+};
+
+} // namespace Quorvel

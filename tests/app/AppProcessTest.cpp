@@ -1,0 +1,255 @@
+// The real Quorvel program: intents without a display, and one instance per user.
+
+#include "StoreHarness.h"
+
+#include "FileMode.h"
+#include "platform/ApplicationInstance.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment environment(bool display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (display)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    else
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+ProgramRun quorvel(const QStringList &arguments, bool display = false)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment(display));
+    process.start(builtProgram(QStringLiteral("Quorvel")), arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    run.err = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    return run;
+}
+
+bool instanceAnswers()
+{
+    return ApplicationInstance::send(QJsonObject {}, 1000);
+}
+
+// A running first instance, stopped at the end.
+struct Instance {
+    QProcess process;
+
+    Instance()
+    {
+        process.setProcessEnvironment(environment(true));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(builtProgram(QStringLiteral("Quorvel")), {});
+    }
+    ~Instance()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(20000))
+                process.kill();
+            process.waitForFinished();
+        }
+    }
+    bool answers()
+    {
+        return waitUntil([] { return instanceAnswers(); }, 60000);
+    }
+};
+
+QByteArray preferencesFileBytes()
+{
+    QFile file(XdgPaths::preferencesFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+PersistedState threeModesOneArchived(const QDateTime &now)
+{
+    PersistedState library = twoModeLibrary(now);
+    WorkMode archived = library.modes[1];
+    archived.id = QUuid::createUuid();
+    archived.name = QStringLiteral("Архив");
+    archived.isArchived = true;
+    library.modes.insert(1, archived);
+    return library;
+}
+
+QString upper(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+TEST(Intents, ListModesGivesTheModesThatAreNotArchivedAndTheActiveOne)
+{
+    const PersistedState library = threeModesOneArchived(QDateTime::currentDateTimeUtc());
+    writeSealedState(library);
+    const ProgramRun run = quorvel({ QStringLiteral("--intent"), QStringLiteral("list-modes") });
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QJsonObject answer = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonArray modes = answer.value(QStringLiteral("modes")).toArray();
+    ASSERT_EQ(modes.size(), 2);
+    EXPECT_EQ(modes[0].toObject().value(QStringLiteral("id")).toString(), upper(library.modes[0].id));
+    EXPECT_EQ(modes[1].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Чтение"));
+    EXPECT_EQ(modes[1].toObject().value(QStringLiteral("tabCount")).toInt(), 1);
+    EXPECT_EQ(modes[1].toObject().value(QStringLiteral("subtitle")).toString(), QStringLiteral("1 вкладка"));
+    EXPECT_EQ(answer.value(QStringLiteral("default")).toObject().value(QStringLiteral("id")).toString(),
+        upper(library.activeModeID));
+
+    // No library: no modes and no default.
+    QFile::remove(stateFilePath());
+    const ProgramRun empty = quorvel({ QStringLiteral("--intent"), QStringLiteral("list-modes") });
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(empty.out, QStringLiteral("{\"default\":null,\"modes\":[]}"));
+}
+
+TEST(Intents, RefusalsChangeNothingAndSayWhy)
+{
+    const struct {
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        { { QStringLiteral("switch"), QUuid::createUuid().toString(QUuid::WithoutBraces) }, 2 },
+        { { QStringLiteral("switch"), QStringLiteral("не-uuid") }, 2 },
+        { { QStringLiteral("switch") }, 2 },
+        { { QStringLiteral("frobnicate") }, 2 },
+        { {}, 2 },
+    };
+    // Without any library first, then with one that lacks the mode asked for.
+    for (const bool withLibrary : { false, true }) {
+        if (withLibrary)
+            writeSealedState(threeModesOneArchived(QDateTime::currentDateTimeUtc()));
+        const QByteArray before = preferencesFileBytes();
+        for (const auto &each : cases) {
+            const ProgramRun run = quorvel(QStringList { QStringLiteral("--intent") } + each.arguments);
+            EXPECT_EQ(run.exitCode, each.exitCode) << qPrintable(each.arguments.join(u' '));
+            EXPECT_FALSE(run.err.isEmpty());
+            EXPECT_EQ(preferencesFileBytes(), before) << qPrintable(each.arguments.join(u' '));
+        }
+        EXPECT_FALSE(instanceAnswers()) << "a refused intent starts nothing";
+    }
+}
+
+TEST(Intents, ContinueWithoutALibraryAsksToFinishSetup)
+{
+    const ProgramRun run = quorvel({ QStringLiteral("--intent"), QStringLiteral("continue") });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Сначала завершите настройку Quorvel."));
+    EXPECT_TRUE(preferencesFileBytes().isEmpty());
+}
+
+TEST(Intents, PauseWritesOnlyItsKey)
+{
+    const ProgramRun run = quorvel({ QStringLiteral("--intent"), QStringLiteral("pause") });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QStringLiteral("Автоматическое управление Quorvel приостановлено."));
+    QSettings file(XdgPaths::preferencesFile(), QSettings::IniFormat);
+    EXPECT_EQ(file.allKeys(), QStringList { QStringLiteral("managementPaused") });
+    EXPECT_EQ(file.value(QStringLiteral("managementPaused")).toString(), QStringLiteral("true"));
+    EXPECT_FALSE(instanceAnswers()) << "pausing does not start the application";
+}
+
+TEST(Intents, AnUnreadableLibraryIsReportedWithExitOne)
+{
+    writeSealedState(twoModeLibrary(QDateTime::currentDateTimeUtc()));
+    QFile file(stateFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x5a);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    for (const QStringList &arguments : { QStringList { QStringLiteral("list-modes") },
+             QStringList { QStringLiteral("switch"), QUuid::createUuid().toString() } }) {
+        const ProgramRun run = quorvel(QStringList { QStringLiteral("--intent") } + arguments);
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(arguments.join(u' '));
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+}
+
+TEST(ApplicationInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)
+{
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    EXPECT_EQ(modeOf(ApplicationInstance::socketDirectory()), 0700);
+
+    for (const QString &url : { QStringLiteral("quorvel://CONTINUE"), QStringLiteral("quorvel://other"),
+             QStringLiteral("http://continue") }) {
+        const ProgramRun second = quorvel({ url }, true);
+        EXPECT_EQ(second.exitCode, 0) << qPrintable(url);
+    }
+    EXPECT_EQ(quorvel({}, true).exitCode, 0);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+TEST(ApplicationInstance, AnIntentWithTheApplicationRunningIsConsumed)
+{
+    PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
+    // Not installed here: the switch ends in a message instead of starting a browser.
+    library.selectedBrowser = BrowserKind::safari;
+    writeSealedState(library);
+    {
+        Preferences preferences;
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    }
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    const ProgramRun run = quorvel({ QStringLiteral("--intent"), QStringLiteral("switch"),
+        library.modes[1].id.toString(QUuid::WithoutBraces).toLower() });
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, QStringLiteral("Открываю режим «Чтение»."));
+    Preferences preferences;
+    EXPECT_TRUE(waitUntil([&] { return !preferences.stored(PreferenceKeys::pendingIntentModeID).isPresent(); }, 30000));
+}
+
+TEST(ApplicationInstance, AKilledInstanceIsReplacedAndSimultaneousStartsLeaveOne)
+{
+    {
+        Instance killed;
+        ASSERT_TRUE(killed.answers());
+        ::kill(pid_t(killed.process.processId()), SIGKILL);
+        killed.process.waitForFinished();
+    }
+    EXPECT_FALSE(instanceAnswers());
+
+    Instance a;
+    Instance b;
+    EXPECT_TRUE(a.answers());
+    // One of them handed over to the other and left with 0; the other keeps running.
+    EXPECT_TRUE(waitUntil(
+        [&] { return a.process.state() == QProcess::NotRunning || b.process.state() == QProcess::NotRunning; }, 60000));
+    QProcess &left = a.process.state() == QProcess::NotRunning ? a.process : b.process;
+    QProcess &stayed = &left == &a.process ? b.process : a.process;
+    EXPECT_EQ(left.exitCode(), 0);
+    EXPECT_EQ(stayed.state(), QProcess::Running);
+    EXPECT_TRUE(instanceAnswers());
+}

@@ -1,0 +1,214 @@
+#include "ShellFixture.h"
+
+#include "core/UpdateService.h"
+#include "ui/shell/FeaturePage.h"
+#include "ui/shell/LoadingShellView.h"
+#include "ui/shell/MainShellView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ShellNotices.h"
+#include "ui/shell/SidebarView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+struct Shell : ShellFixture {
+    // Firefox without its extension: bringing a tab forward fails, a real error for the banner.
+    bool savedLibrary = [this] {
+        PersistedState library = twoModeLibrary(harness.clock.now());
+        library.selectedBrowser = BrowserKind::firefox;
+        writeSealedState(library);
+        return true;
+    }();
+    std::unique_ptr<AppStore> store = harness.make();
+    std::unique_ptr<MainShellView> shell = std::make_unique<MainShellView>(*store, harness.preferences, harness.clock);
+
+    Shell()
+    {
+        theme.attach(shell.get());
+        shell->resize(1240, 820);
+        shell->show();
+    }
+};
+
+QAbstractButton *onlyButton(QWidget *page)
+{
+    const auto buttons = page->findChildren<QAbstractButton *>();
+    return buttons.size() == 1 ? buttons.front() : nullptr;
+}
+
+} // namespace
+
+TEST(MainShell, LoadsThenOnboardsThenWorksAtItsMinimumSize)
+{
+    Shell fixture;
+    EXPECT_EQ(fixture.shell->state(), MainShellView::State::loading);
+    EXPECT_TRUE(fixture.shell->loadingView()->isVisible());
+    EXPECT_EQ(fixture.shell->loadingView()->accessibleName(), QStringLiteral("Quorvel загружает локальную библиотеку"));
+    EXPECT_EQ(fixture.shell->minimumSizeHint(), QSize(0, 0));
+
+    fixture.store->bootstrap();
+    EXPECT_EQ(fixture.shell->state(), MainShellView::State::onboarding);
+    QAbstractButton *finish = onlyButton(fixture.shell->onboardingPage());
+    ASSERT_NE(finish, nullptr);
+    finish->click();
+
+    EXPECT_EQ(fixture.harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
+    EXPECT_EQ(fixture.shell->state(), MainShellView::State::working);
+    EXPECT_EQ(fixture.shell->minimumSizeHint(), QSize(980, 680));
+    EXPECT_FALSE(fixture.shell->loadingView()->isVisible());
+    EXPECT_EQ(fixture.shell->sidebar()->width(), 238);
+
+    // Settings can send the user back through onboarding at once.
+    fixture.harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
+    EXPECT_EQ(fixture.shell->state(), MainShellView::State::onboarding);
+}
+
+TEST(MainShell, TheDestinationSurvivesARestartAndAnUnknownOneShowsHome)
+{
+    {
+        Shell fixture;
+        fixture.completeOnboarding();
+        fixture.store->bootstrap();
+        fixture.shell->sidebar()->items()[3]->click();
+        EXPECT_EQ(fixture.shell->selection(), AppDestination::inbox);
+        EXPECT_EQ(
+            static_cast<FeaturePage *>(fixture.shell->currentPage())->title(), QStringLiteral("Временные вкладки"));
+        // The same row again keeps the screen.
+        QWidget *page = fixture.shell->currentPage();
+        fixture.shell->sidebar()->items()[3]->click();
+        EXPECT_EQ(fixture.shell->currentPage(), page);
+    }
+    {
+        Shell fixture;
+        fixture.store->bootstrap();
+        EXPECT_EQ(fixture.shell->selection(), AppDestination::inbox);
+        EXPECT_TRUE(fixture.shell->sidebar()->items()[3]->isSelected());
+        fixture.harness.preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("Inbox"));
+    }
+    Shell fixture;
+    fixture.store->bootstrap();
+    EXPECT_EQ(fixture.shell->selection(), AppDestination::home);
+    EXPECT_EQ(static_cast<FeaturePage *>(fixture.shell->currentPage())->title(), QStringLiteral("Главная"));
+}
+
+TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClosesWithItsButton)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.harness.preferences.setValue(PreferenceKeys::managementPaused, true);
+    fixture.store->bootstrap();
+    settleRefreshes(*fixture.store);
+    ErrorBanner *banner = fixture.shell->errorBanner();
+    EXPECT_FALSE(banner->isVisible());
+
+    // Bringing a tab forward has no scripting channel here: a real error, and the message with it.
+    BrowserTab tab = makeTab(QStringLiteral("<img src=x>"), QStringLiteral("example.com"), fixture.harness.clock.now());
+    fixture.store->activateLiveChromeTab(tab);
+    ASSERT_FALSE(fixture.store->lastError().isEmpty());
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(fixture.shell->toastView()->isVisible());
+    EXPECT_EQ(banner->textLabel()->text(), fixture.store->lastError());
+    EXPECT_EQ(banner->textLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(banner->geometry().right(), fixture.shell->rect().right() - 18);
+    EXPECT_EQ(banner->geometry().top(), 18);
+    EXPECT_LE(banner->width(), 420);
+
+    EXPECT_EQ(banner->closeButton()->accessibleName(), QStringLiteral("Закрыть сообщение об ошибке"));
+    banner->closeButton()->click();
+    EXPECT_TRUE(fixture.store->lastError().isEmpty());
+    EXPECT_FALSE(banner->isVisible());
+}
+
+TEST(MainShell, AMessageGoesAwayTwoSecondsAfterItFirstCameAndAReplacementKeepsItsOwnTime)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.harness.preferences.setValue(PreferenceKeys::managementPaused, true);
+    fixture.store->bootstrap();
+    settleRefreshes(*fixture.store);
+    const auto refuse = [&] { fixture.store->switchModeFromBrowserToolbar(fixture.store->activeMode().id); };
+    using std::chrono::milliseconds;
+
+    refuse();
+    const QString paused = fixture.store->toast();
+    ASSERT_FALSE(paused.isEmpty());
+    fixture.harness.clock.advance(milliseconds(1500));
+    refuse(); // the same text again
+    fixture.harness.clock.advance(milliseconds(700));
+    EXPECT_TRUE(fixture.store->toast().isEmpty()) << "2.2 s after it first came on screen";
+    EXPECT_FALSE(fixture.shell->toastView()->isVisible());
+
+    // Replaced while shown: the first timer leaves the new message, which still goes in its time.
+    refuse();
+    fixture.harness.clock.advance(milliseconds(1000));
+    fixture.store->undo(); // "Нечего отменять"
+    const QString replacement = fixture.store->toast();
+    ASSERT_NE(replacement, paused);
+    fixture.harness.clock.advance(milliseconds(1300));
+    EXPECT_EQ(fixture.store->toast(), replacement);
+    fixture.harness.clock.advance(milliseconds(900));
+    EXPECT_TRUE(fixture.store->toast().isEmpty());
+}
+
+TEST(MainShell, APageBuiltBeforeItJoinsTheWindowTakesTheWindowsLook)
+{
+    Shell fixture;
+    fixture.harness.preferences.setValue(PreferenceKeys::appearanceMode, QStringLiteral("Dark"));
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    fixture.shell->select(AppDestination::history);
+    const auto labels = fixture.shell->currentPage()->findChildren<QLabel *>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.front()->text(), QStringLiteral("История"));
+    EXPECT_EQ(labels.front()->palette().color(QPalette::WindowText), QuorvelPalette::dark().textPrimary);
+}
+
+TEST(MainShell, TheKeyboardGoesFromTheSidebarToThePageAndReturnChoosesARow)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    SidebarView *sidebar = fixture.shell->sidebar();
+    // The widgets Tab stops at, from the palette button on.
+    QList<QWidget *> order;
+    QWidget *each = sidebar->paletteButton();
+    for (int step = 0; step < 500 && each && order.size() < 12; ++step, each = each->nextInFocusChain()) {
+        if ((each->focusPolicy() & Qt::TabFocus) && each->isVisibleTo(fixture.shell.get()))
+            order.append(each);
+    }
+    ASSERT_GE(order.size(), 12);
+    EXPECT_EQ(order[0], sidebar->paletteButton());
+    EXPECT_EQ(order[1], sidebar->items()[0]);
+    EXPECT_EQ(order[9], sidebar->items()[8]);
+    EXPECT_EQ(order[10], sidebar->settingsButton());
+    EXPECT_TRUE(fixture.shell->currentPage()->isAncestorOf(order[11]) || order[11] == fixture.shell->currentPage())
+        << "then the page";
+
+    sidebar->items()[6]->setFocus();
+    QTest::keyClick(sidebar->items()[6], Qt::Key_Return);
+    EXPECT_EQ(fixture.shell->selection(), AppDestination::focus);
+}
+
+TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)
+{
+    ShellFixture fixture;
+    auto store = fixture.harness.make();
+    UpdateService updates;
+    {
+        MainWindow window(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+        EXPECT_EQ(window.size(), QSize(1240, 820));
+        window.show();
+        window.setGeometry(100, 120, 1100, 760);
+        window.close();
+    }
+    MainWindow again(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+    EXPECT_EQ(again.size(), QSize(1100, 760));
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# x11-session.sh [--tray] COMMAND [ARGUMENTS...]: runs COMMAND with the xcb platform on a private
+# Xvfb display managed by openbox, with a tray host (trayer) when --tray is given; stops them all
+# afterwards and exits with COMMAND's status.
+set -euo pipefail
+tray=0
+if [[ ${1:-} == --tray ]]; then
+    tray=1
+    shift
+fi
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+fifo_dir=$(mktemp -d)
+mkfifo "$fifo_dir/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo_dir/display" 2>/dev/null &
+pids+=($!)
+read -r number <"$fifo_dir/display"
+rm -rf "$fifo_dir"
+export DISPLAY=":$number"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then break; fi
+    sleep 0.05
+done
+
+if ((tray)); then
+    trayer --SetDockType true --expand false --width 10 >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        if xwininfo -root -tree 2>/dev/null | grep -qi 'panel\|trayer'; then break; fi
+        sleep 0.05
+    done
+fi
+
+"$@"
