@@ -1,5 +1,7 @@
 #include "QuorvelApplication.h"
 
+#include "DesktopServices.h"
+
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
 #include "platform/ApplicationInstance.h"
@@ -36,6 +38,8 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     m_filePanels = std::make_unique<FileDialogPanelService>();
     services.preferences = m_preferences.get();
     services.filePanels = m_filePanels.get();
+    m_desktop = std::make_unique<DesktopServices>();
+    m_desktop->fill(services);
     m_store = std::make_unique<AppStore>(std::move(services));
     m_updates = std::make_unique<UpdateService>();
 

@@ -12,6 +12,7 @@
 
 namespace Quorvel {
 
+class DesktopServices;
 class FileDialogPanelService;
 class MainWindow;
 class MenuBarContent;
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<PortalSystemAppearance> m_appearance;
     std::unique_ptr<Theme> m_theme;
     std::unique_ptr<FileDialogPanelService> m_filePanels;
+    std::unique_ptr<DesktopServices> m_desktop;
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<MainWindow> m_mainWindow;

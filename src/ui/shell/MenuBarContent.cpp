@@ -1,7 +1,6 @@
 #include "ui/shell/MenuBarContent.h"
 
 #include "ui/shell/MenuText.h"
-#include "ui/shell/StoreOperations.h"
 
 #include "core/AppStore.h"
 #include "model/RussianText.h"
@@ -113,7 +112,7 @@ void MenuBarContent::rebuild()
 
     QAction *newSession = m_menu->addAction(QStringLiteral("Новая временная сессия"));
     newSession->setEnabled(ready);
-    connect(newSession, &QAction::triggered, this, [this] { StoreOperations::addMode(m_store); });
+    connect(newSession, &QAction::triggered, this, [this] { m_store.addMode(); });
     QAction *capture = m_menu->addAction(QStringLiteral("Сохранить текущие вкладки"));
     capture->setEnabled(ready);
     connect(capture, &QAction::triggered, this, [this] { m_store.captureCurrentBrowserWindow(); });

@@ -1,7 +1,5 @@
 #include "ui/shell/PaletteCommands.h"
 
-#include "ui/shell/StoreOperations.h"
-
 #include "core/AppStore.h"
 #include "model/RussianText.h"
 #include "ui/design/assets/BrandIconCatalog.h"
@@ -138,13 +136,13 @@ void run(AppStore &store, const PaletteCommand &command)
         store.switchModeFromBrowserToolbar(command.modeID);
         break;
     case Kind::addMode:
-        StoreOperations::addMode(store);
+        store.addMode();
         break;
     case Kind::capture:
         store.captureCurrentBrowserWindow();
         break;
     case Kind::sleepActiveMode:
-        StoreOperations::sleepActiveMode(store);
+        store.sleepActiveMode();
         break;
     case Kind::undo:
         store.undo();
@@ -159,7 +157,7 @@ void run(AppStore &store, const PaletteCommand &command)
         store.restoreSnapshot(command.snapshotID, std::nullopt);
         break;
     case Kind::moveTab:
-        StoreOperations::moveActiveTab(store, command.tab, command.modeID);
+        store.moveActiveTab(command.tab, command.modeID);
         break;
     }
 }

@@ -1,7 +1,6 @@
 #include "ui/shell/ShellNotices.h"
 
 #include "ui/shell/ShellMetrics.h"
-#include "ui/shell/StoreOperations.h"
 
 #include "core/AppStore.h"
 #include "platform/Clock.h"
@@ -177,8 +176,8 @@ AutomationCard::AutomationCard(AppStore &store, QWidget *parent)
     row->addWidget(m_run);
     addShadow(this, 0.18, 24, 10);
 
-    connect(m_skip, &QAbstractButton::clicked, this, [this] { StoreOperations::dismissPendingAutomation(m_store); });
-    connect(m_run, &QAbstractButton::clicked, this, [this] { StoreOperations::approvePendingAutomation(m_store); });
+    connect(m_skip, &QAbstractButton::clicked, this, [this] { m_store.dismissPendingAutomation(); });
+    connect(m_run, &QAbstractButton::clicked, this, [this] { m_store.approvePendingAutomation(); });
 }
 
 QString AutomationCard::title() const
