@@ -1,5 +1,6 @@
 #include "ui/design/SectionHeading.h"
 
+#include "ui/design/SymbolGlyph.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -10,34 +11,6 @@
 #include <QtMath>
 
 namespace Quorvel {
-
-namespace {
-
-// The empty state's symbol: system-font size 26, regular, in the tertiary text colour.
-class SymbolView : public QWidget {
-public:
-    SymbolView(const QString &name, qreal pointSize, QWidget *parent)
-        : QWidget(parent)
-        , m_name(name)
-        , m_pointSize(pointSize)
-    {
-        const int edge = qCeil(SymbolImages::edgeForPointSize(pointSize));
-        setFixedSize(edge, edge);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        SymbolImages::paint(painter, rect(), m_name, m_pointSize, QFont::Normal, Theme::paletteFor(this).textTertiary);
-    }
-
-private:
-    QString m_name;
-    qreal m_pointSize;
-};
-
-} // namespace
 
 SectionHeading::SectionHeading(const QString &title, const std::optional<QString> &detail, QWidget *parent)
     : QWidget(parent)
@@ -60,7 +33,7 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(48, 48, 48, 48);
     column->setSpacing(12);
-    column->addWidget(new SymbolView(icon, 26, this), 0, Qt::AlignHCenter);
+    column->addWidget(new SymbolGlyph(icon, 26, &QuorvelPalette::textTertiary, this), 0, Qt::AlignHCenter);
     auto *heading = new TokenLabel(title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::inherited, this);
     heading->setAlignment(Qt::AlignHCenter);
     heading->setWordWrap(true);

@@ -1,5 +1,7 @@
 #include "ui/shell/ShellNotices.h"
 
+#include "ui/design/SymbolGlyph.h"
+
 #include "ui/shell/ShellMetrics.h"
 
 #include "core/AppStore.h"
@@ -20,29 +22,6 @@
 namespace Quorvel {
 
 namespace {
-
-class Glyph : public QWidget {
-public:
-    Glyph(const QString &name, qreal pointSize, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_name(name)
-        , m_pointSize(pointSize)
-    {
-        const int edge = qCeil(SymbolImages::edgeForPointSize(pointSize));
-        setFixedSize(edge, edge);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        SymbolImages::paint(painter, rect(), m_name, m_pointSize, QFont::Normal, Theme::paletteFor(this).textPrimary);
-    }
-
-private:
-    QString m_name;
-    qreal m_pointSize;
-};
 
 // A borderless symbol button.
 class PlainSymbolButton : public QAbstractButton {
@@ -164,7 +143,7 @@ AutomationCard::AutomationCard(AppStore &store, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(14);
-    row->addWidget(new Glyph(QStringLiteral("bolt.fill"), 15));
+    row->addWidget(new SymbolGlyph(QStringLiteral("bolt.fill"), 15, &QuorvelPalette::textPrimary));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     m_title->setWordWrap(true);
@@ -206,7 +185,8 @@ ErrorBanner::ErrorBanner(AppStore &store, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    row->addWidget(new Glyph(QStringLiteral("exclamationmark.triangle.fill"), 14), 0, Qt::AlignTop);
+    row->addWidget(new SymbolGlyph(QStringLiteral("exclamationmark.triangle.fill"), 14, &QuorvelPalette::textPrimary),
+        0, Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(m_text, 1, Qt::AlignTop);
