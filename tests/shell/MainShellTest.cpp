@@ -212,3 +212,47 @@ TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)
     MainWindow again(*store, fixture.harness.preferences, updates, fixture.harness.clock);
     EXPECT_EQ(again.size(), QSize(1100, 760));
 }
+
+// A rule that waits for approval shows its card; "skip" sends it away, "run" carries it out, and
+// the rule's own texts stay text.
+TEST(MainShell, ThePendingAutomationCardSkipsOrRunsTheRule)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    PersistedState library = twoModeLibrary(fixture.harness.clock.now());
+    AutomationRule idle;
+    idle.id = QUuid::createUuid();
+    idle.title = QStringLiteral("<b>Усыпить</b> вкладки");
+    idle.detail = QStringLiteral("Через 1 минуту");
+    idle.trigger = AutomationTrigger::idle;
+    idle.enabled = true;
+    idle.requiresApproval = true;
+    idle.idleMinutes = 1;
+    library.automations = { idle };
+    writeSealedState(library);
+    fixture.store->bootstrap();
+    settleRefreshes(*fixture.store);
+    AutomationCard *card = fixture.shell->automationCard();
+    EXPECT_FALSE(card->isVisible());
+
+    fixture.harness.idleSeconds = 120;
+    QCoro::waitFor(fixture.store->evaluateAutomations());
+    ASSERT_TRUE(fixture.store->pendingAutomation());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->title(), idle.title);
+    card->skipButton()->click();
+    EXPECT_FALSE(fixture.store->pendingAutomation());
+    EXPECT_FALSE(card->isVisible());
+
+    // The rule's own guard lets it come again after its minute.
+    fixture.harness.preferences.setValue(PreferenceKeys::managementPaused, true);
+    fixture.harness.clock.advance(std::chrono::seconds(61));
+    fixture.harness.preferences.setValue(PreferenceKeys::managementPaused, false);
+    QCoro::waitFor(fixture.store->evaluateAutomations());
+    ASSERT_TRUE(card->isVisible());
+    card->runButton()->click();
+    EXPECT_FALSE(fixture.store->pendingAutomation());
+    EXPECT_FALSE(card->isVisible());
+    // Nothing to sleep in the active mode: the run says so.
+    EXPECT_EQ(fixture.store->toast(), QStringLiteral("Нет вкладок для усыпления"));
+}
