@@ -1,7 +1,6 @@
 #include "ShellFixture.h"
 
 #include "core/UpdateService.h"
-#include "ui/design/EntranceMotion.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/LoadingShellView.h"
 #include "ui/shell/MainShellView.h"
@@ -256,22 +255,4 @@ TEST(MainShell, ThePendingAutomationCardSkipsOrRunsTheRule)
     EXPECT_FALSE(card->isVisible());
     // Nothing to sleep in the active mode: the run says so.
     EXPECT_EQ(fixture.store->toast(), QStringLiteral("Нет вкладок для усыпления"));
-}
-
-// A notice comes in moving and fading while its place is already its own: clicks and layout never
-// wait for the motion, and once in, nothing is left drawing it differently.
-TEST(MainShell, NoticesComeInWithoutMovingTheirPlace)
-{
-    Shell fixture;
-    fixture.completeOnboarding();
-    fixture.store->bootstrap();
-    settleRefreshes(*fixture.store);
-    ErrorBanner *banner = fixture.shell->errorBanner();
-    BrowserTab tab = makeTab(QStringLiteral("Вкладка"), QStringLiteral("example.com"), fixture.harness.clock.now());
-    fixture.store->activateLiveChromeTab(tab);
-    ASSERT_TRUE(banner->isVisible());
-    EXPECT_TRUE(qobject_cast<EntranceEffect *>(banner->graphicsEffect()));
-    EXPECT_EQ(banner->geometry().top(), 18);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return banner->graphicsEffect() == nullptr; }, 3000));
-    EXPECT_EQ(banner->geometry().top(), 18);
 }

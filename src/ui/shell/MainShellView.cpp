@@ -1,7 +1,5 @@
 #include "ui/shell/MainShellView.h"
 
-#include "ui/design/EntranceMotion.h"
-
 #include "ui/shell/CommandPaletteView.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/LoadingShellView.h"
@@ -162,8 +160,6 @@ void MainShellView::updateState()
         m_onboarding = onboardingPlaceholder(m_store, m_preferences);
         m_onboarding->setParent(this);
         m_onboarding->setAccessibleName(QStringLiteral("onboarding-profile-v2"));
-        if (m_state != State::loading)
-            Entrance { QPointF(), 1.012, 0.3, 1.0 }.play(m_onboarding);
     } else if (next != State::onboarding && m_onboarding) {
         m_onboarding->deleteLater();
         m_onboarding = nullptr;
@@ -193,18 +189,15 @@ void MainShellView::showPage(bool animated)
     if (m_page && wanted == m_shown)
         return;
     QPixmap before;
-    if (m_page && animated && m_state == State::working && isVisible())
+    if (m_page && animated && m_state == State::working && isVisible() && !Theme::reducesMotionFor(this))
         before = m_pageArea->grab();
     delete m_page;
     m_page = m_pageFactory(wanted, m_store);
     m_shown = wanted;
     m_pageArea->layout()->addWidget(m_page);
     m_page->show();
-    if (!before.isNull()) {
-        // The old screen fades out while the new one comes in from the trailing edge.
+    if (!before.isNull())
         crossFade(before);
-        Entrance { QPointF(trailing(24), 0), 1, 0.24, 1.0 }.play(m_page);
-    }
 }
 
 void MainShellView::crossFade(const QPixmap &from)
@@ -225,7 +218,6 @@ void MainShellView::followPalette()
         m_palette = new CommandPaletteView(m_store, this);
         m_palette->setGeometry(rect());
         m_palette->show();
-        Entrance { QPointF(), 0.98, 0.3, 1.0 }.play(m_palette);
         m_toast->raise();
         m_card->raise();
         m_banner->raise();
@@ -242,9 +234,6 @@ void MainShellView::followPalette()
 
 void MainShellView::followNotices()
 {
-    const bool toastWasShown = m_toast->isVisible();
-    const bool cardWasShown = m_card->isVisible();
-    const bool bannerWasShown = m_banner->isVisible();
     m_toast->setText(m_store.toast());
     m_toast->setVisible(!m_store.toast().isEmpty());
     m_card->refresh();
@@ -252,19 +241,6 @@ void MainShellView::followNotices()
     m_banner->refresh();
     m_banner->setVisible(!m_store.lastError().isEmpty());
     layoutChildren();
-    // Each notice comes in from its own edge: the message from below, the proposal from above, the
-    // error from the trailing side.
-    if (m_toast->isVisible() && !toastWasShown)
-        Entrance { QPointF(0, 24), 1, 0.32, 0.82 }.play(m_toast);
-    if (m_card->isVisible() && !cardWasShown)
-        Entrance { QPointF(0, -24), 1, 0.38, 0.86 }.play(m_card);
-    if (m_banner->isVisible() && !bannerWasShown)
-        Entrance { QPointF(trailing(24), 0), 1, 0.36, 0.86 }.play(m_banner);
-}
-
-qreal MainShellView::trailing(qreal distance) const
-{
-    return layoutDirection() == Qt::RightToLeft ? -distance : distance;
 }
 
 void MainShellView::layoutChildren()

@@ -68,8 +68,6 @@ private:
     void followPalette();
     void followNotices();
     void layoutChildren();
-    // A distance towards the trailing edge: right, or left in a right-to-left layout.
-    qreal trailing(qreal distance) const;
     void crossFade(const QPixmap &from);
 
     AppStore &m_store;
