@@ -3,6 +3,7 @@
 
 #include "AppStore.h"
 
+#include "MinuteSeconds.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 
@@ -17,8 +18,6 @@
 #include <QScopeGuard>
 #include <QUrl>
 
-#include <limits>
-
 namespace Quorvel {
 
 namespace {
@@ -26,16 +25,6 @@ namespace {
 const QString snapshotMethod = QStringLiteral("browser.snapshot");
 constexpr qint64 timeRuleGuard = 72'000;
 constexpr qint64 domainRuleGuard = 300;
-
-// minutes × 60 of a stored value that may be anything.
-qint64 secondsOf(qint64 minutes)
-{
-    constexpr qint64 largest = std::numeric_limits<qint64>::max() / 60;
-    constexpr qint64 smallest = std::numeric_limits<qint64>::min() / 60;
-    return minutes > largest ? std::numeric_limits<qint64>::max()
-        : minutes < smallest ? std::numeric_limits<qint64>::min()
-                             : minutes * 60;
-}
 
 // The host an address names, lower-cased, with every "www." taken out; empty without one.
 QString candidateHost(const QUrl &url)
@@ -188,7 +177,7 @@ QCoro::Task<> AppStore::evaluateAutomations()
     for (const AutomationRule &rule : rules) {
         if (rule.trigger != AutomationTrigger::idle || !rule.idleMinutes || *rule.idleMinutes < 1)
             continue;
-        const qint64 threshold = secondsOf(*rule.idleMinutes);
+        const qint64 threshold = secondsOfMinutes(*rule.idleMinutes);
         if (fired(rule, threshold, now))
             continue;
         if (m_idleSeconds() >= threshold)

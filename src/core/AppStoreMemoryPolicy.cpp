@@ -5,6 +5,7 @@
 #include "AppStore.h"
 
 #include "LocalInsightsService.h"
+#include "MinuteSeconds.h"
 #include "SwitchPlan.h"
 
 #include "connectors/NativeMessagingBridge.h"
@@ -14,8 +15,6 @@
 
 #include <QPointer>
 #include <QSet>
-
-#include <limits>
 
 namespace Quorvel {
 
@@ -32,15 +31,6 @@ QJsonObject sleepParameters(const QString &nativeID)
     return QJsonObject { { QStringLiteral("nativeID"), nativeID }, { QStringLiteral("sleeping"), true } };
 }
 
-qint64 saturatedSeconds(qint64 minutes)
-{
-    if (minutes > std::numeric_limits<qint64>::max() / 60)
-        return std::numeric_limits<qint64>::max();
-    if (minutes < std::numeric_limits<qint64>::min() / 60)
-        return std::numeric_limits<qint64>::min();
-    return minutes * 60;
-}
-
 } // namespace
 
 QCoro::Task<> AppStore::enforceActiveMemoryPolicy()
@@ -53,7 +43,7 @@ QCoro::Task<> AppStore::enforceActiveMemoryPolicy()
     const qint64 setting = m_onBattery() ? m_preferences.value(PreferenceKeys::memoryBatteryMinutes)
                                          : m_preferences.value(PreferenceKeys::memoryACMinutes);
     const qint64 limit = std::max(std::min(setting, mode.memoryPolicy.sleepAfterMinutes), minimumSleepMinutes);
-    const QDateTime cutoff = m_clock.now().addSecs(-saturatedSeconds(limit));
+    const QDateTime cutoff = m_clock.now().addSecs(-secondsOfMinutes(limit));
 
     QList<BrowserTab> candidates;
     for (const BrowserTab &tab : mode.tabs) {
@@ -137,7 +127,7 @@ void AppStore::evaluateContextReminder()
     const qint64 minutes = m_preferences.value(PreferenceKeys::contextReminderMinutes);
     if (minutes < 1 || m_contextReminderWasSent)
         return;
-    if (m_activeModeStartedAt.secsTo(m_clock.now()) < saturatedSeconds(minutes))
+    if (m_activeModeStartedAt.secsTo(m_clock.now()) < secondsOfMinutes(minutes))
         return;
     m_contextReminderWasSent = true;
     const QString name = activeMode().name;
