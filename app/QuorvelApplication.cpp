@@ -16,6 +16,9 @@
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarContent.h"
+#include "ui/onboarding/OnboardingPage.h"
+#include "ui/screens/ScreenPages.h"
+#include "ui/settings/SettingsWindowFactory.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -45,12 +48,10 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
 
     m_mainWindow = std::make_unique<MainWindow>(*m_store, *m_preferences, *m_updates, Clock::system());
     m_theme->attach(m_mainWindow.get());
-    m_settingsWindow = std::make_unique<SettingsWindow>();
-    m_theme->attach(m_settingsWindow.get());
-    // The command menu's shortcuts work from the settings window too.
-    m_settingsWindow->addActions(
-        { m_mainWindow->commandMenu()->paletteAction(), m_mainWindow->commandMenu()->undoAction() });
-    connect(m_mainWindow->shell(), &MainShellView::settingsRequested, m_settingsWindow.get(), &SettingsWindow::present);
+    const ScreenContext context = screenContext();
+    m_mainWindow->shell()->setPageFactory(screenPages(context));
+    m_mainWindow->shell()->setOnboardingFactory([context] { return makeOnboardingPage(context); });
+    connect(m_mainWindow->shell(), &MainShellView::settingsRequested, this, &QuorvelApplication::presentSettings);
 
     m_menuBarContent = std::make_unique<MenuBarContent>(*m_store, *m_preferences,
         MenuBarContent::Actions {
@@ -68,8 +69,28 @@ QuorvelApplication::~QuorvelApplication()
     // Windows and menus hold the store: they go first.
     m_tray.reset();
     m_menuBarContent.reset();
-    m_settingsWindow.reset();
+    delete m_settingsWindow;
     m_mainWindow.reset();
+}
+
+ScreenContext QuorvelApplication::screenContext()
+{
+    return ScreenContext { *m_store, *m_preferences, Clock::system(), *m_theme, *m_updates,
+        [this] { m_mainWindow->present(); } };
+}
+
+void QuorvelApplication::presentSettings()
+{
+    if (!m_settingsWindow) {
+        m_settingsWindow = makeSettingsWindow(screenContext());
+        m_theme->attach(m_settingsWindow);
+        // The command menu's shortcuts work from the settings window too.
+        m_settingsWindow->addActions(
+            { m_mainWindow->commandMenu()->paletteAction(), m_mainWindow->commandMenu()->undoAction() });
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
 }
 
 void QuorvelApplication::start()

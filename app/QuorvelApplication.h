@@ -3,8 +3,11 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include "core/AppStore.h"
+#include "ui/shell/ScreenContext.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/StateRepository.h"
 
@@ -18,7 +21,6 @@ class MainWindow;
 class MenuBarContent;
 class PortalSystemAppearance;
 class Preferences;
-class SettingsWindow;
 class ApplicationInstance;
 class Theme;
 class TrayController;
@@ -46,8 +48,12 @@ public:
 
     AppStore &store() { return *m_store; }
     MainWindow &mainWindow() { return *m_mainWindow; }
+    // Opens the settings window, or raises the one already open.
+    void presentSettings();
+    QWidget *settingsWindow() const { return m_settingsWindow; }
 
 private:
+    ScreenContext screenContext();
     void bootstrap();
     void perform(const QJsonObject &request);
 
@@ -59,7 +65,7 @@ private:
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    QPointer<QWidget> m_settingsWindow;
     std::unique_ptr<MenuBarContent> m_menuBarContent;
     std::unique_ptr<TrayController> m_tray;
     ApplicationShortcutGuard *m_shortcutGuard;

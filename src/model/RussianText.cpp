@@ -61,4 +61,22 @@ QString clients(qint64 count)
     return phrase(count, { u"клиент", u"клиента", u"клиентов" });
 }
 
+QString relativeTime(const QDateTime &moment, const QDateTime &now)
+{
+    const qint64 seconds = moment.secsTo(now);
+    const bool future = seconds < 0;
+    // Whole minutes towards zero; the magnitude is taken after dividing, so the minimum stays safe.
+    const qint64 minutes = future ? -(seconds / 60) : seconds / 60;
+    if (minutes < 1)
+        return QStringLiteral("только что");
+    QString amount;
+    if (minutes < 60)
+        amount = phrase(minutes, { u"минуту", u"минуты", u"минут" });
+    else if (minutes < 60 * 24)
+        amount = phrase(minutes / 60, { u"час", u"часа", u"часов" });
+    else
+        amount = phrase(minutes / (60 * 24), { u"день", u"дня", u"дней" });
+    return future ? QStringLiteral("через ") + amount : amount + QStringLiteral(" назад");
+}
+
 } // namespace Quorvel::RussianText

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include <limits>
 
 using namespace Quorvel;
@@ -97,4 +99,32 @@ TEST(RussianText, WholePhrases)
     };
     for (const auto &[actual, expected] : cases)
         EXPECT_EQ(actual, expected);
+}
+
+TEST(RussianText, RelativeTimeTakesTheLargestWholeUnit)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    const struct {
+        qint64 secondsAgo;
+        const char16_t *expected;
+    } cases[] = {
+        { 0, u"только что" },
+        { 59, u"только что" },
+        { 60, u"1 минуту назад" },
+        { 2 * 60, u"2 минуты назад" },
+        { 5 * 60, u"5 минут назад" },
+        { 21 * 60 + 59, u"21 минуту назад" },
+        { 3600, u"1 час назад" },
+        { 3 * 3600, u"3 часа назад" },
+        { 5 * 3600, u"5 часов назад" },
+        { 86400, u"1 день назад" },
+        { 2 * 86400, u"2 дня назад" },
+        { 11 * 86400, u"11 дней назад" },
+        { -30, u"только что" },
+        { -5 * 60, u"через 5 минут" },
+        { -21 * 3600, u"через 21 час" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RussianText::relativeTime(now.addSecs(-c.secondsAgo), now), QString::fromUtf16(c.expected))
+            << c.secondsAgo;
 }

@@ -57,9 +57,11 @@ private:
     qreal m_opacity = 1;
 };
 
-// Stands in for the onboarding wizard until it is built: its one button does what the wizard's
+} // namespace
+
+// Stands in for the onboarding wizard where none is given: its one button does what the wizard's
 // completion does.
-QWidget *onboardingPlaceholder(AppStore &store, Preferences &preferences)
+QWidget *MainShellView::placeholderOnboarding(AppStore &store, Preferences &preferences)
 {
     auto *page = new FeaturePage(QStringLiteral("Настройка Quorvel"), QString());
     auto *finish = new QuorvelButton(QStringLiteral("Завершить настройку"), QuorvelButton::Kind::primary);
@@ -70,8 +72,6 @@ QWidget *onboardingPlaceholder(AppStore &store, Preferences &preferences)
     });
     return page;
 }
-
-} // namespace
 
 MainShellView::MainShellView(AppStore &store, Preferences &preferences, Clock &clock, QWidget *parent)
     : QWidget(parent)
@@ -122,6 +122,16 @@ MainShellView::PageFactory MainShellView::placeholderPages()
     };
 }
 
+void MainShellView::setOnboardingFactory(OnboardingFactory factory)
+{
+    m_onboardingFactory = std::move(factory);
+    if (m_onboarding) {
+        delete m_onboarding;
+        m_onboarding = nullptr;
+        updateState();
+    }
+}
+
 void MainShellView::setPageFactory(PageFactory factory)
 {
     m_pageFactory = std::move(factory);
@@ -157,7 +167,7 @@ void MainShellView::updateState()
         next = State::onboarding;
 
     if (next == State::onboarding && !m_onboarding) {
-        m_onboarding = onboardingPlaceholder(m_store, m_preferences);
+        m_onboarding = m_onboardingFactory ? m_onboardingFactory() : placeholderOnboarding(m_store, m_preferences);
         m_onboarding->setParent(this);
         m_onboarding->setAccessibleName(QStringLiteral("onboarding-profile-v2"));
     } else if (next != State::onboarding && m_onboarding) {

@@ -38,6 +38,10 @@ public:
 
     static PageFactory placeholderPages();
     void setPageFactory(PageFactory factory);
+    // Builds the page shown until onboarding is complete.
+    using OnboardingFactory = std::function<QWidget *()>;
+    static QWidget *placeholderOnboarding(AppStore &store, Preferences &preferences);
+    void setOnboardingFactory(OnboardingFactory factory);
 
     State state() const { return m_state; }
     AppDestination selection() const;
@@ -73,6 +77,7 @@ private:
     AppStore &m_store;
     Preferences &m_preferences;
     PageFactory m_pageFactory;
+    OnboardingFactory m_onboardingFactory;
     State m_state = State::loading;
 
     LoadingShellView *m_loading;

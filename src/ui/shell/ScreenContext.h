@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+namespace Quorvel {
+
+class AppStore;
+class Clock;
+class Preferences;
+class Theme;
+class UpdateService;
+
+// What every screen, the settings window and the onboarding views are built with: the process's
+// one store, preferences, clock, theme and updater. presentMainWindow shows, raises and activates
+// the main window (empty where there is none, as in tests of a lone screen).
+struct ScreenContext {
+    AppStore &store;
+    Preferences &preferences;
+    Clock &clock;
+    Theme &theme;
+    UpdateService &updates;
+    std::function<void()> presentMainWindow;
+};
+
+} // namespace Quorvel
