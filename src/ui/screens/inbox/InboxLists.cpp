@@ -30,7 +30,7 @@ QList<WorkMode> moveTargets(const PersistedState &state)
     return targets;
 }
 
-QString returnTimeText(const QDateTime &moment, const QLocale &locale)
+QString hourMinutePattern(const QLocale &locale)
 {
     // The locale's own short time format decides the hour's digits and whether it uses AM/PM;
     // seconds, which some locales' short format carries, are left out.
@@ -41,9 +41,12 @@ QString returnTimeText(const QDateTime &moment, const QLocale &locale)
     const bool twelveHours = timeFormat.contains(QLatin1Char('a'), Qt::CaseInsensitive);
     if (twelveHours)
         hourPattern = hourPattern.toLower();
-    const QString pattern = QStringLiteral("d MMM, ") + hourPattern + QStringLiteral(":mm")
-        + (twelveHours ? QStringLiteral(" AP") : QString());
-    return locale.toString(moment.toLocalTime(), pattern);
+    return hourPattern + QStringLiteral(":mm") + (twelveHours ? QStringLiteral(" AP") : QString());
+}
+
+QString returnTimeText(const QDateTime &moment, const QLocale &locale)
+{
+    return locale.toString(moment.toLocalTime(), QStringLiteral("d MMM, ") + hourMinutePattern(locale));
 }
 
 } // namespace Quorvel::InboxLists

@@ -22,5 +22,7 @@ QList<WorkMode> moveTargets(const PersistedState &state);
 // When a postponed tab comes back, in local time: day, abbreviated month, hours and minutes in the
 // locale's way ("15 дек., 09:00", "15 Dec, 9:00 AM").
 QString returnTimeText(const QDateTime &moment, const QLocale &locale);
+// The locale's hours and minutes without seconds: "HH:mm", "h:mm AP".
+QString hourMinutePattern(const QLocale &locale);
 
 } // namespace Quorvel::InboxLists
