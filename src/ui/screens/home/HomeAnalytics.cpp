@@ -47,6 +47,22 @@ QAccessibleInterface *adviceTextFactory(const QString &className, QObject *objec
     return new ReadThroughRow(widget);
 }
 
+// The texts read one after another as sentences, each ending in one full stop.
+QString sentences(const QStringList &texts)
+{
+    QString joined;
+    for (const QString &text : texts) {
+        if (text.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += QLatin1Char(' ');
+        joined += text;
+        if (!QStringLiteral(".!?…").contains(text.back()))
+            joined += QLatin1Char('.');
+    }
+    return joined;
+}
+
 } // namespace
 
 HomeAnalyticsCard::HomeAnalyticsCard(QWidget *parent)
@@ -169,8 +185,7 @@ void AdviceRow::setRecommendation(const QuorvelLocalRecommendation &recommendati
     m_action->setText(recommendation.actionTitle.value_or(QString()));
     m_action->updateGeometry();
     m_action->setVisible(recommendation.actionTitle.has_value());
-    setAccessibleName(recommendation.title + QStringLiteral(". ") + recommendation.detail + QStringLiteral(". ")
-        + recommendation.explanation);
+    setAccessibleName(sentences({ recommendation.title, recommendation.detail, recommendation.explanation }));
 }
 
 HomeAssistantCard::HomeAssistantCard(QWidget *parent)
