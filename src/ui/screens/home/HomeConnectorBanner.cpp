@@ -65,6 +65,7 @@ void HomeConnectorBanner::showBanner(const std::optional<HomeFigures::ConnectorB
                 m_row->insertWidget(0, icon, 0, Qt::AlignVCenter);
             }
             m_icon = icon;
+            m_icon->show();
         }
         m_detail->setText(banner->detail);
         m_connect->setText(banner->connectTitle.value_or(QString()));

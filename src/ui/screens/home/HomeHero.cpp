@@ -115,6 +115,7 @@ void HomeHero::showMode(const WorkMode &active, const std::optional<BrowserConne
         if (kind) {
             m_browser = new BrowserStatusPill(*kind, positive);
             m_pills->insertWidget(1, m_browser);
+            m_browser->show();
         }
         m_browserKind = kind;
     } else if (m_browser && positive != m_browserPositive) {

@@ -25,7 +25,7 @@ InboxDateSheet::InboxDateSheet(const BrowserTab &tab, const QDateTime &initial, 
 {
     setWindowTitle(QStringLiteral("Когда вернуть вкладку?"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(width);
+    setFixedWidth(sheetWidth);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 28);
@@ -37,7 +37,7 @@ InboxDateSheet::InboxDateSheet(const BrowserTab &tab, const QDateTime &initial, 
     auto *title = new TokenLabel(tab.title, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
     title->setWordWrap(true);
     title->setMaximumHeight(2 * QFontMetrics(title->font()).lineSpacing());
-    title->setFixedWidth(width - 2 * 28);
+    title->setFixedWidth(sheetWidth - 2 * 28);
     title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(title);
 

@@ -18,7 +18,7 @@ class InboxDateSheet : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int width = 440;
+    static constexpr int sheetWidth = 440;
 
     InboxDateSheet(const BrowserTab &tab, const QDateTime &initial, const QDateTime &now, QWidget *parent);
 

@@ -179,6 +179,7 @@ void InboxView::refresh()
         m_postponedHeading = new SectionHeading(QStringLiteral("Отложенные"),
             RussianText::tabs(lists.postponed.size()) + QStringLiteral(" вернутся на разбор автоматически"));
         m_postponedColumn->insertWidget(0, m_postponedHeading);
+        m_postponedHeading->show();
         m_headingCount = lists.postponed.size();
     }
     m_postponedSection->setVisible(!lists.postponed.isEmpty());
@@ -198,6 +199,7 @@ void InboxView::refreshHeader()
         m_selectionPill = new StatusPill(
             QStringLiteral("Выбрано: ") + QString::number(m_selected.size()), QStringLiteral("checkmark.circle"), true);
         m_headerRow->insertWidget(1, m_selectionPill);
+        m_selectionPill->show();
         m_pillCount = m_selected.size();
     } else if (!any && m_selectionPill) {
         delete m_selectionPill;
