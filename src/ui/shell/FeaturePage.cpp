@@ -54,6 +54,10 @@ FeaturePage::FeaturePage(const QString &title, const QString &subtitle, QWidget 
     m_column->addLayout(header);
     m_column->addLayout(m_content);
     m_column->addStretch(1);
+    // The page is as tall as its content at the viewport's width (height for width). Left to its
+    // minimum size hint, the scroll area would also keep the height wrapped texts take at their
+    // narrowest, and leave empty space below the content.
+    m_page->setMinimumHeight(1);
     setWidget(m_page);
     applyDensity();
 }
