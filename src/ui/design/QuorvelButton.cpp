@@ -4,6 +4,7 @@
 #include "ui/design/Motion.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/design/assets/SymbolImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,10 +39,18 @@ QuorvelButton::QuorvelButton(const QString &text, Kind kind, QWidget *parent)
     connect(this, &QAbstractButton::released, this, [follow] { follow(false); });
 }
 
+void QuorvelButton::setSymbol(const QString &systemName)
+{
+    m_symbol = systemName;
+    updateGeometry();
+    update();
+}
+
 QSize QuorvelButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(qCeil(metrics.horizontalAdvance(text())) + 2 * horizontalPadding,
+    const qreal symbol = m_symbol.isEmpty() ? 0 : SymbolImages::edgeForPointSize(symbolPointSize) + symbolSpacing;
+    return QSize(qCeil(symbol + metrics.horizontalAdvance(text())) + 2 * horizontalPadding,
         qCeil(metrics.height()) + 2 * verticalPadding);
 }
 
@@ -62,7 +71,7 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
-    painter.setOpacity(1.0 - 0.16 * m_progress);
+    painter.setOpacity((1.0 - 0.16 * m_progress) * (isEnabled() ? 1.0 : 0.45));
 
     const bool down = isDown();
     QColor fill;
@@ -80,9 +89,26 @@ void QuorvelButton::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
     }
-    painter.setPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary);
+    if (hasFocus()) {
+        painter.setPen(QPen(tokens.borderStrong, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius - 0.75));
+    }
+    const QColor ink = m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary;
+    painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (m_symbol.isEmpty()) {
+        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    const QFontMetricsF metrics(font());
+    const qreal edge = SymbolImages::edgeForPointSize(symbolPointSize);
+    const qreal width = edge + symbolSpacing + metrics.horizontalAdvance(text());
+    const qreal left = bounds.center().x() - width / 2;
+    SymbolImages::paint(
+        painter, QRectF(left, bounds.center().y() - edge / 2, edge, edge), m_symbol, symbolPointSize, QFont::Medium, ink);
+    painter.drawText(QRectF(left + edge + symbolSpacing, bounds.top(), width - edge - symbolSpacing, bounds.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 } // namespace Quorvel

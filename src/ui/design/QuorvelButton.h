@@ -8,7 +8,8 @@ namespace Quorvel {
 
 // The application's text button in its three kinds: primary (inverse fill), secondary (card fill
 // with an outline) and quiet (no fill at rest). Pressed, every kind takes the tertiary fill, shrinks
-// to 0.975 and dims to 0.84 with a 0.11 s ease-out, whatever the reduce-motion setting.
+// to 0.975 and dims to 0.84 with a 0.11 s ease-out, whatever the reduce-motion setting. A symbol can
+// lead the label; a disabled button fades, a focused one shows a ring.
 class QuorvelButton : public QAbstractButton {
     Q_OBJECT
 
@@ -18,6 +19,8 @@ public:
     QuorvelButton(const QString &text, Kind kind, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &systemName);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -25,6 +28,8 @@ public:
     static constexpr int horizontalPadding = 16;
     static constexpr int verticalPadding = 10;
     static constexpr qreal cornerRadius = 9;
+    static constexpr qreal symbolPointSize = 13;
+    static constexpr int symbolSpacing = 6;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,6 +37,7 @@ protected:
 
 private:
     Kind m_kind;
+    QString m_symbol;
     QVariantAnimation *m_press;
     qreal m_progress = 0;
 };
