@@ -1,5 +1,7 @@
 #include "HistoryScreen.h"
 
+#include "ui/screens/common/MenuTextButton.h"
+
 #include "storage/CustomIconFile.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/assets/CustomIconCache.h"

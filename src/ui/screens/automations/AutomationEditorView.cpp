@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,29 +22,39 @@ namespace Quorvel {
 
 namespace {
 
+constexpr int fieldHeight = 30;
+
 QLineEdit *textField(const QString &placeholder)
 {
     auto *field = new QLineEdit;
     field->setPlaceholderText(placeholder);
     field->setFont(QuorvelType::sans(13, QFont::Normal));
     field->setClearButtonEnabled(false);
+    field->setMinimumHeight(fieldHeight);
     return field;
 }
 
-// "Триггер" and its picker on one line, as a labelled pop-up.
-QHBoxLayout *pickerRow(const QString &title, QComboBox *picker)
+// The two pickers as labelled pop-ups, their labels in one column.
+QGridLayout *pickerRows(const QList<std::pair<QString, QComboBox *>> &pickers)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    auto *label = new TokenLabel(title, QuorvelType::sans(13, QFont::Normal), TokenLabel::Colour::primary);
-    label->setBuddy(picker);
-    picker->setAccessibleName(title);
-    picker->setFont(QuorvelType::sans(13, QFont::Normal));
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    picker->setMinimumContentsLength(12);
-    row->addWidget(label);
-    row->addWidget(picker, 1);
-    return row;
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    for (const auto &[title, picker] : pickers) {
+        auto *label = new TokenLabel(title, QuorvelType::sans(13, QFont::Normal), TokenLabel::Colour::primary);
+        label->setBuddy(picker);
+        picker->setAccessibleName(title);
+        picker->setFont(QuorvelType::sans(13, QFont::Normal));
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        picker->setMinimumContentsLength(12);
+        picker->setMinimumHeight(fieldHeight);
+        grid->addWidget(label, row, 0, Qt::AlignVCenter);
+        grid->addWidget(picker, row, 1);
+        ++row;
+    }
+    return grid;
 }
 
 QWidget *fieldGroup(QLayout *layout)
@@ -96,8 +107,10 @@ AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent)
     m_idle->setPrefix(QStringLiteral("После "));
     m_idle->setSuffix(QStringLiteral(" мин"));
     m_idle->setAccessibleName(QStringLiteral("Минут без действий"));
-    for (StepSpinBox *stepper : { m_hour, m_minute, m_idle })
+    for (StepSpinBox *stepper : { m_hour, m_minute, m_idle }) {
         stepper->setFont(QuorvelType::sans(13, QFont::Normal));
+        stepper->setMinimumHeight(fieldHeight);
+    }
     m_approval->setChecked(start.requiresApproval);
     m_approval->setFont(QuorvelType::sans(13, QFont::Normal));
 
@@ -130,8 +143,7 @@ AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent)
     column->addWidget(new TokenLabel(
         QStringLiteral("Новое правило"), QuorvelType::sans(28, QFont::Medium), TokenLabel::Colour::primary));
     column->addWidget(m_title);
-    column->addLayout(pickerRow(QStringLiteral("Триггер"), m_trigger));
-    column->addLayout(pickerRow(QStringLiteral("Целевой режим"), m_target));
+    column->addLayout(pickerRows({ { QStringLiteral("Триггер"), m_trigger }, { QStringLiteral("Целевой режим"), m_target } }));
     column->addWidget(m_domainFields);
     column->addWidget(m_timeFields);
     column->addWidget(m_idleFields);

@@ -4,12 +4,12 @@
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/MenuTextButton.h"
 #include "ui/screens/common/SymbolTile.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -42,6 +42,7 @@ HistoryRow::HistoryRow(QWidget *parent)
     texts->setContentsMargins(0, 0, 0, 0);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
+    texts->addStretch(1);
 
     m_trailing->setSpacing(8);
     m_trailing->setContentsMargins(0, 0, 0, 0);
@@ -145,15 +146,7 @@ void HistoryRow::ensureRestore()
 {
     if (m_restore)
         return;
-    m_restore = new QToolButton(this);
-    m_restore->setText(QStringLiteral("Восстановить"));
-    m_restore->setFont(QuorvelType::sans(13, QFont::Medium));
-    m_restore->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_restore->setAutoRaise(true);
-    m_restore->setPopupMode(QToolButton::InstantPopup);
-    m_restore->setFocusPolicy(Qt::StrongFocus);
-    m_restore->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_restore->setCursor(Qt::PointingHandCursor);
+    m_restore = new MenuTextButton(QStringLiteral("Восстановить"), this);
     // The menu belongs to its button: a row is never deleted while its menu is open.
     m_menu = new QMenu(m_restore);
     QAction *full = m_menu->addAction(QStringLiteral("Восстановить полностью"));

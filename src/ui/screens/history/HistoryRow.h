@@ -6,11 +6,11 @@
 
 class QHBoxLayout;
 class QMenu;
-class QToolButton;
 class QVBoxLayout;
 
 namespace Quorvel {
 
+class MenuTextButton;
 class QuorvelButton;
 class SymbolTile;
 class TokenLabel;
@@ -39,7 +39,7 @@ public:
     SymbolTile *tile() const { return m_tile; }
     TokenLabel *titleLabel() const { return m_title; }
     QuorvelButton *bringBackButton() const { return m_bringBack; }
-    QToolButton *restoreButton() const { return m_restore; }
+    MenuTextButton *restoreButton() const { return m_restore; }
     QMenu *restoreMenu() const { return m_menu; }
     bool isMenuOpen() const;
     // The focusable control shown, if any.
@@ -72,7 +72,7 @@ private:
     TokenLabel *m_detail;
     TokenLabel *m_time;
     QuorvelButton *m_bringBack = nullptr;
-    QToolButton *m_restore = nullptr;
+    MenuTextButton *m_restore = nullptr;
     QMenu *m_menu = nullptr;
     // What the menu's items act on: fixed while the menu is open, so a publication meanwhile does
     // not change what the user chose.

@@ -5,11 +5,11 @@
 #include "platform/Clock.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SurfaceCard.h"
+#include "ui/screens/common/MenuTextButton.h"
 #include "ui/screens/history/HistoryRow.h"
 #include "ui/screens/history/SnapshotRestoreView.h"
 
 #include <QMenu>
-#include <QToolButton>
 #include <QSet>
 #include <QVBoxLayout>
 

@@ -177,9 +177,10 @@ void SnapshotTabDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetricsF(url).elidedText(tab.url, Qt::ElideRight, width));
 
-    // The pill is drawn by the pill itself, in the sheet's text colour.
+    // The pill as the pill itself paints it, in the sheet's text colour.
+    pill->resize(pillSize);
+    painter->drawPixmap(pillAt, pill->grab());
     painter->restore();
-    pill->render(painter, pillAt.toPoint(), QRegion(), QWidget::DrawChildren);
 }
 
 bool SnapshotTabDelegate::editorEvent(
