@@ -155,6 +155,10 @@ public:
     // pending intent. Call it right after construction, before anything can ask for a change.
     void bootstrap();
 
+    // A change of the library that a screen makes itself, published at once. It takes no undo
+    // point and does not save: the caller brackets it with checkpoint() and persist().
+    void changeState(const std::function<void(PersistedState &)> &change);
+
     // Undo and the save chain.
     void checkpoint();
     void undo();

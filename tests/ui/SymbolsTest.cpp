@@ -56,6 +56,10 @@ TEST(Symbols, EveryNameTheCodeUsesIsInTheTable)
         used.append(BrandIconView::fallbackSystemName(browser));
     for (const WorkMode &mode : EmptyStateFactory::make().modes)
         used.append(mode.symbol);
+    // The history and automations screens and their sheets.
+    used << QStringLiteral("checkmark.square.fill") << QStringLiteral("square") << QStringLiteral("globe")
+         << QStringLiteral("bolt.fill") << QStringLiteral("plus") << QStringLiteral("hand.raised")
+         << QStringLiteral("ellipsis") << QStringLiteral("bell.badge");
     for (const QString &name : used)
         EXPECT_TRUE(SymbolCatalog::shared().contains(name)) << name.toStdString();
 }

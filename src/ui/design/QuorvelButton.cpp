@@ -94,7 +94,7 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
-    painter.setOpacity(1.0 - 0.16 * m_progress);
+    painter.setOpacity((1.0 - 0.16 * m_progress) * (isEnabled() ? 1.0 : 0.45));
 
     const bool down = isDown();
     QColor fill;
