@@ -6,6 +6,7 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/BrandIconCatalog.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/ElidedLabel.h"
 #include "ui/screens/modes/DragHandle.h"
 #include "ui/screens/modes/ModeEditorModel.h"
 
@@ -36,7 +37,7 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     , m_handle(new DragHandle(tab.id, 18, QStringLiteral("Перетащите, чтобы изменить порядок")))
     , m_icon(new BrandIconView(iconContent(tab)))
     , m_title(new QLineEdit(tab.title))
-    , m_url(new TokenLabel(tab.url, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_url(new ElidedLabel(tab.url, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
     , m_role(new QComboBox)
     , m_group(new QLineEdit(tab.groupName.value_or(QString())))
     , m_chooseIcon(new IconButton(QStringLiteral("photo"), QStringLiteral("Выбрать собственную иконку")))
@@ -53,8 +54,6 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     m_title->setAccessibleName(QStringLiteral("Название"));
     m_title->setFont(QuorvelType::sans(13, QFont::Medium));
     // The address is one line, cut at the card's edge rather than widening the row.
-    m_url->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_url->setTextInteractionFlags(Qt::NoTextInteraction);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(m_title);
@@ -105,9 +104,8 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
     // Only what differs is set, so a field being typed in keeps its cursor and selection.
     if (m_title->text() != tab.title)
         m_title->setText(tab.title);
-    if (m_url->text() != tab.url)
-        m_url->setText(tab.url);
-    m_url->setToolTip(tab.url.toHtmlEscaped());
+    if (m_url->fullText() != tab.url)
+        m_url->setFullText(tab.url);
     const int role = m_role->findData(int(tab.role));
     if (m_role->currentIndex() != role)
         m_role->setCurrentIndex(role);
@@ -135,7 +133,7 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
 
 QString ModeEditorTabRow::urlText() const
 {
-    return m_url->text();
+    return m_url->fullText();
 }
 
 void ModeEditorTabRow::moveWithNeighbour(bool up)

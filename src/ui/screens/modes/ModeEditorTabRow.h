@@ -12,6 +12,7 @@ namespace Quorvel {
 
 class BrandIconView;
 class DragHandle;
+class ElidedLabel;
 class IconButton;
 class ModeEditorModel;
 class TokenLabel;
@@ -58,7 +59,7 @@ private:
     DragHandle *m_handle;
     BrandIconView *m_icon;
     QLineEdit *m_title;
-    TokenLabel *m_url;
+    ElidedLabel *m_url;
     QComboBox *m_role;
     QLineEdit *m_group;
     IconButton *m_chooseIcon;
