@@ -11,6 +11,7 @@
 #include "ui/screens/modes/ModeEditorTabRow.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -108,16 +109,14 @@ ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *pare
     connect(m_selectAll, &QAbstractButton::clicked, &m_model, &ModeEditorModel::selectAll);
     connect(m_clean, &QAbstractButton::clicked, &m_model, &ModeEditorModel::normalizeTabs);
     connect(m_groupField, &QLineEdit::textChanged, &m_model, &ModeEditorModel::setBulkGroupName);
-    connect(m_groupField, &QLineEdit::returnPressed, &m_model, &ModeEditorModel::applyGroupToSelection);
     connect(m_applyGroup, &QAbstractButton::clicked, &m_model, &ModeEditorModel::applyGroupToSelection);
     connect(m_roleButton, &QAbstractButton::clicked, this,
         [this] { m_roleMenu->popup(m_roleButton->mapToGlobal(QPoint(0, m_roleButton->height() + 4))); });
     connect(m_deleteSelected, &QAbstractButton::clicked, &m_model, &ModeEditorModel::deleteSelection);
     connect(m_addField, &QLineEdit::textChanged, &m_model, &ModeEditorModel::setNewTabURL);
-    connect(m_addField, &QLineEdit::returnPressed, this, [this] {
-        if (m_model.canAddTab())
-            m_model.addTab();
-    });
+    // Return in these two fields runs their own button and never reaches the sheet's Сохранить.
+    m_addField->installEventFilter(this);
+    m_groupField->installEventFilter(this);
     connect(m_addButton, &QAbstractButton::clicked, &m_model, &ModeEditorModel::addTab);
     connect(&m_model, &ModeEditorModel::newTabURLChanged, this, [this] {
         if (m_addField->text() != m_model.newTabURL())
@@ -131,9 +130,19 @@ ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *pare
     sync();
 }
 
-bool ModeEditorTabSection::ownsReturn(const QWidget *focus) const
+bool ModeEditorTabSection::eventFilter(QObject *watched, QEvent *event)
 {
-    return focus == m_addField || focus == m_groupField;
+    if (event->type() == QEvent::KeyPress && (watched == m_addField || watched == m_groupField)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_groupField)
+                m_model.applyGroupToSelection();
+            else if (m_model.canAddTab())
+                m_model.addTab();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<ModeEditorTabRow *> ModeEditorTabSection::rows() const

@@ -25,10 +25,6 @@ class ModeEditorTabSection : public QWidget {
 public:
     explicit ModeEditorTabSection(ModeEditorModel &model, QWidget *parent = nullptr);
 
-    // Whether Return in this widget belongs to the section (the add and group fields) rather than
-    // to the sheet's Сохранить.
-    bool ownsReturn(const QWidget *focus) const;
-
     QList<ModeEditorTabRow *> rows() const;
     ModeEditorTabRow *row(const QUuid &tabID) const { return m_rows.value(tabID); }
     TokenLabel *countLabel() const { return m_count; }
@@ -43,6 +39,9 @@ public:
     EmptyState *emptyState() const { return m_empty; }
     QLineEdit *addField() const { return m_addField; }
     QuorvelButton *addButton() const { return m_addButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sync();

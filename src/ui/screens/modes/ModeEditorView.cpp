@@ -354,11 +354,7 @@ void ModeEditorView::save()
 void ModeEditorView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // The add field and the bulk group field act on Return themselves and keep the sheet open.
-        if (m_tabs->ownsReturn(focusWidget())) {
-            event->accept();
-            return;
-        }
+        // Fields with a button of their own (adding a tab, applying a group) take Return first.
         event->accept();
         save();
         return;
