@@ -116,7 +116,7 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
     const BrandIconView::Content content = iconContent(tab);
     if (m_icon->content().localIconPath != content.localIconPath || m_icon->content().serviceID != content.serviceID) {
         auto *icon = new BrandIconView(content);
-        m_layout->replaceWidget(m_icon, icon);
+        delete m_layout->replaceWidget(m_icon, icon);
         m_icon->deleteLater();
         m_icon = icon;
     }
