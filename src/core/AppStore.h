@@ -120,6 +120,11 @@ public:
     // still the message) and closes the error banner.
     void dismissToast(const QString &shownText);
     void dismissLastError();
+    // A message of a screen's own, for work that happens outside the store (the mode editor's draft
+    // edits and icon copies); shown like the store's own messages.
+    void setToast(const QString &text);
+    // The save and open panels the store was given; without any, every panel is cancelled.
+    FilePanelService &filePanels();
     bool isSwitchingBrowser() const { return m_switchingBrowser; }
     const QString &toast() const { return m_toast; }
     const QString &lastError() const { return m_lastError; }
@@ -348,7 +353,6 @@ private:
     // Publishing.
     void setState(PersistedState state);
     void publishState() { emit stateChanged(); }
-    void setToast(const QString &text);
     void setLastError(const QString &text);
     void showError(const QString &text); // lastError and toast
     void setHasPersistedLibrary(bool value);
@@ -364,7 +368,6 @@ private:
     // Backups, templates and the sync folder.
     QCoro::Task<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
-    FilePanelService &filePanels();
     void setICloudSyncEnabled(bool enabled);
     void enableICloudSync();
     void takeOverSyncCopy(PersistedState copy);

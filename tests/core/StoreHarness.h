@@ -96,6 +96,8 @@ struct StoreHarness {
     WindowSystem *windowSystem = &windows;
     // Never allowed to notify when left empty.
     DesktopNotifications *notifications = nullptr;
+    // Every panel is cancelled when left empty.
+    FilePanelService *filePanels = nullptr;
     // Discovery's answer: every browser kind, installed and with a manifest as listed.
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
@@ -117,6 +119,7 @@ struct StoreHarness {
             contextReminders.append({ mode, minutes });
         };
         services.notifications = notifications;
+        services.filePanels = filePanels;
         services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
             QList<BrowserConnection> found;
             for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {

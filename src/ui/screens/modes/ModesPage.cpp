@@ -1,12 +1,12 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/modes/ModesView.h"
 
 namespace Quorvel {
 
-QWidget *makeModesPage(const ScreenContext &)
+QWidget *makeModesPage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::modes), QString());
+    return new ModesView(context.store);
 }
 
 } // namespace Quorvel

@@ -1,0 +1,52 @@
+#include "ui/screens/modes/AccentSwatch.h"
+
+#include "ui/design/QuorvelPalette.h"
+#include "ui/design/Theme.h"
+#include "ui/screens/modes/ModeDraftRules.h"
+
+#include <QPainter>
+
+namespace Quorvel {
+
+AccentSwatch::AccentSwatch(const QString &hex, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_hex(hex)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Выбрать цвет ") + hex);
+    setToolTip(hex.toHtmlEscaped());
+    setFixedSize(sizeHint());
+}
+
+void AccentSwatch::setRinged(bool ringed)
+{
+    if (ringed == m_ringed)
+        return;
+    m_ringed = ringed;
+    update();
+}
+
+void AccentSwatch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ModeDraftRules::color(m_hex));
+    painter.drawEllipse(circle);
+    if (m_ringed) {
+        // White in every appearance, like the logo tiles, so it reads on each of the six colours.
+        painter.setPen(QPen(TileColours::fill(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(4, 4, -4, -4));
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(tokens.borderStrong, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,194 @@
+#include "ui/screens/modes/ModeEditorTabSection.h"
+
+#include "model/RussianText.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/SectionHeading.h"
+#include "ui/design/SurfaceCard.h"
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/modes/ModeEditorModel.h"
+#include "ui/screens/modes/ModeEditorTabRow.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+
+namespace Quorvel {
+
+namespace {
+
+class VerticalRule : public QWidget {
+public:
+    VerticalRule() { setFixedSize(1, 24); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::paletteFor(this).borderPrimary); }
+};
+
+QString escapedAction(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_count(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_selectAll(new QuorvelButton(QStringLiteral("Выбрать все"), QuorvelButton::Kind::quiet))
+    , m_clean(new QuorvelButton(QStringLiteral("Очистить дубликаты и метки"), QuorvelButton::Kind::secondary))
+    , m_selectionBar(new QWidget)
+    , m_groupField(new QLineEdit)
+    , m_applyGroup(new QuorvelButton(QStringLiteral("Применить группу"), QuorvelButton::Kind::secondary))
+    , m_roleButton(new QuorvelButton(QStringLiteral("Изменить роль"), QuorvelButton::Kind::secondary))
+    , m_roleMenu(new QMenu(this))
+    , m_deleteSelected(new QuorvelButton(QStringLiteral("Удалить выбранные"), QuorvelButton::Kind::secondary))
+    , m_list(new SurfaceCard(0))
+    , m_rowsLayout(new QVBoxLayout)
+    , m_empty(new EmptyState(QStringLiteral("rectangle.stack.badge.plus"), QStringLiteral("Вкладок пока нет"),
+          QStringLiteral("Добавьте URL ниже или сохраните текущее окно браузера.")))
+    , m_addField(new QLineEdit)
+    , m_addButton(new QuorvelButton(QStringLiteral("Добавить вкладку"), QuorvelButton::Kind::secondary))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(new SectionHeading(QStringLiteral("Вкладки режима"),
+                           QStringLiteral("Порядок здесь станет порядком вкладок в выбранном браузере.")),
+        1);
+    heading->addWidget(m_count, 0, Qt::AlignVCenter);
+    column->addLayout(heading);
+
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(10);
+    bar->addWidget(m_selectAll);
+    bar->addWidget(m_clean);
+    auto *selectionRow = new QHBoxLayout(m_selectionBar);
+    selectionRow->setContentsMargins(0, 0, 0, 0);
+    selectionRow->setSpacing(10);
+    selectionRow->addWidget(new VerticalRule);
+    m_groupField->setPlaceholderText(QStringLiteral("Группа / подрежим"));
+    m_groupField->setAccessibleName(QStringLiteral("Группа / подрежим"));
+    m_groupField->setFixedWidth(160);
+    m_groupField->setMinimumHeight(30);
+    selectionRow->addWidget(m_groupField);
+    selectionRow->addWidget(m_applyGroup);
+    selectionRow->addWidget(m_roleButton);
+    selectionRow->addWidget(m_deleteSelected);
+    bar->addWidget(m_selectionBar);
+    bar->addStretch(1);
+    column->addLayout(bar);
+
+    for (const EnumCase<TabRole> &role : enumCases<TabRole>()) {
+        QAction *action = m_roleMenu->addAction(escapedAction(title(role.value)));
+        const TabRole value = role.value;
+        connect(action, &QAction::triggered, this, [this, value] { m_model.applyRole(value); });
+    }
+
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_list->contentLayout()->addLayout(m_rowsLayout);
+    m_list->contentLayout()->addWidget(m_empty);
+    column->addWidget(m_list);
+
+    auto *add = new QHBoxLayout;
+    add->setSpacing(10);
+    m_addField->setPlaceholderText(QStringLiteral("https://example.com"));
+    m_addField->setAccessibleName(QStringLiteral("Адрес новой вкладки"));
+    m_addField->setMinimumHeight(30);
+    add->addWidget(m_addField, 1);
+    add->addWidget(m_addButton);
+    column->addLayout(add);
+
+    connect(m_selectAll, &QAbstractButton::clicked, &m_model, &ModeEditorModel::selectAll);
+    connect(m_clean, &QAbstractButton::clicked, &m_model, &ModeEditorModel::normalizeTabs);
+    connect(m_groupField, &QLineEdit::textChanged, &m_model, &ModeEditorModel::setBulkGroupName);
+    connect(m_applyGroup, &QAbstractButton::clicked, &m_model, &ModeEditorModel::applyGroupToSelection);
+    connect(m_roleButton, &QAbstractButton::clicked, this,
+        [this] { m_roleMenu->popup(m_roleButton->mapToGlobal(QPoint(0, m_roleButton->height() + 4))); });
+    connect(m_deleteSelected, &QAbstractButton::clicked, &m_model, &ModeEditorModel::deleteSelection);
+    connect(m_addField, &QLineEdit::textChanged, &m_model, &ModeEditorModel::setNewTabURL);
+    // Return in these two fields runs their own button and never reaches the sheet's Сохранить.
+    m_addField->installEventFilter(this);
+    m_groupField->installEventFilter(this);
+    connect(m_addButton, &QAbstractButton::clicked, &m_model, &ModeEditorModel::addTab);
+    connect(&m_model, &ModeEditorModel::newTabURLChanged, this, [this] {
+        if (m_addField->text() != m_model.newTabURL())
+            m_addField->setText(m_model.newTabURL());
+        m_addButton->setEnabled(m_model.canAddTab());
+    });
+    connect(&m_model, &ModeEditorModel::tabsChanged, this, &ModeEditorTabSection::sync);
+    connect(&m_model, &ModeEditorModel::selectionChanged, this, &ModeEditorTabSection::sync);
+
+    m_addButton->setEnabled(false);
+    sync();
+}
+
+bool ModeEditorTabSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_addField || watched == m_groupField)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_groupField)
+                m_model.applyGroupToSelection();
+            else if (m_model.canAddTab())
+                m_model.addTab();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<ModeEditorTabRow *> ModeEditorTabSection::rows() const
+{
+    QList<ModeEditorTabRow *> ordered;
+    for (int index = 0; index < m_rowsLayout->count(); ++index) {
+        if (auto *row = qobject_cast<ModeEditorTabRow *>(m_rowsLayout->itemAt(index)->widget()))
+            ordered.append(row);
+    }
+    return ordered;
+}
+
+void ModeEditorTabSection::sync()
+{
+    const QList<BrowserTab> &tabs = m_model.draft().tabs;
+    const QSet<QUuid> &selected = m_model.selectedTabIDs();
+    // Rows are kept by tab and only moved, never rebuilt, so whatever is being typed survives.
+    QSet<QUuid> present;
+    for (qsizetype index = 0; index < tabs.size(); ++index) {
+        const BrowserTab &tab = tabs[index];
+        present.insert(tab.id);
+        ModeEditorTabRow *row = m_rows.value(tab.id);
+        if (!row) {
+            row = new ModeEditorTabRow(m_model, tab);
+            m_rows.insert(tab.id, row);
+        }
+        if (m_rowsLayout->indexOf(row) != index) {
+            m_rowsLayout->removeWidget(row);
+            m_rowsLayout->insertWidget(int(index), row);
+        }
+        row->display(tab, selected.contains(tab.id), index == 0);
+    }
+    for (auto each = m_rows.begin(); each != m_rows.end();) {
+        if (present.contains(each.key())) {
+            ++each;
+            continue;
+        }
+        m_rowsLayout->removeWidget(each.value());
+        each.value()->hide();
+        each.value()->deleteLater();
+        each = m_rows.erase(each);
+    }
+    m_empty->setVisible(tabs.isEmpty());
+    m_count->setText(RussianText::tabs(tabs.size()));
+    m_selectionBar->setVisible(!selected.isEmpty());
+    m_deleteSelected->setEnabled(!m_model.selectionHasProtectedTab());
+}
+
+} // namespace Quorvel

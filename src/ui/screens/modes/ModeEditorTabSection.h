@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+
+class QLineEdit;
+class QMenu;
+class QVBoxLayout;
+
+namespace Quorvel {
+
+class EmptyState;
+class ModeEditorModel;
+class ModeEditorTabRow;
+class QuorvelButton;
+class SurfaceCard;
+class TokenLabel;
+
+// The bottom of the mode editor: the draft's tabs in the order the browser will get them, with
+// bulk actions on the ticked ones, cleaning, and a field to add a tab by its address.
+class ModeEditorTabSection : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ModeEditorTabSection(ModeEditorModel &model, QWidget *parent = nullptr);
+
+    QList<ModeEditorTabRow *> rows() const;
+    ModeEditorTabRow *row(const QUuid &tabID) const { return m_rows.value(tabID); }
+    TokenLabel *countLabel() const { return m_count; }
+    QuorvelButton *selectAllButton() const { return m_selectAll; }
+    QuorvelButton *cleanButton() const { return m_clean; }
+    QWidget *selectionBar() const { return m_selectionBar; }
+    QLineEdit *groupField() const { return m_groupField; }
+    QuorvelButton *applyGroupButton() const { return m_applyGroup; }
+    QuorvelButton *roleButton() const { return m_roleButton; }
+    QMenu *roleMenu() const { return m_roleMenu; }
+    QuorvelButton *deleteSelectedButton() const { return m_deleteSelected; }
+    EmptyState *emptyState() const { return m_empty; }
+    QLineEdit *addField() const { return m_addField; }
+    QuorvelButton *addButton() const { return m_addButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void sync();
+
+    ModeEditorModel &m_model;
+    TokenLabel *m_count;
+    QuorvelButton *m_selectAll;
+    QuorvelButton *m_clean;
+    QWidget *m_selectionBar;
+    QLineEdit *m_groupField;
+    QuorvelButton *m_applyGroup;
+    QuorvelButton *m_roleButton;
+    QMenu *m_roleMenu;
+    QuorvelButton *m_deleteSelected;
+    SurfaceCard *m_list;
+    QVBoxLayout *m_rowsLayout;
+    EmptyState *m_empty;
+    QHash<QUuid, ModeEditorTabRow *> m_rows;
+    QLineEdit *m_addField;
+    QuorvelButton *m_addButton;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,188 @@
+#include "ui/screens/modes/ModeListRow.h"
+
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/QuorvelInteractiveButtonStyle.h"
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/ElidedLabel.h"
+#include "ui/screens/modes/DragHandle.h"
+#include "ui/screens/modes/ModeSymbolView.h"
+#include "ui/screens/modes/ModeTree.h"
+
+#include <QDropEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr int padding = 12;
+constexpr int indentPerLevel = 18;
+constexpr qreal archivedOpacity = 0.66;
+
+// The active mode's 6-pixel dot.
+class ActiveDot : public QWidget {
+public:
+    ActiveDot() { setFixedSize(6, 6); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::paletteFor(this).textPrimary);
+        painter.drawEllipse(rect());
+    }
+};
+
+} // namespace
+
+ModeListRow::ModeListRow(const Shown &shown, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_shown(shown)
+    , m_layout(new QHBoxLayout(this))
+    , m_handle(new DragHandle(shown.mode.id, 16, QStringLiteral("Перетащите режим")))
+    , m_symbol(new ModeSymbolView(shown.mode.symbol, { QSize(24, 24), 13, QFont::Normal }))
+    , m_name(new ElidedLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
+    , m_badge(
+          new TokenLabel(QStringLiteral("АРХИВ"), QuorvelType::sans(11, QFont::DemiBold), TokenLabel::Colour::tertiary))
+    , m_subtitle(new ElidedLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_dot(new ActiveDot)
+    , m_fade(new QGraphicsOpacityEffect(this))
+    , m_press(new QuorvelInteractiveButtonStyle(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setSpacing(6);
+    nameLine->addWidget(m_name, 1);
+    nameLine->addWidget(m_badge);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addLayout(nameLine);
+    texts->addWidget(m_subtitle);
+
+    m_layout->setSpacing(11);
+    m_layout->addWidget(m_handle);
+    m_layout->addWidget(m_symbol);
+    m_layout->addLayout(texts, 1);
+    m_layout->addWidget(m_dot);
+    setGraphicsEffect(m_fade);
+    display(shown);
+}
+
+void ModeListRow::display(const Shown &shown)
+{
+    m_shown = shown;
+    m_handle->setID(shown.mode.id);
+    m_symbol->setName(shown.mode.symbol);
+    m_name->setFullText(shown.mode.name);
+    m_subtitle->setFullText(shown.subtitle);
+    m_badge->setVisible(shown.mode.isArchived);
+    // The dot's place is kept so that names line up whether or not a mode is active.
+    QSizePolicy keep = m_dot->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_dot->setSizePolicy(keep);
+    m_dot->setVisible(shown.isActive);
+    m_layout->setContentsMargins(
+        padding + std::min(shown.depth, ModeTree::maximumDepth) * indentPerLevel, padding, padding, padding);
+    m_fade->setOpacity(shown.mode.isArchived ? archivedOpacity : 1.0);
+    // The fade costs an offscreen pass; rows at full strength draw directly.
+    m_fade->setEnabled(shown.mode.isArchived);
+    QString description = shown.mode.name + QStringLiteral(", ") + shown.subtitle;
+    if (shown.mode.isArchived)
+        description += QStringLiteral(", в архиве");
+    if (shown.isActive)
+        description += QStringLiteral(", активный");
+    setAccessibleName(description);
+    update();
+}
+
+bool ModeListRow::showsArchiveBadge() const
+{
+    return !m_badge->isHidden();
+}
+
+bool ModeListRow::showsActiveDot() const
+{
+    return !m_dot->isHidden();
+}
+
+qreal ModeListRow::opacity() const
+{
+    return m_fade->isEnabled() ? m_fade->opacity() : 1.0;
+}
+
+void ModeListRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_press->transform(painter, rect());
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    const QPainterPath shape = ContinuousShape::roundedRect(rect(), 9);
+    if (m_shown.isSelected)
+        painter.fillPath(shape, tokens.backgroundTertiary);
+    if (hasFocus()) {
+        painter.setPen(QPen(tokens.borderStrong, 1.5));
+        painter.drawPath(ContinuousShape::roundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 9));
+    }
+}
+
+void ModeListRow::keyPressEvent(QKeyEvent *event)
+{
+    const bool alt = event->modifiers() == Qt::AltModifier;
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && (alt || plain)) {
+        const int offset = event->key() == Qt::Key_Up ? -1 : 1;
+        if (alt)
+            emit moveRequested(offset);
+        else
+            emit focusStepRequested(offset);
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void ModeListRow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedIdentifier(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ModeListRow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (droppedIdentifier(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ModeListRow::dropEvent(QDropEvent *event)
+{
+    const std::optional<QUuid> dropped = droppedIdentifier(event->mimeData());
+    if (!dropped) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit rowDropped(*dropped, m_shown.mode.id);
+}
+
+} // namespace Quorvel

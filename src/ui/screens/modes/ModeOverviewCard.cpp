@@ -1,0 +1,160 @@
+#include "ui/screens/modes/ModeOverviewCard.h"
+
+#include "core/AppStore.h"
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/IconButton.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/SectionHeading.h"
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/CompactTabRow.h"
+#include "ui/screens/modes/ModeSymbolView.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr int shownTabs = 4;
+
+class Rule : public QWidget {
+public:
+    Rule() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::paletteFor(this).borderPrimary); }
+};
+
+// The shortcut in the monospaced face on a tertiary badge.
+class ShortcutBadge : public TokenLabel {
+public:
+    ShortcutBadge()
+        : TokenLabel(QString(), QuorvelType::mono(13), TokenLabel::Colour::primary)
+    {
+        setContentsMargins(8, 8, 8, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(ContinuousShape::roundedRect(rect(), 7), Theme::paletteFor(this).backgroundTertiary);
+        }
+        TokenLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+ModeOverviewCard::ModeOverviewCard(AppStore &store, QWidget *parent)
+    : SurfaceCard(28, parent)
+    , m_store(store)
+    , m_tile(new ModeSymbolView(QString(), { QSize(48, 48), 22, QFont::Medium, &QuorvelPalette::textInverse, true }))
+    , m_name(new TokenLabel(QString(), QuorvelType::sans(28, QFont::Medium), TokenLabel::Colour::primary))
+    , m_goal(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_shortcut(new ShortcutBadge)
+    , m_activate(new QuorvelButton(QStringLiteral("Сделать активным"), QuorvelButton::Kind::primary))
+    , m_duplicate(new QuorvelButton(QStringLiteral("Дублировать"), QuorvelButton::Kind::secondary))
+    , m_edit(new QuorvelButton(QStringLiteral("Настроить…"), QuorvelButton::Kind::secondary))
+    , m_menuButton(new IconButton(QStringLiteral("ellipsis"), QStringLiteral("Другие действия")))
+    , m_menu(new QMenu(this))
+    , m_tabs(new QVBoxLayout)
+    , m_empty(new EmptyState(QStringLiteral("rectangle.stack.badge.plus"), QStringLiteral("Нет сохранённых вкладок"),
+          QStringLiteral("Подключите расширение и сохраните вкладки браузера.")))
+{
+    QVBoxLayout *column = contentLayout();
+    column->setSpacing(24);
+
+    m_name->setWordWrap(true);
+    m_goal->setWordWrap(true);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    titles->addWidget(m_name);
+    titles->addWidget(m_goal);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(14);
+    header->addWidget(m_tile, 0, Qt::AlignVCenter);
+    header->addLayout(titles, 1);
+    header->addWidget(m_shortcut, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    actions->addWidget(m_activate);
+    actions->addWidget(m_duplicate);
+    actions->addWidget(m_edit);
+    actions->addWidget(m_menuButton);
+    actions->addStretch(1);
+    column->addLayout(actions);
+    column->addWidget(new Rule);
+    m_tabs->setSpacing(12);
+    column->addLayout(m_tabs);
+    column->addWidget(m_empty);
+
+    m_moveUp = m_menu->addAction(QStringLiteral("Поднять выше"));
+    m_moveDown = m_menu->addAction(QStringLiteral("Опустить ниже"));
+    // Shown beside the entries; the keys themselves work on the focused row of the list.
+    m_moveUp->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    m_moveDown->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    m_moveUp->setShortcutContext(Qt::WidgetShortcut);
+    m_moveDown->setShortcutContext(Qt::WidgetShortcut);
+    m_menu->addSeparator();
+    m_archive = m_menu->addAction(QStringLiteral("Архивировать"));
+    m_export = m_menu->addAction(QStringLiteral("Экспортировать шаблон…"));
+    m_menu->addSeparator();
+    m_delete = m_menu->addAction(QStringLiteral("Удалить режим…"));
+
+    connect(m_activate, &QAbstractButton::clicked, this, [this] { m_store.switchModeFromBrowserToolbar(m_mode.id); });
+    connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_store.duplicateMode(m_mode); });
+    connect(m_edit, &QAbstractButton::clicked, this, &ModeOverviewCard::editRequested);
+    connect(m_menuButton, &QAbstractButton::clicked, this,
+        [this] { m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height() + 4))); });
+    connect(m_moveUp, &QAction::triggered, this, [this] { m_store.moveMode(m_mode.id, qsizetype(-1)); });
+    connect(m_moveDown, &QAction::triggered, this, [this] { m_store.moveMode(m_mode.id, qsizetype(1)); });
+    connect(m_archive, &QAction::triggered, this, [this] { m_store.toggleArchive(m_mode); });
+    connect(m_export, &QAction::triggered, this, [this] { m_store.exportModeTemplate(m_mode); });
+    connect(m_delete, &QAction::triggered, this, [this] { emit deleteRequested(m_mode); });
+}
+
+void ModeOverviewCard::display(const WorkMode &mode)
+{
+    m_mode = mode;
+    m_tile->setName(mode.symbol);
+    m_name->setText(mode.name);
+    m_goal->setText(mode.sessionGoal);
+    m_goal->setVisible(!mode.sessionGoal.isEmpty());
+    m_shortcut->setText(mode.shortcut);
+    m_shortcut->setVisible(!mode.shortcut.isEmpty());
+
+    const QList<WorkMode> &modes = m_store.state().modes;
+    const bool isActive = mode.id == m_store.activeMode().id;
+    m_activate->setEnabled(!isActive);
+    m_moveUp->setEnabled(modes.isEmpty() || modes.front().id != mode.id);
+    m_moveDown->setEnabled(modes.isEmpty() || modes.back().id != mode.id);
+    m_archive->setText(mode.isArchived ? QStringLiteral("Вернуть из архива") : QStringLiteral("Архивировать"));
+    m_delete->setEnabled(!isActive);
+
+    // The first four tabs, kept by position and updated in place.
+    const qsizetype count = std::min<qsizetype>(mode.tabs.size(), shownTabs);
+    while (m_tabRows.size() > count)
+        delete m_tabRows.takeLast();
+    for (qsizetype index = 0; index < count; ++index) {
+        if (index < m_tabRows.size()) {
+            m_tabRows[index]->setTab(mode.tabs[index]);
+        } else {
+            auto *row = new CompactTabRow(mode.tabs[index]);
+            m_tabRows.append(row);
+            m_tabs->addWidget(row);
+        }
+    }
+    m_empty->setVisible(mode.tabs.isEmpty());
+}
+
+} // namespace Quorvel

@@ -1,0 +1,203 @@
+#include "ModesFixture.h"
+
+#include "model/URLNormalizationService.h"
+#include "ui/design/IconButton.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/QuorvelSwitch.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/screens/modes/AccentSwatch.h"
+#include "ui/screens/modes/MinuteStepper.h"
+#include "ui/screens/modes/ModeEditorModel.h"
+#include "ui/screens/modes/ModeEditorTabRow.h"
+#include "ui/screens/modes/ModeEditorTabSection.h"
+#include "ui/screens/modes/ModeEditorView.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+struct Editor : ModesFixture {
+    std::unique_ptr<ModeEditorView> sheet;
+
+    ModeEditorView &open(const QString &name)
+    {
+        sheet = std::make_unique<ModeEditorView>(*store, stored(name));
+        theme.attach(sheet.get());
+        sheet->show();
+        return *sheet;
+    }
+};
+
+TEST(ModeEditor, SavingUntouchedKeepsOutOfRangeValuesAndAnArchivedParent)
+{
+    Editor fixture;
+    PersistedState state = fixture.library({ "Work", "Old", "Draft:Old" });
+    state.modes[1].isArchived = true;
+    state.modes[2].memoryPolicy.sleepAfterMinutes = 3;
+    state.modes[2].focusPolicy.dailyLimitMinutes = 7;
+    state.modes[2].accentHex = QStringLiteral("#4158d0");
+    AppStore &store = fixture.start(state);
+    const WorkMode before = fixture.stored("Draft");
+
+    ModeEditorView &sheet = fixture.open("Draft");
+    EXPECT_EQ(sheet.sleepStepper()->text(), QStringLiteral("Усыплять после 3 мин"));
+    EXPECT_EQ(sheet.limitStepper()->text(), QStringLiteral("Лимит: 7 мин в день"));
+    EXPECT_FALSE(sheet.limitStepper()->downButton()->isEnabled());
+    EXPECT_FALSE(sheet.sleepStepper()->downButton()->isEnabled());
+    EXPECT_EQ(sheet.parentPicker()->currentIndex(), -1); // archived: no entry
+    EXPECT_EQ(sheet.parentExplanation()->text(),
+        QStringLiteral("Подрежим наследует структуру проекта визуально, но сохраняет собственные вкладки и политики."));
+    for (AccentSwatch *swatch : sheet.swatches())
+        EXPECT_FALSE(swatch->isRinged()) << "a colour differing only in letter case rings nothing";
+    EXPECT_EQ(sheet.swatches()[1]->accessibleName(), QStringLiteral("Выбрать цвет #4158D0"));
+
+    sheet.saveButton()->click();
+    WorkMode expected = before;
+    expected.updatedAt = store.state().modes[2].updatedAt;
+    expected.tabs = URLNormalizationService::deduplicated(before.tabs); // the store's own normalisation
+    EXPECT_EQ(fixture.stored("Draft"), expected);
+    EXPECT_EQ(fixture.stored("Draft").memoryPolicy.sleepAfterMinutes, 3);
+    EXPECT_EQ(fixture.stored("Draft").focusPolicy.dailyLimitMinutes, 7);
+    EXPECT_EQ(fixture.stored("Draft").parentModeID, fixture.ids.value("Old"));
+    EXPECT_EQ(store.toast(), QStringLiteral("Режим «Draft» сохранён"));
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(ModeEditor, SteppingClampsAndTheLimitToggleForgetsTheLimit)
+{
+    Editor fixture;
+    PersistedState state = fixture.library({ "Work" });
+    state.modes[0].memoryPolicy.sleepAfterMinutes = 3;
+    fixture.start(state);
+    ModeEditorView &sheet = fixture.open("Work");
+
+    EXPECT_TRUE(sheet.limitStepper()->isHidden());
+    sheet.limitSwitch()->click();
+    EXPECT_FALSE(sheet.limitStepper()->isHidden());
+    EXPECT_EQ(sheet.model()->draft().focusPolicy.dailyLimitMinutes, 60);
+    for (int press = 0; press < 40; ++press)
+        sheet.limitStepper()->upButton()->click();
+    EXPECT_EQ(sheet.model()->draft().focusPolicy.dailyLimitMinutes, 480);
+    EXPECT_FALSE(sheet.limitStepper()->upButton()->isEnabled());
+    sheet.limitSwitch()->click();
+    EXPECT_EQ(sheet.model()->draft().focusPolicy.dailyLimitMinutes, std::nullopt);
+    EXPECT_TRUE(sheet.limitStepper()->isHidden());
+    sheet.limitSwitch()->click();
+    EXPECT_EQ(sheet.model()->draft().focusPolicy.dailyLimitMinutes, 60);
+
+    sheet.sleepStepper()->upButton()->click(); // 3 → 8, not 5 then 10
+    EXPECT_EQ(sheet.model()->draft().memoryPolicy.sleepAfterMinutes, 8);
+    for (int press = 0; press < 5; ++press)
+        sheet.sleepStepper()->downButton()->click();
+    EXPECT_EQ(sheet.model()->draft().memoryPolicy.sleepAfterMinutes, 5);
+}
+
+TEST(ModeEditor, CancelOrEscapeAfterManyEditsLeavesTheLibraryAsItWas)
+{
+    for (const bool escape : { false, true }) {
+        SCOPED_TRACE(escape ? "Escape" : "Отмена");
+        Editor fixture;
+        AppStore &store = fixture.start(fixture.library({ "Work", "Reading" }, 3));
+        const QByteArray before = fixture.encodedLibrary();
+        ModeEditorView &sheet = fixture.open("Work");
+
+        QTest::keyClicks(sheet.nameField(), QStringLiteral(" renamed"));
+        sheet.swatches()[3]->click();
+        sheet.autoplaySwitch()->click();
+        sheet.limitSwitch()->click();
+        sheet.sleepStepper()->upButton()->click();
+        sheet.parentPicker()->setCurrentIndex(1);
+        emit sheet.parentPicker()->activated(1);
+        ModeEditorTabSection *tabs = sheet.tabSection();
+        tabs->selectAllButton()->click();
+        tabs->roleMenu()->actions()[0]->trigger();
+        tabs->deleteSelectedButton()->click();
+        QTest::keyClicks(tabs->addField(), QStringLiteral("https://new.example"));
+        tabs->addButton()->click();
+        ASSERT_NE(sheet.model()->draft(), fixture.stored("Work"));
+
+        if (escape)
+            QTest::keyClick(sheet.nameField(), Qt::Key_Escape);
+        else
+            sheet.cancelButton()->click();
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        EXPECT_EQ(fixture.encodedLibrary(), before);
+        EXPECT_EQ(readStateFile().modes, store.state().modes);
+    }
+}
+
+TEST(ModeEditor, ReturnSavesExceptInTheFieldsWithTheirOwnButton)
+{
+    Editor fixture;
+    AppStore &store = fixture.start(fixture.library({ "Work", "Reading" }, 2));
+    ModeEditorView &sheet = fixture.open("Work");
+    ModeEditorTabSection *tabs = sheet.tabSection();
+
+    // The add field adds (when it can) and keeps the sheet open.
+    QTest::keyClicks(tabs->addField(), QStringLiteral("ftp://x"));
+    QTest::keyClick(tabs->addField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.model()->draft().tabs.size(), 2);
+    tabs->addField()->clear();
+    QTest::keyClicks(tabs->addField(), QStringLiteral("https://Added.example/page"));
+    QTest::keyClick(tabs->addField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    ASSERT_EQ(sheet.model()->draft().tabs.size(), 3);
+    EXPECT_EQ(tabs->addField()->text(), QString());
+
+    // The group field applies the group.
+    tabs->rows()[0]->selectionBox()->click();
+    QTest::keyClicks(tabs->groupField(), QStringLiteral(" Report "));
+    QTest::keyClick(tabs->groupField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.model()->draft().tabs[0].groupName, QStringLiteral("Report"));
+
+    // Anywhere else Return is Сохранить.
+    QTest::keyClicks(sheet.nameField(), QStringLiteral("!"));
+    QTest::keyClick(sheet.nameField(), Qt::Key_Return);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(fixture.stored("Work").name, QStringLiteral("Work!"));
+    EXPECT_EQ(fixture.stored("Work").tabs.size(), 3);
+    EXPECT_EQ(store.toast(), QStringLiteral("Режим «Work!» сохранён"));
+}
+
+TEST(ModeEditor, TypingKeepsFocusCursorAndTextWhileTheStoreChanges)
+{
+    Editor fixture;
+    AppStore &store = fixture.start(fixture.library({ "Work", "Reading", "Old" }, 2));
+    ModeEditorView &sheet = fixture.open("Work");
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ModeEditorTabRow *row = sheet.tabSection()->rows()[1];
+    QLineEdit *title = row->titleField();
+    title->setFocus();
+    ASSERT_TRUE(title->hasFocus());
+    QTest::keyClicks(title, QStringLiteral("xyz"));
+    title->setCursorPosition(2);
+
+    sheet.parentPicker()->setCurrentIndex(1); // "Reading"
+    emit sheet.parentPicker()->activated(1);
+    store.setToast(QStringLiteral("Сообщение"));
+    store.addMode(); // as from the tray
+    sheet.model()->setTabGroup(row->tabID(), QStringLiteral("x"));
+
+    EXPECT_EQ(sheet.tabSection()->rows()[1], row);
+    EXPECT_EQ(title->text(), QStringLiteral("Work1xyz"));
+    EXPECT_EQ(title->cursorPosition(), 2);
+    EXPECT_TRUE(title->hasFocus());
+    EXPECT_EQ(sheet.parentPicker()->count(), 4); // Верхний уровень, Reading, Old, Новый режим
+    EXPECT_EQ(sheet.parentPicker()->currentText(), QStringLiteral("Reading"));
+    EXPECT_EQ(sheet.parentPicker()->itemText(3), QStringLiteral("Новый режим"));
+}
+
+} // namespace
