@@ -62,7 +62,8 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
-    painter.setOpacity(1.0 - 0.16 * m_progress);
+    // A button that cannot be pressed recedes.
+    painter.setOpacity((1.0 - 0.16 * m_progress) * (isEnabled() ? 1.0 : 0.42));
 
     const bool down = isDown();
     QColor fill;
@@ -83,6 +84,12 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     painter.setPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary);
     painter.setFont(font());
     painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        // Keyboard focus: a ring just inside the edge, in the strong outline colour.
+        painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.borderStrong, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(2, 2, -2, -2), cornerRadius - 2));
+    }
 }
 
 } // namespace Quorvel
