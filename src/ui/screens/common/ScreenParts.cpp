@@ -1,9 +1,14 @@
 #include "ui/screens/common/ScreenParts.h"
 
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/SurfaceCard.h"
 #include "ui/design/Theme.h"
+#include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QPainterPath>
 #include <QPainter>
 
 namespace Quorvel {
@@ -21,57 +26,6 @@ void discardLayoutItems(QLayout *layout)
     }
 }
 
-QString plainToolTip(const QString &text)
-{
-    // "<qt>" makes the tooltip rich text, so the escaped entities show as the characters they stand for.
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
-
-ElidedLabel::ElidedLabel(const QString &text, const QFont &font, Colour colour, QWidget *parent)
-    : TokenLabel(text, font, colour, parent)
-    , m_fullText(text)
-{
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setWordWrap(false);
-    setToolTip(plainToolTip(text));
-    elide();
-}
-
-QSize ElidedLabel::sizeHint() const
-{
-    return QSize(fontMetrics().horizontalAdvance(m_fullText), fontMetrics().height());
-}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    return QSize(0, fontMetrics().height());
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent *event)
-{
-    TokenLabel::resizeEvent(event);
-    elide();
-}
-
-bool ElidedLabel::event(QEvent *event)
-{
-    const bool handled = TokenLabel::event(event);
-    if (event->type() == QEvent::FontChange)
-        elide();
-    return handled;
-}
-
-void ElidedLabel::elide()
-{
-    // One line: line breaks in data would otherwise start a second one.
-    QString line = m_fullText;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, qMax(0, width()));
-    if (shown != text())
-        setText(shown);
-}
-
 RowDivider::RowDivider(int leadingIndent, QWidget *parent)
     : QWidget(parent)
     , m_indent(leadingIndent)
@@ -85,6 +39,43 @@ void RowDivider::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const int start = layoutDirection() == Qt::RightToLeft ? 0 : m_indent;
     painter.fillRect(QRect(start, 0, width() - m_indent, 1), Theme::paletteFor(this).borderPrimary);
+}
+
+TableHeaderRow::TableHeaderRow(int height, qreal tracking, QWidget *parent)
+    : QWidget(parent)
+    , m_tracking(tracking)
+{
+    setFixedHeight(height);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 0, 20, 0);
+    row->setSpacing(12);
+}
+
+void TableHeaderRow::addColumn(const QString &title, int width, Qt::Alignment alignment)
+{
+    auto *label = new TokenLabel(title, QuorvelType::sans(11, QFont::DemiBold), TokenLabel::Colour::tertiary);
+    label->setTracking(m_tracking);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    if (width > 0) {
+        label->setFixedWidth(width);
+        row->addWidget(label);
+    } else {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(label, 1);
+    }
+}
+
+void TableHeaderRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The card's corner radius at the top, square at the bottom where the rows begin.
+    const qreal radius = SurfaceCard::cornerRadius - 1;
+    QRectF box = QRectF(rect()).adjusted(1, 1, -1, 0);
+    QPainterPath path = ContinuousShape::roundedRect(box.adjusted(0, 0, 0, radius * 2), radius);
+    painter.setClipRect(box);
+    painter.fillPath(path, Theme::paletteFor(this).backgroundTertiary);
 }
 
 PlainSymbolButton::PlainSymbolButton(const QString &systemName, const QString &help, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/design/TokenLabel.h"
+#include "ui/screens/common/ElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -15,31 +16,6 @@ namespace Quorvel {
 // the redraw, or a menu still returning, outlives the signal it is in.
 void discardLayoutItems(QLayout *layout);
 
-// A tooltip that shows the text exactly, markup and ampersands included.
-QString plainToolTip(const QString &text);
-
-// One line of data text (a title, an address): cut with an ellipsis where the room ends, the
-// whole text in the tooltip.
-class ElidedLabel : public TokenLabel {
-    Q_OBJECT
-
-public:
-    ElidedLabel(const QString &text, const QFont &font, Colour colour, QWidget *parent = nullptr);
-
-    QString fullText() const { return m_fullText; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    void elide();
-
-    QString m_fullText;
-};
-
 // The hairline between the rows of a table card, indented from the leading edge.
 class RowDivider : public QWidget {
 public:
@@ -50,6 +26,23 @@ protected:
 
 private:
     int m_indent;
+};
+
+// The header row of a table card: upper-case column titles in 11 semibold, tracked, tertiary, on
+// the tertiary fill, which follows the card's rounded top corners. Columns are added like the
+// cells of the rows below, so titles and cells line up.
+class TableHeaderRow : public QWidget {
+public:
+    TableHeaderRow(int height, qreal tracking, QWidget *parent = nullptr);
+
+    // A title; width 0 takes the room the others leave.
+    void addColumn(const QString &title, int width, Qt::Alignment alignment);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_tracking;
 };
 
 // A bare symbol button (no fill at rest): secondary ink, primary on hover, a ring under keyboard
