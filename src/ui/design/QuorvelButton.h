@@ -18,6 +18,8 @@ public:
     QuorvelButton(const QString &text, Kind kind, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
+    // For chips whose kind marks the current choice.
+    void setKind(Kind kind);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -18,6 +18,8 @@ void discardLayoutItems(QLayout *layout);
 
 // The hairline between the rows of a table card, indented from the leading edge.
 class RowDivider : public QWidget {
+    Q_OBJECT
+
 public:
     explicit RowDivider(int leadingIndent, QWidget *parent = nullptr);
 
@@ -32,6 +34,8 @@ private:
 // the tertiary fill, which follows the card's rounded top corners. Columns are added like the
 // cells of the rows below, so titles and cells line up.
 class TableHeaderRow : public QWidget {
+    Q_OBJECT
+
 public:
     TableHeaderRow(int height, qreal tracking, QWidget *parent = nullptr);
 
