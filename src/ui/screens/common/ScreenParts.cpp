@@ -60,6 +60,8 @@ void TableHeaderRow::addColumn(const QString &title, int width, Qt::Alignment al
     if (width > 0) {
         label->setFixedWidth(width);
         row->addWidget(label);
+    } else if (width < 0) {
+        row->addWidget(label);
     } else {
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(label, 1);

@@ -39,7 +39,7 @@ class TableHeaderRow : public QWidget {
 public:
     TableHeaderRow(int height, qreal tracking, QWidget *parent = nullptr);
 
-    // A title; width 0 takes the room the others leave.
+    // A title; width 0 takes the room the others leave, a negative width keeps the title's own.
     void addColumn(const QString &title, int width, Qt::Alignment alignment);
 
 protected:
