@@ -36,7 +36,7 @@ ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
     , m_cards(new QVBoxLayout)
     , m_diagnostics(new ConnectorDiagnosticsCard(store))
 {
-    m_cards->setSpacing(contentLayout()->spacing());
+    m_cards->setSpacing(16);
     m_cards->setContentsMargins(0, 0, 0, 0);
     contentLayout()->addLayout(m_cards);
     contentLayout()->addWidget(m_diagnostics);

@@ -37,7 +37,7 @@ FocusView::FocusView(AppStore &store, QWidget *parent)
     } };
     for (size_t index = 0; index < captions.size(); ++index) {
         m_figures[index] = new MetricCard(captions[index].first, QStringLiteral("0"), captions[index].second);
-        figures->addWidget(m_figures[index], 1, Qt::AlignVCenter);
+        figures->addWidget(m_figures[index], 1);
     }
     contentLayout()->addLayout(figures);
 

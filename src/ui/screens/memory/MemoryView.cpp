@@ -54,11 +54,20 @@ MemoryTabRow::MemoryTabRow(const BrowserTab &tab, const QString &status, AppStor
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 8, 20, 8);
     row->addWidget(new CompactTabRow(tab), 1, Qt::AlignVCenter);
-    row->addWidget(m_status, 0, Qt::AlignVCenter);
+    // Status, estimate and button keep their columns from row to row, whatever each row says.
+    auto *statusColumn = new QWidget;
+    statusColumn->setFixedWidth(
+        StatusPill(QStringLiteral("Восстановлена"), QStringLiteral("arrow.clockwise.circle"), true).sizeHint().width());
+    auto *statusLayout = new QHBoxLayout(statusColumn);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->addWidget(m_status, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(statusColumn, 0, Qt::AlignVCenter);
     m_estimate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_estimate->setMinimumWidth(m_estimate->fontMetrics().horizontalAdvance(QStringLiteral("~00000 МБ")));
     row->addWidget(m_estimate, 0, Qt::AlignVCenter);
     m_button->setAccessibleDescription(tab.title);
+    m_button->setFixedWidth(std::max(QuorvelButton(QStringLiteral("Разбудить"), QuorvelButton::Kind::secondary).sizeHint().width(),
+        QuorvelButton(QStringLiteral("Усыпить"), QuorvelButton::Kind::secondary).sizeHint().width()));
     // The button acts on the tab it was drawn for, by its id.
     AppStore *target = &store;
     const QUuid tabID = tab.id;

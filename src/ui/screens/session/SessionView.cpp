@@ -9,6 +9,7 @@
 #include "ui/design/Theme.h"
 #include "ui/screens/common/ScreenParts.h"
 #include "ui/screens/session/SessionTabRow.h"
+#include "ui/screens/session/ToolbarFlowLayout.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -23,8 +24,8 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
     , m_saveWindow(new QuorvelButton(QString(), QuorvelButton::Kind::secondary))
     , m_rows(new QVBoxLayout)
 {
-    auto *toolbar = new QHBoxLayout;
-    toolbar->setSpacing(8);
+    auto *toolbarArea = new QWidget;
+    auto *toolbar = new ToolbarFlowLayout(8, toolbarArea);
     QList<std::optional<TabRole>> choices { std::nullopt };
     for (const TabRole role : allCases<TabRole>())
         choices.append(role);
@@ -35,12 +36,16 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
         m_chips.append({ role, chip });
         toolbar->addWidget(chip);
     }
-    toolbar->addStretch(1);
     connect(m_saveWindow, &QAbstractButton::clicked, this, [this] { m_store.captureCurrentBrowserWindow(); });
-    toolbar->addWidget(m_saveWindow);
-    toolbar->addWidget(new StatusPill(QStringLiteral("Безопасные изменения"), QStringLiteral("lock.shield"), true), 0,
-        Qt::AlignVCenter);
-    contentLayout()->addLayout(toolbar);
+    auto *trailing = new QWidget;
+    auto *trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->setSpacing(8);
+    trailingRow->addWidget(m_saveWindow);
+    trailingRow->addWidget(new StatusPill(QStringLiteral("Безопасные изменения"), QStringLiteral("lock.shield"), true),
+        0, Qt::AlignVCenter);
+    toolbar->addTrailingWidget(trailing);
+    contentLayout()->addWidget(toolbarArea);
 
     auto *table = new SurfaceCard(0);
     table->contentLayout()->setSpacing(0);
