@@ -174,3 +174,26 @@ TEST(FocusScreen, TheAutoplaySwitchFollowsTheStore)
     EXPECT_FALSE(screen.policy().disableAutoplay);
     EXPECT_FALSE(readStateFile().modes[0].focusPolicy.disableAutoplay);
 }
+
+// Rows drawn after a change take their place in reading order for the keyboard, before their
+// card's add button and the switch.
+TEST(FocusScreen, TabOrderFollowsReadingOrderAfterARedraw)
+{
+    FocusPolicy policy;
+    policy.allowedDomains = { QStringLiteral("a.example") };
+    FocusScreen screen(policy);
+    screen.store->addFocusDomain(QStringLiteral("b.example"), FocusRuleKind::blocked);
+    const QList<QuorvelButton *> adds = buttonsTitled(screen.view.get(), QStringLiteral("Добавить домен"));
+    const QList<QWidget *> expected { buttonsNamed(screen.view.get(), QStringLiteral("Удалить a.example")).value(0),
+        adds[0], buttonsNamed(screen.view.get(), QStringLiteral("Удалить b.example")).value(0), adds[1], adds[2],
+        shown<QuorvelSwitch>(screen.view.get()).value(0) };
+    ASSERT_FALSE(expected.contains(nullptr));
+    QList<QWidget *> order;
+    QWidget *each = expected.front();
+    do {
+        if (expected.contains(each) && each->focusPolicy() & Qt::TabFocus)
+            order.append(each);
+        each = each->nextInFocusChain();
+    } while (each != expected.front());
+    EXPECT_EQ(order, expected);
+}

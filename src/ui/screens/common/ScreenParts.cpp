@@ -26,6 +26,18 @@ void discardLayoutItems(QLayout *layout)
     }
 }
 
+void chainTabOrder(const QList<QWidget *> &widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (!widget)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 RowDivider::RowDivider(int leadingIndent, QWidget *parent)
     : QWidget(parent)
     , m_indent(leadingIndent)

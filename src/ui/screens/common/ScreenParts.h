@@ -16,6 +16,11 @@ namespace Quorvel {
 // the redraw, or a menu still returning, outlives the signal it is in.
 void discardLayoutItems(QLayout *layout);
 
+// Puts the widgets into the keyboard's tab order one after another, in the order given (reading
+// order), skipping those that are gone. Screens call it after a redraw added controls, which Qt
+// would otherwise put at the end of the window's order.
+void chainTabOrder(const QList<QWidget *> &widgets);
+
 // The hairline between the rows of a table card, indented from the leading edge.
 class RowDivider : public QWidget {
     Q_OBJECT

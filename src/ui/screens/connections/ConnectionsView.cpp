@@ -57,8 +57,16 @@ void ConnectionsView::redraw()
     m_drawnConnections = connections;
     m_drawnPermission = permission;
     discardLayoutItems(m_cards);
-    for (const BrowserConnection &connection : connections)
-        m_cards->addWidget(browserCard(connection));
+    QList<QWidget *> order;
+    for (const BrowserConnection &connection : connections) {
+        QWidget *card = browserCard(connection);
+        m_cards->addWidget(card);
+        for (QuorvelButton *button : card->findChildren<QuorvelButton *>())
+            order.append(button);
+    }
+    // The new cards' buttons come before the diagnostics card, as on the page.
+    order.append(m_diagnostics->refreshButton());
+    chainTabOrder(order);
 }
 
 QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)

@@ -182,8 +182,8 @@ ConnectorDiagnosticsCard::ConnectorDiagnosticsCard(AppStore &store, QWidget *par
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
-    auto *refresh = new QuorvelButton(QStringLiteral("Обновить"), QuorvelButton::Kind::secondary);
-    header->addWidget(refresh, 0, Qt::AlignVCenter);
+    m_refresh = new QuorvelButton(QStringLiteral("Обновить"), QuorvelButton::Kind::secondary);
+    header->addWidget(m_refresh, 0, Qt::AlignVCenter);
     column->addLayout(header);
     column->addWidget(new RowDivider(0));
 
@@ -197,8 +197,9 @@ ConnectorDiagnosticsCard::ConnectorDiagnosticsCard(AppStore &store, QWidget *par
     m_actions->addWidget(m_selfTest);
     column->addLayout(m_actions);
     column->addWidget(m_status);
+    chainTabOrder({ m_refresh, m_request, m_selfTest });
 
-    connect(refresh, &QAbstractButton::clicked, this, [this] { m_store.refreshConnections(); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_store.refreshConnections(); });
     connect(m_request, &QAbstractButton::clicked, this, [this] { m_store.requestAutomationPermission(); });
     connect(m_selfTest, &QAbstractButton::clicked, this, [this] { m_store.runConnectorSelfTest(); });
 

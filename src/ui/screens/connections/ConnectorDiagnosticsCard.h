@@ -59,6 +59,7 @@ public:
 
     explicit ConnectorDiagnosticsCard(AppStore &store, QWidget *parent = nullptr);
 
+    QuorvelButton *refreshButton() const { return m_refresh; }
     QuorvelButton *selfTestButton() const { return m_selfTest; }
     ConnectorStatusLine *statusLine() const { return m_status; }
 
@@ -78,6 +79,7 @@ private:
     AppStore &m_store;
     QVBoxLayout *m_rows;
     QHBoxLayout *m_actions;
+    QuorvelButton *m_refresh = nullptr;
     QuorvelButton *m_request;
     QWidget *m_busy;
     QuorvelButton *m_selfTest;

@@ -23,9 +23,9 @@ FocusView::FocusView(AppStore &store, QWidget *parent)
     : FeaturePage(QStringLiteral("Фокус"), QStringLiteral("Границы внимания для каждого режима, а не тотальная блокировка."),
           parent)
     , m_store(store)
-    , m_lists { { { FocusRuleKind::allowed, QStringLiteral("checkmark"), nullptr, {}, false },
-          { FocusRuleKind::blocked, QStringLiteral("xmark"), nullptr, {}, false },
-          { FocusRuleKind::confirm, QStringLiteral("questionmark"), nullptr, {}, false } } }
+    , m_lists { { { FocusRuleKind::allowed, QStringLiteral("checkmark"), nullptr, nullptr, {}, {}, false },
+          { FocusRuleKind::blocked, QStringLiteral("xmark"), nullptr, nullptr, {}, {}, false },
+          { FocusRuleKind::confirm, QStringLiteral("questionmark"), nullptr, nullptr, {}, {}, false } } }
 {
     auto *figures = new QHBoxLayout;
     figures->setSpacing(16);
@@ -87,6 +87,7 @@ QWidget *FocusView::buildListCard(ListCard &card, const QString &title)
     auto *add = new QuorvelButton(QStringLiteral("Добавить домен"), QuorvelButton::Kind::secondary);
     add->setAccessibleDescription(title);
     column->addWidget(add, 0, Qt::AlignLeft);
+    card.add = add;
     const FocusRuleKind kind = card.kind;
     connect(add, &QAbstractButton::clicked, this, [this, kind] { openSheet(kind); });
     return surface;
@@ -108,6 +109,11 @@ void FocusView::redraw()
     for (ListCard &card : m_lists)
         fillRows(card, policy.domains(card.kind));
     m_autoplay->setChecked(policy.disableAutoplay);
+    QList<QWidget *> order;
+    for (const ListCard &card : m_lists)
+        order << card.removes << card.add;
+    order << m_autoplay;
+    chainTabOrder(order);
 }
 
 void FocusView::fillRows(ListCard &card, const QStringList &domains)
@@ -117,6 +123,7 @@ void FocusView::fillRows(ListCard &card, const QStringList &domains)
     card.drawn = true;
     card.shown = domains;
     discardLayoutItems(card.rows);
+    card.removes.clear();
     if (domains.isEmpty()) {
         card.rows->addWidget(new TokenLabel(
             QStringLiteral("Нет правил"), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary));
@@ -132,6 +139,7 @@ void FocusView::fillRows(ListCard &card, const QStringList &domains)
         line->addWidget(new ElidedLabel(domain, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::primary), 1);
         auto *remove = new PlainSymbolButton(QStringLiteral("xmark"), QStringLiteral("Удалить ") + domain);
         line->addWidget(remove, 0, Qt::AlignVCenter);
+        card.removes.append(remove);
         // The row removes the domain exactly as stored, from its own card's list.
         connect(remove, &QAbstractButton::clicked, this, [this, domain, kind] { m_store.removeFocusDomain(domain, kind); });
         card.rows->addWidget(row);

@@ -35,6 +35,8 @@ private:
         FocusRuleKind kind;
         QString icon;
         QVBoxLayout *rows = nullptr;
+        QWidget *add = nullptr;
+        QList<QWidget *> removes;
         QStringList shown;
         bool drawn = false;
     };
