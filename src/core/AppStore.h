@@ -238,6 +238,9 @@ public:
     void refreshConnections();
     bool isRefreshingConnections() const { return !m_discoveryWorkers.empty(); }
     void selectDetectedBrowser(BrowserKind kind);
+    // The user's choice of the browser to follow: one undo step, the entries re-marked at once,
+    // then rediscovered, then saved. No message.
+    void selectBrowser(BrowserKind kind);
     void requestAutomationPermission();
     QCoro::Task<> runConnectorSelfTest();
     void installConnector(BrowserKind kind);

@@ -84,6 +84,14 @@ bool QuorvelButton::event(QEvent *event)
     return QAbstractButton::event(event);
 }
 
+void QuorvelButton::setKind(Kind kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    update();
+}
+
 void QuorvelButton::paintEvent(QPaintEvent *)
 {
     const QuorvelPalette &tokens = Theme::paletteFor(this);

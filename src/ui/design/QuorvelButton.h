@@ -22,6 +22,8 @@ public:
     // A symbol before the label, in the label's colour; empty for none.
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &systemName);
+    // For chips whose kind marks the current choice.
+    void setKind(Kind kind);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -43,13 +43,13 @@ FeaturePage::FeaturePage(const QString &title, const QString &subtitle, QWidget 
 
     m_title->setTracking(-0.7);
     m_title->setWordWrap(true);
-    auto *subtitleLabel = new TokenLabel(subtitle, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
-    subtitleLabel->setWordWrap(true);
-    subtitleLabel->setVisible(!subtitle.isEmpty());
+    m_subtitle = new TokenLabel(subtitle, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setVisible(!subtitle.isEmpty());
     auto *header = new QVBoxLayout;
     header->setSpacing(10);
     header->addWidget(m_title);
-    header->addWidget(subtitleLabel);
+    header->addWidget(m_subtitle);
 
     m_column->addLayout(header);
     m_column->addLayout(m_content);
@@ -65,6 +65,17 @@ FeaturePage::FeaturePage(const QString &title, const QString &subtitle, QWidget 
 QString FeaturePage::title() const
 {
     return m_title->text();
+}
+
+QString FeaturePage::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void FeaturePage::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
 }
 
 bool FeaturePage::event(QEvent *event)
