@@ -229,6 +229,9 @@ public:
     void refreshConnections();
     bool isRefreshingConnections() const { return !m_discoveryWorkers.empty(); }
     void selectDetectedBrowser(BrowserKind kind);
+    // The user's own choice of browser: an undo point, the change, a refresh and a save; no
+    // message. Choosing the browser already selected changes nothing.
+    void selectBrowser(BrowserKind kind);
     void requestAutomationPermission();
     QCoro::Task<> runConnectorSelfTest();
     void installConnector(BrowserKind kind);

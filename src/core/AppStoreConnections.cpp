@@ -75,6 +75,17 @@ void AppStore::selectDetectedBrowser(BrowserKind kind)
     persist();
 }
 
+void AppStore::selectBrowser(BrowserKind kind)
+{
+    if (kind == m_state.selectedBrowser)
+        return;
+    checkpoint();
+    m_state.selectedBrowser = kind;
+    publishState();
+    refreshConnections();
+    persist();
+}
+
 void AppStore::requestAutomationPermission()
 {
     const AutomationPermissionStatus status = permissionFor(m_state.selectedBrowser, true);

@@ -62,7 +62,8 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
-    painter.setOpacity(1.0 - 0.16 * m_progress);
+    // A button that cannot be pressed recedes, so it does not read as one that can.
+    painter.setOpacity((isEnabled() ? 1.0 : 0.45) * (1.0 - 0.16 * m_progress));
 
     const bool down = isDown();
     QColor fill;
@@ -79,6 +80,11 @@ void QuorvelButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(tokens.borderPrimary, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(tokens.borderStrong, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius));
     }
     painter.setPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary);
     painter.setFont(font());
