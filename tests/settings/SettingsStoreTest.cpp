@@ -155,17 +155,14 @@ struct BackupWindow : SettingsFixture {
     }
 
     // Presses a button and waits for the store's answer.
-    void press(const QString &button)
+    void press(const QString &text)
     {
-        const QString before = store->toast();
-        QObject::connect(store.get(), &AppStore::toastChanged, window, [this] { answered = true; });
-        answered = false;
-        click(this->button(button));
+        bool answered = false;
+        const QObject listening; // ends the connection with this call, however it returns
+        QObject::connect(store.get(), &AppStore::toastChanged, &listening, [&answered] { answered = true; });
+        click(button(text));
         ASSERT_TRUE(waitUntil([&] { return answered && !store->isRunningBackupAction(); }));
-        Q_UNUSED(before);
     }
-
-    bool answered = false;
 };
 
 TEST(SettingsStore, BackupsGoThroughThePanelsWithThePassphraseAsTyped)

@@ -41,7 +41,8 @@ QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, QStrin
     field->setPlaceholderText(QStringLiteral("Пароль резервной копии"));
     field->setAccessibleName(field->placeholderText());
     field->setFont(QuorvelType::sans(13, QFont::Normal));
-    field->setClearButtonEnabled(false);
+    field->setTextMargins(6, 0, 6, 0);
+    field->setMinimumHeight(34);
     QObject::connect(field, &QLineEdit::textChanged, field, [&passphrase](const QString &text) { passphrase = text; });
     local->addRow(field);
     auto *exportAll = new QuorvelButton(QStringLiteral("Экспортировать…"), QuorvelButton::Kind::primary);

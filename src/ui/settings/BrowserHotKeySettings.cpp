@@ -16,12 +16,14 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolCatalog.h"
+#include "ui/design/assets/SymbolImages.h"
 
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace Quorvel {
 
@@ -182,9 +184,14 @@ private:
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        // Mode symbols are free text: one the catalogue does not know shows no image at all.
-        if (SymbolCatalog::shared().contains(mode.symbol))
+        // Mode symbols are free text: one the catalogue does not know shows no image at all, and
+        // an empty place of the same size keeps its name in line with the others.
+        if (SymbolCatalog::shared().contains(mode.symbol)) {
             layout->addWidget(new SymbolGlyph(mode.symbol, 13, &QuorvelPalette::textPrimary));
+        } else {
+            const int edge = qCeil(SymbolImages::edgeForPointSize(13));
+            layout->addSpacing(edge);
+        }
         auto *name = new TokenLabel(mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary);
         name->setWordWrap(true);
         layout->addWidget(name, 1);

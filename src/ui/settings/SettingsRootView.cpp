@@ -292,7 +292,10 @@ void SettingsRootView::select(SettingsSection section)
 {
     m_selection = section;
     m_list->setSelection(section);
-    // The whole pane goes: nothing of the previous section stays bound or focusable.
+    // The whole pane goes: nothing of the previous section stays bound or focusable. The keyboard
+    // goes back to the list rather than to nowhere.
+    if (m_column && m_column->isAncestorOf(focusWidget()))
+        m_list->setFocus(Qt::OtherFocusReason);
     delete m_column;
     m_column = new SectionColumn;
     m_columnLayout = new QVBoxLayout(m_column);

@@ -1,20 +1,54 @@
 // The reminder switch against the notification service of a private bus: it shows what the store
-// holds, so it stays off while nobody can show notifications and turns on only once the service
-// has answered.
+// holds, so it stays off while nobody can show notifications, and an answer that comes late moves
+// it when it comes.
 
 #include "FakeNotificationServer.h"
 #include "SettingsFixture.h"
 
 #include "platform/DBusNotifications.h"
 
+#include <qcoro/qcorosignal.h>
+
 using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
 
+// The bus's notifications, whose answer to "allowed?" waits while the test holds it.
+class HeldNotifications final : public QObject, public DesktopNotifications {
+    Q_OBJECT
+
+public:
+    QCoro::Task<bool> isAuthorised() override
+    {
+        const bool answer = co_await real.isAuthorised();
+        if (holding) {
+            waiting = true;
+            co_await qCoro(this, &HeldNotifications::released);
+        }
+        co_return answer;
+    }
+    QCoro::Task<bool> notify(QString identifier, QString title, QString body) override
+    {
+        co_return co_await real.notify(identifier, title, body);
+    }
+    void release()
+    {
+        holding = false;
+        Q_EMIT released();
+    }
+
+    DBusNotifications real;
+    bool holding = false;
+    bool waiting = false; // an answer is in and held
+
+Q_SIGNALS:
+    void released();
+};
+
 TEST(SettingsReminders, TheSwitchFollowsTheAnswerOfTheNotificationService)
 {
-    DBusNotifications notifications;
+    HeldNotifications notifications;
     SettingsFixture fixture;
     fixture.harness.notifications = &notifications;
     fixture.open();
@@ -22,8 +56,8 @@ TEST(SettingsReminders, TheSwitchFollowsTheAnswerOfTheNotificationService)
     QStringList toasts;
     QObject::connect(fixture.store.get(), &AppStore::toastChanged, [&] { toasts.append(fixture.store->toast()); });
 
+    // Nobody owns the notification service: the switch never comes on.
     click(inbox);
-    EXPECT_FALSE(inbox->isChecked()) << "nothing is on before the answer";
     ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_FALSE(inbox->isChecked());
     EXPECT_FALSE(fixture.store->inboxRemindersEnabled());
@@ -31,8 +65,11 @@ TEST(SettingsReminders, TheSwitchFollowsTheAnswerOfTheNotificationService)
     FakeNotificationServer server;
     ASSERT_TRUE(server.start());
     toasts.clear();
+    notifications.holding = true;
     click(inbox);
-    EXPECT_FALSE(inbox->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return notifications.waiting; }));
+    EXPECT_FALSE(inbox->isChecked()) << "still the previous state while the answer is out";
+    notifications.release();
     ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts.last(), QStringLiteral("Ежедневное напоминание включено"));
     EXPECT_TRUE(inbox->isChecked());
@@ -44,3 +81,5 @@ TEST(SettingsReminders, TheSwitchFollowsTheAnswerOfTheNotificationService)
 }
 
 } // namespace
+
+#include "SettingsRemindersTest.moc"
