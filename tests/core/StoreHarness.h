@@ -102,6 +102,10 @@ struct StoreHarness {
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
     QSet<BrowserKind> manifests;
+    // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
+    bool discoversOnPath = false;
+    FilePanelService *filePanels = nullptr;
+    LaunchAtLogin *launchAtLogin = nullptr;
 
     std::unique_ptr<AppStore> make(std::unique_ptr<StateRepository> repository = {})
     {
@@ -120,18 +124,21 @@ struct StoreHarness {
         };
         services.notifications = notifications;
         services.filePanels = filePanels;
-        services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
-            QList<BrowserConnection> found;
-            for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
-                BrowserConnection connection;
-                connection.kind = kind.value;
-                connection.isSelected = kind.value == selected;
-                connection.isInstalled = installed.contains(kind.value);
-                connection.nativeHostConnected = manifests.contains(kind.value);
-                found.append(connection);
-            }
-            return found;
-        };
+        services.launchAtLogin = launchAtLogin;
+        if (!discoversOnPath) {
+            services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
+                QList<BrowserConnection> found;
+                for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
+                    BrowserConnection connection;
+                    connection.kind = kind.value;
+                    connection.isSelected = kind.value == selected;
+                    connection.isInstalled = installed.contains(kind.value);
+                    connection.nativeHostConnected = manifests.contains(kind.value);
+                    found.append(connection);
+                }
+                return found;
+            };
+        }
         return std::make_unique<AppStore>(std::move(services));
     }
 
