@@ -12,6 +12,7 @@
 #include "storage/StateRepository.h"
 #include "ui/FileDialogPanelService.h"
 #include "ui/design/Theme.h"
+#include "ui/design/Transition.h"
 #include "ui/shell/CommandMenu.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
@@ -35,6 +36,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
 {
     auto *application = qApp;
     application->setQuitOnLastWindowClosed(false);
+    Transition::setEnabled(true);
     m_theme->applyTo(*application);
     application->installEventFilter(m_shortcutGuard);
 

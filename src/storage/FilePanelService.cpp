@@ -11,6 +11,9 @@ namespace {
 const QString backupFilter = QStringLiteral("Резервная копия Quorvel (*.quorvelbackup)");
 const QString templateFilter = QStringLiteral("Шаблон режима Quorvel (*.quorvelmode)");
 const QString anyFileFilter = QStringLiteral("Все файлы (*)");
+// Qt's file dialog matches name filters regardless of letter case, so "*.png" also offers
+// "ICON.PNG"; the copy checks the extension the same way.
+const QString imageFilter = QStringLiteral("Изображения PNG, JPEG и SVG (*.png *.jpg *.jpeg *.svg)");
 
 } // namespace
 
@@ -40,6 +43,12 @@ FilePanelSettings FilePanelService::readTemplateSettings()
         QStringLiteral("Импорт шаблона Quorvel"), { templateFilter, anyFileFilter }, {}, {}, false };
 }
 
+FilePanelSettings FilePanelService::chooseImageSettings()
+{
+    return { FilePanelSettings::Kind::open, FilePanelSettings::Document::image, QStringLiteral("Выбор иконки"),
+        { imageFilter }, {}, {}, false };
+}
+
 std::optional<QString> FilePanelService::saveBackup(const QByteArray &bytes, const QString &suggestedName)
 {
     return save(saveBackupSettings(suggestedName), bytes);
@@ -58,6 +67,14 @@ std::optional<QString> FilePanelService::saveTemplate(const QByteArray &bytes, c
 std::optional<FilePanelReading> FilePanelService::readTemplate()
 {
     return read(readTemplateSettings());
+}
+
+std::optional<QString> FilePanelService::chooseImage()
+{
+    const std::optional<QString> path = choosePath(chooseImageSettings());
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return path;
 }
 
 std::optional<QString> FilePanelService::save(const FilePanelSettings &settings, const QByteArray &bytes)

@@ -11,7 +11,7 @@ namespace Quorvel {
 // What one save or open panel shows. Name filters use the "Description (*.ext)" form.
 struct FilePanelSettings {
     enum class Kind { save, open };
-    enum class Document { backup, modeTemplate };
+    enum class Document { backup, modeTemplate, image };
 
     Kind kind = Kind::open;
     Document document = Document::backup;
@@ -29,9 +29,10 @@ struct FilePanelReading {
     QByteArray bytes;
 };
 
-// The only place where backup and template bytes meet the disk. The panels themselves are asked
-// for through choosePath(); writing and reading are the same for every implementation: writes are
-// atomic and owner-only, reads refuse files larger than the formats accept with the format's error.
+// The only place where backup and template bytes meet the disk, and where images for custom icons
+// are picked. The panels themselves are asked for through choosePath(); writing and reading are the
+// same for every implementation: writes are atomic and owner-only, reads refuse files larger than
+// the formats accept with the format's error.
 class FilePanelService {
 public:
     static constexpr qint64 largestFile = 64 * 1024 * 1024;
@@ -42,6 +43,7 @@ public:
     static FilePanelSettings readBackupSettings();
     static FilePanelSettings saveTemplateSettings(const QString &suggestedName);
     static FilePanelSettings readTemplateSettings();
+    static FilePanelSettings chooseImageSettings();
 
     // Nothing when the user cancelled. Throw FileError when writing or reading fails (a failed write
     // leaves an existing file as it was); the reads throw BackupError / ModeTemplateError for a file
@@ -50,6 +52,10 @@ public:
     std::optional<FilePanelReading> readBackup();
     std::optional<QString> saveTemplate(const QByteArray &bytes, const QString &suggestedName);
     std::optional<FilePanelReading> readTemplate();
+
+    // The path of a PNG, JPEG or SVG image (the extension in any letter case) the user picked;
+    // nothing when cancelled. Nothing is read here: copying the image is CustomIconStore's.
+    std::optional<QString> chooseImage();
 
 protected:
     // Shows the panel modally; returns the chosen path, or nothing when cancelled.

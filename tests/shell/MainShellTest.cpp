@@ -7,6 +7,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellNotices.h"
 #include "ui/shell/SidebarView.h"
+#include "ui/design/Transition.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -97,6 +98,32 @@ TEST(MainShell, TheDestinationSurvivesARestartAndAnUnknownOneShowsHome)
     fixture.store->bootstrap();
     EXPECT_EQ(fixture.shell->selection(), AppDestination::home);
     EXPECT_EQ(static_cast<FeaturePage *>(fixture.shell->currentPage())->title(), QStringLiteral("Главная"));
+}
+
+TEST(MainShell, AnotherDestinationSlidesItsScreenInWhileTheScreenIsAlreadyInPlace)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    Transition::setEnabled(true);
+    QWidget *pageArea = fixture.shell->currentPage()->parentWidget();
+    const auto covers = [pageArea] {
+        QList<QWidget *> found;
+        for (QWidget *child : pageArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->testAttribute(Qt::WA_TransparentForMouseEvents) && child->isVisible())
+                found.append(child);
+        return found;
+    };
+    fixture.shell->sidebar()->items()[1]->click();
+    QWidget *page = fixture.shell->currentPage();
+    EXPECT_EQ(page->geometry(), pageArea->rect());
+    ASSERT_EQ(covers().size(), 1);
+    EXPECT_EQ(covers().front()->geometry(), pageArea->rect());
+    QTRY_VERIFY_WITH_TIMEOUT(covers().isEmpty(), 3000);
+    // The same row again plays nothing.
+    fixture.shell->sidebar()->items()[1]->click();
+    EXPECT_EQ(fixture.shell->currentPage(), page);
+    EXPECT_TRUE(covers().isEmpty());
 }
 
 TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClosesWithItsButton)

@@ -26,6 +26,8 @@ TEST(FilePanelService, EachOperationShowsItsPanel)
     panels.readBackup();
     panels.saveTemplate("t", QStringLiteral("Работа.quorvelmode"));
     panels.readTemplate();
+    panels.answers = { QStringLiteral("/pictures/Logo.PNG") };
+    EXPECT_EQ(panels.chooseImage(), QStringLiteral("/pictures/Logo.PNG"));
 
     const QString backupFilter = QStringLiteral("Резервная копия Quorvel (*.quorvelbackup)");
     const QString templateFilter = QStringLiteral("Шаблон режима Quorvel (*.quorvelmode)");
@@ -39,6 +41,8 @@ TEST(FilePanelService, EachOperationShowsItsPanel)
             QStringLiteral("quorvelmode"), QStringLiteral("Работа.quorvelmode"), true },
         { Kind::open, Document::modeTemplate, QStringLiteral("Импорт шаблона Quorvel"), { templateFilter, anyFile }, {},
             {}, false },
+        { Kind::open, Document::image, QStringLiteral("Выбор иконки"),
+            { QStringLiteral("Изображения PNG, JPEG и SVG (*.png *.jpg *.jpeg *.svg)") }, {}, {}, false },
     };
     ASSERT_EQ(panels.shownPanels.size(), expected.size());
     for (qsizetype index = 0; index < expected.size(); ++index)
@@ -48,11 +52,13 @@ TEST(FilePanelService, EachOperationShowsItsPanel)
 TEST(FilePanelService, CancellingWritesAndReadsNothing)
 {
     ScriptedFilePanelService panels;
-    panels.answers = { std::nullopt, QString(), std::nullopt, std::nullopt };
+    panels.answers = { std::nullopt, QString(), std::nullopt, std::nullopt, QString() };
     EXPECT_FALSE(panels.saveBackup("bytes", QStringLiteral("a.quorvelbackup")));
     EXPECT_FALSE(panels.saveTemplate("bytes", QStringLiteral("a.quorvelmode")));
     EXPECT_FALSE(panels.readBackup());
     EXPECT_FALSE(panels.readTemplate());
+    EXPECT_FALSE(panels.chooseImage());
+    EXPECT_FALSE(panels.chooseImage()); // no answers left
     EXPECT_TRUE(QDir(QuorvelTest::homeDirectory()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
 #include <QTimer>
 
 using namespace Quorvel;
@@ -25,6 +29,7 @@ TEST(FileDialogPanelService, DialogsCarryThePanelsSettings)
         { FilePanelService::saveTemplateSettings(QStringLiteral("Работа.quorvelmode")), QFileDialog::AcceptSave,
             QFileDialog::AnyFile },
         { FilePanelService::readTemplateSettings(), QFileDialog::AcceptOpen, QFileDialog::ExistingFile },
+        { FilePanelService::chooseImageSettings(), QFileDialog::AcceptOpen, QFileDialog::ExistingFile },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.settings.title.toStdString());
@@ -71,6 +76,38 @@ TEST(FileDialogPanelService, SavesWhereTheUserChoseAndCancelsCleanly)
 
     answerNextDialog([](QFileDialog &dialog) { dialog.reject(); });
     EXPECT_FALSE(panels.readBackup().has_value());
+}
+
+TEST(FileDialogPanelService, TheImagePanelOffersImagesInAnyLetterCase)
+{
+    const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : { "a.png", "b.PNG", "c.Jpg", "d.JPEG", "e.svg", "f.SVG", "notes.txt", "g.gif" }) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialogPanelService::configure(dialog, FilePanelService::chooseImageSettings());
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    ASSERT_NE(model, nullptr);
+    dialog.setDirectory(folder);
+    // Files that do not match are left out of the listing (or disabled, where the style does that).
+    const QModelIndex parent = model->index(folder);
+    const auto offered = [&] {
+        QStringList names;
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (model->flags(index).testFlag(Qt::ItemIsEnabled))
+                names.append(model->fileName(index));
+        }
+        names.sort();
+        return names;
+    };
+    const QStringList images = { QStringLiteral("a.png"), QStringLiteral("b.PNG"), QStringLiteral("c.Jpg"),
+        QStringLiteral("d.JPEG"), QStringLiteral("e.svg"), QStringLiteral("f.SVG") };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered() == images; })) << offered().join(' ').toStdString();
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Quorvel;
 
 namespace {
@@ -80,6 +83,31 @@ TEST(Theme, ChangesReachTheStockWidgetsAndTheCards)
     EXPECT_EQ(qApp->palette().color(QPalette::Window), QuorvelPalette::dark().backgroundPrimary);
     EXPECT_EQ(qApp->palette().color(QPalette::WindowText), QuorvelPalette::dark().textPrimary);
     EXPECT_EQ(card->contentLayout()->contentsMargins().left(), 23);
+}
+
+// Status texts are read on the page background: each appearance sets both and keeps them legible.
+TEST(Theme, StatusColoursAreSetAndReadableInEveryAppearance)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](qreal value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const qreal x = luminance(a), y = luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    for (const QuorvelPalette *palette : { &QuorvelPalette::light(), &QuorvelPalette::dark() }) {
+        for (const QColor &status : { palette->red, palette->green }) {
+            ASSERT_TRUE(status.isValid());
+            EXPECT_EQ(status.alpha(), 255);
+            EXPECT_GE(contrast(status, palette->backgroundPrimary), 3.0);
+        }
+        EXPECT_NE(palette->red, palette->green);
+    }
+    EXPECT_TRUE(QuorvelPalette::aurora().red.isValid());
+    EXPECT_TRUE(QuorvelPalette::aurora().green.isValid());
 }
 
 } // namespace

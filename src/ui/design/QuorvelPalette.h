@@ -5,7 +5,7 @@
 
 namespace Quorvel {
 
-// The eleven colour tokens every screen draws with. Nothing outside this file spells a colour.
+// The colour tokens every screen draws with. Nothing outside this file spells a colour.
 struct QuorvelPalette {
     QColor backgroundPrimary;
     QColor backgroundSecondary;
@@ -18,6 +18,9 @@ struct QuorvelPalette {
     QColor borderPrimary;
     QColor borderStrong;
     QColor overlay;
+    // Status colours: a failure text, a ready mark.
+    QColor red;
+    QColor green;
 
     static const QuorvelPalette &light();
     static const QuorvelPalette &dark();

@@ -53,6 +53,12 @@ void TokenLabel::refresh()
     case Colour::inverse:
         colour = tokens.textInverse;
         break;
+    case Colour::red:
+        colour = tokens.red;
+        break;
+    case Colour::green:
+        colour = tokens.green;
+        break;
     case Colour::hierarchicalSecondary: {
         // The surrounding text colour, receded: follows whatever the context sets.
         colour = parentWidget() ? parentWidget()->palette().color(QPalette::WindowText) : tokens.textPrimary;

@@ -10,7 +10,7 @@ class TokenLabel : public QLabel {
     Q_OBJECT
 
 public:
-    enum class Colour { inherited, primary, secondary, tertiary, inverse, hierarchicalSecondary };
+    enum class Colour { inherited, primary, secondary, tertiary, inverse, hierarchicalSecondary, red, green };
 
     TokenLabel(const QString &text, const QFont &font, Colour colour, QWidget *parent = nullptr);
 

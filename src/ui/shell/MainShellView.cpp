@@ -11,51 +11,41 @@
 #include "platform/Preferences.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
+#include "ui/design/Transition.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace Quorvel {
 
 namespace {
 
-constexpr int fadeMilliseconds = 240;
+// The springs of the shell's transitions, as response and damping fraction.
+constexpr Movement pageEntrance { {}, 1, 0.24, 1.0 };
+constexpr Movement paletteEntrance { {}, 0.98, 0.3, 1.0 };
+constexpr Movement onboardingEntrance { {}, 1.012, 0.3, 1.0 };
+constexpr Movement toastEntrance { {}, 1, 0.32, 0.82 };
+constexpr Movement cardEntrance { {}, 1, 0.38, 0.86 };
+constexpr Movement bannerEntrance { {}, 1, 0.36, 0.86 };
 
-// The old screen's picture fading out over the new one.
-class FadingPicture : public QWidget {
-public:
-    FadingPicture(const QPixmap &picture, QWidget *parent)
-        : QWidget(parent)
-        , m_picture(picture)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *fade = new QVariantAnimation(this);
-        fade->setStartValue(1.0);
-        fade->setEndValue(0.0);
-        fade->setDuration(fadeMilliseconds);
-        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_opacity = value.toReal();
-            update();
-        });
-        connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
-        fade->start();
-    }
+Movement from(Movement movement, QPointF offset)
+{
+    movement.offset = offset;
+    return movement;
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setOpacity(m_opacity);
-        painter.drawPixmap(0, 0, m_picture);
-    }
-
-private:
-    QPixmap m_picture;
-    qreal m_opacity = 1;
-};
+// Shows or hides a notice along its movement; nothing moves when it already is where it should be.
+void present(QWidget *notice, bool shown, const Movement &movement)
+{
+    if (shown == notice->isVisible())
+        return;
+    if (shown)
+        Transition::show(notice, movement);
+    else
+        Transition::hide(notice, movement);
+}
 
 } // namespace
 
@@ -168,9 +158,13 @@ void MainShellView::updateState()
 
     if (next == State::onboarding && !m_onboarding) {
         m_onboarding = m_onboardingFactory ? m_onboardingFactory() : placeholderOnboarding(m_store, m_preferences);
+        m_onboarding->hide();
         m_onboarding->setParent(this);
         m_onboarding->setAccessibleName(QStringLiteral("onboarding-profile-v2"));
+        m_onboarding->setGeometry(rect());
+        Transition::show(m_onboarding, onboardingEntrance);
     } else if (next != State::onboarding && m_onboarding) {
+        Transition::hide(m_onboarding, onboardingEntrance);
         m_onboarding->deleteLater();
         m_onboarding = nullptr;
     }
@@ -178,8 +172,6 @@ void MainShellView::updateState()
     m_state = next;
     m_loading->setVisible(m_state == State::loading);
     m_working->setVisible(m_state == State::working);
-    if (m_onboarding)
-        m_onboarding->setVisible(true);
     if (m_state == State::working)
         showPage(false);
     followPalette();
@@ -199,25 +191,31 @@ void MainShellView::showPage(bool animated)
     if (m_page && wanted == m_shown)
         return;
     QPixmap before;
-    if (m_page && animated && m_state == State::working && isVisible() && !Theme::reducesMotionFor(this))
-        before = m_pageArea->grab();
+    if (m_page && animated && m_state == State::working && isVisible())
+        before = m_page->grab();
     delete m_page;
     m_page = m_pageFactory(wanted, m_store);
     m_shown = wanted;
     m_pageArea->layout()->addWidget(m_page);
     m_page->show();
     if (!before.isNull())
-        crossFade(before);
+        slideIn(before);
 }
 
-void MainShellView::crossFade(const QPixmap &from)
+void MainShellView::slideIn(const QPixmap &before)
 {
+    // The new screen moves in from the trailing edge while fading in; the old one fades out.
     delete m_fade;
-    auto *picture = new FadingPicture(from, m_pageArea);
-    picture->setGeometry(m_pageArea->rect());
-    picture->show();
-    picture->raise();
-    m_fade = picture;
+    m_pageArea->layout()->activate();
+    const QRect area = m_pageArea->rect();
+    QPixmap backdrop(area.size() * devicePixelRatioF());
+    backdrop.setDevicePixelRatio(devicePixelRatioF());
+    backdrop.fill(Theme::paletteFor(this).backgroundPrimary);
+    const qreal trailing = layoutDirection() == Qt::RightToLeft ? -area.width() : area.width();
+    m_fade = Transition::play(m_pageArea, area, backdrop,
+        { { before, QPoint(), pageEntrance, false },
+            { m_page->grab(), m_page->pos(), from(pageEntrance, QPointF(trailing, 0)), true } },
+        nullptr);
 }
 
 void MainShellView::followPalette()
@@ -226,15 +224,16 @@ void MainShellView::followPalette()
     if (wanted && !m_palette) {
         // Each presentation starts fresh: empty query, first row, focus in the field.
         m_palette = new CommandPaletteView(m_store, this);
+        m_palette->hide();
         m_palette->setGeometry(rect());
-        m_palette->show();
+        Transition::show(m_palette, paletteEntrance);
         m_toast->raise();
         m_card->raise();
         m_banner->raise();
         m_palette->searchField()->setFocus(Qt::OtherFocusReason);
     } else if (!wanted && m_palette) {
         // The palette may be lowering its own flag from inside one of its handlers.
-        m_palette->hide();
+        Transition::hide(m_palette, paletteEntrance);
         m_palette->deleteLater();
         m_palette = nullptr;
         if (m_page)
@@ -245,12 +244,19 @@ void MainShellView::followPalette()
 void MainShellView::followNotices()
 {
     m_toast->setText(m_store.toast());
-    m_toast->setVisible(!m_store.toast().isEmpty());
     m_card->refresh();
-    m_card->setVisible(m_store.pendingAutomation().has_value());
     m_banner->refresh();
-    m_banner->setVisible(!m_store.lastError().isEmpty());
     layoutChildren();
+    // Each notice comes and goes by its own edge: the message by the bottom, the proposal by the
+    // top, the error by the trailing side.
+    const QRect area = rect();
+    const qreal trailing = m_banner->geometry().width() + 18;
+    present(m_toast, !m_store.toast().isEmpty(),
+        from(toastEntrance, QPointF(0, area.height() - m_toast->geometry().top())));
+    present(m_card, m_store.pendingAutomation().has_value(),
+        from(cardEntrance, QPointF(0, -m_card->geometry().bottom() - 1)));
+    present(m_banner, !m_store.lastError().isEmpty(),
+        from(bannerEntrance, QPointF(layoutDirection() == Qt::RightToLeft ? -trailing : trailing, 0)));
 }
 
 void MainShellView::layoutChildren()
@@ -266,8 +272,6 @@ void MainShellView::layoutChildren()
         m_palette->raise();
     if (m_palette)
         m_palette->setGeometry(area);
-    if (m_fade)
-        m_fade->setGeometry(m_pageArea->rect());
 
     const QSize toast = m_toast->sizeHint().boundedTo(QSize(area.width() - 40, 10000));
     m_toast->setGeometry(

@@ -72,7 +72,7 @@ private:
     void followPalette();
     void followNotices();
     void layoutChildren();
-    void crossFade(const QPixmap &from);
+    void slideIn(const QPixmap &before);
 
     AppStore &m_store;
     Preferences &m_preferences;

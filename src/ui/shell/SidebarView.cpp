@@ -6,6 +6,7 @@
 #include "model/RussianText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
+#include "ui/design/Motion.h"
 #include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -112,7 +114,14 @@ SidebarItem::SidebarItem(AppDestination item, QWidget *parent)
     : QAbstractButton(parent)
     , m_item(item)
     , m_pressStyle(new QuorvelInteractiveButtonStyle(this))
+    , m_hoverFade(new QVariantAnimation(this))
 {
+    m_hoverFade->setDuration(120);
+    m_hoverFade->setEasingCurve(Motion::easeOut());
+    connect(m_hoverFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverLevel = value.toReal();
+        update();
+    });
     setText(title(item));
     setAccessibleName(text());
     setAttribute(Qt::WA_Hover);
@@ -152,12 +161,17 @@ bool SidebarItem::event(QEvent *event)
         return true;
     switch (event->type()) {
     case QEvent::HoverEnter:
-        m_hovered = true;
-        update();
-        break;
     case QEvent::HoverLeave:
-        m_hovered = false;
-        update();
+        m_hovered = event->type() == QEvent::HoverEnter;
+        m_hoverFade->stop();
+        if (Theme::reducesMotionFor(this)) {
+            m_hoverLevel = m_hovered ? 1 : 0;
+            update();
+        } else {
+            m_hoverFade->setStartValue(m_hoverLevel);
+            m_hoverFade->setEndValue(m_hovered ? 1.0 : 0.0);
+            m_hoverFade->start();
+        }
         break;
     default:
         if (Theme::isLookChange(event))
@@ -173,8 +187,13 @@ void SidebarItem::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     m_pressStyle->transform(painter, rect());
-    if (m_selected || m_hovered || hasFocus())
+    if (m_selected || hasFocus()) {
         painter.fillPath(ContinuousShape::roundedRect(rect(), 9), tokens.backgroundTertiary);
+    } else if (m_hoverLevel > 0) {
+        QColor hover = tokens.backgroundTertiary;
+        hover.setAlphaF(hover.alphaF() * std::min<qreal>(m_hoverLevel, 1));
+        painter.fillPath(ContinuousShape::roundedRect(rect(), 9), hover);
+    }
     const QColor ink = m_selected ? tokens.textPrimary : tokens.textSecondary;
     SymbolImages::paint(painter, QRectF(12, 0, 18, height()), symbol(m_item), 14, QFont::Medium, ink);
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+class QVariantAnimation;
+
 namespace Quorvel {
 
 class AppStore;
@@ -35,6 +37,9 @@ private:
     QuorvelInteractiveButtonStyle *m_pressStyle;
     bool m_selected = false;
     bool m_hovered = false;
+    // How much of the hover background shows, eased towards m_hovered.
+    qreal m_hoverLevel = 0;
+    QVariantAnimation *m_hoverFade;
     qsizetype m_inboxCount = 0;
 };
 
