@@ -73,7 +73,7 @@ OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
     , m_clock(services.clock)
     , m_capture(services.capture)
     , m_filePanels(services.filePanels)
-    , m_icons(services.icons)
+    , m_iconFolder(services.iconFolder)
     , m_repository(services.draftRepository ? std::move(services.draftRepository) : [] {
         return OnboardingDraftRepository::create();
     })

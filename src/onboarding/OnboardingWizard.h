@@ -18,7 +18,6 @@ namespace Quorvel {
 class AppStore;
 class Clock;
 class ClockTimer;
-class CustomIconStore;
 class FilePanelService;
 class OnboardingWindowCapture;
 class Preferences;
@@ -59,9 +58,10 @@ public:
         Preferences &preferences;
         Clock &clock;
         OnboardingWindowCapture &capture;
-        // The logo of a custom service: chosen in the image panel, copied by the icon store.
+        // The logo of a custom service: chosen in the image panel, copied into the icon folder (the
+        // application's when empty).
         FilePanelService *filePanels = nullptr;
-        CustomIconStore *icons = nullptr;
+        QString iconFolder;
         // A new repository for every use; the application's draft file when left empty.
         std::function<OnboardingDraftRepository()> draftRepository;
     };
@@ -193,7 +193,7 @@ private:
     Clock &m_clock;
     OnboardingWindowCapture &m_capture;
     FilePanelService *m_filePanels;
-    CustomIconStore *m_icons;
+    QString m_iconFolder;
     std::function<OnboardingDraftRepository()> m_repository;
 
     OnboardingDraft m_answers;

@@ -3,6 +3,15 @@
 
 #include "onboarding/OnboardingCatalog.h"
 #include "platform/AtomicFile.h"
+#include "storage/CustomIconStore.h"
+#include "storage/FilePanelService.h"
+
+#include "FileMode.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +334,52 @@ TEST(OnboardingWizard, CustomServiceAddresses)
     ASSERT_EQ(wizard->answers().customServices.size(), 1);
     EXPECT_EQ(wizard->answers().customServices[0].id, added[1].id);
     EXPECT_EQ(fixture.storedDraft()->customServices, wizard->answers().customServices);
+}
+
+// The logo goes through the image panel and the icon store: a private copy under a fresh name; a
+// pipe is refused at once and the message shows under the form.
+TEST(OnboardingWizard, CustomServiceLogo)
+{
+    WizardFixture fixture;
+    ScriptedFilePanelService panels;
+    auto wizard = fixture.make(true, &panels);
+    QTemporaryDir pictures;
+    const QString picture = pictures.filePath(QStringLiteral("Logo.PNG"));
+    AtomicFile::write(picture, QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(64, 'p'));
+    const QString pipe = pictures.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    panels.answers = { picture, std::nullopt, pipe };
+
+    wizard->chooseCustomServiceIcon();
+    ASSERT_TRUE(wizard->customServiceIconPath());
+    const QString copy = *wizard->customServiceIconPath();
+    const QFileInfo info(copy);
+    EXPECT_EQ(info.absolutePath(), CustomIconStore::defaultFolder());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^onboarding-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.png$"))
+                    .match(info.fileName())
+                    .hasMatch())
+        << info.fileName().toStdString();
+    EXPECT_EQ(modeOf(copy), mode_t(0600));
+    EXPECT_EQ(modeOf(info.absolutePath()), mode_t(0700));
+    EXPECT_EQ(readFile(copy), readFile(picture));
+    ASSERT_EQ(panels.shownPanels.size(), 1);
+    EXPECT_EQ(panels.shownPanels[0].document, FilePanelSettings::Document::image);
+
+    wizard->chooseCustomServiceIcon(); // cancelled: nothing changes
+    EXPECT_EQ(wizard->customServiceIconPath(), copy);
+    EXPECT_FALSE(wizard->customServiceError());
+
+    wizard->chooseCustomServiceIcon(); // a pipe: refused without waiting for a writer
+    EXPECT_EQ(wizard->customServiceIconPath(), copy);
+    ASSERT_TRUE(wizard->customServiceError());
+    EXPECT_TRUE(wizard->customServiceError()->startsWith(QStringLiteral("Не удалось сохранить логотип: ")));
+    EXPECT_FALSE(wizard->scanError());
+
+    wizard->setCustomServiceName(QStringLiteral("Трекер"));
+    wizard->setCustomServiceURL(QStringLiteral("https://tracker.example"));
+    wizard->addCustomService();
+    EXPECT_EQ(wizard->answers().customServices.back().customIconPath, copy);
+    EXPECT_FALSE(wizard->customServiceIconPath());
 }
 
 TEST(OnboardingWizard, ServicesAndRoles)

@@ -61,10 +61,11 @@ struct WizardFixture {
         store = harness.bootstrapped();
     }
 
-    std::unique_ptr<Quorvel::OnboardingWizard> make(bool appear = true)
+    std::unique_ptr<Quorvel::OnboardingWizard> make(bool appear = true, Quorvel::FilePanelService *panels = nullptr)
     {
-        auto wizard = std::make_unique<Quorvel::OnboardingWizard>(
-            Quorvel::OnboardingWizard::Services { *store, harness.preferences, harness.clock, capture });
+        Quorvel::OnboardingWizard::Services services { *store, harness.preferences, harness.clock, capture };
+        services.filePanels = panels;
+        auto wizard = std::make_unique<Quorvel::OnboardingWizard>(std::move(services));
         if (appear)
             wizard->appear();
         return wizard;

@@ -5,11 +5,14 @@
 #include "onboarding/OnboardingMotionStyle.h"
 #include "onboarding/OnboardingWizard.h"
 #include "platform/Preferences.h"
+#include "ui/PreferenceBinding.h"
+#include "ui/design/QuorvelSwitch.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -22,12 +25,13 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int sliderSteps = 1000;
+// The sliders are continuous: a thousandth of the range per position.
+constexpr double sliderStep = 0.001;
 
 // One text-valued choice: symbol, title and the selection mark, filling its share of the row.
-class PreferenceChoice : public OnboardingPressable {
+class ChoiceButton : public OnboardingPressable {
 public:
-    PreferenceChoice(const QString &value, const QString &title, const QString &icon, QWidget *parent)
+    ChoiceButton(const QString &value, const QString &title, const QString &icon, QWidget *parent)
         : OnboardingPressable(parent)
         , value(value)
         , m_icon(icon)
@@ -111,32 +115,6 @@ QLayout *pickerRow(const QString &title, const QString &detail, QComboBox *picke
     return row;
 }
 
-int sliderPosition(double value, double low, double high)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return int(std::lround(std::clamp((value - low) / (high - low), 0.0, 1.0) * sliderSteps));
-}
-
-// The ends of the track are the ends of the range exactly, not a product of the step.
-double sliderValue(int position, double low, double high)
-{
-    if (position <= 0)
-        return low;
-    if (position >= sliderSteps)
-        return high;
-    return low + (high - low) * position / sliderSteps;
-}
-
-// The value as a whole percentage, cut towards zero.
-QString percentText(double value)
-{
-    const double hundredfold = value * 100;
-    if (!std::isfinite(hundredfold))
-        return QStringLiteral("100%");
-    return QString::number(qint64(std::trunc(hundredfold + (hundredfold >= 0 ? 1e-9 : -1e-9)))) + QLatin1Char('%');
-}
-
 } // namespace
 
 BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, QWidget *parent)
@@ -177,8 +155,7 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
     switching->addWidget(m_distractions);
     m_routing = new OnboardingToggleRow(QStringLiteral("Подтверждать автоматическую маршрутизацию"),
         QStringLiteral("Спрашивать перед переносом ссылки в другой режим."), this);
-    connect(m_routing, &OnboardingToggleRow::toggled, this,
-        [this](bool on) { m_preferences.setValue(PreferenceKeys::confirmAutomaticSwitches, on); });
+    PreferenceBinding::bindSwitch(m_routing->toggle(), preferences, PreferenceKeys::confirmAutomaticSwitches);
     switching->addWidget(m_routing);
 
     QVBoxLayout *look = nullptr;
@@ -188,32 +165,32 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
     const std::tuple<const char16_t *, const char16_t *, const char16_t *> schemes[]
         = { { u"System", u"Как в системе", u"circle.lefthalf.filled" }, { u"Light", u"Светлая", u"sun.max" },
               { u"Dark", u"Тёмная", u"moon" } };
+    QList<std::pair<QAbstractButton *, QString>> appearanceButtons;
     for (const auto &[value, text, icon] : schemes) {
-        auto *choice = new PreferenceChoice(QString::fromUtf16(value), QString::fromUtf16(text), QString::fromUtf16(icon), this);
-        connect(choice, &QAbstractButton::clicked, this,
-            [this, choice] { m_preferences.setValue(PreferenceKeys::appearanceMode, choice->value); });
+        auto *choice = new ChoiceButton(QString::fromUtf16(value), QString::fromUtf16(text), QString::fromUtf16(icon), this);
         appearance->addWidget(choice, 1);
         m_appearance.append(choice);
+        appearanceButtons.append({ choice, choice->value });
     }
+    PreferenceBinding::bindButtonGroup(
+        new QButtonGroup(this), preferences, PreferenceKeys::appearanceMode, appearanceButtons);
     look->addLayout(appearance);
     auto *motion = new QHBoxLayout;
     motion->setSpacing(8);
+    QList<std::pair<QAbstractButton *, QString>> motionButtons;
     for (const EnumCase<OnboardingMotionStyle> &style : enumCases<OnboardingMotionStyle>()) {
-        auto *choice = new PreferenceChoice(
-            enumText(style.value), title(style.value), symbol(style.value), this);
-        connect(choice, &QAbstractButton::clicked, this,
-            [this, choice] { m_preferences.setValue(PreferenceKeys::motionStyle, choice->value); });
+        auto *choice = new ChoiceButton(enumText(style.value), title(style.value), symbol(style.value), this);
         motion->addWidget(choice, 1);
         m_motion.append(choice);
+        motionButtons.append({ choice, choice->value });
     }
+    PreferenceBinding::bindButtonGroup(new QButtonGroup(this), preferences, PreferenceKeys::motionStyle, motionButtons);
     look->addLayout(motion);
 
     QVBoxLayout *toolbar = nullptr;
     column()->addWidget(group(QStringLiteral("ПАНЕЛЬ В БРАУЗЕРЕ"), &toolbar, this));
     m_toolbar = new OnboardingToggleRow(QStringLiteral("Показывать панель у нижней границы"),
         QStringLiteral("Появляется, когда курсор подходит к низу окна активного браузера."), this);
-    connect(m_toolbar, &OnboardingToggleRow::toggled, this,
-        [this](bool on) { m_preferences.setValue(PreferenceKeys::toolbarEnabled, on); });
     toolbar->addWidget(m_toolbar);
     m_toolbarDetails = new QWidget(this);
     auto *details = new QVBoxLayout(m_toolbarDetails);
@@ -221,60 +198,35 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
     details->setSpacing(12);
     m_compact = new OnboardingToggleRow(QStringLiteral("Компактный вид"),
         QStringLiteral("Показывать одну кнопку вместо полного списка режимов."), m_toolbarDetails);
-    connect(m_compact, &OnboardingToggleRow::toggled, this,
-        [this](bool on) { m_preferences.setValue(PreferenceKeys::toolbarCompact, on); });
+    PreferenceBinding::bindSwitch(m_compact->toggle(), preferences, PreferenceKeys::toolbarCompact);
     details->addWidget(m_compact);
     const auto sliderRow = [&](const QString &title, QSlider **slider, TokenLabel **text,
                                const PreferenceKey<double> &key, double low, double high) {
+        const SliderScale scale(low, high, sliderStep);
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
         auto *label = new TokenLabel(title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, m_toolbarDetails);
         label->setFixedWidth(110);
         row->addWidget(label);
         *slider = new QSlider(Qt::Horizontal, m_toolbarDetails);
-        (*slider)->setRange(0, sliderSteps);
         (*slider)->setAccessibleName(title);
         row->addWidget(*slider, 1);
         *text = new TokenLabel(QString(), QuorvelType::mono(13), TokenLabel::Colour::secondary, m_toolbarDetails);
         (*text)->setFixedWidth(48);
         (*text)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(*text);
-        // Written only when the user moves the knob; showing a stored value writes nothing.
-        connect(*slider, &QSlider::valueChanged, this, [this, &key, low, high](int position) {
-            m_preferences.setValue(key, sliderValue(position, low, high));
-        });
+        // The label shows the stored value, also one outside the track, which stays as it is.
+        TokenLabel *shown = *text;
+        PreferenceBinding::bindSlider(
+            *slider, preferences, key, scale, [shown](double value) { shown->setText(percentLabel(value)); });
         details->addLayout(row);
     };
     sliderRow(QStringLiteral("Прозрачность"), &m_opacity, &m_opacityText, PreferenceKeys::toolbarOpacity, 0.72, 1.0);
     sliderRow(QStringLiteral("Размер"), &m_scale, &m_scaleText, PreferenceKeys::toolbarScale, 0.85, 1.15);
     toolbar->addWidget(m_toolbarDetails);
-
-    connect(&m_preferences, &Preferences::valueChanged, this, &BehaviorStep::showPreferences);
-}
-
-void BehaviorStep::showPreferences()
-{
-    const QString appearance = m_preferences.value(PreferenceKeys::appearanceMode);
-    for (OnboardingPressable *choice : std::as_const(m_appearance))
-        choice->setSelected(static_cast<PreferenceChoice *>(choice)->value == appearance);
-    const QString motion = m_preferences.value(PreferenceKeys::motionStyle);
-    for (OnboardingPressable *choice : std::as_const(m_motion))
-        choice->setSelected(static_cast<PreferenceChoice *>(choice)->value == motion);
-    m_routing->show(m_preferences.value(PreferenceKeys::confirmAutomaticSwitches));
-    const bool toolbar = m_preferences.value(PreferenceKeys::toolbarEnabled);
-    m_toolbar->show(toolbar);
-    m_toolbarDetails->setVisible(toolbar);
-    m_compact->show(m_preferences.value(PreferenceKeys::toolbarCompact));
-    const double opacity = m_preferences.value(PreferenceKeys::toolbarOpacity);
-    const double scale = m_preferences.value(PreferenceKeys::toolbarScale);
-    for (const auto &[slider, text, value, low, high] : { std::tuple { m_opacity, m_opacityText, opacity, 0.72, 1.0 },
-             std::tuple { m_scale, m_scaleText, scale, 0.85, 1.15 } }) {
-        if (!slider->isSliderDown()) {
-            const QSignalBlocker blocker(slider);
-            slider->setValue(sliderPosition(value, low, high));
-        }
-        text->setText(percentText(value));
-    }
+    // Turning the toolbar off hides its settings and keeps their values.
+    PreferenceBinding::bindSwitch(m_toolbar->toggle(), preferences, PreferenceKeys::toolbarEnabled,
+        [this](bool on) { m_toolbarDetails->setVisible(on); });
 }
 
 void BehaviorStep::refresh()
@@ -286,7 +238,6 @@ void BehaviorStep::refresh()
     m_globalTabs->show(answers.keepGlobalTabs);
     m_distractions->show(answers.confirmDistractions);
     m_routing->setVisible(answers.goals.contains(OnboardingGoal::routing));
-    showPreferences();
 }
 
 } // namespace Quorvel

@@ -35,8 +35,6 @@ public:
     TokenLabel *scaleText() const { return m_scaleText; }
 
 private:
-    void showPreferences();
-
     Preferences &m_preferences;
     QComboBox *m_strategy;
     QComboBox *m_sleep;
