@@ -239,6 +239,8 @@ void OnboardingView::showStep(int step, bool animated)
     m_host->clear();
     m_step = makeOnboardingStep(step, *m_wizard, m_context.preferences, m_host);
     m_host->setStep(m_step);
+    // Shown now rather than when the event loop gets to it, so the step can be used at once.
+    m_step->show();
     m_shownStep = step;
     m_scroll->verticalScrollBar()->setValue(0);
     refresh();
