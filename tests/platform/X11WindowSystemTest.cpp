@@ -159,7 +159,7 @@ TEST(X11WindowSystem, FollowsTheFrontBrowserWindowAndItsActivation)
 
     // Activating the browser again hands it the keyboard.
     windows.activate(browser.id());
-    QTRY_COMPARE_WITH_TIMEOUT(windows.activeWindow()->id, browser.id(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->id == browser.id(); }, 5000));
 }
 
 TEST(X11WindowSystem, AWindowWithoutAProcessIDIsKnownByItsClass)
@@ -197,7 +197,7 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
 
     ASSERT_TRUE(tool(QStringLiteral("wmctrl"),
         { QStringLiteral("-i"), QStringLiteral("-r"), browser.idText(), QStringLiteral("-b"), QStringLiteral("add,fullscreen") }));
-    QTRY_VERIFY_WITH_TIMEOUT(windows.activeWindow() && windows.activeWindow()->isFullscreen, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->isFullscreen; }, 5000));
     EXPECT_EQ(windows.activeWindow()->frame, QRect(0, 0, 1280, 800));
 
     // Pointer movements are reported while watched, and the pointer is where it was moved.
@@ -212,7 +212,7 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
     compositor.start(QStringLiteral("xcompmgr"), {});
     if (!compositor.waitForStarted(5000))
         GTEST_SKIP() << "xcompmgr is missing (scripts/setup.sh installs it)";
-    QTRY_VERIFY_WITH_TIMEOUT(windows.hasCompositor(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.hasCompositor(); }, 5000));
     compositor.kill();
     compositor.waitForFinished(3000);
 }

@@ -68,7 +68,7 @@ QRect FloatingToolbarRootView::contentRect() const
     // Never wider than the panel: over a narrow window the bar gives up width.
     const QSizeF size = contentSize().boundedTo(QSizeF(width(), height()));
     const QPointF origin((width() - size.width()) / 2, (height() - size.height()) / 2);
-    return QRectF(origin, size).toAlignedRect();
+    return QRect(qRound(origin.x()), qRound(origin.y()), qRound(size.width()), qRound(size.height()));
 }
 
 void FloatingToolbarRootView::placeContent()

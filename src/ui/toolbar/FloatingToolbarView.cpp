@@ -229,6 +229,8 @@ void FloatingToolbarView::onStoreChanged()
     const QUuid active = m_context.store.activeMode().id;
     const bool activeChanged = active != m_activeModeID;
     m_activeModeID = active;
+    // The buttons may be made anew below; the highlight slides from where it was.
+    const QRectF previousHighlight = m_highlight;
     if (visibleSignature() != m_signature)
         rebuildModes();
     else
@@ -239,6 +241,7 @@ void FloatingToolbarView::onStoreChanged()
     if (activeChanged) {
         if (m_soundFeedback)
             QApplication::beep();
+        m_highlight = previousHighlight;
         placeHighlight(true);
     }
 }
@@ -470,6 +473,9 @@ void FloatingToolbarView::placeHighlight(bool animated)
     m_highlightAnimation->setStartValue(0.0);
     m_highlightAnimation->setEndValue(1.0);
     connect(m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        // The row may be laid out anew while the highlight travels: aim at where the button is now.
+        if (ToolbarModeButton *button = activeButton())
+            m_highlightTo = QRectF(QRect(button->mapTo(this, QPoint(0, 0)), button->size()));
         const qreal t = value.toReal();
         const auto mix = [t](qreal a, qreal b) { return a + (b - a) * t; };
         m_highlight = QRectF(mix(m_highlightFrom.x(), m_highlightTo.x()), mix(m_highlightFrom.y(), m_highlightTo.y()),
