@@ -111,6 +111,11 @@ FloatingToolbarController::~FloatingToolbarController()
     delete m_panel;
 }
 
+QuorvelToolbarPanel *FloatingToolbarController::panel() const
+{
+    return m_panel;
+}
+
 void FloatingToolbarController::startMonitoring()
 {
     if (m_monitoring)

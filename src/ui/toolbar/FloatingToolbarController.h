@@ -52,7 +52,7 @@ public:
     // Another process wrote the preferences file (an intent): read the toolbar's settings again.
     void preferencesChangedElsewhere();
 
-    QuorvelToolbarPanel *panel() const { return m_panel; }
+    QuorvelToolbarPanel *panel() const;
     ToolbarSearchNotices &notices() const { return *m_notices; }
 
     // For tests and the benchmark.
