@@ -6,6 +6,7 @@
 #include "ui/design/assets/SymbolImages.h"
 #include "ui/toolbar/ToolbarModeLists.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -15,6 +16,16 @@
 namespace Quorvel {
 
 namespace {
+
+constexpr const char *keyboardFocusProperty = "quorvelKeyboardFocus";
+
+void noteFocus(QWidget &widget, const QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+        widget.setProperty(keyboardFocusProperty, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+    }
+}
 
 QColor withAlpha(QColor colour, qreal alpha)
 {
@@ -30,9 +41,10 @@ qreal contentOpacity(const QAbstractButton &button)
     return button.isDown() ? 0.84 : 1.0;
 }
 
+// Only focus that came from the keyboard is drawn: a window shown or clicked also focuses a button.
 void paintFocus(QPainter &painter, const QWidget &widget, const QRectF &rect, qreal radius)
 {
-    if (!widget.hasFocus())
+    if (!widget.hasFocus() || !widget.property(keyboardFocusProperty).toBool())
         return;
     painter.save();
     painter.setOpacity(1);
@@ -87,6 +99,7 @@ QSize ToolbarIconButton::sizeHint() const
 
 bool ToolbarIconButton::event(QEvent *event)
 {
+    noteFocus(*this, event);
     if (Theme::isLookChange(event))
         update();
     return QAbstractButton::event(event);
@@ -168,6 +181,7 @@ QString ToolbarModeButton::shownName() const
 
 bool ToolbarModeButton::event(QEvent *event)
 {
+    noteFocus(*this, event);
     switch (event->type()) {
     case QEvent::HoverEnter:
         m_hovered = true;
@@ -235,6 +249,7 @@ QSize CompactToolbarButton::sizeHint() const
 
 bool CompactToolbarButton::event(QEvent *event)
 {
+    noteFocus(*this, event);
     switch (event->type()) {
     case QEvent::HoverEnter:
         m_hovered = true;
