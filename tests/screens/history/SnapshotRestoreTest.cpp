@@ -39,6 +39,16 @@ void flushDeletes()
     QCoreApplication::processEvents();
 }
 
+// The widget Tab moves to from widget.
+QWidget *nextTabStop(QWidget *widget)
+{
+    for (QWidget *next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
+        if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
+            return next;
+    }
+    return nullptr;
+}
+
 void clickTab(SnapshotRestoreView *sheet, int row)
 {
     QListView *list = sheet->tabList();
@@ -116,6 +126,8 @@ TEST(SnapshotRestore, ChosenTabsReplaceTheirAddressInPlaceAndTheRestAreAppended)
     EXPECT_EQ(top->titleText(), QStringLiteral("Часть снимка восстановлена"));
     EXPECT_EQ(top->detailText(), QStringLiteral("2 вкладки · M"));
     EXPECT_EQ(top->control(), HistoryRow::Control::restore);
+    // The new row's menu, made last, still comes first in the tab order.
+    EXPECT_EQ(nextTabStop(top->restoreButton()), screen.row(1)->restoreButton());
 
     screen.store->undo();
     EXPECT_EQ(ids(screen.storedMode().tabs), QList<QUuid>({ screen.a.id, screen.c.id }));
