@@ -105,8 +105,8 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     const qreal edge = SymbolImages::edgeForPointSize(symbolPointSize);
     const qreal width = edge + symbolSpacing + metrics.horizontalAdvance(text());
     const qreal left = bounds.center().x() - width / 2;
-    SymbolImages::paint(
-        painter, QRectF(left, bounds.center().y() - edge / 2, edge, edge), m_symbol, symbolPointSize, QFont::Medium, ink);
+    SymbolImages::paint(painter, QRectF(left, bounds.center().y() - edge / 2, edge, edge), m_symbol, symbolPointSize,
+        QFont::Medium, ink);
     painter.drawText(QRectF(left + edge + symbolSpacing, bounds.top(), width - edge - symbolSpacing, bounds.height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }

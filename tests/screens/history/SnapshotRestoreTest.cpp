@@ -294,7 +294,8 @@ TEST(SnapshotRestore, CustomIconsOutsideTheirFolderOrNotFilesShowTheFallbackAtOn
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString outside = homeDirectory() + QStringLiteral("/outside.png");
     const QString inside = icons + QStringLiteral("/inside.png");
-    for (const auto &[path, colour] : { std::pair { outside, QColor(Qt::red) }, std::pair { inside, QColor(Qt::green) } }) {
+    for (const auto &[path, colour] :
+        { std::pair { outside, QColor(Qt::red) }, std::pair { inside, QColor(Qt::green) } }) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(png(colour));

@@ -16,8 +16,8 @@
 namespace Quorvel {
 
 HistoryView::HistoryView(AppStore &store, Clock &clock, QWidget *parent)
-    : FeaturePage(QStringLiteral("История"), QStringLiteral("Каждое изменение контекста можно проследить и восстановить."),
-          parent)
+    : FeaturePage(QStringLiteral("История"),
+        QStringLiteral("Каждое изменение контекста можно проследить и восстановить."), parent)
     , m_store(store)
     , m_clock(clock)
     , m_card(new SurfaceCard(0))
@@ -33,7 +33,8 @@ HistoryView::~HistoryView() = default;
 HistoryRow *HistoryView::makeRow()
 {
     auto *row = new HistoryRow(m_card);
-    connect(row, &HistoryRow::bringBackRequested, this, [this](const QUuid &tabID) { m_store.restoreClosedTab(tabID); });
+    connect(
+        row, &HistoryRow::bringBackRequested, this, [this](const QUuid &tabID) { m_store.restoreClosedTab(tabID); });
     connect(row, &HistoryRow::fullRestoreRequested, this,
         [this](const QUuid &snapshotID) { m_store.restoreSnapshot(snapshotID, std::nullopt); });
     connect(row, &HistoryRow::partialRestoreRequested, this, &HistoryView::openPartialRestore);
