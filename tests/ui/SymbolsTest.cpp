@@ -59,7 +59,7 @@ TEST(Symbols, EveryNameTheCodeUsesIsInTheTable)
     // The history and automations screens and their sheets.
     used << QStringLiteral("checkmark.square.fill") << QStringLiteral("square") << QStringLiteral("globe")
          << QStringLiteral("bolt.fill") << QStringLiteral("plus") << QStringLiteral("hand.raised")
-         << QStringLiteral("ellipsis") << QStringLiteral("bell.badge");
+         << QStringLiteral("ellipsis") << QStringLiteral("bell.badge") << QStringLiteral("chevron.down");
     for (const QString &name : used)
         EXPECT_TRUE(SymbolCatalog::shared().contains(name)) << name.toStdString();
 }

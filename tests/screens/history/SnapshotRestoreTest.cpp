@@ -68,7 +68,7 @@ struct PartialRestore : HistoryScreen {
         s1 = tabAt(QStringLiteral("S1"), a.url, at);
         s1.role = TabRole::reference;
         s2 = tabAt(QStringLiteral("S2"), QStringLiteral("https://two.example/"), at);
-        s3 = tabAt(QStringLiteral("S3"), QStringLiteral("https://three.example/"), at);
+        s3 = tabAt(QStringLiteral("<img src=x>"), QStringLiteral("https://three.example/?a=1&b=<2>"), at);
         mode().tabs = { a, c };
         snapshot.id = QUuid::createUuid();
         snapshot.modeID = mode().id;
@@ -101,7 +101,10 @@ TEST(SnapshotRestore, ChosenTabsReplaceTheirAddressInPlaceAndTheRestAreAppended)
     EXPECT_EQ(sheet->selectedTabIDs(), QSet<QUuid>({ screen.s1.id, screen.s2.id, screen.s3.id }));
     EXPECT_TRUE(sheet->confirmButton()->isEnabled());
     // Plain titles, escaped tooltips.
-    EXPECT_EQ(sheet->tabModel()->index(0).data().toString(), QStringLiteral("S1"));
+    EXPECT_EQ(sheet->tabModel()->index(2).data().toString(), QStringLiteral("<img src=x>"));
+    const QString tooltip = sheet->tabModel()->index(2).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tooltip.contains(QStringLiteral("&lt;img src=x&gt;"))) << tooltip.toStdString();
+    EXPECT_TRUE(tooltip.contains(QStringLiteral("a=1&amp;b=&lt;2&gt;"))) << tooltip.toStdString();
 
     for (int row = 0; row < 3; ++row)
         clickTab(sheet, row);
