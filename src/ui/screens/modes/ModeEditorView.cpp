@@ -16,6 +16,7 @@
 #include "ui/screens/modes/ModeTree.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -157,6 +158,14 @@ ModeEditorView::ModeEditorView(AppStore &store, const WorkMode &mode, QWidget *p
     connect(&m_store, &AppStore::stateChanged, this, &ModeEditorView::refreshParents);
     refreshParents();
     refreshFromDraft();
+
+    // The cards were put together before they joined the sheet, so their content took the look of
+    // no theme (layouts polish widgets early); now that the sheet hangs under the window, every
+    // part re-reads it.
+    for (QWidget *child : findChildren<QWidget *>()) {
+        QEvent change(Theme::changeEventType());
+        QCoreApplication::sendEvent(child, &change);
+    }
 }
 
 QWidget *ModeEditorView::makeHeader()

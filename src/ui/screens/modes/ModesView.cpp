@@ -60,6 +60,8 @@ ModesView::ModesView(AppStore &store, QWidget *parent)
     for (ModePolicyCard *card : m_policies)
         grid->addWidget(card);
     right->addLayout(grid);
+    // The list is often the taller column; the cards on the right keep their own heights.
+    right->addStretch(1);
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(20);
