@@ -62,7 +62,8 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
-    painter.setOpacity(1.0 - 0.16 * m_progress);
+    // A button that cannot act now recedes; its label stays legible.
+    painter.setOpacity((isEnabled() ? 1.0 : 0.4) * (1.0 - 0.16 * m_progress));
 
     const bool down = isDown();
     QColor fill;
@@ -83,6 +84,11 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     painter.setPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary);
     painter.setFont(font());
     painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        painter.setPen(QPen(tokens.borderStrong, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(1, 1, -1, -1), cornerRadius));
+    }
 }
 
 } // namespace Quorvel

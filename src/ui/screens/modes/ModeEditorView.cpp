@@ -207,7 +207,7 @@ QWidget *ModeEditorView::makeBasicsCard()
 
     m_name = textField(QStringLiteral("Название режима"), draft.name);
     m_goal = textField(QStringLiteral("Цель текущей сессии"), draft.sessionGoal);
-    m_symbol = textField(QStringLiteral("Имя символа SF Symbols"), draft.symbol);
+    m_symbol = textField(QStringLiteral("Имя символа"), draft.symbol);
     column->addWidget(captioned(QStringLiteral("Название режима"), m_name));
     column->addWidget(captioned(QStringLiteral("Цель текущей сессии"), m_goal));
     connect(m_name, &QLineEdit::textEdited, this,
@@ -228,7 +228,7 @@ QWidget *ModeEditorView::makeBasicsCard()
     });
     auto *symbolRow = new QHBoxLayout;
     symbolRow->setSpacing(12);
-    symbolRow->addWidget(captioned(QStringLiteral("Имя символа SF Symbols"), m_symbol), 3);
+    symbolRow->addWidget(captioned(QStringLiteral("Имя символа"), m_symbol), 3);
     symbolRow->addWidget(captioned(QStringLiteral("Стратегия"), m_strategy), 2);
     column->addLayout(symbolRow);
 
