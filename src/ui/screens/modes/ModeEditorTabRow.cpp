@@ -138,6 +138,11 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
     }
 }
 
+QList<QWidget *> ModeEditorTabRow::focusOrder() const
+{
+    return { const_cast<ModeEditorTabRow *>(this), m_box, m_title, m_role, m_group, m_chooseIcon, m_remove };
+}
+
 QString ModeEditorTabRow::urlText() const
 {
     return m_url->fullText();

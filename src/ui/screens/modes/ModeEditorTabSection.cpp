@@ -188,6 +188,17 @@ void ModeEditorTabSection::sync()
         each.value()->deleteLater();
         each = m_rows.erase(each);
     }
+    // Tabbing reads the sheet top to bottom: the bar, every row in list order, then the add field.
+    QWidget *previous = m_deleteSelected;
+    for (ModeEditorTabRow *row : rows()) {
+        for (QWidget *control : row->focusOrder()) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+    QWidget::setTabOrder(previous, m_addField);
+    QWidget::setTabOrder(m_addField, m_addButton);
+
     m_empty->setVisible(tabs.isEmpty());
     m_count->setText(RussianText::tabs(tabs.size()));
     m_selectionBar->setVisible(!selected.isEmpty());

@@ -142,6 +142,15 @@ void ModesView::refresh()
         each = m_rows.erase(each);
     }
 
+    // Tabbing reads the page: import, the list in tree order, create, then the overview's actions.
+    QWidget *previous = m_import;
+    for (ModeListRow *row : rows()) {
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    QWidget::setTabOrder(previous, m_create);
+    QWidget::setTabOrder(m_create, m_overview->activateButton());
+
     m_overview->display(shown);
     m_policies[0]->display(QStringLiteral("Стратегия: ") + Quorvel::title(shown.strategy),
         QStringLiteral("Основные и глобальные вкладки защищены, сессионные следуют выбранной политике."));
