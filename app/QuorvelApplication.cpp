@@ -20,6 +20,7 @@
 #include "ui/onboarding/OnboardingPage.h"
 #include "ui/screens/ScreenPages.h"
 #include "ui/settings/SettingsWindowFactory.h"
+#include "ui/toolbar/FloatingToolbarController.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -45,6 +46,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     services.filePanels = m_filePanels.get();
     m_desktop = std::make_unique<DesktopServices>();
     m_desktop->fill(services);
+    m_windowSystem = services.windowSystem;
     m_store = std::make_unique<AppStore>(std::move(services));
     m_updates = std::make_unique<UpdateService>();
 
@@ -69,6 +71,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
 QuorvelApplication::~QuorvelApplication()
 {
     // Windows and menus hold the store: they go first.
+    m_toolbar.reset();
     m_tray.reset();
     m_menuBarContent.reset();
     delete m_settingsWindow;
@@ -105,6 +108,9 @@ void QuorvelApplication::start()
 void QuorvelApplication::bootstrap()
 {
     m_store->bootstrap();
+    m_toolbar = std::make_unique<FloatingToolbarController>(FloatingToolbarController::Services {
+        *m_store, *m_preferences, *m_windowSystem, Clock::system(), m_theme.get(), [this] { m_mainWindow->present(); }, {} });
+    m_toolbar->startMonitoring();
     const QList<QJsonObject> waiting = std::exchange(m_waiting, {});
     for (const QJsonObject &request : waiting)
         perform(request);
@@ -126,8 +132,10 @@ void QuorvelApplication::perform(const QJsonObject &request)
     if (request.value(QStringLiteral("show")).toBool())
         m_mainWindow->present();
     // The intent left its request in the preferences file, which every read sees afresh.
-    if (request.value(QStringLiteral("intent")).toBool())
+    if (request.value(QStringLiteral("intent")).toBool()) {
         m_store->onIntentRequested();
+        m_toolbar->preferencesChangedElsewhere();
+    }
 }
 
 } // namespace Quorvel

@@ -16,6 +16,8 @@
 namespace Quorvel {
 
 class DesktopServices;
+class FloatingToolbarController;
+class WindowSystem;
 class FileDialogPanelService;
 class MainWindow;
 class MenuBarContent;
@@ -28,7 +30,7 @@ class UpdateService;
 class ApplicationShortcutGuard;
 
 // The running application: it owns the preferences, the store and the updater wrapper for the
-// whole process, the main and settings windows and the tray. Requests from later starts (a deep
+// whole process, the main and settings windows, the tray and the toolbar over the browser window. Requests from later starts (a deep
 // link, "show", an intent) arrive through the single-instance socket; none reaches the store before
 // it has read the library, so those that come earlier wait and are delivered once, in order.
 class QuorvelApplication : public QObject {
@@ -51,6 +53,8 @@ public:
     // Opens the settings window, or raises the one already open.
     void presentSettings();
     QWidget *settingsWindow() const { return m_settingsWindow; }
+    // The toolbar over the browser window, once the library has been read.
+    FloatingToolbarController *toolbar() const { return m_toolbar.get(); }
 
 private:
     ScreenContext screenContext();
@@ -68,6 +72,8 @@ private:
     QPointer<QWidget> m_settingsWindow;
     std::unique_ptr<MenuBarContent> m_menuBarContent;
     std::unique_ptr<TrayController> m_tray;
+    WindowSystem *m_windowSystem = nullptr;
+    std::unique_ptr<FloatingToolbarController> m_toolbar;
     ApplicationShortcutGuard *m_shortcutGuard;
     QList<QJsonObject> m_waiting;
 };

@@ -10,7 +10,7 @@ packages=(
     libsecret-1-dev gnome-keyring dbus
     libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     shared-mime-info
-    xvfb xauth openbox trayer xdotool x11-utils desktop-file-utils
+    xvfb xauth openbox trayer xdotool x11-utils wmctrl xcompmgr desktop-file-utils
     chromium
     openssl
     "$@"

@@ -205,6 +205,12 @@ void AppStore::setState(PersistedState state)
     emit stateChanged();
 }
 
+void AppStore::changeState(const std::function<void(PersistedState &)> &change)
+{
+    change(m_state);
+    emit stateChanged();
+}
+
 void AppStore::setToast(const QString &text)
 {
     m_toast = text;

@@ -160,6 +160,10 @@ public:
     // pending intent. Call it right after construction, before anything can ask for a change.
     void bootstrap();
 
+    // A change of the library that a screen makes itself, published at once. It takes no undo
+    // point and does not save: the caller brackets it with checkpoint() and persist().
+    void changeState(const std::function<void(PersistedState &)> &change);
+
     // Undo and the save chain.
     void checkpoint();
     void undo();
@@ -234,14 +238,23 @@ public:
     void refreshConnections();
     bool isRefreshingConnections() const { return !m_discoveryWorkers.empty(); }
     void selectDetectedBrowser(BrowserKind kind);
+    // The user's choice of the browser to follow: one undo step, the entries re-marked at once,
+    // then rediscovered, then saved. No message.
+    void selectBrowser(BrowserKind kind);
     void requestAutomationPermission();
     QCoro::Task<> runConnectorSelfTest();
     void installConnector(BrowserKind kind);
 
     // Onboarding.
+    // A stored library replaced here can be brought back with undo() while the application runs.
     bool completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
         const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations);
     bool completeOnboardingKeepingLibrary();
+    // Keeps the library with the review step's edits of its modes and rules: blank names become
+    // "Без названия", the active mode moves to the first mode when its own was removed, removed
+    // modes lose their window bindings, and one undo takes the edits back. Without edits it is the
+    // plain keeping above.
+    bool completeOnboardingKeepingLibrary(const QList<WorkMode> &modes, const QList<AutomationRule> &automations);
 
     // The automation engine: a pass every 15 seconds once the runtime is active.
     static constexpr std::chrono::seconds automationInterval { 15 };

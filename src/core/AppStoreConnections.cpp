@@ -75,6 +75,23 @@ void AppStore::selectDetectedBrowser(BrowserKind kind)
     persist();
 }
 
+void AppStore::selectBrowser(BrowserKind kind)
+{
+    checkpoint();
+    m_state.selectedBrowser = kind;
+    publishState();
+    // Discovery answers from another thread; until it does, the entries already known move their
+    // selection and the bridge's flags to the chosen browser.
+    QList<BrowserConnection> marked = m_connections;
+    for (BrowserConnection &connection : marked)
+        connection.extensionConnected = false;
+    setConnections(BrowserConnections::merge(std::move(marked), kind,
+        { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
+            m_bridge->browserUserAgent() }));
+    refreshConnections();
+    persist();
+}
+
 void AppStore::requestAutomationPermission()
 {
     const AutomationPermissionStatus status = permissionFor(m_state.selectedBrowser, true);

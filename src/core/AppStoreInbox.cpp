@@ -1,6 +1,7 @@
 // Sorting the inbox: filing, postponing, resuming, closing and restoring temporary tabs.
 
 #include "AppStore.h"
+#include "InboxReturnTimes.h"
 
 #include "model/RussianText.h"
 #include "platform/Clock.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr qsizetype recentlyClosedLimit = 100;
 constexpr qint64 minimumPostponeSeconds = 60;
-constexpr qint64 defaultReturnAfterMidnight = 32'400; // 09:00 on a day without a clock change
 
 qsizetype inboxPosition(const PersistedState &state, const QUuid &tabID)
 {
@@ -22,16 +22,6 @@ qsizetype inboxPosition(const PersistedState &state, const QUuid &tabID)
             return at;
     }
     return -1;
-}
-
-// Tomorrow's local midnight plus a fixed interval: on the day the clocks change, that is an hour
-// off 09:00 local time.
-QDateTime defaultReturnTime(const QDateTime &now)
-{
-    const QDateTime midnight = now.toLocalTime().date().addDays(1).startOfDay();
-    if (!midnight.isValid())
-        return now.addSecs(86'400);
-    return midnight.toUTC().addSecs(defaultReturnAfterMidnight);
 }
 
 // Newest first, one entry per tab, at most 100: closing a tab again replaces its older entry, so a
@@ -133,7 +123,8 @@ void AppStore::postponeInboxTab(const BrowserTab &tab, const std::optional<QDate
         return;
     checkpoint();
     const QDateTime now = m_clock.now();
-    const QDateTime returnsAt = std::max(until.value_or(defaultReturnTime(now)), now.addSecs(minimumPostponeSeconds));
+    const QDateTime returnsAt
+        = std::max(until.value_or(InboxReturnTimes::tomorrowMorning(now)), now.addSecs(minimumPostponeSeconds));
     BrowserTab postponed = m_state.inbox.takeAt(at);
     postponed.postponedUntil = returnsAt;
     m_state.inbox.append(postponed);

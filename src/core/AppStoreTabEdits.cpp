@@ -73,7 +73,10 @@ QCoro::Task<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> b
         setToast(QStringLiteral("Глобальные и защищённые вкладки нельзя усыплять"));
         co_return;
     }
-    if (!m_bridge->isExtensionConnected() || !tab.browserNativeID || tab.browserNativeID->isEmpty()) {
+    // A native id names a tab of the browser it was read from: asking another browser's extension
+    // would put an unrelated tab of that browser to sleep.
+    if (!m_bridge->isExtensionConnected() || !connectedExtensionMatchesSelectedBrowser() || !tab.browserNativeID
+        || tab.browserNativeID->isEmpty()) {
         setToast(QStringLiteral("Обновите окно браузера и подключите расширение"));
         co_return;
     }

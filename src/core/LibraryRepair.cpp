@@ -224,6 +224,14 @@ Outcome normalizeLoaded(PersistedState &state, const Clock &clock)
     for (WorkMode &mode : state.modes) {
         if (mode.name.trimmed().isEmpty())
             mode.name = u"Без названия"_s;
+        // Every edit finds a tab by its id: a copy that shares the id of an earlier tab of the
+        // mode (written by a foreign or older file) would be excluded, moved or closed with it.
+        QSet<QUuid> seen;
+        for (BrowserTab &tab : mode.tabs) {
+            if (seen.contains(tab.id))
+                tab.id = QUuid::createUuid();
+            seen.insert(tab.id);
+        }
     }
     return outcome;
 }

@@ -15,8 +15,8 @@ enum class Outcome { unchanged, modesWereMissing };
 
 // A library without modes gets the first-run mode (made active) and keeps its inbox, history,
 // snapshots and rules; then: a dangling active mode points at the first mode, history is cut to
-// 500 events, snapshots to 100, the recently closed list to 100, and blank mode names become
-// "Без названия". Returns modesWereMissing when the first-run mode had to be added.
+// 500 events, snapshots to 100, the recently closed list to 100, blank mode names become
+// "Без названия", and a tab whose id repeats an earlier tab's id in its mode gets a new one. Returns modesWereMissing when the first-run mode had to be added.
 Outcome normalizeLoaded(PersistedState &state, const Clock &clock);
 
 // Brings a library below the current schema version up to it: Russian seed texts (below 3),

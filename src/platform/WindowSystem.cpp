@@ -13,6 +13,23 @@ public:
 
 } // namespace
 
+bool ClientWindow::sharesProgramWith(const ClientWindow &other) const
+{
+    if (processID && other.processID)
+        return *processID == *other.processID;
+    return windowClass == other.windowClass;
+}
+
+std::optional<ClientWindow> WindowSystem::frontWindowOf(const ClientWindow &owner, QSize largerThan)
+{
+    for (const ClientWindow &window : stackedWindows()) {
+        if (window.sharesProgramWith(owner) && window.frame.width() > largerThan.width()
+            && window.frame.height() > largerThan.height())
+            return window;
+    }
+    return std::nullopt;
+}
+
 bool WindowSystem::isWaylandSession()
 {
     return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1StringView("wayland"), Qt::CaseInsensitive) == 0

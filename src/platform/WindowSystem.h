@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace Quorvel {
@@ -14,15 +20,64 @@ struct WindowClass {
     bool operator==(const WindowClass &) const = default;
 };
 
+// One top-level window of another program as the window manager shows it. Coordinates are the
+// root window's, in device pixels, y downwards.
+struct ClientWindow {
+    std::uint32_t id = 0;
+    WindowClass windowClass;
+    // _NET_WM_PID; many programs never set it, and then the class stands for the program.
+    std::optional<qint64> processID;
+    // The client area plus the frame the window manager draws around it (_NET_FRAME_EXTENTS).
+    QRect frame;
+    // _NET_WM_STATE_FULLSCREEN.
+    bool isFullscreen = false;
+
+    bool operator==(const ClientWindow &) const = default;
+
+    // Both windows belong to one program: the same process where both name one, otherwise the
+    // same class.
+    bool sharesProgramWith(const ClientWindow &other) const;
+};
+
+// Where the pointer is (root coordinates, device pixels) and whether a mouse button is held.
+struct PointerState {
+    QPoint position;
+    bool buttonHeld = false;
+
+    bool operator==(const PointerState &) const = default;
+};
+
 // What the desktop's window system tells about other programs' windows. On Wayland, without a
-// display or without an EWMH window manager, nothing is known: no window is active.
-class WindowSystem {
+// display or without an EWMH window manager, nothing is known: no window is active, none is
+// listed and the pointer is nowhere.
+class WindowSystem : public QObject {
+    Q_OBJECT
+
 public:
-    virtual ~WindowSystem() = default;
+    ~WindowSystem() override = default;
 
     // The class of the window the window manager reports active; nothing when there is none or it
     // carries no WM_CLASS.
     virtual std::optional<WindowClass> activeWindowClass() = 0;
+
+    // The window the window manager reports active, with its frame and state.
+    virtual std::optional<ClientWindow> activeWindow() { return std::nullopt; }
+    // The normal windows shown on the current desktop, front to back (hidden, minimised, docks,
+    // menus and other desktops left out).
+    virtual QList<ClientWindow> stackedWindows() { return {}; }
+    // The front-most of stackedWindows() that shares owner's program and is larger than minimum
+    // in both directions.
+    std::optional<ClientWindow> frontWindowOf(const ClientWindow &owner, QSize largerThan);
+
+    virtual std::optional<PointerState> pointer() { return std::nullopt; }
+    // While on, pointerMoved() reports movements of the pointer anywhere on the desktop (at most
+    // about sixty a second); off by default, since it costs wake-ups.
+    virtual void setPointerWatched(bool) { }
+
+    // A compositing manager runs (it owns _NET_WM_CM_S0): windows may be translucent.
+    virtual bool hasCompositor() { return false; }
+    // Asks the window manager to activate window, as a pager would (it hands the keyboard back).
+    virtual void activate(std::uint32_t) { }
 
     // A Wayland session (XDG_SESSION_TYPE=wayland or WAYLAND_DISPLAY set): other programs' windows
     // are out of sight there, even where XWayland answers for some of them.
@@ -30,6 +85,12 @@ public:
 
     // Knows no window.
     static WindowSystem &none();
+
+Q_SIGNALS:
+    // Another window became active, or the stacking order changed (a window was raised, mapped or
+    // closed).
+    void activeWindowChanged();
+    void pointerMoved();
 };
 
 } // namespace Quorvel

@@ -4,12 +4,19 @@
 
 #include <memory>
 
+class QSocketNotifier;
+class QTimer;
+
 namespace Quorvel {
 
 // Other programs' windows on an X11 desktop, through EWMH: the root window's _NET_ACTIVE_WINDOW
-// and that window's WM_CLASS. Keeps a connection of its own to the display, so it needs no GUI
-// toolkit. Knows nothing in a Wayland session, without a display or without an EWMH window
-// manager.
+// and _NET_CLIENT_LIST_STACKING, each window's WM_CLASS, _NET_WM_PID, geometry, frame extents and
+// state. Keeps a connection of its own to the display, read through a socket notifier, so it needs
+// no GUI toolkit; the requests of one query go out together and their replies are collected
+// afterwards. The pointer is polled, sixty times a second and only while it is watched: XInput's
+// raw motion misses warped and synthesised pointers, and a browser that selects motion itself keeps
+// ordinary motion events from the root window. Knows nothing in a Wayland session,
+// without a display or without an EWMH window manager.
 class X11WindowSystem final : public WindowSystem {
 public:
     // Connects to $DISPLAY unless the session is Wayland's.
@@ -18,10 +25,32 @@ public:
 
     bool isConnected() const;
     std::optional<WindowClass> activeWindowClass() override;
+    std::optional<ClientWindow> activeWindow() override;
+    QList<ClientWindow> stackedWindows() override;
+    std::optional<PointerState> pointer() override;
+    void setPointerWatched(bool watched) override;
+    bool hasCompositor() override;
+    void activate(std::uint32_t window) override;
+
+    // Window lists read since the connection opened (the benchmark reports their rate).
+    quint64 windowListQueries() const { return m_windowListQueries; }
 
 private:
     struct Connection;
+    void readEvents();
+    void takeQueuedEvents();
+    void handle(void *event);
+    void announce();
+    void pollPointer();
+
     std::unique_ptr<Connection> m_connection;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_pointerPoll = nullptr;
+    bool m_pointerWatched = false;
+    bool m_activeChanged = false;
+    bool m_announcing = false;
+    std::optional<PointerState> m_lastPolled;
+    quint64 m_windowListQueries = 0;
 };
 
 } // namespace Quorvel

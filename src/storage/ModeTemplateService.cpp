@@ -2,10 +2,8 @@
 
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
-#include "platform/XdgPaths.h"
+#include "storage/CustomIconFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -14,28 +12,6 @@ namespace Quorvel {
 namespace {
 
 constexpr qint64 currentFormatVersion = 1;
-
-// The path as the system resolves it (symbolic links and ".." taken physically). A tail that does
-// not exist yet is kept as written, but it may not climb with "..".
-QString resolvedPath(const QString &path)
-{
-    QFileInfo info(path);
-    QStringList missing;
-    while (!info.exists()) {
-        const QString name = info.fileName();
-        if (info.isRoot() || name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
-            return {};
-        missing.prepend(name);
-        info.setFile(info.path());
-    }
-    const QString existing = info.canonicalFilePath();
-    if (existing.isEmpty())
-        return {};
-    if (missing.isEmpty())
-        return existing;
-    return (existing.endsWith(QLatin1Char('/')) ? existing : existing + QLatin1Char('/'))
-        + missing.join(QLatin1Char('/'));
-}
 
 } // namespace
 
@@ -51,7 +27,7 @@ QString ModeTemplateError::description() const
 
 QString ModeTemplateService::defaultCustomIconsDirectory()
 {
-    return XdgPaths::applicationDataDirectory() + QStringLiteral("/CustomIcons");
+    return CustomIconFile::defaultFolder();
 }
 
 ModeTemplateService::ModeTemplateService()
@@ -116,16 +92,11 @@ WorkMode ModeTemplateService::restore(const QByteArray &bytes) const
 
 std::optional<QString> ModeTemplateService::trustedIconPath(const std::optional<QString> &path) const
 {
-    // A template comes from someone else: an icon path pointing anywhere but our own icons folder
-    // would make us read (and show) whatever file the author chose.
-    if (!path || !QDir::isAbsolutePath(*path))
+    // A template comes from someone else: only a path into our own icons folder is kept, in its
+    // resolved form, so that a later reader cannot be led elsewhere by the same links.
+    if (!path)
         return std::nullopt;
-    const QString folder = resolvedPath(m_customIconsDirectory);
-    const QString icon = resolvedPath(*path);
-    if (folder.isEmpty() || icon.isEmpty() || !icon.startsWith(folder + QLatin1Char('/')))
-        return std::nullopt;
-    // The resolved form, so that a later reader cannot be led elsewhere by the same links.
-    return icon;
+    return CustomIconFile::resolvedInside(*path, m_customIconsDirectory);
 }
 
 } // namespace Quorvel

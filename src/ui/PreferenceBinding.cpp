@@ -256,8 +256,8 @@ PreferenceBinding *PreferenceBinding::bindSlider(QSlider *slider, Preferences &p
     return binding;
 }
 
-PreferenceBinding *PreferenceBinding::bindStepper(QSpinBox *stepper, Preferences &preferences,
-    const PreferenceKey<qint64> &key, std::function<void(qint64)> onShown)
+PreferenceBinding *PreferenceBinding::bindStepper(
+    QSpinBox *stepper, Preferences &preferences, const PreferenceKey<qint64> &key, std::function<void(qint64)> onShown)
 {
     auto *binding = new PreferenceBinding(stepper, preferences, key.key());
     binding->m_load = [binding, stepper, key, onShown] {

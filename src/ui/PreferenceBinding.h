@@ -81,9 +81,8 @@ public:
         const PreferenceKey<bool> &key, std::function<void(bool)> onShown = {});
 
     // The box gets the choices' labels as its items, in order.
-    static PreferenceBinding *bindComboBox(QComboBox *box, Preferences &preferences,
-        const PreferenceKey<qint64> &key, const QList<PreferenceChoice<qint64>> &choices,
-        std::function<void(qint64)> onShown = {});
+    static PreferenceBinding *bindComboBox(QComboBox *box, Preferences &preferences, const PreferenceKey<qint64> &key,
+        const QList<PreferenceChoice<qint64>> &choices, std::function<void(qint64)> onShown = {});
     static PreferenceBinding *bindComboBox(QComboBox *box, Preferences &preferences,
         const PreferenceKey<QStringView> &key, const QList<PreferenceChoice<QString>> &choices,
         std::function<void(const QString &)> onShown = {});
@@ -95,14 +94,14 @@ public:
         std::function<void(const QString &)> onShown = {});
 
     // The slider's range becomes 0 … scale.lastPosition(); each user step writes valueAt(position).
-    static PreferenceBinding *bindSlider(QSlider *slider, Preferences &preferences,
-        const PreferenceKey<double> &key, const SliderScale &scale, std::function<void(double)> onShown = {});
+    static PreferenceBinding *bindSlider(QSlider *slider, Preferences &preferences, const PreferenceKey<double> &key,
+        const SliderScale &scale, std::function<void(double)> onShown = {});
 
     // The spin box keeps the range it was given; a stored value outside it shows clamped and stays
     // stored until the user steps. Set the range before binding: a later setRange that clamps the
     // shown value counts as a change.
-    static PreferenceBinding *bindStepper(QSpinBox *stepper, Preferences &preferences,
-        const PreferenceKey<qint64> &key, std::function<void(qint64)> onShown = {});
+    static PreferenceBinding *bindStepper(QSpinBox *stepper, Preferences &preferences, const PreferenceKey<qint64> &key,
+        std::function<void(qint64)> onShown = {});
 
     QString key() const { return m_key; }
     // Shows the stored value again (done by itself when the key changes through Preferences).

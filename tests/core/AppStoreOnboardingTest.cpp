@@ -16,15 +16,16 @@ namespace {
 class ForgetfulRepository final : public StateRepository {
 public:
     enum class ReadBack { same, other, fails };
-    explicit ForgetfulRepository(ReadBack readBack)
+    explicit ForgetfulRepository(ReadBack readBack, std::optional<PersistedState> stored = std::nullopt)
         : m_readBack(readBack)
+        , m_stored(std::move(stored))
     {
     }
     std::optional<PersistedState> load() override
     {
         if (!m_loadedOnce) {
             m_loadedOnce = true;
-            return std::nullopt;
+            return m_stored;
         }
         if (m_readBack == ReadBack::fails)
             throw FileError(QStringLiteral("/state"), QStringLiteral("unreadable"));
@@ -39,6 +40,7 @@ public:
 
 private:
     ReadBack m_readBack;
+    std::optional<PersistedState> m_stored;
     bool m_loadedOnce = false;
 };
 
@@ -155,4 +157,85 @@ TEST(AppStoreOnboarding, KeepingTheLibrarySavesItAndStartsTheRuntime)
     EXPECT_EQ(readStateFile().modes, store->state().modes);
     EXPECT_FALSE(store->hasPersistedLibrary());
     EXPECT_TRUE(store->bridge().isListening());
+}
+
+// Replacing a stored library leaves one undo point that brings it back, on disk too; a replacement
+// that failed leaves none.
+TEST(AppStoreOnboarding, AReplacedLibraryComesBackWithUndo)
+{
+    StoreHarness harness;
+    PersistedState previous = twoModeLibrary(harness.clock.now());
+    BrowserTab waiting;
+    waiting.id = QUuid::createUuid();
+    waiting.url = QStringLiteral("https://inbox.example/");
+    waiting.lastActiveAt = harness.clock.now();
+    previous.inbox.append(waiting);
+    writeSealedState(previous);
+    auto store = harness.bootstrapped();
+    const QList<WorkMode> modes = twoModeLibrary(harness.clock.now(), QStringLiteral("Новый")).modes;
+    ASSERT_TRUE(store->completeOnboarding(modes, BrowserKind::chrome, {}, {}));
+    EXPECT_EQ(readStateFile().modes[0].name, QStringLiteral("Новый"));
+    EXPECT_TRUE(readStateFile().inbox.isEmpty());
+
+    store->undo();
+    const PersistedState restored = readStateFile();
+    EXPECT_EQ(restored.modes.size(), 2);
+    EXPECT_EQ(restored.modes[0].id, previous.modes[0].id);
+    ASSERT_EQ(restored.inbox.size(), 1);
+    EXPECT_EQ(restored.inbox[0].id, waiting.id);
+
+    StoreHarness failing;
+    auto store2 = failing.bootstrapped(
+        std::make_unique<ForgetfulRepository>(ForgetfulRepository::ReadBack::other, previous));
+    ASSERT_TRUE(store2->hasPersistedLibrary());
+    const QList<WorkMode> loaded = store2->state().modes;
+    EXPECT_FALSE(store2->completeOnboarding(modes, BrowserKind::chrome, {}, {}));
+    store2->undo();
+    EXPECT_EQ(store2->toast(), QStringLiteral("Нечего отменять"));
+    EXPECT_EQ(store2->state().modes, loaded);
+}
+
+// The review step's edits of a kept library are saved; the rest of the library stays.
+TEST(AppStoreOnboarding, KeepingTheLibraryTakesTheReviewEdits)
+{
+    StoreHarness harness;
+    PersistedState previous = twoModeLibrary(harness.clock.now());
+    BrowserTab waiting;
+    waiting.id = QUuid::createUuid();
+    waiting.url = QStringLiteral("https://inbox.example/");
+    waiting.lastActiveAt = harness.clock.now();
+    previous.inbox.append(waiting);
+    AutomationRule rule;
+    rule.id = QUuid::createUuid();
+    rule.title = QStringLiteral("Правило");
+    rule.targetModeID = previous.modes[1].id;
+    rule.trigger = AutomationTrigger::domain;
+    rule.domain = QStringLiteral("example.com");
+    previous.automations.append(rule);
+    writeSealedState(previous);
+    const QUuid removed = previous.modes[0].id; // the active one
+    const QUuid kept = previous.modes[1].id;
+    harness.preferences.setText(windowKey(BrowserKind::chrome, removed), "1");
+    harness.preferences.setText(windowKey(BrowserKind::chrome, kept), "2");
+    auto store = harness.bootstrapped();
+    const qsizetype historyBefore = store->state().history.size();
+
+    WorkMode renamed = store->state().modes[1];
+    renamed.name = QStringLiteral("   ");
+    ASSERT_TRUE(store->completeOnboardingKeepingLibrary({ renamed }, {}));
+
+    const PersistedState saved = readStateFile();
+    ASSERT_EQ(saved.modes.size(), 1);
+    EXPECT_EQ(saved.modes[0].name, QStringLiteral("Без названия"));
+    EXPECT_EQ(saved.activeModeID, kept);
+    EXPECT_TRUE(saved.automations.isEmpty());
+    ASSERT_EQ(saved.inbox.size(), 1);
+    EXPECT_EQ(saved.history.size(), historyBefore);
+    EXPECT_FALSE(harness.preferences.contains(windowKey(BrowserKind::chrome, removed)));
+    EXPECT_EQ(harness.preferences.textValue(windowKey(BrowserKind::chrome, kept)), "2");
+    EXPECT_EQ(harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
+    EXPECT_EQ(store->toast(), QStringLiteral("Текущая библиотека сохранена"));
+
+    store->undo();
+    EXPECT_EQ(readStateFile().modes.size(), 2);
 }

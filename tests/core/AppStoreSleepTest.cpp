@@ -106,6 +106,24 @@ TEST(AppStoreSleep, AnErrorFromTheExtensionChangesNothing)
     EXPECT_EQ(undoDepth(store), 0);
 }
 
+// A native id belongs to the browser it was read from: with another browser's extension online,
+// nothing is sent, so no tab of that browser is put to sleep.
+TEST(AppStoreSleep, NothingGoesToTheExtensionOfAnotherBrowser)
+{
+    const BrowserTab tab = nativeTab("https://read.example/", "41");
+    ConnectedStore connected(extensionHello("chromium", chromeAgent), BrowserKind::chrome,
+        libraryOf({ makeMode("Работа", { tab }), makeMode("Чтение") }));
+    AppStore &store = *connected.store;
+    ASSERT_TRUE(store.bridge().isExtensionConnected());
+
+    QCoro::Task<> toggle = store.toggleSleeping(tab.id);
+    EXPECT_FALSE(connected.host->nextRequest(200));
+    EXPECT_TRUE(toggle.isReady());
+    EXPECT_EQ(store.toast(), QStringLiteral("Обновите окно браузера и подключите расширение"));
+    EXPECT_FALSE(store.state().modes[0].tabs[0].isSleeping);
+    EXPECT_EQ(undoDepth(store), 0);
+}
+
 // The user switched modes while the browser put the tab to sleep: the tab is no longer in the
 // active mode, and its confirmation records nothing, not even an undo point.
 TEST(AppStoreSleep, ASwitchWhileTheRequestIsInFlight)

@@ -193,6 +193,31 @@ TEST(LibraryRepair, NormalisationRepairsWhatWouldBreakTheStore)
 
 // ---- Migration of older libraries -------------------------------------------------------------------
 
+// Tabs are found by id: within a mode each id names one tab; the same tab in two modes keeps it.
+TEST(LibraryRepair, RepeatedTabIdsWithinAModeArePartedAndTheFirstKeepsIt)
+{
+    PersistedState state;
+    WorkMode work = mode(u"Работа"_s);
+    const BrowserTab first = tab(u"a"_s);
+    BrowserTab copy = tab(u"a"_s);
+    copy.id = first.id;
+    work.tabs = { first, tab(u"b"_s), copy };
+    WorkMode reading = mode(u"Чтение"_s);
+    reading.tabs = { first };
+    state.modes = { work, reading };
+    state.activeModeID = work.id;
+
+    LibraryRepair::normalizeLoaded(state, Clock::system());
+    const QList<BrowserTab> &tabs = state.modes[0].tabs;
+    ASSERT_EQ(tabs.size(), 3);
+    EXPECT_EQ(tabs[0].id, first.id);
+    EXPECT_NE(tabs[2].id, first.id);
+    EXPECT_FALSE(tabs[2].id.isNull());
+    EXPECT_NE(tabs[2].id, tabs[1].id);
+    EXPECT_EQ(tabs[2].url, copy.url);
+    EXPECT_EQ(state.modes[1].tabs[0].id, first.id);
+}
+
 TEST(LibraryRepair, MigrationOfFixtureLibraries)
 {
     const std::pair<const char *, const char *> rows[] = {

@@ -73,11 +73,48 @@ public:
     QList<QStringList> launches;
 };
 
-// The window in front, as the test says.
+// The desktop's windows, as the test says: the active window's class alone (active) or the whole
+// active window (frontmost), the stacking front to back, the pointer and the compositor.
 class FakeWindowSystem final : public WindowSystem {
 public:
-    std::optional<WindowClass> activeWindowClass() override { return active; }
+    std::optional<WindowClass> activeWindowClass() override
+    {
+        if (!active && frontmost)
+            return frontmost->windowClass;
+        return active;
+    }
+    std::optional<ClientWindow> activeWindow() override { return frontmost; }
+    QList<ClientWindow> stackedWindows() override
+    {
+        ++windowListQueries;
+        return stack;
+    }
+    std::optional<PointerState> pointer() override { return pointerState; }
+    void setPointerWatched(bool watched) override { pointerWatched = watched; }
+    bool hasCompositor() override { return compositor; }
+    void activate(std::uint32_t window) override { activated.append(window); }
+
+    // Puts window in front of the others and makes it the active one.
+    void bringToFront(const ClientWindow &window)
+    {
+        stack.removeIf([&](const ClientWindow &each) { return each.id == window.id; });
+        stack.prepend(window);
+        frontmost = window;
+    }
+    void movePointer(QPoint position, bool buttonHeld = false)
+    {
+        pointerState = PointerState { position, buttonHeld };
+        emit pointerMoved();
+    }
+
     std::optional<WindowClass> active;
+    std::optional<ClientWindow> frontmost;
+    QList<ClientWindow> stack;
+    std::optional<PointerState> pointerState;
+    bool compositor = true;
+    bool pointerWatched = false;
+    int windowListQueries = 0;
+    QList<std::uint32_t> activated;
 };
 
 struct StoreHarness {
@@ -102,6 +139,10 @@ struct StoreHarness {
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
     QSet<BrowserKind> manifests;
+    // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
+    bool discoversOnPath = false;
+    FilePanelService *filePanels = nullptr;
+    LaunchAtLogin *launchAtLogin = nullptr;
 
     std::unique_ptr<AppStore> make(std::unique_ptr<StateRepository> repository = {})
     {
@@ -120,18 +161,21 @@ struct StoreHarness {
         };
         services.notifications = notifications;
         services.filePanels = filePanels;
-        services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
-            QList<BrowserConnection> found;
-            for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
-                BrowserConnection connection;
-                connection.kind = kind.value;
-                connection.isSelected = kind.value == selected;
-                connection.isInstalled = installed.contains(kind.value);
-                connection.nativeHostConnected = manifests.contains(kind.value);
-                found.append(connection);
-            }
-            return found;
-        };
+        services.launchAtLogin = launchAtLogin;
+        if (!discoversOnPath) {
+            services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
+                QList<BrowserConnection> found;
+                for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
+                    BrowserConnection connection;
+                    connection.kind = kind.value;
+                    connection.isSelected = kind.value == selected;
+                    connection.isInstalled = installed.contains(kind.value);
+                    connection.nativeHostConnected = manifests.contains(kind.value);
+                    found.append(connection);
+                }
+                return found;
+            };
+        }
         return std::make_unique<AppStore>(std::move(services));
     }
 

@@ -1,5 +1,7 @@
 #include "model/ModelCodec.h"
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -22,8 +24,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    const QString folder = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/fixtures/"_s;
-    QFile file(folder + QLatin1StringView(name));
+    QFile file(QuorvelTest::sourceFile(u"model/fixtures/"_s + QLatin1StringView(name)));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "cannot open fixture " << name;
     return file.readAll();

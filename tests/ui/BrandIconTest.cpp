@@ -11,7 +11,9 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
@@ -121,7 +123,7 @@ TEST(BrandIcons, EachLogoIsDecodedOnceAndMissingOnesAreLookedForAgain)
 TEST(BrandIcons, CustomIconsRefusePipesAndHugeFilesAndFollowReplacements)
 {
     QTemporaryDir folder;
-    CustomIconCache cache;
+    CustomIconCache cache(folder.path());
 
     const QString pipe = folder.filePath(QStringLiteral("icon.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -170,6 +172,34 @@ TEST(BrandIcons, CustomIconsRefusePipesAndHugeFilesAndFollowReplacements)
     ASSERT_TRUE(ready.wait(5000));
     EXPECT_TRUE(cache.image(text).isNull());
     EXPECT_EQ(cache.decodeCount(), 3);
+}
+
+TEST(BrandIcons, CustomIconsAreReadOnlyFromInsideTheirFolder)
+{
+    QTemporaryDir root;
+    const QString icons = root.filePath(QStringLiteral("CustomIcons"));
+    ASSERT_TRUE(QDir().mkpath(icons));
+    CustomIconCache cache(icons);
+    const QString outside = root.filePath(QStringLiteral("outside.png"));
+    write(outside, png(Qt::red, 8));
+    const QString inside = icons + QStringLiteral("/inside.png");
+    write(inside, png(Qt::green, 8));
+    const QString escape = icons + QStringLiteral("/escape.png");
+    ASSERT_TRUE(QFile::link(outside, escape));
+
+    QSignalSpy ready(&cache, &CustomIconCache::imageReady);
+    for (const QString &refused : QStringList { outside, escape, icons + QStringLiteral("/../outside.png"),
+             QStringLiteral("CustomIcons/inside.png"), icons }) {
+        SCOPED_TRACE(refused.toStdString());
+        EXPECT_TRUE(cache.image(refused).isNull());
+    }
+    EXPECT_TRUE(cache.image(inside).isNull());
+    ASSERT_TRUE(ready.wait(5000));
+    EXPECT_EQ(ready.takeFirst().value(0).toString(), inside);
+    EXPECT_EQ(cache.image(inside).pixelColor(0, 0), QColor(Qt::green));
+    // Nothing but the icon inside was ever read.
+    EXPECT_EQ(cache.decodeCount(), 1);
+    EXPECT_EQ(CustomIconFile::resolvedInside(inside, icons), std::optional(QFileInfo(inside).canonicalFilePath()));
 }
 
 TEST(BrandIcons, TheViewIsHiddenFromAssistiveTechnology)

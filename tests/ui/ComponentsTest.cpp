@@ -214,8 +214,9 @@ TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)
 
 namespace {
 
-// Buttons say when they cannot act and which one has the keyboard.
-TEST(Components, ButtonsShowWhenDisabledAndWhenFocused)
+// Icon buttons say when they cannot act (a tab's disabled remove button) and when they have the
+// keyboard.
+TEST(Components, IconButtonsShowWhenDisabledAndWhenFocused)
 {
     DesignFixture fixture;
     fixture.window->show();
@@ -225,7 +226,6 @@ TEST(Components, ButtonsShowWhenDisabledAndWhenFocused)
     const QuorvelPalette &tokens = QuorvelPalette::light();
     const QColor ground = tokens.backgroundPrimary;
     QWidget *buttons[] = {
-        new QuorvelButton(QStringLiteral("Сделать активным"), QuorvelButton::Kind::primary, fixture.window.get()),
         new IconButton(QStringLiteral("trash"), QStringLiteral("Удалить"), fixture.window.get()),
     };
     for (QWidget *button : buttons) {

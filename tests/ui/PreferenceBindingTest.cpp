@@ -1,5 +1,5 @@
-#include "platform/Preferences.h"
 #include "ui/PreferenceBinding.h"
+#include "platform/Preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,8 @@ TEST(PreferenceBinding, BindingAndReloadingWriteNothing)
     PreferenceBinding::bindComboBox(&minutes, fixture.preferences, Keys::contextReminderMinutes,
         { { QStringLiteral("Выключено"), 0 }, { QStringLiteral("Через 1 час"), 60 } });
     PreferenceBinding::bindComboBox(&theme, fixture.preferences, Keys::appearanceMode,
-        { { QStringLiteral("Системная"), QStringLiteral("System") }, { QStringLiteral("Светлая"), QStringLiteral("Light") } });
+        { { QStringLiteral("Системная"), QStringLiteral("System") },
+            { QStringLiteral("Светлая"), QStringLiteral("Light") } });
     auto *sliderBinding = PreferenceBinding::bindSlider(&slider, fixture.preferences, Keys::toolbarHideDelay,
         SliderScale(0.12, 1.2, 0.02), [&](double value) { shownSlider = value; });
     PreferenceBinding::bindStepper(&stepper, fixture.preferences, Keys::onboardingDraftSchema);
@@ -174,7 +175,8 @@ TEST(PreferenceBinding, UnknownAndOutOfRangeValuesShowAsTheyAreAndStayStored)
     PreferenceBinding::bindComboBox(&minutes, fixture.preferences, Keys::contextReminderMinutes,
         { { QStringLiteral("Выключено"), 0 }, { QStringLiteral("Через 1 час"), 60 } });
     PreferenceBinding::bindComboBox(&theme, fixture.preferences, Keys::appearanceMode,
-        { { QStringLiteral("Системная"), QStringLiteral("System") }, { QStringLiteral("Светлая"), QStringLiteral("Light") } });
+        { { QStringLiteral("Системная"), QStringLiteral("System") },
+            { QStringLiteral("Светлая"), QStringLiteral("Light") } });
     PreferenceBinding::bindButtonGroup(&group, fixture.preferences, Keys::interfaceDensity,
         { { &compact, QStringLiteral("compact") }, { &comfortable, QStringLiteral("comfortable") } });
     PreferenceBinding::bindSlider(&opacity, fixture.preferences, Keys::toolbarOpacity, SliderScale(0.65, 1.0, 0.001),
@@ -211,7 +213,8 @@ TEST(PreferenceBinding, UserGesturesWriteTheirKeyAlone)
     PreferenceBinding::bindSwitch(&pinned, fixture.preferences, Keys::toolbarPinned);
     PreferenceBinding::bindComboBox(&minutes, fixture.preferences, Keys::memoryACMinutes,
         { { QStringLiteral("15 мин"), 15 }, { QStringLiteral("60 мин"), 60 }, { QStringLiteral("120 мин"), 120 } });
-    PreferenceBinding::bindSlider(&hideDelay, fixture.preferences, Keys::toolbarHideDelay, SliderScale(0.12, 1.2, 0.02));
+    PreferenceBinding::bindSlider(
+        &hideDelay, fixture.preferences, Keys::toolbarHideDelay, SliderScale(0.12, 1.2, 0.02));
     PreferenceBinding::bindStepper(&stepper, fixture.preferences, Keys::onboardingDraftSchema);
     PreferenceBinding::bindButtonGroup(&group, fixture.preferences, Keys::interfaceDensity,
         { { &compact, QStringLiteral("compact") }, { &comfortable, QStringLiteral("comfortable") } });
@@ -238,9 +241,10 @@ TEST(PreferenceBinding, UserGesturesWriteTheirKeyAlone)
     QStringList keys;
     for (const QList<QVariant> &each : std::as_const(writes))
         keys << each.at(0).toString();
-    EXPECT_EQ(keys, (QStringList { QStringLiteral("memoryACMinutes"), QStringLiteral("toolbarHideDelay"),
-                        QStringLiteral("toolbarHideDelay"), QStringLiteral("onboardingDraftSchema"),
-                        QStringLiteral("interfaceDensity") }));
+    EXPECT_EQ(keys,
+        (QStringList { QStringLiteral("memoryACMinutes"), QStringLiteral("toolbarHideDelay"),
+            QStringLiteral("toolbarHideDelay"), QStringLiteral("onboardingDraftSchema"),
+            QStringLiteral("interfaceDensity") }));
 }
 
 TEST(PreferenceBinding, AnotherWriterMovesTheControlWithoutAWriteBack)
@@ -253,7 +257,8 @@ TEST(PreferenceBinding, AnotherWriterMovesTheControlWithoutAWriteBack)
     QPushButton light, dark;
     QString shownMotion;
     PreferenceBinding::bindComboBox(&motion, fixture.preferences, Keys::motionStyle,
-        { { QStringLiteral("Спокойная"), QStringLiteral("Calm") }, { QStringLiteral("Сбалансированная"), QStringLiteral("Balanced") } },
+        { { QStringLiteral("Спокойная"), QStringLiteral("Calm") },
+            { QStringLiteral("Сбалансированная"), QStringLiteral("Balanced") } },
         [&](const QString &value) { shownMotion = value; });
     PreferenceBinding::bindSlider(&scale, fixture.preferences, Keys::toolbarScale, SliderScale(0.85, 1.15, 0.05));
     PreferenceBinding::bindSwitch(&compact, fixture.preferences, Keys::toolbarCompact);

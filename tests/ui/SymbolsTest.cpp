@@ -56,6 +56,16 @@ TEST(Symbols, EveryNameTheCodeUsesIsInTheTable)
         used.append(BrandIconView::fallbackSystemName(browser));
     for (const WorkMode &mode : EmptyStateFactory::make().modes)
         used.append(mode.symbol);
+    // The history and automations screens and their sheets.
+    used << QStringLiteral("checkmark.square.fill") << QStringLiteral("square") << QStringLiteral("globe")
+         << QStringLiteral("bolt.fill") << QStringLiteral("plus") << QStringLiteral("hand.raised")
+         << QStringLiteral("ellipsis") << QStringLiteral("bell.badge");
+    // The focus, memory, connections and session screens.
+    used.append({ "checkmark", "xmark", "questionmark", "battery.75percent", "powerplug", "checkmark.circle",
+        "exclamationmark.circle", "moon.zzz", "circle.fill", "arrow.clockwise.circle", "puzzlepiece.extension",
+        "lock.circle", "stethoscope", "app.badge.checkmark", "terminal", "safari", "lock.shield",
+        "checkmark.circle.fill", "line.3.horizontal.decrease", "sun.max", "arrow.up.right.square", "ellipsis",
+        "pin.fill", "globe" });
     for (const QString &name : used)
         EXPECT_TRUE(SymbolCatalog::shared().contains(name)) << name.toStdString();
 }

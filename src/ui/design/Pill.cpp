@@ -20,6 +20,16 @@ Pill::Pill(const QString &title, const Look &look, QWidget *parent)
     setAccessibleName(title);
 }
 
+void Pill::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
 void Pill::setFill(Fill fill)
 {
     m_fill = fill;

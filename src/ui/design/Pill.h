@@ -16,6 +16,7 @@ public:
     enum class Fill { positive, neutral };
 
     QString title() const { return m_title; }
+    void setTitle(const QString &title);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -4,7 +4,9 @@
 #include "ui/design/Motion.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/design/assets/SymbolImages.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -38,11 +40,41 @@ QuorvelButton::QuorvelButton(const QString &text, Kind kind, QWidget *parent)
     connect(this, &QAbstractButton::released, this, [follow] { follow(false); });
 }
 
+namespace {
+
+constexpr qreal symbolPointSize = 12;
+constexpr qreal symbolSpacing = 7;
+
+} // namespace
+
+void QuorvelButton::setSymbol(const QString &systemName)
+{
+    m_symbol = systemName;
+    updateGeometry();
+    update();
+}
+
 QSize QuorvelButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(qCeil(metrics.horizontalAdvance(text())) + 2 * horizontalPadding,
+    const qreal symbol = m_symbol.isEmpty() ? 0 : SymbolImages::edgeForPointSize(symbolPointSize) + symbolSpacing;
+    return QSize(qCeil(metrics.horizontalAdvance(text()) + symbol) + 2 * horizontalPadding,
         qCeil(metrics.height()) + 2 * verticalPadding);
+}
+
+void QuorvelButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void QuorvelButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 bool QuorvelButton::event(QEvent *event)
@@ -50,6 +82,14 @@ bool QuorvelButton::event(QEvent *event)
     if (Theme::isLookChange(event))
         update();
     return QAbstractButton::event(event);
+}
+
+void QuorvelButton::setKind(Kind kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    update();
 }
 
 void QuorvelButton::paintEvent(QPaintEvent *)
@@ -62,8 +102,7 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
-    // A button that cannot act now recedes; its label stays legible.
-    painter.setOpacity((isEnabled() ? 1.0 : 0.4) * (1.0 - 0.16 * m_progress));
+    painter.setOpacity((1.0 - 0.16 * m_progress) * (isEnabled() ? 1.0 : 0.45));
 
     const bool down = isDown();
     QColor fill;
@@ -81,13 +120,25 @@ void QuorvelButton::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius));
     }
-    painter.setPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary);
+    const QColor ink = m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary;
+    painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.borderStrong, 2));
+    if (m_symbol.isEmpty()) {
+        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+    } else {
+        const qreal edge = SymbolImages::edgeForPointSize(symbolPointSize);
+        const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+        const qreal left = bounds.center().x() - (edge + symbolSpacing + textWidth) / 2;
+        SymbolImages::paint(painter, QRectF(left, bounds.center().y() - edge / 2, edge, edge), m_symbol,
+            symbolPointSize, QFont::Medium, ink);
+        painter.drawText(QRectF(left + edge + symbolSpacing, bounds.top(), textWidth + 1, bounds.height()),
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    }
+    if (hasFocus() && m_keyboardFocus) {
+        // Inside the button, in a colour that stands out on its fill.
+        painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.borderStrong, 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(1, 1, -1, -1), cornerRadius));
+        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(2, 2, -2, -2), cornerRadius - 2));
     }
 }
 

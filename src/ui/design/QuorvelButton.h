@@ -8,7 +8,8 @@ namespace Quorvel {
 
 // The application's text button in its three kinds: primary (inverse fill), secondary (card fill
 // with an outline) and quiet (no fill at rest). Pressed, every kind takes the tertiary fill, shrinks
-// to 0.975 and dims to 0.84 with a 0.11 s ease-out, whatever the reduce-motion setting.
+// to 0.975 and dims to 0.84 with a 0.11 s ease-out, whatever the reduce-motion setting. Focus
+// reached from the keyboard shows as a ring around the button.
 class QuorvelButton : public QAbstractButton {
     Q_OBJECT
 
@@ -18,6 +19,11 @@ public:
     QuorvelButton(const QString &text, Kind kind, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
+    // A symbol before the label, in the label's colour; empty for none.
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &systemName);
+    // For chips whose kind marks the current choice.
+    void setKind(Kind kind);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -29,9 +35,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     Kind m_kind;
+    QString m_symbol;
+    // Reached with the keyboard: the focus ring shows.
+    bool m_keyboardFocus = false;
     QVariantAnimation *m_press;
     qreal m_progress = 0;
 };

@@ -1,12 +1,12 @@
 #include "ui/onboarding/OnboardingPage.h"
 
-#include "ui/shell/MainShellView.h"
+#include "ui/onboarding/OnboardingView.h"
 
 namespace Quorvel {
 
 QWidget *makeOnboardingPage(const ScreenContext &context)
 {
-    return MainShellView::placeholderOnboarding(context.store, context.preferences);
+    return new OnboardingView(context);
 }
 
 } // namespace Quorvel

@@ -1,13 +1,14 @@
 #include "ui/settings/SettingsWindowFactory.h"
 
-#include "ui/shell/MainWindow.h"
+#include "ui/design/Theme.h"
+#include "ui/settings/SettingsRootView.h"
 
 namespace Quorvel {
 
-QWidget *makeSettingsWindow(const ScreenContext &)
+QWidget *makeSettingsWindow(const ScreenContext &context)
 {
-    auto *window = new SettingsWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *window = new SettingsRootView(context);
+    context.theme.attach(window);
     return window;
 }
 

@@ -43,17 +43,21 @@ FeaturePage::FeaturePage(const QString &title, const QString &subtitle, QWidget 
 
     m_title->setTracking(-0.7);
     m_title->setWordWrap(true);
-    auto *subtitleLabel = new TokenLabel(subtitle, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
-    subtitleLabel->setWordWrap(true);
-    subtitleLabel->setVisible(!subtitle.isEmpty());
+    m_subtitle = new TokenLabel(subtitle, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setVisible(!subtitle.isEmpty());
     auto *header = new QVBoxLayout;
     header->setSpacing(10);
     header->addWidget(m_title);
-    header->addWidget(subtitleLabel);
+    header->addWidget(m_subtitle);
 
     m_column->addLayout(header);
     m_column->addLayout(m_content);
     m_column->addStretch(1);
+    // The page is as tall as its content at the viewport's width (height for width). Left to its
+    // minimum size hint, the scroll area would also keep the height wrapped texts take at their
+    // narrowest, and leave empty space below the content.
+    m_page->setMinimumHeight(1);
     setWidget(m_page);
     applyDensity();
 }
@@ -61,6 +65,17 @@ FeaturePage::FeaturePage(const QString &title, const QString &subtitle, QWidget 
 QString FeaturePage::title() const
 {
     return m_title->text();
+}
+
+QString FeaturePage::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void FeaturePage::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
 }
 
 bool FeaturePage::event(QEvent *event)

@@ -18,6 +18,9 @@ public:
 
     QVBoxLayout *contentLayout() const { return m_content; }
     QString title() const;
+    QString subtitle() const;
+    // For screens whose subtitle follows the library.
+    void setSubtitle(const QString &subtitle);
 
 protected:
     bool event(QEvent *event) override;
@@ -29,6 +32,7 @@ private:
     QVBoxLayout *m_column;
     QVBoxLayout *m_content;
     TokenLabel *m_title;
+    TokenLabel *m_subtitle;
 };
 
 } // namespace Quorvel

@@ -17,7 +17,8 @@ CustomIconCache &CustomIconCache::shared()
     return cache;
 }
 
-CustomIconCache::CustomIconCache()
+CustomIconCache::CustomIconCache(QString folder)
+    : m_folder(folder.isEmpty() ? CustomIconFile::defaultFolder() : std::move(folder))
 {
     m_pool.setMaxThreadCount(2);
 }
@@ -44,10 +45,12 @@ QImage CustomIconCache::decode(const QString &path)
 
 QImage CustomIconCache::image(const QString &path)
 {
+    // Resolved once here, so the file checked is the file read even if a link changes meanwhile.
+    const std::optional<QString> resolved = CustomIconFile::resolvedInside(path, m_folder);
     struct stat info { };
     // Only the signature is looked at here; what is not a regular file within the bound is never
     // opened.
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)
+    if (!resolved || ::stat(QFile::encodeName(*resolved).constData(), &info) != 0 || !S_ISREG(info.st_mode)
         || info.st_size > CustomIconFile::maxBytes) {
         m_entries.remove(path);
         return {};
@@ -59,8 +62,8 @@ QImage CustomIconCache::image(const QString &path)
     // Whatever was shown for the old file stays until the new one is ready.
     Entry &entry = m_entries[path];
     entry.signature = signature;
-    m_pool.start([this, path, signature] {
-        const QImage decoded = decode(path);
+    m_pool.start([this, path, file = *resolved, signature] {
+        const QImage decoded = decode(file);
         QMetaObject::invokeMethod(
             this, [this, path, signature, decoded] { finish(path, signature, decoded); }, Qt::QueuedConnection);
     });

@@ -9,7 +9,9 @@
 namespace Quorvel {
 
 // Decoded custom icons by path, kept while the file's modification time and size stay the same,
-// so painting a row costs one stat. Reading and decoding run off the interface thread: until an
+// so painting a row costs one stat. Only files inside the custom icons folder are read: every icon
+// the application stores is a copy there, and a path from elsewhere (a backup, a sync copy) that
+// points outside it shows the fallback. Reading and decoding run off the interface thread: until an
 // icon is ready (and whenever its file is refused or is not an image) image() gives a null image
 // and the caller shows its fallback; imageReady() then asks for a repaint. The cache itself is
 // used from the interface thread only.
@@ -19,7 +21,8 @@ class CustomIconCache : public QObject {
 public:
     static CustomIconCache &shared();
 
-    CustomIconCache();
+    // folder: where icons may lie; the application's custom icons folder unless a test says.
+    explicit CustomIconCache(QString folder = QString());
     ~CustomIconCache() override;
 
     QImage image(const QString &path);
@@ -45,6 +48,7 @@ private:
 
     void finish(const QString &path, Signature signature, const QImage &image);
 
+    QString m_folder;
     QHash<QString, Entry> m_entries;
     int m_decodeCount = 0;
     QThreadPool m_pool;

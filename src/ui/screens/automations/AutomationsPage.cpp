@@ -1,12 +1,12 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/automations/AutomationsView.h"
 
 namespace Quorvel {
 
-QWidget *makeAutomationsPage(const ScreenContext &)
+QWidget *makeAutomationsPage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::automations), QString());
+    return new AutomationsView(context.store);
 }
 
 } // namespace Quorvel

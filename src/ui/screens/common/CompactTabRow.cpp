@@ -120,6 +120,7 @@ void CompactTabRow::setTab(const BrowserTab &tab)
         delete m_row->replaceWidget(m_role, role);
         delete m_role;
         m_role = role;
+        m_role->show();
     }
     refreshAccessibleName();
 }

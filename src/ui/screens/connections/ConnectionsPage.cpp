@@ -1,12 +1,13 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/connections/ConnectionsView.h"
+#include "ui/shell/ScreenContext.h"
 
 namespace Quorvel {
 
-QWidget *makeConnectionsPage(const ScreenContext &)
+QWidget *makeConnectionsPage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::connections), QString());
+    return new ConnectionsView(context.store);
 }
 
 } // namespace Quorvel

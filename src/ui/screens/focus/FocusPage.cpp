@@ -1,12 +1,13 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/focus/FocusView.h"
+#include "ui/shell/ScreenContext.h"
 
 namespace Quorvel {
 
-QWidget *makeFocusPage(const ScreenContext &)
+QWidget *makeFocusPage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::focus), QString());
+    return new FocusView(context.store);
 }
 
 } // namespace Quorvel

@@ -1,12 +1,12 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/history/HistoryView.h"
 
 namespace Quorvel {
 
-QWidget *makeHistoryPage(const ScreenContext &)
+QWidget *makeHistoryPage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::history), QString());
+    return new HistoryView(context.store, context.clock);
 }
 
 } // namespace Quorvel

@@ -1,12 +1,12 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/home/HomeView.h"
 
 namespace Quorvel {
 
-QWidget *makeHomePage(const ScreenContext &)
+QWidget *makeHomePage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::home), QString());
+    return new HomeView(context);
 }
 
 } // namespace Quorvel

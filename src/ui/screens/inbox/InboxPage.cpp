@@ -1,12 +1,12 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/inbox/InboxView.h"
 
 namespace Quorvel {
 
-QWidget *makeInboxPage(const ScreenContext &)
+QWidget *makeInboxPage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::inbox), QString());
+    return new InboxView(context);
 }
 
 } // namespace Quorvel

@@ -1,12 +1,13 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/memory/MemoryView.h"
+#include "ui/shell/ScreenContext.h"
 
 namespace Quorvel {
 
-QWidget *makeMemoryPage(const ScreenContext &)
+QWidget *makeMemoryPage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::memory), QString());
+    return new MemoryView(context.store);
 }
 
 } // namespace Quorvel

@@ -1,12 +1,13 @@
 #include "ui/screens/ScreenPages.h"
 
-#include "ui/shell/FeaturePage.h"
+#include "ui/screens/session/SessionView.h"
+#include "ui/shell/ScreenContext.h"
 
 namespace Quorvel {
 
-QWidget *makeSessionPage(const ScreenContext &)
+QWidget *makeSessionPage(const ScreenContext &context)
 {
-    return new FeaturePage(title(AppDestination::session), QString());
+    return new SessionView(context.store);
 }
 
 } // namespace Quorvel

@@ -19,14 +19,15 @@
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarContent.h"
+#include "ui/onboarding/OnboardingPage.h"
+#include "ui/screens/ScreenPages.h"
+#include "ui/settings/SettingsWindowFactory.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -116,8 +117,9 @@ int main(int argc, char **argv)
     UpdateService updates;
     MainWindow window(store, preferences, updates, clock);
     theme.attach(&window);
-    SettingsWindow settings;
-    theme.attach(&settings);
+    const ScreenContext context { store, preferences, clock, theme, updates, {} };
+    window.shell()->setPageFactory(screenPages(context));
+    window.shell()->setOnboardingFactory([context] { return makeOnboardingPage(context); });
     MenuBarContent tray(store, preferences, {});
     theme.attach(tray.menu());
 
@@ -150,18 +152,9 @@ int main(int argc, char **argv)
             preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
             for (const AppDestination destination : allDestinations()) {
                 window.shell()->select(destination);
-                // Past the cross-fade.
-                QEventLoop wait;
-                QTimer::singleShot(400, &wait, &QEventLoop::quit);
-                wait.exec();
                 save(&window, QStringLiteral("page-") + rawValue(destination));
             }
             window.shell()->select(AppDestination::home);
-            {
-                QEventLoop wait;
-                QTimer::singleShot(400, &wait, &QEventLoop::quit);
-                wait.exec();
-            }
 
             store.setCommandPalettePresented(true);
             save(&window, QStringLiteral("palette"));
@@ -176,10 +169,14 @@ int main(int argc, char **argv)
             store.dismissLastError();
             store.dismissToast(store.toast());
 
-            settings.resize(820, 560);
-            settings.show();
-            save(&settings, QStringLiteral("settings"));
-            settings.hide();
+            {
+                QWidget *settings = makeSettingsWindow(context);
+                theme.attach(settings);
+                settings->resize(820, 560);
+                settings->show();
+                save(settings, QStringLiteral("settings"));
+                delete settings;
+            }
 
             tray.rebuild();
             tray.menu()->popup(QPoint(0, 0));

@@ -1,0 +1,441 @@
+#include "ui/onboarding/OnboardingView.h"
+
+#include "ui/onboarding/OnboardingComponents.h"
+#include "ui/onboarding/OnboardingStep.h"
+
+#include "core/AppStore.h"
+#include "onboarding/OnboardingWindowCapture.h"
+#include "onboarding/OnboardingWizard.h"
+#include "model/Enums.h"
+#include "ui/FileDialogPanelService.h"
+#include "ui/design/QuorvelAurora.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/SymbolGlyph.h"
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr int stepMilliseconds = 440;
+constexpr int slideDistance = 48;
+constexpr int contentWidth = 840;
+
+// A horizontal rule one pixel high or wide in the border colour.
+class Rule : public QWidget {
+public:
+    explicit Rule(Qt::Orientation orientation, QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::paletteFor(this).borderPrimary); }
+};
+
+} // namespace
+
+// Holds the current step, at most 840 wide plus its padding, centred, and slides it sideways while
+// a new step comes in.
+class StepHost : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal slideOffset READ slideOffset WRITE setSlideOffset)
+
+public:
+    explicit StepHost(QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_column(new QVBoxLayout(this))
+    {
+        place();
+    }
+
+    void setStep(QWidget *step)
+    {
+        step->setMaximumWidth(contentWidth);
+        m_column->addWidget(step);
+        m_column->addStretch(1);
+    }
+    void clear() { clearLayout(m_column); }
+
+    qreal slideOffset() const { return m_offset; }
+    void setSlideOffset(qreal offset)
+    {
+        m_offset = offset;
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    // The block is centred across the area once the area is wider than the block.
+    void place()
+    {
+        const int side = std::max(0, (width() - contentWidth - 2 * padding) / 2) + padding;
+        const int offset = int(m_offset);
+        m_column->setContentsMargins(side + offset, 28, side - offset, 28);
+    }
+
+    static constexpr int padding = 40;
+    QVBoxLayout *m_column;
+    qreal m_offset = 0;
+};
+
+OnboardingView::OnboardingView(const ScreenContext &context, QWidget *parent)
+    : OnboardingView(context, Services(), parent)
+{
+}
+
+OnboardingView::OnboardingView(const ScreenContext &context, Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    if (!services.capture) {
+        m_ownCapture = std::make_unique<ScriptedWindowCapture>();
+        services.capture = m_ownCapture.get();
+    }
+    if (!services.filePanels) {
+        m_ownPanels = std::make_unique<FileDialogPanelService>(this);
+        services.filePanels = m_ownPanels.get();
+    }
+    OnboardingWizard::Services rules { context.store, context.preferences, context.clock, *services.capture };
+    rules.filePanels = services.filePanels;
+    m_wizard = std::make_unique<OnboardingWizard>(std::move(rules));
+
+    setAutoFillBackground(false);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+
+    // Header.
+    auto *header = new QWidget(this);
+    header->setFixedHeight(barHeight - 1);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(28, 0, 28, 0);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(new SymbolGlyph(QStringLiteral("square.stack.3d.up.fill"), 19, &QuorvelPalette::textPrimary, header));
+    auto *wordmark = new TokenLabel(QStringLiteral("quorvel"), QuorvelType::sans(26, QFont::Medium),
+        TokenLabel::Colour::primary, header);
+    wordmark->setTracking(-1);
+    headerRow->addWidget(wordmark);
+    headerRow->addStretch(1);
+    headerRow->addWidget(new SymbolGlyph(QStringLiteral("lock.fill"), 11, &QuorvelPalette::textTertiary, header));
+    headerRow->addWidget(new TokenLabel(QStringLiteral("Настройка хранится только на этом компьютере"),
+        QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary, header));
+    headerRow->addSpacing(14);
+    m_counter = new TokenLabel(QString(), QuorvelType::mono(13), TokenLabel::Colour::secondary, header);
+    headerRow->addWidget(m_counter);
+    frame->addWidget(header);
+    frame->addWidget(new Rule(Qt::Horizontal, this));
+
+    // Rail and content.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    m_rail = new OnboardingRail(OnboardingWizard::stepLabels(), this);
+    connect(m_rail, &OnboardingRail::stepSelected, m_wizard.get(), &OnboardingWizard::jump);
+    row->addWidget(m_rail);
+    row->addWidget(new Rule(Qt::Vertical, this));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    // The indicators stay hidden; the wheel, the keys and focus still scroll.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_host = new StepHost;
+    m_scroll->setWidget(m_host);
+    // The backdrop shows through the content area.
+    m_host->setAutoFillBackground(false);
+    row->addWidget(m_scroll, 1);
+    frame->addLayout(row, 1);
+
+    // Footer.
+    frame->addWidget(new Rule(Qt::Horizontal, this));
+    auto *footer = new QWidget(this);
+    footer->setFixedHeight(barHeight - 1);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(28, 0, 28, 0);
+    m_back = new QuorvelButton(QStringLiteral("Назад"), QuorvelButton::Kind::secondary, footer);
+    m_hint = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary, footer);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_primary = new QuorvelButton(QStringLiteral("Продолжить"), QuorvelButton::Kind::primary, footer);
+    footerRow->addWidget(m_back);
+    footerRow->addStretch(1);
+    footerRow->addWidget(m_hint);
+    footerRow->addStretch(1);
+    footerRow->addWidget(m_primary);
+    frame->addWidget(footer);
+
+    connect(m_back, &QAbstractButton::clicked, this, [this] { m_wizard->goBack(m_shownStep); });
+    connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::pressPrimary);
+    connect(m_wizard.get(), &OnboardingWizard::changed, this, &OnboardingView::refresh);
+    connect(m_wizard.get(), &OnboardingWizard::stepChanged, this, [this](int step) { showStep(step, true); });
+}
+
+OnboardingView::~OnboardingView() = default;
+
+QSize OnboardingView::minimumSizeHint() const
+{
+    QSize wanted(preferredMinimumWidth, preferredMinimumHeight);
+    // Never more than the screen can show, less the window's frame.
+    if (const QScreen *display = screen()) {
+        QSize room = display->availableGeometry().size();
+        if (const QWidget *top = window(); top && top->isWindow())
+            room -= top->frameGeometry().size() - top->size();
+        wanted = wanted.boundedTo(room);
+    }
+    return wanted;
+}
+
+void OnboardingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownStep < 0) {
+        m_wizard->appear();
+        showStep(m_wizard->step(), false);
+        refresh();
+    }
+    fitIntoScreen();
+}
+
+void OnboardingView::fitIntoScreen()
+{
+    QWidget *top = window();
+    const QScreen *display = top ? top->screen() : nullptr;
+    if (!top || !display)
+        return;
+    const QSize frame = top->frameGeometry().size() - top->size();
+    const QSize room = display->availableGeometry().size() - frame;
+    if (top->width() > room.width() || top->height() > room.height())
+        top->resize(top->size().boundedTo(room));
+}
+
+void OnboardingView::showStep(int step, bool animated)
+{
+    const QPixmap outgoing = (animated && m_step) ? m_scroll->viewport()->grab() : QPixmap();
+    m_host->clear();
+    m_step = makeOnboardingStep(step, *m_wizard, m_context.preferences, m_host);
+    m_host->setStep(m_step);
+    // Shown now rather than when the event loop gets to it, so the step can be used at once.
+    m_step->show();
+    m_shownStep = step;
+    m_scroll->verticalScrollBar()->setValue(0);
+    refresh();
+    if (!animated || !isVisible())
+        return;
+
+    const bool reduce = Theme::reducesMotionFor(this);
+    const int direction = m_wizard->navigationEdge() == OnboardingWizard::Edge::trailing ? 1 : -1;
+    // The old content leaves towards the opposite edge while it fades.
+    auto *old = new QLabel(m_scroll->viewport());
+    old->setPixmap(outgoing);
+    old->setAttribute(Qt::WA_TransparentForMouseEvents);
+    old->setGeometry(m_scroll->viewport()->rect());
+    auto *oldFade = new QGraphicsOpacityEffect(old);
+    old->setGraphicsEffect(oldFade);
+    old->show();
+    auto *fadeOut = new QPropertyAnimation(oldFade, "opacity", old);
+    fadeOut->setDuration(stepMilliseconds / 2);
+    fadeOut->setStartValue(1.0);
+    fadeOut->setEndValue(0.0);
+    connect(fadeOut, &QPropertyAnimation::finished, old, &QObject::deleteLater);
+    fadeOut->start();
+    if (!reduce) {
+        auto *slideOut = new QPropertyAnimation(old, "pos", old);
+        slideOut->setDuration(stepMilliseconds / 2);
+        slideOut->setStartValue(QPoint(0, 0));
+        slideOut->setEndValue(QPoint(-direction * slideDistance, 0));
+        slideOut->start();
+    }
+
+    // The new content fades in, and unless motion is reduced moves in from the navigation edge.
+    auto *fade = new QGraphicsOpacityEffect(m_step);
+    fade->setOpacity(0);
+    m_step->setGraphicsEffect(fade);
+    auto *fadeIn = new QPropertyAnimation(fade, "opacity", m_step);
+    fadeIn->setDuration(stepMilliseconds);
+    fadeIn->setEasingCurve(QEasingCurve::OutCubic);
+    fadeIn->setStartValue(0.0);
+    fadeIn->setEndValue(1.0);
+    QPointer<OnboardingStep> shown = m_step;
+    connect(fadeIn, &QPropertyAnimation::finished, this, [shown] {
+        // The effect renders offscreen: off once the step is opaque.
+        if (shown)
+            shown->setGraphicsEffect(nullptr);
+    });
+    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+    if (!reduce) {
+        auto *slideIn = new QPropertyAnimation(m_host, "slideOffset", m_step);
+        slideIn->setDuration(stepMilliseconds);
+        slideIn->setEasingCurve(QEasingCurve::OutCubic);
+        slideIn->setStartValue(qreal(direction * slideDistance));
+        slideIn->setEndValue(0.0);
+        slideIn->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void OnboardingView::refresh()
+{
+    const int step = m_wizard->step();
+    m_counter->setText(QString::number(step + 1) + QStringLiteral(" / ")
+        + QString::number(OnboardingWizard::stepLabels().size()));
+    m_rail->show(step, m_wizard->furthestStep());
+    m_back->setEnabled(step > 0 && !m_wizard->isTransitioning());
+    // On the first step the button keeps its place but cannot be seen.
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_back->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_back);
+        m_back->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(step == 0 ? 0 : 1);
+    m_hint->setText(m_wizard->footerHint());
+    if (step == OnboardingWizard::lastStep) {
+        m_primary->setText(m_wizard->isFinishing() ? QStringLiteral("Сохраняем…") : QStringLiteral("Начать работу"));
+        m_primary->setEnabled(!m_wizard->isFinishing() && !m_wizard->answers().previewModes.isEmpty());
+    } else {
+        m_primary->setText(QStringLiteral("Продолжить"));
+        m_primary->setEnabled(m_wizard->canContinue() && !m_wizard->isTransitioning());
+    }
+    m_primary->updateGeometry();
+    if (m_step)
+        m_step->refresh();
+}
+
+void OnboardingView::pressPrimary()
+{
+    if (m_shownStep != OnboardingWizard::lastStep) {
+        m_wizard->advance(m_shownStep);
+        return;
+    }
+    if (m_wizard->finish() == OnboardingWizard::FinishOutcome::needsConfirmation)
+        askBeforeReplacing();
+}
+
+void OnboardingView::askBeforeReplacing()
+{
+    if (m_dialog)
+        return;
+    auto *box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Заменить текущую библиотеку?"));
+    box->setInformativeText(m_wizard->replacementQuestion());
+    QPushButton *replace = box->addButton(QStringLiteral("Заменить"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, replace] {
+        if (box->clickedButton() == replace)
+            m_wizard->finish(true);
+    });
+    m_dialog = box;
+    box->open();
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent *event)
+{
+    // Return goes on (or finishes) from anywhere in the wizard; the names editor keeps it for its
+    // line breaks because it takes the key first.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (m_primary->isEnabled())
+            m_primary->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool OnboardingView::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        update();
+    return QWidget::event(event);
+}
+
+// The decorative backdrop: a soft aurora glow up right and a faint mist circle down left, painted
+// once for each size and colour scheme.
+QPixmap OnboardingView::backdrop()
+{
+    const bool dark = Theme::themeFor(this) && Theme::themeFor(this)->isDark();
+    const qreal ratio = devicePixelRatioF();
+    if (!m_backdrop.isNull() && m_backdrop.size() == size() * ratio && m_backdropDark == dark)
+        return m_backdrop;
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(tokens.backgroundPrimary);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+
+    // The glow: the aurora inside an ellipse whose edge fades out over the blur radius.
+    const QRectF glow(centre + QPointF(480 - 380, -315 - 310), QSizeF(760, 620));
+    QImage aurora(glow.size().toSize() * ratio, QImage::Format_ARGB32_Premultiplied);
+    aurora.setDevicePixelRatio(ratio);
+    aurora.fill(Qt::transparent);
+    {
+        QPainter inner(&aurora);
+        QuorvelAuroraGradient::paint(inner, QRectF(QPointF(0, 0), glow.size()), dark ? 0.18 : 0.24);
+        inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QRadialGradient mask(QPointF(glow.width() / 2, glow.height() / 2), glow.width() / 2);
+        mask.setColorAt(0, QColor(0, 0, 0, 255));
+        mask.setColorAt(0.86, QColor(0, 0, 0, 120));
+        mask.setColorAt(1, QColor(0, 0, 0, 0));
+        inner.scale(1, glow.height() / glow.width());
+        inner.fillRect(QRectF(0, 0, glow.width(), glow.width()), mask);
+    }
+    painter.drawImage(glow.topLeft(), aurora);
+
+    QColor mist = QuorvelAuroraToken::mist();
+    mist.setAlphaF(dark ? 0.05 : 0.12);
+    QColor clear = mist;
+    clear.setAlphaF(0);
+    const QPointF mistCentre = centre + QPointF(-520, 350);
+    QRadialGradient circle(mistCentre, 170 + 34);
+    circle.setColorAt(0, mist);
+    circle.setColorAt(0.8, mist);
+    circle.setColorAt(1, clear);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(circle);
+    painter.drawEllipse(mistCentre, 204, 204);
+    painter.end();
+    m_backdrop = QPixmap::fromImage(image);
+    m_backdropDark = dark;
+    return m_backdrop;
+}
+
+void OnboardingView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, backdrop());
+}
+
+} // namespace Quorvel
+
+#include "OnboardingView.moc"

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/shell/ScreenContext.h"
+
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+
+namespace Quorvel {
+
+class FilePanelService;
+class OnboardingRail;
+class OnboardingStep;
+class OnboardingWindowCapture;
+class OnboardingWizard;
+class QuorvelButton;
+class StepHost;
+class TokenLabel;
+
+// The first-run wizard's window content: header, the step rail, the current step in a scrolling
+// area, and the footer with the moves. Everything it shows comes from its OnboardingWizard.
+class OnboardingView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The desktop's services unless given: the scripting capture and the file dialogs.
+    struct Services {
+        OnboardingWindowCapture *capture = nullptr;
+        FilePanelService *filePanels = nullptr;
+    };
+
+    static constexpr int preferredMinimumWidth = 1060;
+    static constexpr int preferredMinimumHeight = 720;
+    static constexpr int barHeight = 70;
+
+    explicit OnboardingView(const ScreenContext &context, QWidget *parent = nullptr);
+    OnboardingView(const ScreenContext &context, Services services, QWidget *parent = nullptr);
+    ~OnboardingView() override;
+
+    OnboardingWizard &wizard() const { return *m_wizard; }
+    OnboardingStep *currentStep() const { return m_step; }
+    OnboardingRail *rail() const { return m_rail; }
+    QScrollArea *contentArea() const { return m_scroll; }
+    QuorvelButton *backButton() const { return m_back; }
+    QuorvelButton *primaryButton() const { return m_primary; }
+    TokenLabel *footerHint() const { return m_hint; }
+    // The question before a stored library is replaced, while it is open.
+    QMessageBox *replacementDialog() const { return m_dialog; }
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void showStep(int step, bool animated);
+    void refresh();
+    void pressPrimary();
+    void askBeforeReplacing();
+    void fitIntoScreen();
+    QPixmap backdrop();
+
+    ScreenContext m_context;
+    std::unique_ptr<OnboardingWindowCapture> m_ownCapture;
+    std::unique_ptr<FilePanelService> m_ownPanels;
+    std::unique_ptr<OnboardingWizard> m_wizard;
+    OnboardingRail *m_rail;
+    QScrollArea *m_scroll;
+    StepHost *m_host;
+    OnboardingStep *m_step = nullptr;
+    int m_shownStep = -1;
+    TokenLabel *m_counter;
+    QuorvelButton *m_back;
+    TokenLabel *m_hint;
+    QuorvelButton *m_primary;
+    QPointer<QMessageBox> m_dialog;
+    QPixmap m_backdrop;
+    bool m_backdropDark = false;
+};
+
+} // namespace Quorvel

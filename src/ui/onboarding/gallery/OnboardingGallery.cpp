@@ -1,0 +1,292 @@
+// quorvel_onboarding_gallery <output folder>: writes onboarding-<state>-<light|dark>-<density>.png for
+// each step of the wizard, the four workspace screens and the question before a stored library is
+// replaced, inside the main window at its default size; steps 3 and 5 also at 1366×700. Rendered
+// offscreen over a throw-away home folder with a stored library of long Russian names.
+
+#include "core/AppStore.h"
+#include "core/UpdateService.h"
+#include "onboarding/OnboardingWindowCapture.h"
+#include "onboarding/OnboardingWizard.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/SystemAppearance.h"
+#include "platform/XdgPaths.h"
+#include "storage/EmptyStateFactory.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/StateRepository.h"
+#include "ui/design/QuorvelButton.h"
+#include "storage/JSONStateRepository.h"
+#include "ui/design/InterfaceDensity.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/FontRegistration.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/screens/ScreenPages.h"
+#include "ui/shell/MainShellView.h"
+#include "ui/shell/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Quorvel;
+
+namespace {
+
+PersistedState library()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    PersistedState state = EmptyStateFactory::make();
+    state.modes.clear();
+    const QStringList names { QStringLiteral("Исследование конкурентов и подготовка квартального отчёта"),
+        QStringLiteral("Разработка"), QStringLiteral("Чтение & заметки"), QStringLiteral("Архив") };
+    for (int index = 0; index < names.size(); ++index) {
+        WorkMode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = names[index];
+        mode.symbol = QStringLiteral("briefcase");
+        mode.updatedAt = now;
+        mode.isArchived = index == 3;
+        for (int tab = 0; tab < index + 2; ++tab) {
+            BrowserTab each;
+            each.id = QUuid::createUuid();
+            each.title = QStringLiteral("Документ %1").arg(tab);
+            each.domain = QStringLiteral("docs.google.com");
+            each.url = QStringLiteral("https://docs.google.com/") + QString::number(tab);
+            each.lastActiveAt = now;
+            mode.tabs.append(each);
+        }
+        state.modes.append(mode);
+    }
+    state.activeModeID = state.modes.front().id;
+    return state;
+}
+
+BrowserTab tab(const QString &title, const QString &url)
+{
+    BrowserTab made;
+    made.id = QUuid::createUuid();
+    made.title = title;
+    made.url = url;
+    made.domain = QUrl(url).host();
+    made.lastActiveAt = QDateTime::currentDateTimeUtc();
+    return made;
+}
+
+// Three windows, as a browser with a scripting channel would give them.
+class SampleCapture final : public OnboardingWindowCapture {
+public:
+    std::optional<QString> unavailableReason(BrowserKind) const override { return std::nullopt; }
+    QList<ChromeWindowSnapshot> captureAllWindows(BrowserKind) override
+    {
+        return { { QStringLiteral("1"), 1,
+                     { tab(QStringLiteral("Pull requests · quorvel/app"), QStringLiteral("https://github.com/pulls")),
+                         tab(QStringLiteral("Linear — спринт"), QStringLiteral("https://linear.app/team")) } },
+            { QStringLiteral("2"), 1,
+                { tab(QStringLiteral("Входящие — почта"), QStringLiteral("https://mail.google.com/")) } },
+            { QStringLiteral("3"), 2,
+                { tab(QStringLiteral("Документация по стилям интерфейса и дизайн-системе"),
+                    QStringLiteral("https://docs.example.com/")) } } };
+    }
+};
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
+        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // The default size on a large screen, then (in a second run of this program) a laptop screen of
+    // 1366×768 less its panel.
+    const bool small = argc == 3 && QByteArray(argv[2]) == "small";
+    const QString screens = home.path() + QStringLiteral("/screens.json");
+    {
+        QFile file(screens);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral(R"({"screens": [{"name": "gallery", "x": 0, "y": 0, "width": %1, "height": %2,
+            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(small ? 1366 : 1920)
+                       .arg(small ? 700 : 1200)
+                       .toUtf8());
+    }
+    qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 && !small) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
+        return 2;
+    }
+    const QString output = args[1];
+    QDir().mkpath(output);
+    QuorvelFontRegistration::registerBundledFonts();
+    QDir().mkpath(XdgPaths::runtimeDirectory());
+    JSONStateRepository::create().save(library());
+
+    Preferences preferences;
+    FixedSystemAppearance system;
+    Theme theme(preferences, system);
+    theme.applyTo(app);
+    ManualClock clock;
+    AppStoreServices services;
+    services.preferences = &preferences;
+    services.clock = &clock;
+    services.discoverBrowsers = [](BrowserKind selected) {
+        QList<BrowserConnection> found;
+        for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
+            BrowserConnection connection;
+            connection.kind = kind.value;
+            connection.isSelected = kind.value == selected;
+            connection.isInstalled = kind.value != BrowserKind::safari;
+            found.append(connection);
+        }
+        return found;
+    };
+    AppStore store(std::move(services));
+    store.bootstrap();
+    while (store.isRefreshingConnections())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    UpdateService updates;
+    MainWindow window(store, preferences, updates, clock);
+    theme.attach(&window);
+    const ScreenContext context { store, preferences, clock, theme, updates, {} };
+    window.shell()->setPageFactory(screenPages(context));
+    SampleCapture sample;
+    bool sampleWindows = false;
+    window.shell()->setOnboardingFactory([&]() -> QWidget * {
+        OnboardingView::Services extra;
+        if (sampleWindows)
+            extra.capture = &sample;
+        return new OnboardingView(context, extra);
+    });
+
+    int failures = 0;
+    QString suffix;
+    const auto save = [&](const QString &name) {
+        wait(60);
+        const QString file = QStringLiteral("%1/onboarding-%2-%3.png").arg(output, name, suffix);
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            ++failures;
+        }
+    };
+    const auto view = [&] { return qobject_cast<OnboardingView *>(window.shell()->onboardingPage()); };
+    // A fresh wizard on its first showing.
+    const auto restart = [&](bool withWindows) {
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        sampleWindows = withWindows;
+        preferences.setValue(PreferenceKeys::onboardingDraftSchema, qint64(0));
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
+        wait(50);
+        return view();
+    };
+    const auto go = [&](OnboardingView *shown, int step) {
+        OnboardingWizard &wizard = shown->wizard();
+        while (wizard.step() < step) {
+            wizard.advance(wizard.step());
+            clock.advance(OnboardingWizard::transitionLock);
+        }
+        wait(520);
+    };
+
+    window.resize(small ? QSize(1366, 700) : QSize(1240, 820));
+    window.show();
+    const auto round = [&](bool all) {
+        OnboardingView *shown = restart(false);
+        save(QStringLiteral("step0"));
+        if (!all) {
+            go(shown, 3);
+            save(QStringLiteral("step3"));
+            go(shown, 5);
+            save(QStringLiteral("step5"));
+            shown->contentArea()->verticalScrollBar()->setValue(shown->contentArea()->verticalScrollBar()->maximum());
+            save(QStringLiteral("step5-end"));
+            return;
+        }
+        for (int step = 1; step <= 5; ++step) {
+            go(shown, step);
+            if (step == 4) {
+                shown->contentArea()->verticalScrollBar()->setValue(
+                    shown->contentArea()->verticalScrollBar()->maximum());
+            }
+            save(QStringLiteral("step%1").arg(step));
+        }
+        // The question before the stored library is replaced.
+        shown->primaryButton()->click();
+        if (QMessageBox *dialog = shown->replacementDialog()) {
+            // A sheet of its own window: drawn over the window's picture where the desktop shows it.
+            wait(60);
+            QPixmap picture = window.grab();
+            const QPixmap sheet = dialog->grab();
+            QPainter painter(&picture);
+            painter.drawPixmap((picture.width() - sheet.width()) / 2, 90, sheet);
+            painter.end();
+            picture.save(QStringLiteral("%1/onboarding-dialog-%2.png").arg(output, suffix));
+        }
+        if (shown->replacementDialog())
+            shown->replacementDialog()->reject();
+
+        // The workspace screens of the other paths.
+        shown = restart(false);
+        shown->wizard().setStructure(WorkspaceStructure::projects);
+        shown->wizard().setPath(OnboardingPath::manual);
+        go(shown, 3);
+        save(QStringLiteral("workspace-manual"));
+        shown = restart(false);
+        shown->wizard().setPath(OnboardingPath::keepExisting);
+        go(shown, 4);
+        shown->wizard().jump(3);
+        wait(520);
+        save(QStringLiteral("workspace-existing"));
+        shown = restart(true);
+        shown->wizard().setPath(OnboardingPath::chooseWindows);
+        go(shown, 3);
+        save(QStringLiteral("workspace-windows-empty"));
+        shown->wizard().scanWindows();
+        save(QStringLiteral("workspace-windows"));
+        shown = restart(false);
+        go(shown, 3);
+        shown->wizard().setServiceSearch(QStringLiteral("нет такого"));
+        save(QStringLiteral("workspace-automatic-nothing-found"));
+    };
+
+    for (const bool dark : { false, true }) {
+        preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+        for (const InterfaceDensity density : allInterfaceDensities()) {
+            preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
+            suffix = (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + rawValue(density);
+            if (small) {
+                suffix = QStringLiteral("1366x700-") + suffix;
+                round(false);
+            } else {
+                window.resize(1240, 820);
+                round(true);
+            }
+        }
+    }
+    if (!small) {
+        // The laptop screen needs a screen of its own: the same program again.
+        QProcess again;
+        again.setProcessChannelMode(QProcess::ForwardedChannels);
+        again.start(QCoreApplication::applicationFilePath(), { output, QStringLiteral("small") });
+        if (!again.waitForFinished(-1) || again.exitCode() != 0)
+            ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}

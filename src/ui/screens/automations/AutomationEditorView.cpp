@@ -1,0 +1,237 @@
+#include "ui/screens/automations/AutomationEditorView.h"
+
+#include "core/AppStore.h"
+#include "model/ModelCodec.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/automations/StepSpinBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr int fieldHeight = 30;
+
+QLineEdit *textField(const QString &placeholder)
+{
+    auto *field = new QLineEdit;
+    field->setPlaceholderText(placeholder);
+    field->setFont(QuorvelType::sans(13, QFont::Normal));
+    field->setClearButtonEnabled(false);
+    field->setMinimumHeight(fieldHeight);
+    return field;
+}
+
+// The two pickers as labelled pop-ups, their labels in one column.
+QGridLayout *pickerRows(const QList<std::pair<QString, QComboBox *>> &pickers)
+{
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    for (const auto &[title, picker] : pickers) {
+        auto *label = new TokenLabel(title, QuorvelType::sans(13, QFont::Normal), TokenLabel::Colour::primary);
+        label->setBuddy(picker);
+        picker->setAccessibleName(title);
+        picker->setFont(QuorvelType::sans(13, QFont::Normal));
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        picker->setMinimumContentsLength(12);
+        picker->setMinimumHeight(fieldHeight);
+        grid->addWidget(label, row, 0, Qt::AlignVCenter);
+        grid->addWidget(picker, row, 1);
+        ++row;
+    }
+    return grid;
+}
+
+QWidget *fieldGroup(QLayout *layout)
+{
+    auto *group = new QWidget;
+    layout->setContentsMargins(0, 0, 0, 0);
+    group->setLayout(layout);
+    return group;
+}
+
+} // namespace
+
+AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_title(textField(QStringLiteral("Название")))
+    , m_trigger(new QComboBox)
+    , m_target(new QComboBox)
+    , m_domain(textField(QStringLiteral("Домен, например github.com")))
+    , m_path(textField(QStringLiteral("Путь содержит, например /pull/ (необязательно)")))
+    , m_source(textField(QStringLiteral("Ссылка открыта с домена (необязательно)")))
+    , m_cancel(new QuorvelButton(QStringLiteral("Отмена"), QuorvelButton::Kind::secondary))
+    , m_create(new QuorvelButton(QStringLiteral("Создать"), QuorvelButton::Kind::primary))
+{
+    const AutomationRuleFields start;
+    m_hour = new StepSpinBox(0, 23, 1, int(start.hour));
+    m_minute = new StepSpinBox(0, 59, 5, int(start.minute));
+    m_idle = new StepSpinBox(5, 240, 5, int(start.idleMinutes));
+    m_approval = new QCheckBox(QStringLiteral("Запрашивать подтверждение"));
+
+    setWindowTitle(QStringLiteral("Новое правило"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(fixedWidth);
+
+    m_title->setAccessibleName(QStringLiteral("Название"));
+    m_domain->setAccessibleName(QStringLiteral("Домен"));
+    m_path->setAccessibleName(QStringLiteral("Путь содержит"));
+    m_source->setAccessibleName(QStringLiteral("Ссылка открыта с домена"));
+
+    m_trigger->addItem(QStringLiteral("Домен"), enumText(AutomationTrigger::domain));
+    m_trigger->addItem(QStringLiteral("Время"), enumText(AutomationTrigger::time));
+    m_trigger->addItem(QStringLiteral("Бездействие"), enumText(AutomationTrigger::idle));
+    reloadModes();
+
+    m_hour->setPrefix(QStringLiteral("Час: "));
+    m_hour->setAccessibleName(QStringLiteral("Час"));
+    m_minute->setPrefix(QStringLiteral("Минуты: "));
+    m_minute->setAccessibleName(QStringLiteral("Минуты"));
+    m_idle->setPrefix(QStringLiteral("После "));
+    m_idle->setSuffix(QStringLiteral(" мин"));
+    m_idle->setAccessibleName(QStringLiteral("Минут без действий"));
+    for (StepSpinBox *stepper : { m_hour, m_minute, m_idle }) {
+        stepper->setFont(QuorvelType::sans(13, QFont::Normal));
+        stepper->setMinimumHeight(fieldHeight);
+    }
+    m_approval->setChecked(start.requiresApproval);
+    m_approval->setFont(QuorvelType::sans(13, QFont::Normal));
+
+    auto *domainLayout = new QVBoxLayout;
+    domainLayout->setSpacing(10);
+    domainLayout->addWidget(m_domain);
+    domainLayout->addWidget(m_path);
+    domainLayout->addWidget(m_source);
+    m_domainFields = fieldGroup(domainLayout);
+    auto *timeLayout = new QHBoxLayout;
+    timeLayout->setSpacing(12);
+    timeLayout->addWidget(m_hour);
+    timeLayout->addWidget(m_minute);
+    timeLayout->addStretch(1);
+    m_timeFields = fieldGroup(timeLayout);
+    auto *idleLayout = new QHBoxLayout;
+    idleLayout->addWidget(m_idle);
+    idleLayout->addStretch(1);
+    m_idleFields = fieldGroup(idleLayout);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_create);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(18);
+    column->addWidget(new TokenLabel(
+        QStringLiteral("Новое правило"), QuorvelType::sans(28, QFont::Medium), TokenLabel::Colour::primary));
+    column->addWidget(m_title);
+    column->addLayout(pickerRows({ { QStringLiteral("Триггер"), m_trigger }, { QStringLiteral("Целевой режим"), m_target } }));
+    column->addWidget(m_domainFields);
+    column->addWidget(m_timeFields);
+    column->addWidget(m_idleFields);
+    column->addWidget(m_approval);
+    column->addLayout(buttons);
+
+    // Reading order; the hidden trigger fields drop out of the chain by themselves.
+    QWidget *chain[] = { m_title, m_trigger, m_target, m_domain, m_path, m_source, m_hour, m_minute, m_idle,
+        m_approval, m_cancel, m_create };
+    for (size_t index = 1; index < std::size(chain); ++index)
+        setTabOrder(chain[index - 1], chain[index]);
+
+    connect(m_trigger, &QComboBox::currentIndexChanged, this, &AutomationEditorView::showTriggerParameters);
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QAbstractButton::clicked, this, &AutomationEditorView::create);
+    connect(&m_store, &AppStore::stateChanged, this, &AutomationEditorView::reloadModes);
+    showTriggerParameters();
+    m_title->setFocus();
+}
+
+AutomationRuleFields AutomationEditorView::fields() const
+{
+    AutomationRuleFields fields;
+    fields.title = m_title->text();
+    fields.trigger = enumFromText<AutomationTrigger>(m_trigger->currentData().toString()).value_or(AutomationTrigger::domain);
+    const QString target = m_target->currentData().toString();
+    if (!target.isEmpty())
+        fields.targetModeID = QUuid::fromString(target);
+    fields.domain = m_domain->text();
+    fields.urlPathContains = m_path->text();
+    fields.sourceDomain = m_source->text();
+    fields.hour = m_hour->value();
+    fields.minute = m_minute->value();
+    fields.idleMinutes = m_idle->value();
+    fields.requiresApproval = m_approval->isChecked();
+    return fields;
+}
+
+void AutomationEditorView::showTriggerParameters()
+{
+    const AutomationTrigger trigger = fields().trigger;
+    m_domainFields->setVisible(trigger == AutomationTrigger::domain);
+    m_timeFields->setVisible(trigger == AutomationTrigger::time);
+    m_idleFields->setVisible(trigger == AutomationTrigger::idle);
+    // The sheet fits what the trigger asks for, at its fixed width.
+    layout()->activate();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(fixedWidth)
+                                                     : layout()->totalSizeHint().height();
+    setFixedHeight(height);
+}
+
+void AutomationEditorView::reloadModes()
+{
+    // The modes as the library holds them now; the chosen one stays chosen while it is offered.
+    const QString chosen = m_target->currentData().toString();
+    const QSignalBlocker quiet(m_target);
+    m_target->clear();
+    m_target->addItem(QStringLiteral("Не выбран"), QString());
+    for (const WorkMode &mode : m_store.state().modes) {
+        if (!mode.isArchived)
+            m_target->addItem(mode.name, formatUuid(mode.id));
+    }
+    m_target->setCurrentIndex(qMax(0, m_target->findData(chosen)));
+}
+
+void AutomationEditorView::create()
+{
+    const AutomationRule rule = makeAutomationRule(fields(), QUuid::createUuid());
+    m_store.addAutomation(rule);
+    accept();
+}
+
+void AutomationEditorView::keyPressEvent(QKeyEvent *event)
+{
+    // Return creates from anywhere in the sheet, as the default button; Escape cancels.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (m_create->isEnabled())
+            m_create->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AutomationEditorView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::paletteFor(this).backgroundPrimary);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,196 @@
+#include "ui/screens/automations/AutomationsView.h"
+
+#include "core/AppStore.h"
+#include "model/RussianText.h"
+#include "ui/design/Pills.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/QuorvelSwitch.h"
+#include "ui/design/SurfaceCard.h"
+#include "ui/design/SymbolGlyph.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/automations/AutomationRow.h"
+#include "ui/screens/automations/RuleMenuButton.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+QString activeText(const QList<AutomationRule> &rules)
+{
+    const auto on = std::count_if(rules.cbegin(), rules.cend(), [](const AutomationRule &rule) { return rule.enabled; });
+    return QStringLiteral("Активно: ") + RussianText::rules(on);
+}
+
+SurfaceCard *noticeCard()
+{
+    auto *card = new SurfaceCard(24);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(14);
+    row->addWidget(new SymbolGlyph(QStringLiteral("bell.badge"), 20, &QuorvelPalette::textPrimary), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *title = new TokenLabel(QStringLiteral("Автоматическое переключение контекста всегда заметно"),
+        QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary);
+    auto *detail = new TokenLabel(
+        QStringLiteral("Правила времени и встреч предлагают переключение, но не меняют браузер незаметно."),
+        QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
+    title->setWordWrap(true);
+    detail->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    card->contentLayout()->addLayout(row);
+    return card;
+}
+
+} // namespace
+
+AutomationsView::AutomationsView(AppStore &store, QWidget *parent)
+    : FeaturePage(QStringLiteral("Автоматизации"),
+          QStringLiteral("Понятные правила, которые помогают без неожиданных действий."), parent)
+    , m_store(store)
+    , m_pill(new StatusPill(activeText(store.state().automations), QStringLiteral("bolt.fill"), true))
+    , m_newRule(new QuorvelButton(QStringLiteral("Новое правило"), QuorvelButton::Kind::primary))
+    , m_list(new SurfaceCard(0))
+{
+    m_newRule->setSymbol(QStringLiteral("plus"));
+    auto *header = new QHBoxLayout;
+    header->addWidget(m_pill, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addWidget(m_newRule, 0, Qt::AlignVCenter);
+    m_list->setAccessibleName(QStringLiteral("Правила"));
+
+    QVBoxLayout *content = contentLayout();
+    content->setSpacing(20);
+    content->addLayout(header);
+    content->addWidget(m_list);
+    content->addWidget(noticeCard());
+
+    connect(m_newRule, &QAbstractButton::clicked, this, &AutomationsView::openEditor);
+    reload();
+    connect(&m_store, &AppStore::stateChanged, this, &AutomationsView::reload);
+}
+
+void AutomationsView::openEditor()
+{
+    if (m_editor)
+        return;
+    m_editor = new AutomationEditorView(m_store, this);
+    m_editor->open();
+}
+
+AutomationRow *AutomationsView::makeRow()
+{
+    auto *row = new AutomationRow(m_list);
+    connect(row, &AutomationRow::toggleRequested, this, [this, row](const QUuid &ruleID) { toggle(row, ruleID); });
+    connect(row, &AutomationRow::deleteRequested, this, &AutomationsView::remove);
+    return row;
+}
+
+void AutomationsView::retire(AutomationRow *row)
+{
+    m_list->contentLayout()->removeWidget(row);
+    row->hide();
+    // An open menu returns into its row: the row goes once the menu has closed.
+    if (row->isMenuOpen())
+        connect(row->menu(), &QMenu::aboutToHide, row, &QObject::deleteLater);
+    else
+        row->deleteLater();
+}
+
+void AutomationsView::reload()
+{
+    const QList<AutomationRule> &rules = m_store.state().automations;
+    m_pill->setTitle(activeText(rules));
+
+    QList<RowKey> keys;
+    keys.reserve(rules.size());
+    QHash<QUuid, int> occurrences;
+    for (const AutomationRule &rule : rules)
+        keys.append({ rule.id, occurrences[rule.id]++ });
+    const QSet<RowKey> wanted(keys.cbegin(), keys.cend());
+    for (qsizetype index = m_keys.size() - 1; index >= 0; --index) {
+        if (!wanted.contains(m_keys[index])) {
+            retire(m_rows[index]);
+            m_byKey.remove(m_keys[index]);
+            m_rows.removeAt(index);
+            m_keys.removeAt(index);
+        }
+    }
+
+    QVBoxLayout *layout = m_list->contentLayout();
+    bool reordered = false;
+    for (qsizetype index = 0; index < rules.size(); ++index) {
+        AutomationRow *row = nullptr;
+        if (index < m_keys.size() && m_keys[index] == keys[index]) {
+            row = m_rows[index];
+        } else {
+            row = m_byKey.value(keys[index]);
+            if (row) {
+                const qsizetype from = m_rows.indexOf(row);
+                m_rows.removeAt(from);
+                m_keys.removeAt(from);
+                layout->removeWidget(row);
+            } else {
+                row = makeRow();
+                m_byKey.insert(keys[index], row);
+            }
+            m_rows.insert(index, row);
+            m_keys.insert(index, keys[index]);
+            layout->insertWidget(int(index), row);
+            reordered = true;
+        }
+        row->present(rules[index], index < rules.size() - 1);
+    }
+    if (reordered)
+        orderFocus();
+}
+
+void AutomationsView::orderFocus()
+{
+    QWidget *previous = m_newRule;
+    for (AutomationRow *row : std::as_const(m_rows)) {
+        for (QWidget *control : row->focusChain()) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+}
+
+void AutomationsView::toggle(AutomationRow *row, const QUuid &ruleID)
+{
+    QPointer<AutomationRow> guard = row;
+    m_store.toggleAutomation(ruleID);
+    if (!guard)
+        return;
+    // The switch moved by itself when clicked; it shows the stored value again, also when the rule
+    // has gone meanwhile and nothing was published.
+    const QList<AutomationRule> &rules = m_store.state().automations;
+    const auto found = std::find_if(
+        rules.cbegin(), rules.cend(), [&](const AutomationRule &rule) { return rule.id == ruleID; });
+    const bool stored = found != rules.cend() ? found->enabled : guard->rule().enabled;
+    if (guard->enabledSwitch()->isChecked() != stored)
+        guard->enabledSwitch()->setChecked(stored);
+}
+
+void AutomationsView::remove(const QUuid &ruleID)
+{
+    // A rule that went meanwhile leaves nothing to delete, and no undo step behind.
+    const QList<AutomationRule> &rules = m_store.state().automations;
+    if (std::none_of(rules.cbegin(), rules.cend(), [&](const AutomationRule &rule) { return rule.id == ruleID; }))
+        return;
+    // No question and no message: the store's undo brings the rule back.
+    m_store.checkpoint();
+    m_store.changeState([&](PersistedState &state) {
+        state.automations.removeIf([&](const AutomationRule &rule) { return rule.id == ruleID; });
+    });
+    m_store.persist();
+}
+
+} // namespace Quorvel

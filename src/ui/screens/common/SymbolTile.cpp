@@ -1,0 +1,44 @@
+#include "ui/screens/common/SymbolTile.h"
+
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/SymbolImages.h"
+
+#include <QPainter>
+
+namespace Quorvel {
+
+SymbolTile::SymbolTile(const QString &symbol, qreal pointSize, int edge, qreal cornerRadius, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_pointSize(pointSize)
+    , m_cornerRadius(cornerRadius)
+{
+    setFixedSize(edge, edge);
+}
+
+void SymbolTile::setSymbol(const QString &symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+bool SymbolTile::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        update();
+    return QWidget::event(event);
+}
+
+void SymbolTile::paintEvent(QPaintEvent *)
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(ContinuousShape::roundedRect(rect(), m_cornerRadius), tokens.backgroundTertiary);
+    SymbolImages::paint(painter, rect(), m_symbol, m_pointSize, QFont::Medium, tokens.textPrimary);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,32 @@
+#include "ui/screens/connections/ConnectionTexts.h"
+
+namespace Quorvel::ConnectionTexts {
+
+QString notInstalled()
+{
+    return QStringLiteral("Не найден в PATH");
+}
+
+QString permission(AutomationPermissionStatus status)
+{
+    switch (status) {
+    case AutomationPermissionStatus::granted:
+        return QStringLiteral("Управление браузером разрешено");
+    case AutomationPermissionStatus::denied:
+        return QStringLiteral("Управление браузером запрещено");
+    case AutomationPermissionStatus::notDetermined:
+        return QStringLiteral("Разрешение ещё не запрошено");
+    case AutomationPermissionStatus::unavailable:
+        return QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение");
+    case AutomationPermissionStatus::notRequired:
+        return QStringLiteral("Не требуется для Native Messaging");
+    }
+    return {};
+}
+
+QString permissionRowTitle()
+{
+    return QStringLiteral("Управление сценариями");
+}
+
+} // namespace Quorvel::ConnectionTexts

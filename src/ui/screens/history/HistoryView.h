@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/shell/FeaturePage.h"
+
+#include "ui/screens/history/SnapshotRestoreView.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+
+#include <memory>
+
+namespace Quorvel {
+
+class AppStore;
+class Clock;
+class ClockTimer;
+class HistoryRow;
+class SurfaceCard;
+
+// The journal of the library, newest first, one row per event, with the way back each event
+// offers: a recently closed tab comes back into the inbox, a snapshot is restored whole or tab by
+// tab. Rows follow the store's publications in place, keyed by event; the times count on once a
+// minute while the screen is shown.
+class HistoryView : public FeaturePage {
+    Q_OBJECT
+
+public:
+    HistoryView(AppStore &store, Clock &clock, QWidget *parent = nullptr);
+    ~HistoryView() override;
+
+    const QList<HistoryRow *> &rows() const { return m_rows; }
+    SurfaceCard *card() const { return m_card; }
+    SnapshotRestoreView *restoreSheet() const { return m_sheet; }
+    bool refreshesTimes() const { return m_minuteTimer != nullptr; }
+
+    static constexpr std::chrono::minutes timeRefreshInterval { 1 };
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    // The same id can occur twice in a foreign journal; each occurrence keeps its own row.
+    using RowKey = std::pair<QUuid, int>;
+
+    void reload();
+    HistoryRow *makeRow();
+    void retire(HistoryRow *row);
+    void orderFocus();
+    void refreshTimes();
+    void scheduleTimeRefresh();
+    void openPartialRestore(const QUuid &snapshotID);
+
+    AppStore &m_store;
+    Clock &m_clock;
+    SurfaceCard *m_card;
+    QList<HistoryRow *> m_rows;
+    QList<RowKey> m_keys;
+    QHash<RowKey, HistoryRow *> m_byKey;
+    std::unique_ptr<ClockTimer> m_minuteTimer;
+    QPointer<SnapshotRestoreView> m_sheet;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,207 @@
+#include "ui/screens/home/HomeView.h"
+
+#include "core/AppStore.h"
+#include "core/LocalInsightsService.h"
+#include "platform/Clock.h"
+#include "ui/design/AdaptiveGridLayout.h"
+#include "ui/design/MetricCard.h"
+#include "ui/design/Motion.h"
+#include "ui/design/SectionHeading.h"
+#include "ui/design/Theme.h"
+#include "ui/screens/common/ReadingOrder.h"
+#include "ui/screens/home/HomeAnalytics.h"
+#include "ui/screens/home/HomeConnectorBanner.h"
+#include "ui/screens/home/HomeFigures.h"
+#include "ui/screens/home/HomeHero.h"
+#include "ui/screens/home/HomeRecent.h"
+#include "ui/screens/home/ModeChip.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr std::chrono::seconds timeRefreshInterval { 60 };
+
+} // namespace
+
+HomeView::HomeView(const ScreenContext &context, QWidget *parent)
+    : FeaturePage(
+        QStringLiteral("С возвращением."), QStringLiteral("Браузер организован вокруг вашей текущей задачи."), parent)
+    , m_context(context)
+    , m_hero(new HomeHero)
+    , m_banner(new HomeConnectorBanner)
+    , m_metricGrid(new AdaptiveGridLayout(140, AdaptiveGridLayout::unbounded, 16))
+    , m_analytics(new HomeAnalyticsCard)
+    , m_assistant(new HomeAssistantCard)
+    , m_tileGrid(new AdaptiveGridLayout(148, 220, 12))
+    , m_tiles(m_tileGrid,
+          [this] {
+              auto *tile = new ModeChip(WorkMode {}, false);
+              connect(tile, &QAbstractButton::clicked, this,
+                  [this, tile] { m_context.store.switchModeFromBrowserToolbar(tile->mode().id); });
+              return tile;
+          })
+    , m_session(new HomeSessionCard)
+    , m_recent(new HomeRecentCard)
+{
+    AppStore &store = m_context.store;
+    QVBoxLayout *content = contentLayout();
+    content->setSpacing(24);
+
+    content->addWidget(m_hero);
+    connect(m_hero, &HomeHero::continueClicked, this,
+        [this] { m_context.store.switchModeFromBrowserToolbar(m_context.store.activeMode().id); });
+
+    content->addWidget(m_banner);
+    connect(m_banner, &HomeConnectorBanner::connectClicked, this,
+        [this](BrowserKind kind) { m_context.store.installConnector(kind); });
+
+    m_metricGrid->setMaximumColumns(4);
+    for (const HomeFigures::Metric &figure : HomeFigures::metrics(WorkMode {}, 0, 0)) {
+        m_metrics.append(new MetricCard(figure.eyebrow, figure.value, figure.detail));
+        m_metricGrid->addWidget(m_metrics.back());
+    }
+    auto *metrics = new QWidget;
+    metrics->setObjectName(QStringLiteral("metrics"));
+    metrics->setLayout(m_metricGrid);
+    content->addWidget(metrics);
+
+    content->addWidget(m_analytics);
+    connect(m_analytics, &HomeAnalyticsCard::cleanDuplicatesClicked, this,
+        [this] { m_context.store.cleanDuplicateTabs(); });
+    connect(
+        m_analytics, &HomeAnalyticsCard::reviewStaleClicked, this, [this] { m_context.store.moveStaleTabsToInbox(); });
+
+    content->addWidget(m_assistant);
+    connect(m_assistant, &HomeAssistantCard::actionClicked, this, [this](LocalRecommendationAction action) {
+        switch (action) {
+        case LocalRecommendationAction::removeDuplicates:
+            m_context.store.cleanDuplicateTabs();
+            break;
+        case LocalRecommendationAction::reviewStaleTabs:
+            m_context.store.moveStaleTabsToInbox();
+            break;
+        case LocalRecommendationAction::none:
+            break;
+        }
+    });
+
+    auto *modes = new QWidget;
+    modes->setObjectName(QStringLiteral("modes"));
+    auto *modesColumn = new QVBoxLayout(modes);
+    modesColumn->setContentsMargins(0, 0, 0, 0);
+    modesColumn->setSpacing(18);
+    modesColumn->addWidget(new SectionHeading(
+        QStringLiteral("Сменить контекст"), QStringLiteral("Перед каждым переключением создаётся безопасный снимок.")));
+    modesColumn->addLayout(m_tileGrid);
+    content->addWidget(modes);
+
+    auto *lastRow = new QHBoxLayout;
+    lastRow->setSpacing(16);
+    lastRow->addWidget(m_session, 1);
+    lastRow->addWidget(m_recent, 1);
+    content->addLayout(lastRow);
+
+    connect(&store, &AppStore::stateChanged, this, &HomeView::refresh);
+    connect(&store, &AppStore::connectionsChanged, this, &HomeView::refresh);
+    refresh();
+}
+
+HomeView::~HomeView() = default;
+
+void HomeView::refresh()
+{
+    const AppStore &store = m_context.store;
+    const PersistedState &state = store.state();
+    const WorkMode &active = store.activeMode();
+    const QDateTime now = m_context.clock.now();
+    const std::optional<BrowserConnection> selected = store.selectedConnection();
+
+    const bool modeChanged = m_shownModeID && *m_shownModeID != active.id;
+    m_hero->showMode(active, selected, now);
+    m_banner->showBanner(HomeFigures::connectorBanner(selected), m_shownModeID.has_value());
+
+    const QList<HomeFigures::Metric> figures
+        = HomeFigures::metrics(active, state.inbox.size(), store.totalEstimatedMemory());
+    for (qsizetype at = 0; at < figures.size(); ++at) {
+        m_metrics[at]->setValue(figures[at].value);
+        m_metrics[at]->setDetail(figures[at].detail);
+    }
+
+    m_analytics->showInsights(LocalInsightsService::analyze(state, now));
+    m_assistant->showAdvice(store.localRecommendations());
+
+    QList<QUuid> tileKeys;
+    QList<const WorkMode *> tileModes;
+    for (const WorkMode &mode : state.modes) {
+        if (mode.isArchived)
+            continue;
+        tileKeys.append(mode.id);
+        tileModes.append(&mode);
+    }
+    m_tiles.sync(tileKeys, [&](ModeChip *tile, qsizetype at) {
+        if (!(tile->mode() == *tileModes[at]))
+            tile->setMode(*tileModes[at]);
+        tile->setActive(tileModes[at]->id == active.id);
+    });
+
+    m_session->showTabs(active.tabs);
+    m_recent->showEvents(state.history, now);
+
+    chainTabOrderByLayout(this);
+    m_shownModeID = active.id;
+    if (modeChanged)
+        animateModeChange();
+}
+
+void HomeView::refreshTimes()
+{
+    const QDateTime now = m_context.clock.now();
+    m_hero->refreshTime(now);
+    m_recent->refreshTimes(now);
+}
+
+void HomeView::showEvent(QShowEvent *event)
+{
+    FeaturePage::showEvent(event);
+    refreshTimes();
+    scheduleTimeRefresh();
+}
+
+void HomeView::hideEvent(QHideEvent *event)
+{
+    m_minute.reset();
+    FeaturePage::hideEvent(event);
+}
+
+void HomeView::scheduleTimeRefresh()
+{
+    m_minute = m_context.clock.singleShot(timeRefreshInterval, [this] {
+        refreshTimes();
+        scheduleTimeRefresh();
+    });
+}
+
+void HomeView::animateModeChange()
+{
+    // A switch re-lays the page in one motion: the content comes back in on the page's spring.
+    QWidget *page = widget();
+    if (!page || !isVisible())
+        return;
+    auto *fade = new QGraphicsOpacityEffect(page);
+    fade->setOpacity(0.4);
+    page->setGraphicsEffect(fade);
+    auto *spring = new SpringAnimation(0.42, 0.86, page);
+    spring->setStartValue(0.4);
+    spring->setEndValue(1.0);
+    connect(spring, &QVariantAnimation::valueChanged, fade,
+        [fade](const QVariant &value) { fade->setOpacity(std::min(1.0, value.toReal())); });
+    connect(spring, &QVariantAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    spring->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace Quorvel

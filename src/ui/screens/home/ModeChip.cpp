@@ -1,0 +1,235 @@
+#include "ui/screens/home/ModeChip.h"
+
+#include "model/RussianText.h"
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/Motion.h"
+#include "ui/design/QuorvelAurora.h"
+#include "ui/design/QuorvelInteractiveButtonStyle.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/design/assets/SymbolImages.h"
+#include "ui/screens/home/HomeFigures.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QtMath>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr qreal padding = 16;
+constexpr qreal symbolPointSize = 15;
+constexpr qreal cornerRadius = 12;
+constexpr qreal hoverGrowth = 0.015;
+// Room around the tile at rest, so that it can grow on hover inside its own cell.
+constexpr qreal growthRoom = 2;
+
+QFont nameFont()
+{
+    return QuorvelType::sans(13, QFont::Medium);
+}
+
+QFont detailFont()
+{
+    return QuorvelType::sans(12, QFont::Normal);
+}
+
+} // namespace
+
+ModeChip::ModeChip(const WorkMode &mode, bool active, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_mode(mode)
+    , m_active(active)
+    , m_activeProgress(active ? 1 : 0)
+    , m_pressStyle(new QuorvelInteractiveButtonStyle(this))
+    , m_hover(new QVariantAnimation(this))
+    , m_activation(new SpringAnimation(0.34, 0.82, this))
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_hover->setDuration(150);
+    m_hover->setEasingCurve(Motion::easeOut());
+    connect(m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverProgress = value.toReal();
+        update();
+    });
+    connect(m_activation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_activeProgress = value.toReal();
+        update();
+    });
+    refreshAccessibleName();
+}
+
+void ModeChip::setMode(const WorkMode &mode)
+{
+    const bool resized = mode.name != m_mode.name;
+    m_mode = mode;
+    if (resized)
+        updateGeometry();
+    refreshAccessibleName();
+    update();
+}
+
+void ModeChip::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    m_activation->stop();
+    if (Theme::reducesMotionFor(this)) {
+        m_activeProgress = active ? 1 : 0;
+    } else {
+        m_activation->setStartValue(m_activeProgress);
+        m_activation->setEndValue(active ? 1.0 : 0.0);
+        m_activation->start();
+    }
+    refreshAccessibleName();
+    update();
+}
+
+qreal ModeChip::hoverScale() const
+{
+    return Theme::reducesMotionFor(this) ? 1.0 : 1.0 + hoverGrowth * m_hoverProgress;
+}
+
+QSize ModeChip::sizeHint() const
+{
+    const qreal height = 2 * growthRoom + 2 * padding + SymbolImages::edgeForPointSize(symbolPointSize) + 14
+        + QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(detailFont()).height();
+    return QSize(180, qCeil(height));
+}
+
+QSize ModeChip::minimumSizeHint() const
+{
+    return QSize(148, sizeHint().height());
+}
+
+bool ModeChip::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+        setHovered(true);
+        break;
+    case QEvent::HoverLeave:
+        setHovered(false);
+        break;
+    default:
+        if (Theme::isLookChange(event))
+            update();
+        break;
+    }
+    return QAbstractButton::event(event);
+}
+
+void ModeChip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void ModeChip::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void ModeChip::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void ModeChip::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_hover->stop();
+    m_hover->setStartValue(m_hoverProgress);
+    m_hover->setEndValue(hovered ? 1.0 : 0.0);
+    m_hover->start();
+}
+
+void ModeChip::refreshAccessibleName()
+{
+    QString name = m_mode.name + QStringLiteral(", ") + HomeFigures::modeTileDetail(m_mode);
+    if (m_active)
+        name += QStringLiteral(", активный режим");
+    setAccessibleName(name);
+}
+
+void ModeChip::paintEvent(QPaintEvent *)
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = QRectF(rect()).adjusted(growthRoom, growthRoom, -growthRoom, -growthRoom);
+    const qreal scale = hoverScale();
+    painter.translate(tile.center());
+    painter.scale(scale, scale);
+    painter.translate(-tile.center());
+    m_pressStyle->transform(painter, tile);
+
+    // Secondary at rest, tertiary while hovered or active, the aurora over it while active.
+    const QPainterPath shape = ContinuousShape::roundedRect(tile, cornerRadius);
+    const qreal filled = std::max(m_hoverProgress, m_activeProgress);
+    painter.fillPath(shape, tokens.backgroundSecondary);
+    if (filled > 0) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * filled);
+        painter.fillPath(shape, tokens.backgroundTertiary);
+        painter.restore();
+    }
+    if (m_activeProgress > 0) {
+        painter.save();
+        painter.setClipPath(shape);
+        painter.setOpacity(painter.opacity() * m_activeProgress);
+        QuorvelAuroraGradient::paint(painter, tile, 0.16);
+        painter.restore();
+    }
+    const bool strong = m_active || (hasFocus() && m_keyboardFocus);
+    painter.setPen(QPen(strong ? tokens.borderStrong : tokens.borderPrimary, hasFocus() && m_keyboardFocus ? 2 : 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ContinuousShape::roundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
+
+    const QRectF content = tile.adjusted(padding, padding, -padding, -padding);
+    const qreal symbolEdge = SymbolImages::edgeForPointSize(symbolPointSize);
+    SymbolImages::paint(painter, QRectF(content.left(), content.top(), symbolEdge, symbolEdge), m_mode.symbol,
+        symbolPointSize, QFont::Medium, tokens.textPrimary);
+    if (m_activeProgress > 0) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * std::clamp(m_activeProgress, 0.0, 1.0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tokens.textPrimary);
+        painter.drawEllipse(QRectF(content.right() - 6, content.top() + symbolEdge / 2 - 3, 6, 6));
+        painter.restore();
+    }
+
+    const QFontMetricsF nameMetrics(nameFont());
+    const QFontMetricsF detailMetrics(detailFont());
+    const qreal nameTop = content.top() + symbolEdge + 14;
+    painter.setFont(nameFont());
+    painter.setPen(tokens.textPrimary);
+    painter.drawText(QRectF(content.left(), nameTop, content.width(), nameMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        nameMetrics.elidedText(m_mode.name, Qt::ElideRight, content.width()));
+    painter.setFont(detailFont());
+    painter.setPen(tokens.textSecondary);
+    painter.drawText(
+        QRectF(content.left(), nameTop + nameMetrics.height() + 2, content.width(), detailMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        detailMetrics.elidedText(HomeFigures::modeTileDetail(m_mode), Qt::ElideRight, content.width()));
+}
+
+} // namespace Quorvel

@@ -1,0 +1,288 @@
+// quorvel_home_gallery <output folder>: writes home-<state>-<light|dark>-<density>.png and
+// inbox-<state>-<light|dark>-<density>.png, the two screens inside the main window at its default
+// size, rendered offscreen over a throw-away home folder and libraries with long Russian names.
+
+#include "core/AppStore.h"
+#include "core/UpdateService.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/SystemAppearance.h"
+#include "platform/XdgPaths.h"
+#include "storage/EmptyStateFactory.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/JSONStateRepository.h"
+#include "storage/StateRepository.h"
+#include "ui/design/InterfaceDensity.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/FontRegistration.h"
+#include "ui/screens/ScreenPages.h"
+#include "ui/screens/inbox/InboxView.h"
+#include "ui/shell/MainShellView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ShellMetrics.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+
+using namespace Quorvel;
+
+namespace {
+
+BrowserTab tab(const QString &title, const QString &domain, const QDateTime &lastActive)
+{
+    BrowserTab made;
+    made.id = QUuid::createUuid();
+    made.title = title;
+    made.domain = domain;
+    made.url = QStringLiteral("https://") + domain + QStringLiteral("/");
+    made.lastActiveAt = lastActive;
+    return made;
+}
+
+HistoryEvent event(HistoryEventKind kind, const QString &title, const QString &detail, const QDateTime &at)
+{
+    HistoryEvent made;
+    made.id = QUuid::createUuid();
+    made.kind = kind;
+    made.title = title;
+    made.detail = detail;
+    made.createdAt = at;
+    return made;
+}
+
+// Six modes with long Russian names, one archived; the first active with nine tabs (two asleep,
+// two of them the same page), six history events, and an inbox of five tabs, two postponed.
+PersistedState library(const QDateTime &now, bool emptySession)
+{
+    PersistedState state = EmptyStateFactory::make();
+    state.modes.clear();
+    const struct {
+        const char16_t *name;
+        const char16_t *symbol;
+        const char16_t *goal;
+        bool archived;
+    } modes[] = {
+        { u"Исследование конкурентов и подготовка квартального отчёта", u"magnifyingglass",
+            u"Собрать сравнение тарифов и тезисы для презентации совету директоров", false },
+        { u"Разработка", u"chevron.left.forwardslash.chevron.right", u"Закрыть задачи спринта", false },
+        { u"Чтение & заметки", u"book", u"Разобрать отложенные статьи", false },
+        { u"Личные дела", u"person.crop.circle", u"", false },
+        { u"Архив проектов", u"archivebox", u"", true },
+        { u"Дизайн-система и документация интерфейса", u"paintbrush.pointed", u"", false },
+    };
+    const QStringList domains { QStringLiteral("docs.google.com"), QStringLiteral("github.com"),
+        QStringLiteral("figma.com"), QStringLiteral("notion.so"), QStringLiteral("youtube.com") };
+    int shortcut = 1;
+    for (const auto &spec : modes) {
+        WorkMode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = QString::fromUtf16(spec.name);
+        mode.symbol = QString::fromUtf16(spec.symbol);
+        mode.sessionGoal = QString::fromUtf16(spec.goal);
+        mode.isArchived = spec.archived;
+        mode.shortcut = spec.archived ? QStringLiteral("—") : QStringLiteral("Ctrl+%1").arg(shortcut++);
+        mode.updatedAt = now;
+        const int tabs = state.modes.isEmpty() ? (emptySession ? 0 : 9) : 3 + int(state.modes.size());
+        for (int index = 0; index < tabs; ++index) {
+            BrowserTab each = tab(index == 0
+                    ? QStringLiteral("Сравнительная таблица тарифов конкурентов за третий квартал 2025 года")
+                    : QStringLiteral("Материал %1 — заметки и ссылки").arg(index + 1),
+                domains[index % domains.size()], now.addSecs(-600 * (index + 1)));
+            each.role = index < 2 ? TabRole::core : index == 3 ? TabRole::reference : TabRole::session;
+            each.isSleeping = index == 2 || index == 5;
+            each.estimatedMemoryMB = 180 + 37 * index;
+            mode.tabs.append(each);
+        }
+        if (tabs > 6)
+            mode.tabs[6].url = mode.tabs[1].url;
+        state.modes.append(mode);
+    }
+    state.activeModeID = state.modes.front().id;
+    state.selectedBrowser = BrowserKind::firefox;
+    if (!emptySession) {
+        state.history = {
+            event(HistoryEventKind::switchMode, QStringLiteral("Переключение режима"),
+                QStringLiteral("Разработка → Исследование конкурентов и подготовка квартального отчёта"),
+                now.addSecs(-240)),
+            event(HistoryEventKind::snapshot, QStringLiteral("Снимок сохранён"), QStringLiteral("9 вкладок"),
+                now.addSecs(-3 * 3600)),
+            event(HistoryEventKind::closedTabs, QStringLiteral("Временная вкладка закрыта"),
+                QStringLiteral("Обзор рынка облачных сервисов"), now.addSecs(-26 * 3600)),
+            event(HistoryEventKind::modeChanged, QStringLiteral("Режим «Разработка» сохранён"), QString(),
+                now.addDays(-3)),
+            event(HistoryEventKind::restored, QStringLiteral("Снимок восстановлен"), QStringLiteral("Чтение & заметки"),
+                now.addDays(-11)),
+        };
+        const QStringList titles { QStringLiteral("Как устроены нативные сообщения браузера — подробное руководство"),
+            QStringLiteral("Отчёт о продажах"), QStringLiteral("Рецепт пирога"), QStringLiteral("Курс по статистике"),
+            QStringLiteral("Билеты на концерт") };
+        for (int index = 0; index < titles.size(); ++index) {
+            BrowserTab each = tab(titles[index], domains[(index + 2) % domains.size()], now.addDays(-index));
+            each.role = TabRole::temporary;
+            if (index >= 3)
+                each.postponedUntil = now.addSecs(3600 * (index == 3 ? 20 : 70));
+            state.inbox.append(each);
+        }
+    }
+    return state;
+}
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Scene {
+    QString area;
+    QString state;
+    AppDestination destination;
+    bool emptySession = false;
+    bool allPostponed = false;
+    bool banner = true;
+    // Run after the page is shown; returns a dialog to draw over the window, if any.
+    std::function<QDialog *(MainWindow &)> prepare;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
+        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
+        return 2;
+    }
+    const QString output = args[1];
+    QDir().mkpath(output);
+    QuorvelFontRegistration::registerBundledFonts();
+    QDir().mkpath(XdgPaths::runtimeDirectory());
+
+    const QList<Scene> scenes {
+        { QStringLiteral("home"), QStringLiteral("banner"), AppDestination::home, false, false, true, {} },
+        { QStringLiteral("home"), QStringLiteral("connected"), AppDestination::home, false, false, false, {} },
+        { QStringLiteral("home"), QStringLiteral("empty-session"), AppDestination::home, true, false, false, {} },
+        { QStringLiteral("inbox"), QStringLiteral("tabs"), AppDestination::inbox, false, false, true, {} },
+        { QStringLiteral("inbox"), QStringLiteral("all-postponed"), AppDestination::inbox, false, true, true, {} },
+        { QStringLiteral("inbox"), QStringLiteral("empty"), AppDestination::inbox, true, false, true, {} },
+        { QStringLiteral("inbox"), QStringLiteral("sheet"), AppDestination::inbox, false, false, true,
+            [](MainWindow &window) -> QDialog * {
+                auto *inbox = qobject_cast<InboxView *>(window.shell()->currentPage());
+                if (!inbox || inbox->visibleTabIDs().isEmpty())
+                    return nullptr;
+                return inbox->openDateSheet(inbox->visibleTabIDs().front());
+            } },
+    };
+
+    int failures = 0;
+    for (const Scene &scene : scenes) {
+        QDir(XdgPaths::applicationDataDirectory()).removeRecursively();
+        QDir().mkpath(XdgPaths::applicationDataDirectory());
+        ManualClock clock(QDateTime(QDate(2025, 3, 12), QTime(9, 30), Qt::UTC));
+        JSONStateRepository::create().save(library(clock.now(), scene.emptySession));
+
+        Preferences preferences;
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        FixedSystemAppearance system;
+        Theme theme(preferences, system);
+        theme.applyTo(app);
+        AppStoreServices services;
+        services.preferences = &preferences;
+        services.clock = &clock;
+        services.discoverBrowsers = [banner = scene.banner](BrowserKind selected) {
+            QList<BrowserConnection> found;
+            if (!banner)
+                return found;
+            BrowserConnection firefox;
+            firefox.kind = BrowserKind::firefox;
+            firefox.isInstalled = true;
+            firefox.isSelected = selected == BrowserKind::firefox;
+            found.append(firefox);
+            return found;
+        };
+        AppStore store(std::move(services));
+        store.bootstrap();
+        while (store.isRefreshingConnections())
+            wait(20);
+        if (scene.allPostponed) {
+            QSet<QUuid> waiting;
+            for (const BrowserTab &each : store.state().inbox)
+                waiting.insert(each.id);
+            store.postponeInboxTabs(waiting, clock.now().addSecs(5 * 3600));
+            store.dismissToast(store.toast());
+        }
+        UpdateService updates;
+        MainWindow window(store, preferences, updates, clock);
+        theme.attach(&window);
+        const ScreenContext context { store, preferences, clock, theme, updates, {} };
+        window.shell()->setPageFactory(screenPages(context));
+        window.resize(ShellMetrics::defaultWidth, ShellMetrics::defaultHeight);
+        window.show();
+        window.shell()->select(scene.destination);
+        wait(400);
+        QDialog *dialog = scene.prepare ? scene.prepare(window) : nullptr;
+
+        for (const bool dark : { false, true }) {
+            preferences.setValue(
+                PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+            for (const InterfaceDensity density : allInterfaceDensities()) {
+                preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
+                wait(dialog ? 350 : 120);
+                auto *page = qobject_cast<QScrollArea *>(window.shell()->currentPage());
+                if (qEnvironmentVariableIsSet("GALLERY_DEBUG") && page) {
+                    std::fprintf(stderr, "page %d x %d, hint %d, hfw %d, max %d\n", page->widget()->width(),
+                        page->widget()->height(), page->widget()->sizeHint().height(),
+                        page->widget()->heightForWidth(page->widget()->width()), page->verticalScrollBar()->maximum());
+                    for (QWidget *child :
+                        page->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                        std::fprintf(stderr, "  %s %s %d,%d %dx%d\n", child->metaObject()->className(),
+                            qPrintable(child->objectName()), child->x(), child->y(), child->width(), child->height());
+                }
+                // The top of the page, and its end when the page scrolls.
+                for (const bool end : { false, true }) {
+                    if (end && (!page || page->verticalScrollBar()->maximum() == 0 || dialog))
+                        break;
+                    if (page)
+                        page->verticalScrollBar()->setValue(end ? page->verticalScrollBar()->maximum() : 0);
+                    wait(60);
+                    QImage image = window.grab().toImage();
+                    if (dialog) {
+                        QPainter painter(&image);
+                        const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
+                        painter.drawPixmap(at, dialog->grab());
+                    }
+                    const QString file
+                        = QStringLiteral("%1/%2-%3-%4-%5.png")
+                              .arg(output, scene.area, scene.state + (end ? QStringLiteral("-end") : QString()),
+                                  dark ? QStringLiteral("dark") : QStringLiteral("light"), rawValue(density));
+                    if (!image.save(file)) {
+                        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                        ++failures;
+                    }
+                }
+                if (page)
+                    page->verticalScrollBar()->setValue(0);
+            }
+        }
+        if (dialog)
+            dialog->reject();
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,253 @@
+#include "ui/screens/inbox/InboxRows.h"
+
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/design/assets/SymbolImages.h"
+#include "ui/screens/common/CompactTabRow.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QtMath>
+
+namespace Quorvel {
+
+namespace {
+
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius, const QuorvelPalette &tokens)
+{
+    painter.setPen(QPen(tokens.borderStrong, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ContinuousShape::roundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), radius));
+}
+
+} // namespace
+
+SelectionBox::SelectionBox(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Выбрать"));
+}
+
+void SelectionBox::paintEvent(QPaintEvent *)
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SymbolImages::paint(painter, rect(),
+        isChecked() ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 15, QFont::Normal,
+        tokens.textPrimary);
+    if (hasFocus())
+        paintFocusRing(painter, rect(), 6, tokens);
+}
+
+void SelectionBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+bool SelectionBox::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        update();
+    return QAbstractButton::event(event);
+}
+
+TriageButton::TriageButton(QWidget *parent)
+    : QToolButton(parent)
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Действия с вкладкой"));
+    setToolTip(QStringLiteral("Действия с вкладкой"));
+}
+
+void TriageButton::paintEvent(QPaintEvent *)
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    painter.fillPath(ContinuousShape::roundedRect(box, 9), isDown() ? tokens.borderPrimary : tokens.backgroundTertiary);
+    SymbolImages::paint(painter, box, QStringLiteral("ellipsis"), 13, QFont::Medium, tokens.textPrimary);
+    if (hasFocus())
+        paintFocusRing(painter, box, 9, tokens);
+}
+
+void TriageButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        showMenu();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+}
+
+bool TriageButton::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        update();
+    return QToolButton::event(event);
+}
+
+MenuTextButton::MenuTextButton(const QString &title, QWidget *parent)
+    : QToolButton(parent)
+{
+    setText(title);
+    setFont(QuorvelType::sans(14, QFont::Medium));
+    setPopupMode(QToolButton::InstantPopup);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize MenuTextButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return QSize(qCeil(metrics.horizontalAdvance(text()) + 6 + SymbolImages::edgeForPointSize(10)) + 2 * 12,
+        qCeil(metrics.height()) + 2 * QuorvelButton::verticalPadding);
+}
+
+void MenuTextButton::paintEvent(QPaintEvent *)
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    if (isDown())
+        painter.fillPath(ContinuousShape::roundedRect(box, QuorvelButton::cornerRadius), tokens.backgroundTertiary);
+    const qreal chevron = SymbolImages::edgeForPointSize(10);
+    const QRectF inner = box.adjusted(12, 0, -12, 0);
+    painter.setFont(font());
+    painter.setPen(tokens.textPrimary);
+    painter.drawText(
+        inner.adjusted(0, 0, -(chevron + 6), 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    SymbolImages::paint(painter, QRectF(inner.right() - chevron, box.center().y() - chevron / 2, chevron, chevron),
+        QStringLiteral("chevron.down"), 10, QFont::Medium, tokens.textSecondary);
+    if (hasFocus())
+        paintFocusRing(painter, box, QuorvelButton::cornerRadius, tokens);
+}
+
+void MenuTextButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        showMenu();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+}
+
+bool MenuTextButton::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        update();
+    return QToolButton::event(event);
+}
+
+InboxRowBase::InboxRowBase(int minimumHeight, int dividerIndent, QWidget *parent)
+    : QWidget(parent)
+    , m_indent(dividerIndent)
+{
+    setMinimumHeight(minimumHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void InboxRowBase::setDividerShown(bool shown)
+{
+    if (shown != m_divider) {
+        m_divider = shown;
+        update();
+    }
+}
+
+void InboxRowBase::paintEvent(QPaintEvent *)
+{
+    if (!m_divider)
+        return;
+    QPainter painter(this);
+    painter.fillRect(QRect(m_indent, height() - 1, width() - m_indent, 1), Theme::paletteFor(this).borderPrimary);
+}
+
+bool InboxRowBase::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        update();
+    return QWidget::event(event);
+}
+
+InboxRow::InboxRow(QWidget *parent)
+    : InboxRowBase(68, 52, parent)
+    , m_box(new SelectionBox)
+    , m_row(new CompactTabRow(BrowserTab {}))
+    , m_save(new QuorvelButton(QStringLiteral("Сохранить"), QuorvelButton::Kind::secondary))
+    , m_menuButton(new TriageButton)
+    , m_menu(new QMenu(m_menuButton))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 0, 20, 0);
+    row->setSpacing(14);
+    row->addWidget(m_box);
+    row->addWidget(m_row, 1);
+    row->addWidget(m_save);
+    row->addWidget(m_menuButton);
+    m_menuButton->setMenu(m_menu);
+    connect(m_box, &QAbstractButton::clicked, this, [this] { emit selectionToggled(tab().id); });
+    connect(m_save, &QAbstractButton::clicked, this, [this] { emit saveClicked(tab().id); });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { emit menuRequested(this); });
+}
+
+void InboxRow::setTab(const BrowserTab &tab)
+{
+    m_row->setTab(tab);
+    m_box->setAccessibleName(QStringLiteral("Выбрать: ") + tab.title);
+}
+
+const BrowserTab &InboxRow::tab() const
+{
+    return m_row->tab();
+}
+
+void InboxRow::setSelected(bool selected)
+{
+    m_box->setChecked(selected);
+}
+
+PostponedRow::PostponedRow(QWidget *parent)
+    : InboxRowBase(64, 20, parent)
+    , m_row(new CompactTabRow(BrowserTab {}))
+    , m_resume(new QuorvelButton(QStringLiteral("Вернуть сейчас"), QuorvelButton::Kind::quiet))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 0, 20, 0);
+    row->setSpacing(14);
+    row->addWidget(m_row, 1);
+    m_row->addTrailingWidget(m_resume);
+    connect(m_resume, &QAbstractButton::clicked, this, [this] { emit resumeClicked(tab().id); });
+}
+
+void PostponedRow::setTab(const BrowserTab &tab, const QString &returnTime)
+{
+    m_row->setTab(tab);
+    m_row->setTrailingText(returnTime);
+}
+
+const BrowserTab &PostponedRow::tab() const
+{
+    return m_row->tab();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/Records.h"
+#include "platform/PowerSourceService.h"
+#include "ui/shell/FeaturePage.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace Quorvel {
+
+class AppStore;
+class MetricCard;
+class QuorvelButton;
+class StatusPill;
+class TokenLabel;
+
+// One heavy tab: the compact row, its status, its estimate and the sleep or wake button.
+class MemoryTabRow : public QWidget {
+    Q_OBJECT
+
+public:
+    MemoryTabRow(const BrowserTab &tab, const QString &status, AppStore &store, QWidget *parent = nullptr);
+
+    const BrowserTab &tab() const { return m_tab; }
+    StatusPill *statusPill() const { return m_status; }
+    QuorvelButton *button() const { return m_button; }
+    QString estimate() const;
+
+private:
+    BrowserTab m_tab;
+    StatusPill *m_status;
+    TokenLabel *m_estimate;
+    QuorvelButton *m_button;
+};
+
+// The memory screen: the power source the policy runs on, the active mode's estimated memory,
+// sleeping tabs and sleep delay, and its six heaviest tabs with sleep and wake. Figures are the
+// estimates stored on the tabs; the power source is read once per draw; there is no timer.
+class MemoryView : public FeaturePage {
+    Q_OBJECT
+
+public:
+    static constexpr int heavyTabLimit = 6;
+    static constexpr qint64 restoredSeconds = 300;
+
+    explicit MemoryView(AppStore &store, QString powerRoot = PowerSourceService::defaultRoot(), QWidget *parent = nullptr);
+
+    QString powerSymbol() const { return m_powerSymbol; }
+    QString powerTitle() const;
+    StatusPill *connectorPill() const { return m_connectorPill; }
+    QList<MemoryTabRow *> rows() const { return m_rowWidgets; }
+    QList<MetricCard *> figures() const { return m_figures; }
+
+    // The tabs of a mode by estimate, heaviest first (a missing estimate counts 0, equal ones keep
+    // the mode's order), at most six.
+    static QList<BrowserTab> heavyTabs(const QList<BrowserTab> &tabs);
+    // "Выгружена", "Восстановлена" within 300 seconds of waking, otherwise "Активна".
+    static QString memoryStatus(const BrowserTab &tab, const QDateTime &now);
+
+private:
+    void redraw();
+
+    AppStore &m_store;
+    PowerSourceService m_power;
+    QHBoxLayout *m_powerRow;
+    QWidget *m_powerGlyph = nullptr;
+    QString m_powerSymbol;
+    TokenLabel *m_powerTitle;
+    StatusPill *m_connectorPill = nullptr;
+    bool m_drawnConnected = false;
+    QList<MetricCard *> m_figures;
+    QVBoxLayout *m_rows;
+    QList<MemoryTabRow *> m_rowWidgets;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,289 @@
+// quorvel_feature_screens_gallery <output folder>: writes <focus|memory|connections|session>-<state>-
+// <light|dark>-<density>.png, each screen inside the main window with its sidebar, rendered
+// offscreen over a throw-away home folder. A scripted connector peer answers the bridge, so the
+// connections screen shows an extension online and a failed self-test.
+
+#include "connectors/NativeFrame.h"
+#include "connectors/NativeMessagingBridge.h"
+#include "core/AppStore.h"
+#include "core/UpdateService.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/SystemAppearance.h"
+#include "platform/XdgPaths.h"
+#include "storage/EmptyStateFactory.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/JSONStateRepository.h"
+#include "storage/StateRepository.h"
+#include "ui/design/InterfaceDensity.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/FontRegistration.h"
+#include "ui/screens/ScreenPages.h"
+#include "ui/shell/MainShellView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ScreenContext.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Quorvel;
+
+namespace {
+
+BrowserTab galleryTab(const QString &title, const QString &url, TabRole role, std::optional<qint64> megabytes,
+    const QDateTime &now)
+{
+    BrowserTab tab;
+    tab.id = QUuid::createUuid();
+    tab.title = title;
+    tab.url = url;
+    tab.domain = QUrl(url).host();
+    tab.role = role;
+    tab.estimatedMemoryMB = megabytes;
+    tab.lastActiveAt = now;
+    return tab;
+}
+
+PersistedState library(const QDateTime &now)
+{
+    PersistedState state = EmptyStateFactory::make();
+    state.modes.clear();
+    const QStringList names { QStringLiteral("Исследование конкурентов"), QStringLiteral("Разработка"),
+        QStringLiteral("Чтение & заметки"), QStringLiteral("Архив проектов") };
+    for (const QString &name : names) {
+        WorkMode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = name;
+        mode.symbol = QStringLiteral("briefcase");
+        mode.updatedAt = now;
+        mode.isArchived = name == names.back();
+        mode.memoryPolicy.sleepAfterMinutes = 45;
+        state.modes.append(mode);
+    }
+    WorkMode &active = state.modes.front();
+    active.focusPolicy.allowedDomains = { QStringLiteral("docs.google.com"), QStringLiteral("github.com"),
+        QStringLiteral("www.notion.so"), QStringLiteral("analytics.competitor-research.example.com") };
+    active.focusPolicy.blockedDomains
+        = { QStringLiteral("youtube.com"), QStringLiteral("www.reddit.com"), QStringLiteral("news.ycombinator.com") };
+    active.focusPolicy.confirmDomains = { QStringLiteral("twitter.com"), QStringLiteral("mail.google.com") };
+    active.focusPolicy.disableAutoplay = true;
+    active.focusPolicy.dailyLimitMinutes = 90;
+
+    const struct {
+        const char *title;
+        const char *url;
+        TabRole role;
+        std::optional<qint64> megabytes;
+    } tabs[] = {
+        { "Сравнительная таблица тарифов конкурентов за третий квартал с комментариями отдела продаж",
+            "https://docs.google.com/spreadsheets/d/1a2b3c4d5e6f7g8h9i0j/edit#gid=0&range=A1:Z200", TabRole::core, 1840 },
+        { "Pull request #4821 · Переписать планировщик", "https://github.com/quorvel/app/pull/4821/files", TabRole::core,
+            620 },
+        { "Figma — Макеты кабинета", "https://www.figma.com/file/XYZ/cabinet", TabRole::session, 1210 },
+        { "Почта — Входящие (34)", "https://mail.google.com/mail/u/0/#inbox", TabRole::global, 430 },
+        { "Отчёт Gartner о рынке SaaS-инструментов для совместной работы", "https://www.gartner.com/en/documents/4021",
+            TabRole::reference, 380 },
+        { "Календарь", "https://calendar.google.com/calendar/r/week", TabRole::global, 260 },
+        { "YouTube — Конференция: как мы перестали бояться микросервисов", "https://www.youtube.com/watch?v=abc123",
+            TabRole::temporary, 2250 },
+        { "Notion — Заметки встречи", "https://www.notion.so/team/meeting-notes-2024", TabRole::session, std::nullopt },
+        { "Stack Overflow — QLayout heightForWidth", "https://stackoverflow.com/questions/12345", TabRole::temporary, 150 },
+        { "Habr — Статья о производительности", "https://habr.com/ru/articles/800000/", TabRole::reference, 0 },
+        { "Jira — Спринт 42", "https://quorvel.atlassian.net/jira/software/projects/QV/boards/1", TabRole::session, 540 },
+        { "Wikipedia — Конкурентный анализ", "https://ru.wikipedia.org/wiki/Конкурентный_анализ", TabRole::reference, 95 },
+    };
+    for (const auto &each : tabs) {
+        active.tabs.append(galleryTab(QString::fromUtf8(each.title), QString::fromUtf8(each.url), each.role,
+            each.megabytes, now));
+    }
+    active.tabs[0].isPinned = true;
+    active.tabs[3].isPinned = true;
+    active.tabs[6].isSleeping = true;
+    active.tabs[2].lastRestoredAt = now.addSecs(-60);
+    state.activeModeID = active.id;
+    state.selectedBrowser = BrowserKind::chrome;
+    return state;
+}
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The connector's side of the loopback hop: a host that says hello, then an extension behind it
+// that answers by method.
+class GalleryPeer : public QObject {
+public:
+    using Answer = std::function<QJsonObject(const QString &method)>;
+
+    GalleryPeer(quint16 port, const QString &token, Answer answer)
+        : m_answer(std::move(answer))
+    {
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.waitForConnected(2000);
+        send(QJsonObject { { "bridgeAuth", token }, { "protocolVersion", 2 }, { "hostVersion", "0.3.0" } });
+    }
+
+private:
+    void send(const QJsonObject &object)
+    {
+        const std::string frame = NativeFrame::encode(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString());
+        m_socket.write(frame.data(), qint64(frame.size()));
+        m_socket.flush();
+    }
+
+    void read()
+    {
+        const QByteArray bytes = m_socket.readAll();
+        m_reader.append(bytes.constData(), std::size_t(bytes.size()));
+        NativeFrame::Reader::Frame frame;
+        while (m_reader.next(frame) == NativeFrame::Reader::Status::frame) {
+            const QJsonObject request
+                = QJsonDocument::fromJson(QByteArray(frame.payload.data(), qsizetype(frame.payload.size()))).object();
+            QJsonObject reply = m_answer(request.value("method").toString());
+            reply.insert("id", request.value("id"));
+            send(reply);
+        }
+    }
+
+    QTcpSocket m_socket;
+    NativeFrame::Reader m_reader;
+    Answer m_answer;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
+        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
+        return 2;
+    }
+    const QString output = args[1];
+    QDir().mkpath(output);
+    QuorvelFontRegistration::registerBundledFonts();
+    QDir().mkpath(XdgPaths::runtimeDirectory());
+
+    ManualClock clock;
+    JSONStateRepository::create().save(library(clock.now()));
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    FixedSystemAppearance system;
+    Theme theme(preferences, system);
+    theme.applyTo(app);
+    AppStoreServices services;
+    services.preferences = &preferences;
+    services.clock = &clock;
+    // Two browsers on this machine: Google Chrome with its host in place, and Firefox.
+    services.discoverBrowsers = [](BrowserKind selected) {
+        QList<BrowserConnection> found;
+        for (const BrowserKind kind : allCases<BrowserKind>()) {
+            BrowserConnection connection;
+            connection.kind = kind;
+            connection.isSelected = kind == selected;
+            connection.isInstalled = kind == BrowserKind::chrome || kind == BrowserKind::firefox;
+            if (kind == BrowserKind::chrome)
+                connection.version = QStringLiteral("131.0.6778.85");
+            if (kind == BrowserKind::firefox)
+                connection.version = QStringLiteral("128.5.1esr");
+            connection.nativeHostConnected = kind == BrowserKind::chrome;
+            found.append(connection);
+        }
+        return found;
+    };
+    AppStore store(std::move(services));
+    UpdateService updates;
+    MainWindow window(store, preferences, updates, clock);
+    theme.attach(&window);
+    const ScreenContext context { store, preferences, clock, theme, updates, {} };
+    window.shell()->setPageFactory(screenPages(context));
+    window.resize(1240, 820);
+    window.show();
+    store.bootstrap();
+
+    // The extension comes online, then its self-test fails.
+    const QString token = QJsonDocument::fromJson([&] {
+        QFile file(store.bridge().configurationFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }()).object().value("token").toString();
+    GalleryPeer peer(store.bridge().port(), token, [](const QString &method) {
+        if (method == QStringLiteral("connector.hello"))
+            return QJsonObject { { "result",
+                QJsonObject { { "protocolVersion", 2 }, { "extensionVersion", "0.4.0" }, { "browserKind", "chrome" },
+                    { "browser", "Mozilla/5.0 (X11; Linux x86_64) Chrome/131.0.0.0" } } } };
+        if (method == QStringLiteral("connector.selfTest"))
+            return QJsonObject { { "error",
+                QJsonObject { { "code", "TAB_TIMEOUT" },
+                    { "message", "вкладка «about:blank» не ответила на запрос порядка за 10 секунд" } } } };
+        return QJsonObject { { "result", QJsonObject { { "transactions", QJsonArray() } } } };
+    });
+    for (int round = 0; round < 50 && !store.bridge().isExtensionConnected(); ++round)
+        wait(20);
+    store.runConnectorSelfTest();
+    for (int round = 0; round < 50 && store.isCheckingConnector(); ++round)
+        wait(20);
+    // The failure stays on the diagnostics card; the window's own notices are not what is shown here.
+    store.dismissLastError();
+    store.dismissToast(store.toast());
+
+    const struct {
+        AppDestination destination;
+        const char *name;
+    } screens[] = {
+        { AppDestination::focus, "focus-lists" },
+        { AppDestination::memory, "memory-heavy-tabs" },
+        { AppDestination::connections, "connections-browsers" },
+        { AppDestination::connections, "connections-selftest-error" },
+        { AppDestination::session, "session-tabs" },
+    };
+    int failures = 0;
+    for (const bool dark : { false, true }) {
+        preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+        for (const InterfaceDensity density : allInterfaceDensities()) {
+            preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
+            const QString suffix = (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + rawValue(density);
+            for (const auto &screen : screens) {
+                window.shell()->select(screen.destination);
+                wait(450); // past the page's entrance
+                if (QString::fromLatin1(screen.name) == QStringLiteral("connections-selftest-error")) {
+                    // Down to the diagnostics card at the end of the page.
+                    for (QScrollArea *page : window.findChildren<QScrollArea *>()) {
+                        if (page->isVisible())
+                            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                    }
+                    wait(50);
+                }
+                const QString file = QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(screen.name), suffix);
+                if (!window.grab().save(file)) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                    ++failures;
+                }
+            }
+            window.shell()->select(AppDestination::home);
+            wait(50);
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,124 @@
+// The "Резервная копия", "Конфиденциальность" and "Дополнительно" sections. The store does the
+// work; the sections pass the passphrase as typed and show what the store publishes.
+
+#include "ui/settings/ButtonFlowLayout.h"
+#include "ui/settings/SettingsRows.h"
+#include "ui/settings/SettingsSections.h"
+
+#include "core/AppStore.h"
+#include "platform/Preferences.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/QuorvelSwitch.h"
+#include "ui/design/assets/QuorvelType.h"
+
+#include <QLineEdit>
+
+namespace Quorvel {
+
+namespace {
+
+QWidget *buttonRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QWidget;
+    auto *layout = new ButtonFlowLayout(10, row);
+    for (QWidget *button : buttons)
+        layout->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, QString &passphrase)
+{
+    AppStore &store = context.store;
+
+    auto *local = new SettingsGroup(QStringLiteral("Зашифрованная локальная копия"));
+    local->addRow(new SettingTitle(QStringLiteral("Экспорт или восстановление всей библиотеки Quorvel"),
+        QStringLiteral("Копия включает режимы, вкладки, политики, историю и снимки.")));
+    auto *field = new QLineEdit(passphrase);
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    field->setPlaceholderText(QStringLiteral("Пароль резервной копии"));
+    field->setAccessibleName(field->placeholderText());
+    field->setFont(QuorvelType::sans(13, QFont::Normal));
+    field->setTextMargins(6, 0, 6, 0);
+    field->setMinimumHeight(34);
+    QObject::connect(field, &QLineEdit::textChanged, field, [&passphrase](const QString &text) { passphrase = text; });
+    local->addRow(field);
+    auto *exportAll = new QuorvelButton(QStringLiteral("Экспортировать…"), QuorvelButton::Kind::primary);
+    auto *import = new QuorvelButton(QStringLiteral("Импортировать…"), QuorvelButton::Kind::secondary);
+    auto *exportConfiguration
+        = new QuorvelButton(QStringLiteral("Экспорт конфигурации без истории…"), QuorvelButton::Kind::secondary);
+    // Always enabled: an empty passphrase is the store's to refuse, with its own message.
+    QObject::connect(
+        exportAll, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.exportBackup(passphrase); });
+    QObject::connect(
+        import, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.importBackup(passphrase); });
+    QObject::connect(exportConfiguration, &QAbstractButton::clicked, &store,
+        [&store, &passphrase] { store.exportConfiguration(passphrase); });
+    local->addRow(buttonRow({ exportAll, import, exportConfiguration }));
+
+    auto *sync = new SettingsGroup(QStringLiteral("Зашифрованная синхронизация между компьютерами"));
+    sync->addRow(new SettingTitle(QStringLiteral("Папка QuorvelCloud + ключ этого компьютера"),
+        QStringLiteral("В папку синхронизации попадает только AES-GCM шифротекст. Ключ остаётся в хранилище "
+                       "ключей этого компьютера и сам никуда не передаётся.")));
+    auto *syncToggle = new SettingToggle(QStringLiteral("Синхронизировать конфигурацию"),
+        QStringLiteral("Режимы, вкладки, правила и локальная история записываются в папку QuorvelCloud, которую "
+                       "вы подключаете к своей службе синхронизации."));
+    bindToStore(
+        syncToggle->toggle(), &store, &AppStore::iCloudSyncEnabledChanged,
+        [&store] { return store.iCloudSyncEnabled(); }, [&store](bool on) { store.setICloudSync(on); });
+    sync->addRow(syncToggle);
+    auto *syncNow = new QuorvelButton(QStringLiteral("Синхронизировать сейчас"), QuorvelButton::Kind::secondary);
+    syncNow->setEnabled(store.iCloudSyncEnabled());
+    QObject::connect(&store, &AppStore::iCloudSyncEnabledChanged, syncNow,
+        [syncNow, &store] { syncNow->setEnabled(store.iCloudSyncEnabled()); });
+    QObject::connect(syncNow, &QAbstractButton::clicked, &store, [&store] { store.syncICloudNow(); });
+    sync->addRow(buttonRow({ syncNow }));
+
+    return { local, sync };
+}
+
+QList<SettingsGroup *> privacySettingsGroups()
+{
+    auto *storage = new SettingsGroup(QStringLiteral("Локальное хранение"));
+    storage->addRow(new SettingTitle(QStringLiteral("Контексты браузера остаются на этом компьютере"),
+        QStringLiteral("В Quorvel нет аккаунтов и облачного сервера. Диагностические журналы по умолчанию не "
+                       "содержат содержимое страниц.")));
+    return { storage };
+}
+
+QList<SettingsGroup *> advancedSettingsGroups(const ScreenContext &context)
+{
+    AppStore &store = context.store;
+
+    auto *diagnostics = new SettingsGroup(QStringLiteral("Диагностика"));
+    const auto schemaText
+        = [&store]() -> QString { return QStringLiteral("Версия ") + QString::number(store.state().schemaVersion); };
+    auto *schema = new SettingTitle(QStringLiteral("Схема данных"), schemaText());
+    QObject::connect(
+        &store, &AppStore::stateChanged, schema, [schema, schemaText] { schema->setDetail(schemaText()); });
+    diagnostics->addRow(schema);
+    auto *refresh = new QuorvelButton(QStringLiteral("Обновить список браузеров"), QuorvelButton::Kind::secondary);
+    QObject::connect(refresh, &QAbstractButton::clicked, &store, [&store] { store.refreshConnections(); });
+    diagnostics->addRow(buttonRow({ refresh }));
+
+    auto *onboarding = new SettingsGroup(QStringLiteral("Первичная настройка"));
+    onboarding->addRow(new SettingTitle(QStringLiteral("Повторить онбординг"),
+        QStringLiteral("Текущая библиотека не изменится, пока вы не подтвердите новую конфигурацию.")));
+    auto *reopen = new QuorvelButton(QStringLiteral("Открыть онбординг заново"), QuorvelButton::Kind::secondary);
+    Preferences &preferences = context.preferences;
+    const std::function<void()> presentMainWindow = context.presentMainWindow;
+    QObject::connect(reopen, &QAbstractButton::clicked, reopen, [&preferences, presentMainWindow] {
+        // The draft first: the wizard that the second write brings up must find it discarded.
+        preferences.setValue(PreferenceKeys::onboardingDraftSchema, qint64(0));
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
+        if (presentMainWindow)
+            presentMainWindow();
+    });
+    onboarding->addRow(buttonRow({ reopen }));
+
+    return { diagnostics, onboarding };
+}
+
+} // namespace Quorvel

@@ -1,0 +1,230 @@
+// The "Браузеры" and "Горячие клавиши" sections: following the browser in front, choosing the
+// browser, and the keys that switch to the modes. Both lists follow the store as it changes.
+
+#include "ui/settings/SettingsRows.h"
+#include "ui/settings/SettingsSections.h"
+
+#include "core/AppStore.h"
+#include "platform/Preferences.h"
+#include "ui/PreferenceBinding.h"
+#include "ui/design/BrandIconView.h"
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/QuorvelSwitch.h"
+#include "ui/design/SymbolGlyph.h"
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/design/assets/SymbolCatalog.h"
+#include "ui/design/assets/SymbolImages.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace Quorvel {
+
+namespace {
+
+// One browser: its logo and name, whether it was found, and the button that chooses it.
+class BrowserRow : public QWidget {
+public:
+    BrowserRow(BrowserKind kind, AppStore &store)
+        : m_status(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+        , m_choose(new QuorvelButton(QStringLiteral("Выбрать"), QuorvelButton::Kind::secondary))
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        layout->addWidget(new BrandIconView(kind, 18, 32));
+        layout->addWidget(
+            new TokenLabel(displayName(kind), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary));
+        layout->addStretch(1);
+        layout->addWidget(m_status);
+        layout->addWidget(m_choose);
+        m_choose->setAccessibleDescription(displayName(kind));
+        QObject::connect(m_choose, &QAbstractButton::clicked, &store, [&store, kind] { store.selectBrowser(kind); });
+    }
+
+    void show(const BrowserConnection &connection)
+    {
+        m_status->setText(connection.isInstalled ? QStringLiteral("Обнаружен") : QStringLiteral("Не установлен"));
+        m_choose->setText(connection.isSelected ? QStringLiteral("Выбран") : QStringLiteral("Выбрать"));
+        m_choose->updateGeometry();
+        m_choose->setEnabled(connection.isInstalled && !connection.isSelected);
+    }
+
+private:
+    TokenLabel *m_status;
+    QuorvelButton *m_choose;
+};
+
+// The browsers the store knows, one row each in the store's order. Rows are kept by browser, so
+// a refresh changes their texts in place and the keyboard stays where it was.
+class BrowserList : public QWidget {
+public:
+    explicit BrowserList(AppStore &store)
+        : m_store(store)
+        , m_layout(new QVBoxLayout(this))
+    {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(12);
+        QObject::connect(&store, &AppStore::connectionsChanged, this, [this] { follow(); });
+        follow();
+    }
+
+private:
+    void follow()
+    {
+        const QList<BrowserConnection> &connections = m_store.connections();
+        QList<BrowserKind> kinds;
+        for (const BrowserConnection &each : connections)
+            kinds.append(each.kind);
+        if (kinds != m_kinds) {
+            qDeleteAll(m_rows);
+            m_rows.clear();
+            for (const BrowserKind kind : std::as_const(kinds)) {
+                auto *row = new BrowserRow(kind, m_store);
+                m_rows.insert(kind, row);
+                m_layout->addWidget(row);
+            }
+            m_kinds = kinds;
+        }
+        for (const BrowserConnection &each : connections)
+            m_rows.value(each.kind)->show(each);
+    }
+
+    AppStore &m_store;
+    QVBoxLayout *m_layout;
+    QList<BrowserKind> m_kinds;
+    QHash<BrowserKind, BrowserRow *> m_rows;
+};
+
+// A mode's key combination in the monospaced face, on a small tile.
+class KeyCap : public QWidget {
+public:
+    explicit KeyCap(const QString &text)
+        : m_label(new TokenLabel(text, QuorvelType::mono(13), TokenLabel::Colour::primary))
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(7, 7, 7, 7);
+        layout->addWidget(m_label);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAccessibleName(text);
+    }
+
+    QString text() const { return m_label->text(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(ContinuousShape::roundedRect(QRectF(rect()), 7), Theme::paletteFor(this).backgroundTertiary);
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (Theme::isLookChange(event))
+            update();
+        return QWidget::event(event);
+    }
+
+private:
+    TokenLabel *m_label;
+};
+
+// The modes that are not archived, in library order, with the key the store gave each.
+class HotKeyList : public QWidget {
+public:
+    explicit HotKeyList(AppStore &store)
+        : m_store(store)
+        , m_layout(new QVBoxLayout(this))
+    {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(12);
+        QObject::connect(&store, &AppStore::stateChanged, this, [this] { follow(); });
+        follow();
+    }
+
+private:
+    struct Shown {
+        QUuid id;
+        QString name;
+        QString symbol;
+        QString shortcut;
+        bool operator==(const Shown &) const = default;
+    };
+
+    void follow()
+    {
+        QList<Shown> shown;
+        for (const WorkMode &mode : m_store.state().modes) {
+            if (!mode.isArchived)
+                shown.append({ mode.id, mode.name, mode.symbol, mode.shortcut });
+        }
+        // The rows hold nothing the keyboard can reach, so they are simply built again.
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        while (QLayoutItem *item = m_layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const Shown &mode : std::as_const(m_shown))
+            m_layout->addWidget(row(mode));
+    }
+
+    static QWidget *row(const Shown &mode)
+    {
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        // Mode symbols are free text: one the catalogue does not know shows no image at all, and
+        // an empty place of the same size keeps its name in line with the others.
+        if (SymbolCatalog::shared().contains(mode.symbol)) {
+            layout->addWidget(new SymbolGlyph(mode.symbol, 13, &QuorvelPalette::textPrimary));
+        } else {
+            const int edge = qCeil(SymbolImages::edgeForPointSize(13));
+            layout->addSpacing(edge);
+        }
+        auto *name = new TokenLabel(mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary);
+        name->setWordWrap(true);
+        layout->addWidget(name, 1);
+        layout->addWidget(new KeyCap(mode.shortcut), 0, Qt::AlignVCenter);
+        return row;
+    }
+
+    AppStore &m_store;
+    QVBoxLayout *m_layout;
+    QList<Shown> m_shown;
+};
+
+} // namespace
+
+QList<SettingsGroup *> browserSettingsGroups(const ScreenContext &context)
+{
+    auto *detection = new SettingsGroup(QStringLiteral("Автоопределение"));
+    auto *follow = new SettingToggle(QStringLiteral("Следовать за активным браузером"),
+        QStringLiteral("Quorvel сам выбирает Safari, Firefox или Chromium-браузер, когда его окно выходит на "
+                       "передний план."));
+    PreferenceBinding::bindSwitch(follow->toggle(), context.preferences, PreferenceKeys::autoDetectBrowser);
+    detection->addRow(follow);
+
+    auto *active = new SettingsGroup(QStringLiteral("Активный браузер"));
+    active->addRow(new BrowserList(context.store));
+    return { detection, active };
+}
+
+QList<SettingsGroup *> hotKeySettingsGroups(const ScreenContext &context)
+{
+    auto *keys = new SettingsGroup(QStringLiteral("Глобальные сочетания клавиш"));
+    keys->addRow(new HotKeyList(context.store));
+    return { keys };
+}
+
+} // namespace Quorvel

@@ -1,0 +1,372 @@
+#include "ui/settings/SettingsRootView.h"
+
+#include "ui/settings/SettingsRows.h"
+#include "ui/settings/SettingsSections.h"
+
+#include "core/AppStore.h"
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/Theme.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
+#include "ui/design/assets/SymbolImages.h"
+#include "ui/shell/MenuBarContent.h"
+#include "ui/shell/ShellMetrics.h"
+#include "ui/shell/ShellNotices.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr int listPadding = 8;
+constexpr int entryPadding = 12;
+constexpr int columnPadding = 32;
+constexpr int groupSpacing = 28;
+
+// The surface behind the column: the window's primary background.
+class PageSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::paletteFor(this).backgroundPrimary);
+    }
+};
+
+// The section's column: it asks for the full column width and is given less when the window is
+// narrower, never more.
+class SectionColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize sizeHint() const override { return QSize(SettingsRootView::columnWidth, QWidget::sizeHint().height()); }
+};
+
+// Content built before it joined the window took the look of no theme: it hears of its theme now.
+void announceTheme(QWidget *root)
+{
+    QEvent change(Theme::changeEventType());
+    QCoreApplication::sendEvent(root, &change);
+    for (QWidget *child : root->findChildren<QWidget *>())
+        QCoreApplication::sendEvent(child, &change);
+}
+
+} // namespace
+
+SettingsSectionEntry::SettingsSectionEntry(SettingsSection section, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_section(section)
+{
+    setText(title(section));
+    setAccessibleName(title(section));
+    setCheckable(true);
+    setAutoExclusive(true);
+    // The list is the one keyboard stop; its arrows move between the entries.
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFont(QuorvelType::sans(13, QFont::Medium));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+QSize SettingsSectionEntry::sizeHint() const
+{
+    return QSize(SettingsSectionList::listWidth - 2 * listPadding, entryHeight);
+}
+
+void SettingsSectionEntry::setShowsFocus(bool shows)
+{
+    m_showsFocus = shows;
+    update();
+}
+
+bool SettingsSectionEntry::event(QEvent *event)
+{
+    if (Theme::isLookChange(event) || event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QAbstractButton::event(event);
+}
+
+void SettingsSectionEntry::paintEvent(QPaintEvent *)
+{
+    const QuorvelPalette &tokens = Theme::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    const QPainterPath shape = ContinuousShape::roundedRect(bounds, 8);
+    if (isChecked()) {
+        painter.fillPath(shape, tokens.backgroundTertiary);
+    } else if (underMouse()) {
+        QColor hover = tokens.backgroundTertiary;
+        hover.setAlphaF(hover.alphaF() * 0.5f);
+        painter.fillPath(shape, hover);
+    }
+    if (isChecked() && m_showsFocus)
+        painter.strokePath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 7.5),
+            QPen(tokens.borderStrong, 1.5));
+    const qreal edge = SymbolImages::edgeForPointSize(13);
+    const QRectF icon(entryPadding, (bounds.height() - edge) / 2, edge, edge);
+    SymbolImages::paint(painter, icon, symbolName(m_section), 13, QFont::Normal,
+        isChecked() ? tokens.textPrimary : tokens.textSecondary);
+    painter.setPen(tokens.textPrimary);
+    painter.setFont(font());
+    const QRectF label = bounds.adjusted(icon.right() + 9, 0, -entryPadding, 0);
+    painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+}
+
+SettingsSectionList::SettingsSectionList(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedWidth(listWidth);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Разделы настроек"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(listPadding, listPadding, listPadding, listPadding);
+    layout->setSpacing(2);
+    auto *wordmark
+        = new TokenLabel(QStringLiteral("quorvel"), QuorvelType::sans(24, QFont::Medium), TokenLabel::Colour::primary);
+    wordmark->setTracking(-1);
+    wordmark->setContentsMargins(16, 18, 16, 18);
+    wordmark->setAccessibleName(QStringLiteral("Quorvel"));
+    layout->addWidget(wordmark);
+    for (const SettingsSection section : allSettingsSections()) {
+        auto *entry = new SettingsSectionEntry(section);
+        m_entries.append(entry);
+        layout->addWidget(entry);
+        connect(entry, &QAbstractButton::clicked, this, [this, section] { choose(section); });
+    }
+    layout->addStretch(1);
+    setSelection(SettingsSection::general);
+}
+
+void SettingsSectionList::setSelection(SettingsSection section)
+{
+    m_selection = section;
+    for (SettingsSectionEntry *entry : std::as_const(m_entries))
+        entry->setChecked(entry->section() == section);
+}
+
+void SettingsSectionList::choose(SettingsSection section)
+{
+    setSelection(section);
+    Q_EMIT sectionChosen(section);
+}
+
+void SettingsSectionList::keyPressEvent(QKeyEvent *event)
+{
+    const QList<SettingsSection> sections = allSettingsSections();
+    const qsizetype index = sections.indexOf(m_selection);
+    qsizetype next = index;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        next = qMax<qsizetype>(0, index - 1);
+        break;
+    case Qt::Key_Down:
+        next = qMin<qsizetype>(sections.size() - 1, index + 1);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = sections.size() - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (next != index)
+        choose(sections.at(next));
+}
+
+void SettingsSectionList::focusInEvent(QFocusEvent *event)
+{
+    for (SettingsSectionEntry *entry : std::as_const(m_entries))
+        entry->setShowsFocus(true);
+    QWidget::focusInEvent(event);
+}
+
+void SettingsSectionList::focusOutEvent(QFocusEvent *event)
+{
+    for (SettingsSectionEntry *entry : std::as_const(m_entries))
+        entry->setShowsFocus(false);
+    QWidget::focusOutEvent(event);
+}
+
+void SettingsSectionList::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::paletteFor(this).backgroundSecondary);
+}
+
+SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_context(context)
+    , m_list(new SettingsSectionList)
+    , m_scroll(new QScrollArea)
+    , m_toast(new ToastView(this))
+    , m_banner(new ErrorBanner(context.store, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Настройки"));
+    setWindowIcon(MenuBarContent::applicationIcon());
+    setMinimumSize(ShellMetrics::settingsMinimumWidth, ShellMetrics::settingsMinimumHeight);
+    resize(defaultWidth, defaultHeight);
+
+    auto *body = new QHBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_list);
+    body->addSpacing(1); // the divider, painted by the window
+    body->addWidget(m_scroll, 1);
+
+    auto *page = new PageSurface;
+    m_pageLayout = new QVBoxLayout(page);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidget(page);
+
+    connect(m_list, &SettingsSectionList::sectionChosen, this, &SettingsRootView::select);
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+
+    connect(&m_context.store, &AppStore::toastChanged, this, &SettingsRootView::followNotices);
+    connect(&m_context.store, &AppStore::lastErrorChanged, this, &SettingsRootView::followNotices);
+
+    select(SettingsSection::general);
+    applyDensity();
+    followNotices();
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+SettingsRootView::~SettingsRootView() = default;
+
+QString SettingsRootView::heading() const
+{
+    return m_heading ? m_heading->text() : QString();
+}
+
+QList<SettingsGroup *> SettingsRootView::buildGroups(SettingsSection section)
+{
+    switch (section) {
+    case SettingsSection::general:
+        return generalSettingsGroups(m_context);
+    case SettingsSection::appearance:
+        return appearanceSettingsGroups(m_context);
+    case SettingsSection::browsers:
+        return browserSettingsGroups(m_context);
+    case SettingsSection::hotkeys:
+        return hotKeySettingsGroups(m_context);
+    case SettingsSection::toolbar:
+        return toolbarSettingsGroups(m_context);
+    case SettingsSection::switching:
+        return switchingSettingsGroups();
+    case SettingsSection::memory:
+        return memorySettingsGroups(m_context);
+    case SettingsSection::focus:
+        return focusSettingsGroups();
+    case SettingsSection::backup:
+        return backupSettingsGroups(m_context, m_backupPassphrase);
+    case SettingsSection::privacy:
+        return privacySettingsGroups();
+    case SettingsSection::advanced:
+        return advancedSettingsGroups(m_context);
+    }
+    return {};
+}
+
+void SettingsRootView::select(SettingsSection section)
+{
+    m_selection = section;
+    m_list->setSelection(section);
+    // The whole pane goes: nothing of the previous section stays bound or focusable. The keyboard
+    // goes back to the list rather than to nowhere.
+    if (m_column && m_column->isAncestorOf(focusWidget()))
+        m_list->setFocus(Qt::OtherFocusReason);
+    delete m_column;
+    m_column = new SectionColumn;
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_heading = new TokenLabel(title(section), QuorvelType::sans(28, QFont::Medium), TokenLabel::Colour::primary);
+    m_heading->setWordWrap(true);
+    m_columnLayout->addWidget(m_heading);
+    m_groups = buildGroups(section);
+    for (SettingsGroup *group : std::as_const(m_groups))
+        m_columnLayout->addWidget(group);
+    m_pageLayout->addWidget(m_column, 0, Qt::AlignLeft | Qt::AlignTop);
+    applyDensity();
+    announceTheme(m_column);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void SettingsRootView::applyDensity()
+{
+    const qreal factor = paddingFactor(Theme::densityFor(this));
+    const int padding = qRound(columnPadding * factor);
+    m_pageLayout->setContentsMargins(padding, padding, padding, padding);
+    if (m_columnLayout)
+        m_columnLayout->setSpacing(qRound(groupSpacing * factor));
+}
+
+bool SettingsRootView::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        applyDensity();
+    return QWidget::event(event);
+}
+
+void SettingsRootView::followNotices()
+{
+    const AppStore &store = m_context.store;
+    m_toast->setText(store.toast());
+    m_toast->setVisible(!store.toast().isEmpty());
+    m_banner->refresh();
+    m_banner->setVisible(!store.lastError().isEmpty());
+    placeNotices();
+}
+
+void SettingsRootView::placeNotices()
+{
+    // Over the content pane, clear of the section list.
+    const QRect pane = m_scroll->geometry();
+    const QSize toast = m_toast->sizeHint().boundedTo(QSize(pane.width() - 40, 10000));
+    m_toast->setGeometry(pane.left() + (pane.width() - toast.width()) / 2, pane.bottom() - 20 - toast.height(),
+        toast.width(), toast.height());
+    const int bannerWidth = qMin(ErrorBanner::maximumWidth, pane.width() - 36);
+    const int bannerHeight
+        = m_banner->hasHeightForWidth() ? m_banner->heightForWidth(bannerWidth) : m_banner->sizeHint().height();
+    m_banner->setGeometry(pane.right() - 18 - bannerWidth, 18, bannerWidth, bannerHeight);
+    m_toast->raise();
+    m_banner->raise();
+}
+
+void SettingsRootView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The layout has placed the pane by now only once it ran; ask it to run first.
+    if (layout())
+        layout()->activate();
+    placeNotices();
+}
+
+void SettingsRootView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::paletteFor(this).backgroundPrimary);
+    painter.fillRect(QRect(SettingsSectionList::listWidth, 0, 1, height()), Theme::paletteFor(this).borderPrimary);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,509 @@
+#include "ui/toolbar/FloatingToolbarView.h"
+
+#include "core/AppStore.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "ui/design/ContinuousShape.h"
+#include "ui/design/Motion.h"
+#include "ui/design/QuorvelAurora.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/SymbolImages.h"
+#include "ui/toolbar/FloatingToolbarRootView.h"
+#include "ui/toolbar/ToolbarButtons.h"
+#include "ui/toolbar/ToolbarModeLists.h"
+#include "ui/toolbar/ToolbarSearchField.h"
+#include "ui/toolbar/ToolbarSearchNotices.h"
+#include "ui/toolbar/ToolbarSettings.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace Quorvel {
+
+namespace {
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+// The brand mark at the bar's left end; decoration only.
+class BrandMark : public QWidget {
+public:
+    BrandMark(qreal scale, QWidget *parent)
+        : QWidget(parent)
+        , m_scale(scale)
+    {
+        setFixedSize(qRound(36 * scale), qRound(36 * scale));
+        setAccessibleName(QString());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        SymbolImages::paint(painter, QRectF(rect()), QStringLiteral("square.stack.3d.up.fill"), 13 * m_scale,
+            QFont::DemiBold, Theme::paletteFor(this).textPrimary);
+    }
+
+private:
+    qreal m_scale;
+};
+
+// A hairline 24 high between the bar's groups.
+class ToolbarDivider : public QWidget {
+public:
+    ToolbarDivider(qreal scale, QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(1, qRound(24 * scale));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), withAlpha(Theme::paletteFor(this).borderPrimary, 0.72));
+    }
+};
+
+QString escapedForMenu(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+FloatingToolbarView::FloatingToolbarView(
+    const ToolbarViewContext &context, qreal scale, std::function<void()> collapse, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_scale(scale)
+    , m_collapse(std::move(collapse))
+    , m_menu(new QMenu(this))
+{
+    setAccessibleName(QStringLiteral("Панель Quorvel в браузере"));
+    auto *row = new QHBoxLayout(this);
+    const int spacing = qRound(8 * scale);
+    row->setContentsMargins(qRound(10 * scale), qRound(8 * scale), qRound(10 * scale), qRound(8 * scale));
+    row->setSpacing(spacing);
+    row->addStretch(1);
+    row->addWidget(new BrandMark(scale, this));
+    row->addWidget(new ToolbarDivider(scale, this));
+
+    // The mode buttons and the overflow menu, or the search with its results.
+    auto *modes = new QWidget(this);
+    m_modesLayout = new QHBoxLayout(modes);
+    m_modesLayout->setContentsMargins(0, 0, 0, 0);
+    m_modesLayout->setSpacing(spacing);
+    row->addWidget(modes, 0);
+    m_searchRow = new QWidget(this);
+    auto *searchLayout = new QHBoxLayout(m_searchRow);
+    searchLayout->setContentsMargins(0, 0, 0, 0);
+    searchLayout->setSpacing(spacing);
+    m_searchField = new ToolbarSearchField(scale, m_searchRow);
+    searchLayout->addWidget(m_searchField);
+    auto *results = new QWidget(m_searchRow);
+    m_resultsLayout = new QHBoxLayout(results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(spacing);
+    searchLayout->addWidget(results);
+    m_closeSearchButton = new ToolbarIconButton(
+        QStringLiteral("xmark"), QStringLiteral("Закрыть поиск"), QSizeF(30, 36), scale, m_searchRow);
+    searchLayout->addWidget(m_closeSearchButton);
+    row->addWidget(m_searchRow, 0);
+    m_searchRow->hide();
+
+    row->addWidget(new ToolbarDivider(scale, this));
+    m_searchButton = new ToolbarIconButton(
+        QStringLiteral("magnifyingglass"), QStringLiteral("Найти режим или вкладку"), QSizeF(34, 36), scale, this);
+    m_pinButton = new ToolbarIconButton(QStringLiteral("pin"), QStringLiteral("Закрепить панель"), QSizeF(34, 36), scale, this);
+    m_paletteButton = new ToolbarIconButton(
+        QStringLiteral("command"), QStringLiteral("Открыть палитру команд"), QSizeF(36, 36), scale, this);
+    m_progress = new ToolbarProgressIndicator(scale, this);
+    m_collapseButton = new ToolbarIconButton(
+        QStringLiteral("chevron.down"), QStringLiteral("Свернуть панель"), QSizeF(30, 36), scale, this);
+    for (QWidget *widget : std::initializer_list<QWidget *> { m_searchButton, m_pinButton, m_paletteButton, m_progress,
+             m_collapseButton })
+        row->addWidget(widget);
+    row->addStretch(1);
+
+    connect(m_searchButton, &QAbstractButton::clicked, this, &FloatingToolbarView::beginSearch);
+    connect(m_closeSearchButton, &QAbstractButton::clicked, this, &FloatingToolbarView::endSearch);
+    connect(m_pinButton, &QAbstractButton::clicked, this,
+        [this] { m_context.preferences.setValue(PreferenceKeys::toolbarPinned, !m_pinned); });
+    connect(m_paletteButton, &QAbstractButton::clicked, this, [this] {
+        if (m_context.presentMainWindow)
+            m_context.presentMainWindow();
+        m_context.store.setCommandPalettePresented(true);
+    });
+    connect(m_collapseButton, &QAbstractButton::clicked, this, [this] {
+        if (m_collapse)
+            m_collapse();
+    });
+    connect(m_searchField->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        m_keyboardSelection = 0;
+        rebuildResults();
+    });
+    m_searchField->lineEdit()->installEventFilter(this);
+    connect(m_menu, &QMenu::aboutToShow, this, &FloatingToolbarView::fillOverflowMenu);
+
+    connect(&m_context.notices, &ToolbarSearchNotices::searchReset, this, &FloatingToolbarView::resetSearch);
+    connect(&m_context.store, &AppStore::stateChanged, this, &FloatingToolbarView::onStoreChanged);
+    connect(&m_context.store, &AppStore::switchingBrowserChanged, this, &FloatingToolbarView::updateSwitching);
+    connect(&m_context.preferences, &Preferences::valueChanged, this, [this](const QString &key) {
+        using namespace PreferenceKeys;
+        if (key == toolbarOpacity.key() || key == motionStyle.key() || key == toolbarPinned.key()
+            || key == toolbarSpringiness.key() || key == toolbarSoundFeedback.key())
+            readPreferences();
+    });
+
+    readPreferences();
+    m_activeModeID = m_context.store.activeMode().id;
+    rebuildModes();
+    updateSwitching();
+}
+
+FloatingToolbarView::~FloatingToolbarView() = default;
+
+void FloatingToolbarView::readPreferences()
+{
+    const Preferences &preferences = m_context.preferences;
+    // Clamped: the stored opacity may be anything a hand-edited file holds.
+    m_opacity = std::clamp(toolbarNumber(preferences, PreferenceKeys::toolbarOpacity), 0.0, 1.0);
+    m_motionStyle = preferences.value(PreferenceKeys::motionStyle);
+    m_springiness = toolbarNumber(preferences, PreferenceKeys::toolbarSpringiness);
+    m_soundFeedback = toolbarFlag(preferences, PreferenceKeys::toolbarSoundFeedback);
+    m_pinned = toolbarFlag(preferences, PreferenceKeys::toolbarPinned);
+    m_pinButton->setSymbol(m_pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"));
+    m_pinButton->setHelp(m_pinned ? QStringLiteral("Открепить панель") : QStringLiteral("Закрепить панель"));
+    update();
+}
+
+QPainterPath FloatingToolbarView::outline() const
+{
+    return ContinuousShape::roundedRect(QRectF(rect()), 16 * m_scale);
+}
+
+QString FloatingToolbarView::query() const
+{
+    return m_searchField->lineEdit()->text();
+}
+
+QList<ToolbarModeButton *> FloatingToolbarView::modeButtons() const
+{
+    return m_searching ? m_resultButtons : m_modeButtons;
+}
+
+bool FloatingToolbarView::holdsPopup() const
+{
+    return m_menu->isVisible();
+}
+
+bool FloatingToolbarView::isHighlightMoving() const
+{
+    return m_highlightAnimation && m_highlightAnimation->state() == QAbstractAnimation::Running;
+}
+
+// What the buttons show; the buttons are made anew only when it changes, so that hover and focus
+// survive the store's other changes.
+QString FloatingToolbarView::visibleSignature() const
+{
+    QString signature;
+    for (const WorkMode &mode : ToolbarModeLists::primaryModes(m_context.store.state().modes, m_activeModeID))
+        signature += mode.id.toString() + mode.name + mode.symbol + ToolbarModeLists::previewHelp(mode) + QChar(0);
+    signature += QString::number(ToolbarModeLists::overflowModes(m_context.store.state().modes, m_activeModeID).size());
+    return signature;
+}
+
+void FloatingToolbarView::onStoreChanged()
+{
+    const QUuid active = m_context.store.activeMode().id;
+    const bool activeChanged = active != m_activeModeID;
+    m_activeModeID = active;
+    // The buttons may be made anew below; the highlight slides from where it was.
+    const QRectF previousHighlight = m_highlight;
+    if (visibleSignature() != m_signature)
+        rebuildModes();
+    else
+        for (ToolbarModeButton *button : std::as_const(m_modeButtons))
+            button->setActive(button->mode().id == active);
+    if (m_searching)
+        rebuildResults();
+    if (activeChanged) {
+        if (m_soundFeedback)
+            QApplication::beep();
+        m_highlight = previousHighlight;
+        placeHighlight(true);
+    }
+}
+
+ToolbarModeButton *FloatingToolbarView::addModeButton(QHBoxLayout *layout, const WorkMode &mode)
+{
+    auto *button = new ToolbarModeButton(mode, m_scale, layout->parentWidget());
+    button->setActive(mode.id == m_activeModeID);
+    button->setEnabled(!m_context.store.isSwitchingBrowser());
+    const QUuid id = mode.id;
+    connect(button, &QAbstractButton::clicked, this, [this, id] { switchTo(id); });
+    button->installEventFilter(this);
+    layout->addWidget(button);
+    return button;
+}
+
+void FloatingToolbarView::rebuildModes()
+{
+    m_signature = visibleSignature();
+    qDeleteAll(m_modeButtons);
+    m_modeButtons.clear();
+    delete m_overflowButton;
+    m_overflowButton = nullptr;
+    const QList<WorkMode> &modes = m_context.store.state().modes;
+    for (const WorkMode &mode : ToolbarModeLists::primaryModes(modes, m_activeModeID))
+        m_modeButtons.append(addModeButton(m_modesLayout, mode));
+    if (!ToolbarModeLists::overflowModes(modes, m_activeModeID).isEmpty()) {
+        m_overflowButton = new ToolbarIconButton(
+            QStringLiteral("ellipsis"), QStringLiteral("Ещё режимы"), QSizeF(36, 36), m_scale, m_modesLayout->parentWidget());
+        m_overflowButton->setTiled(true);
+        m_overflowButton->setEnabled(!m_context.store.isSwitchingBrowser());
+        connect(m_overflowButton, &QAbstractButton::clicked, this, [this] {
+            m_menu->popup(m_overflowButton->mapToGlobal(QPoint(0, m_overflowButton->height())));
+        });
+        m_modesLayout->addWidget(m_overflowButton);
+    }
+    if (layout())
+        layout()->activate();
+    placeHighlight(false);
+}
+
+void FloatingToolbarView::fillOverflowMenu()
+{
+    m_menu->clear();
+    const QuorvelPalette &palette = Theme::paletteFor(this);
+    for (const WorkMode &mode : ToolbarModeLists::overflowModes(m_context.store.state().modes, m_activeModeID)) {
+        const qreal edge = SymbolImages::edgeForPointSize(13);
+        QAction *action = m_menu->addAction(QIcon(QPixmap::fromImage(SymbolImages::image(
+                                                mode.symbol, QFont::Normal, edge, palette.textPrimary, devicePixelRatioF()))),
+            escapedForMenu(mode.name));
+        action->setEnabled(!m_context.store.isSwitchingBrowser());
+        const QUuid id = mode.id;
+        connect(action, &QAction::triggered, this, [this, id] { switchTo(id); });
+    }
+}
+
+void FloatingToolbarView::rebuildResults()
+{
+    qDeleteAll(m_resultButtons);
+    m_resultButtons.clear();
+    const QList<WorkMode> found = ToolbarModeLists::searchedModes(m_context.store.state().modes, query());
+    for (const WorkMode &mode : found.mid(0, ToolbarModeLists::shownResults)) {
+        ToolbarModeButton *button = addModeButton(m_resultsLayout, mode);
+        button->setKeyboardSelected(m_resultButtons.size() == m_keyboardSelection);
+        m_resultButtons.append(button);
+    }
+    if (layout())
+        layout()->activate();
+    placeHighlight(false);
+}
+
+void FloatingToolbarView::updateSwitching()
+{
+    const bool switching = m_context.store.isSwitchingBrowser();
+    for (ToolbarModeButton *button : std::as_const(m_modeButtons))
+        button->setEnabled(!switching);
+    for (ToolbarModeButton *button : std::as_const(m_resultButtons))
+        button->setEnabled(!switching);
+    if (m_overflowButton)
+        m_overflowButton->setEnabled(!switching);
+    m_paletteButton->setVisible(!switching);
+    m_progress->setVisible(switching);
+}
+
+void FloatingToolbarView::switchTo(const QUuid &modeID)
+{
+    m_context.store.switchModeFromBrowserToolbar(modeID);
+}
+
+void FloatingToolbarView::beginSearch()
+{
+    m_searching = true;
+    m_keyboardSelection = 0;
+    m_modesLayout->parentWidget()->hide();
+    m_searchRow->show();
+    rebuildResults();
+    emit m_context.notices.searchBegan();
+    // After the panel has taken the keyboard.
+    m_focusRequest = m_context.clock.singleShot(std::chrono::milliseconds(50), [this] {
+        m_focusRequest.reset();
+        m_searchField->lineEdit()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void FloatingToolbarView::endSearch()
+{
+    const bool wasSearching = m_searching;
+    resetSearch();
+    if (wasSearching)
+        emit m_context.notices.searchEnded();
+}
+
+void FloatingToolbarView::resetSearch()
+{
+    m_focusRequest.reset();
+    m_searchField->lineEdit()->clearFocus();
+    m_searching = false;
+    {
+        const QSignalBlocker quiet(m_searchField->lineEdit());
+        m_searchField->lineEdit()->clear();
+    }
+    m_keyboardSelection = 0;
+    qDeleteAll(m_resultButtons);
+    m_resultButtons.clear();
+    m_searchRow->hide();
+    m_modesLayout->parentWidget()->show();
+    if (layout())
+        layout()->activate();
+    placeHighlight(false);
+}
+
+void FloatingToolbarView::selectResult(int step)
+{
+    const qsizetype count = m_resultButtons.size();
+    if (count == 0)
+        return;
+    m_keyboardSelection = ToolbarModeLists::steppedSelection(m_keyboardSelection, step, count);
+    for (qsizetype index = 0; index < count; ++index)
+        m_resultButtons[index]->setKeyboardSelected(index == m_keyboardSelection);
+}
+
+void FloatingToolbarView::activateKeyboardSelection()
+{
+    if (m_keyboardSelection >= 0 && m_keyboardSelection < m_resultButtons.size())
+        switchTo(m_resultButtons[m_keyboardSelection]->mode().id);
+}
+
+bool FloatingToolbarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchField->lineEdit() && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            selectResult(-1);
+            return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            selectResult(1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            activateKeyboardSelection();
+            return true;
+        case Qt::Key_Escape:
+            endSearch();
+            return true;
+        default:
+            break;
+        }
+    }
+    // The highlight follows its button when the row is laid out anew.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == activeButton()
+        && !isHighlightMoving())
+        placeHighlight(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingToolbarView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_searching) {
+        endSearch();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FloatingToolbarView::event(QEvent *event)
+{
+    if (Theme::isLookChange(event))
+        update();
+    return QWidget::event(event);
+}
+
+ToolbarModeButton *FloatingToolbarView::activeButton() const
+{
+    for (ToolbarModeButton *button : modeButtons()) {
+        if (button->isActive())
+            return button;
+    }
+    return nullptr;
+}
+
+// The active mode's highlight is one rectangle that slides from button to button.
+void FloatingToolbarView::placeHighlight(bool animated)
+{
+    ToolbarModeButton *button = activeButton();
+    const QRectF target = button ? QRectF(QRect(button->mapTo(this, QPoint(0, 0)), button->size())) : QRectF();
+    if (!animated || m_highlight.isEmpty() || target.isEmpty() || Theme::reducesMotionFor(this)) {
+        if (m_highlightAnimation)
+            m_highlightAnimation->stop();
+        m_highlight = target;
+        update();
+        return;
+    }
+    delete m_highlightAnimation;
+    const double damping = std::clamp(0.94 - 0.3 * m_springiness, 0.6, 0.94);
+    const OnboardingMotionStyle style = toolbarMotionStyle(m_motionStyle);
+    if (style == OnboardingMotionStyle::calm) {
+        m_highlightAnimation = new QVariantAnimation(this);
+        m_highlightAnimation->setDuration(180);
+        m_highlightAnimation->setEasingCurve(Motion::easeOut());
+    } else if (style == OnboardingMotionStyle::expressive) {
+        m_highlightAnimation = new SpringAnimation(0.44, std::max(damping - 0.08, 0.56), this);
+    } else {
+        m_highlightAnimation = new SpringAnimation(0.34, damping, this);
+    }
+    m_highlightFrom = m_highlight;
+    m_highlightTo = target;
+    m_highlightAnimation->setStartValue(0.0);
+    m_highlightAnimation->setEndValue(1.0);
+    connect(m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        // The row may be laid out anew while the highlight travels: aim at where the button is now.
+        if (ToolbarModeButton *button = activeButton())
+            m_highlightTo = QRectF(QRect(button->mapTo(this, QPoint(0, 0)), button->size()));
+        const qreal t = value.toReal();
+        const auto mix = [t](qreal a, qreal b) { return a + (b - a) * t; };
+        m_highlight = QRectF(mix(m_highlightFrom.x(), m_highlightTo.x()), mix(m_highlightFrom.y(), m_highlightTo.y()),
+            mix(m_highlightFrom.width(), m_highlightTo.width()), mix(m_highlightFrom.height(), m_highlightTo.height()));
+        update();
+    });
+    m_highlightAnimation->start();
+}
+
+void FloatingToolbarView::paintEvent(QPaintEvent *)
+{
+    const QuorvelPalette &palette = Theme::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = ContinuousShape::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16 * m_scale);
+    // Only the background takes the opacity setting; the buttons stay solid.
+    painter.fillPath(shape, withAlpha(palette.backgroundPrimary, m_opacity));
+    painter.setPen(QPen(withAlpha(palette.borderStrong, 0.66), 1));
+    painter.drawPath(shape);
+
+    if (!m_highlight.isEmpty()) {
+        const QPainterPath highlight = ContinuousShape::roundedRect(m_highlight, 10 * m_scale);
+        painter.fillPath(highlight, palette.backgroundTertiary);
+        painter.save();
+        painter.setClipPath(highlight);
+        QuorvelAuroraGradient::paint(painter, m_highlight, 0.16);
+        painter.restore();
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QAbstractButton>
+
+class QVariantAnimation;
+
+namespace Quorvel {
+
+// The toolbar's buttons draw themselves at the toolbar's scale: every length and font size below
+// is multiplied by scale.
+
+// A symbol button: the search, pin, palette, collapse and close buttons (plain, the symbol on
+// nothing), and the overflow menu's label (on a tertiary tile). help is its tooltip and its
+// accessible name.
+class ToolbarIconButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    ToolbarIconButton(const QString &symbol, const QString &help, QSizeF size, qreal scale, QWidget *parent = nullptr);
+
+    void setSymbol(const QString &symbol);
+    QString symbol() const { return m_symbol; }
+    void setHelp(const QString &help);
+    // The overflow menu's tile behind the symbol.
+    void setTiled(bool tiled);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QString m_symbol;
+    QSizeF m_size;
+    qreal m_scale;
+    bool m_tiled = false;
+};
+
+// One mode: its symbol and its name on one line, at most 122 wide. The active mode's highlight is
+// drawn by the bar beneath it (so that it can slide between buttons); the button adds the short
+// bar under the label. Hovered or selected by the keyboard, a faint tile.
+class ToolbarModeButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    ToolbarModeButton(const WorkMode &mode, qreal scale, QWidget *parent = nullptr);
+
+    const WorkMode &mode() const { return m_mode; }
+    bool isActive() const { return m_active; }
+    void setActive(bool active);
+    bool isKeyboardSelected() const { return m_keyboardSelected; }
+    void setKeyboardSelected(bool selected);
+    // The name as drawn: elided to the room the button has.
+    QString shownName() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr qreal maximumWidth = 122;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QRectF labelRect() const;
+
+    WorkMode m_mode;
+    qreal m_scale;
+    bool m_active = false;
+    bool m_keyboardSelected = false;
+    bool m_hovered = false;
+};
+
+// The collapsed toolbar: one square that expands it again.
+class CompactToolbarButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    CompactToolbarButton(qreal scale, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    qreal m_scale;
+    bool m_hovered = false;
+};
+
+// A small spinning arc while a switch runs (a still one under reduced motion).
+class ToolbarProgressIndicator : public QWidget {
+    Q_OBJECT
+
+public:
+    ToolbarProgressIndicator(qreal scale, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    qreal m_scale;
+    qreal m_angle = 0;
+    QVariantAnimation *m_spin;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,281 @@
+// quorvel_toolbar_gallery <output folder>: writes toolbar-<state>-<light|dark>-comfortable.png for
+// the toolbar with 3, 4, 5 and 7 modes, searching, its overflow menu, switching and collapsed, each
+// at the scales 0.85, 1.0 and 1.15 (in the state's name), rendered offscreen over a throw-away home
+// folder and a library with long Russian names.
+// quorvel_toolbar_gallery --desktop <file.png>: on a running X server, shows the real panel, pinned,
+// over the browser window in front and saves the screen around that window.
+
+#include "core/AppStore.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/SystemAppearance.h"
+#include "platform/X11WindowSystem.h"
+#include "platform/XdgPaths.h"
+#include "storage/EmptyStateFactory.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/StateRepository.h"
+#include "storage/JSONStateRepository.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/FontRegistration.h"
+#include "ui/toolbar/FloatingToolbarController.h"
+#include "ui/toolbar/FloatingToolbarRootView.h"
+#include "ui/toolbar/FloatingToolbarView.h"
+#include "ui/toolbar/QuorvelToolbarPanel.h"
+#include "ui/toolbar/ToolbarButtons.h"
+#include "ui/toolbar/ToolbarGeometry.h"
+#include "ui/toolbar/ToolbarSearchField.h"
+#include "ui/toolbar/ToolbarSearchNotices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Quorvel;
+
+namespace {
+
+const QStringList modeNames { QStringLiteral("Исследование конкурентов и подготовка квартального отчёта"),
+    QStringLiteral("Разработка"), QStringLiteral("Чтение & заметки"), QStringLiteral("Личные дела"),
+    QStringLiteral("Встречи"), QStringLiteral("Дизайн-ревью"), QStringLiteral("Финансы") };
+const QStringList modeSymbols { QStringLiteral("magnifyingglass"), QStringLiteral("terminal"), QStringLiteral("book"),
+    QStringLiteral("person.crop.circle"), QStringLiteral("calendar"), QStringLiteral("paintbrush.pointed"),
+    QStringLiteral("creditcard") };
+
+PersistedState library(int count)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    PersistedState state = EmptyStateFactory::make();
+    state.modes.clear();
+    for (int index = 0; index < count; ++index) {
+        WorkMode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = modeNames[index];
+        mode.symbol = modeSymbols[index];
+        mode.updatedAt = now;
+        for (int tab = 0; tab < 3; ++tab) {
+            BrowserTab each;
+            each.id = QUuid::createUuid();
+            each.title = QStringLiteral("Документ %1").arg(tab + 1);
+            each.domain = tab % 2 ? QStringLiteral("github.com") : QStringLiteral("docs.google.com");
+            each.url = QStringLiteral("https://") + each.domain + QStringLiteral("/") + QString::number(tab);
+            each.lastActiveAt = now;
+            mode.tabs.append(each);
+        }
+        state.modes.append(mode);
+    }
+    state.activeModeID = state.modes[count > 1 ? 1 : 0].id;
+    state.selectedBrowser = BrowserKind::chromium;
+    return state;
+}
+
+void settle(int milliseconds = 0)
+{
+    QEventLoop wait;
+    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    wait.exec();
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+}
+
+void isolate(const QTemporaryDir &home)
+{
+    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
+        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// A launcher that starts nothing: the gallery's switches must not open a browser.
+class NoLauncher final : public ProcessLauncher {
+public:
+    bool startDetached(const QString &, const QStringList &) override { return true; }
+};
+
+std::unique_ptr<AppStore> makeStore(Preferences &preferences, Clock &clock, NoLauncher &launcher)
+{
+    AppStoreServices services;
+    services.preferences = &preferences;
+    services.clock = &clock;
+    services.launcher = &launcher;
+    services.discoverBrowsers = [](BrowserKind selected) {
+        QList<BrowserConnection> found;
+        for (const BrowserKind kind : allCases<BrowserKind>()) {
+            BrowserConnection connection;
+            connection.kind = kind;
+            connection.isSelected = kind == selected;
+            connection.isInstalled = true;
+            found.append(connection);
+        }
+        return found;
+    };
+    auto store = std::make_unique<AppStore>(std::move(services));
+    store->bootstrap();
+    return store;
+}
+
+// The bar over a plain backdrop, as it sits over a page.
+QImage onBackdrop(QWidget &content, const QuorvelPalette &palette)
+{
+    const QImage bar = content.grab().toImage();
+    QImage canvas(bar.size() + QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(bar.devicePixelRatio());
+    canvas.fill(palette.backgroundSecondary);
+    QPainter painter(&canvas);
+    painter.drawImage(QPointF(20, 20), bar);
+    return canvas;
+}
+
+int renderStates(const QString &output)
+{
+    QDir().mkpath(output);
+    QDir().mkpath(XdgPaths::runtimeDirectory());
+    int failures = 0;
+    const auto write = [&](const QImage &image, const QString &name) {
+        const QString file = output + QStringLiteral("/toolbar-") + name + QStringLiteral(".png");
+        if (!image.save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            ++failures;
+        }
+    };
+    for (const int modes : { 3, 4, 5, 7 }) {
+        JSONStateRepository::create().save(library(modes));
+        Preferences preferences;
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        FixedSystemAppearance system;
+        Theme theme(preferences, system);
+        theme.applyTo(*qApp);
+        ManualClock clock;
+        NoLauncher launcher;
+        std::unique_ptr<AppStore> store = makeStore(preferences, clock, launcher);
+        settle(100);
+        ToolbarSearchNotices notices;
+        for (const bool dark : { false, true }) {
+            preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+            const QString suffix = (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) + QStringLiteral("-comfortable");
+            for (const double scale : { 0.85, 1.0, 1.15 }) {
+                preferences.setValue(PreferenceKeys::toolbarScale, scale);
+                const QString scaleName = QStringLiteral("-scale%1").arg(qRound(scale * 100), 3, 10, QLatin1Char('0'));
+                const QSizeF size = ToolbarGeometry::toolbarSize(false, modes, scale);
+                FloatingToolbarRootView root(ToolbarViewContext { *store, preferences, clock, notices, {} });
+                theme.attach(&root);
+                root.setAttribute(Qt::WA_TranslucentBackground);
+                root.resize(size.toSize());
+                root.show();
+                settle();
+                const QuorvelPalette &palette = theme.palette();
+                write(onBackdrop(root, palette), QStringLiteral("%1modes").arg(modes) + scaleName + suffix);
+                if (modes == 5) {
+                    root.toolbar()->beginSearch();
+                    root.toolbar()->searchField()->lineEdit()->setText(QStringLiteral("doc"));
+                    clock.advance(std::chrono::milliseconds(50));
+                    settle();
+                    write(onBackdrop(root, palette), QStringLiteral("searching") + scaleName + suffix);
+                    root.toolbar()->endSearch();
+                    settle();
+                    // While the browser switches: the modes are disabled and a progress ring shows.
+                    bool captured = false;
+                    QMetaObject::Connection during = QObject::connect(store.get(), &AppStore::switchingBrowserChanged, [&] {
+                        if (store->isSwitchingBrowser() && !captured) {
+                            captured = true;
+                            write(onBackdrop(root, palette), QStringLiteral("switching") + scaleName + suffix);
+                        }
+                    });
+                    store->switchModeFromBrowserToolbar(store->state().modes[2].id);
+                    settle(50);
+                    QObject::disconnect(during);
+                    store->switchModeFromBrowserToolbar(store->state().modes[1].id);
+                    settle(400);
+                }
+                if (modes == 7) {
+                    root.toolbar()->overflowButton()->click();
+                    settle();
+                    QMenu *menu = root.toolbar()->overflowMenu();
+                    const QImage bar = onBackdrop(root, palette);
+                    const QImage items = menu->grab().toImage();
+                    QImage canvas(QSize(bar.width(), bar.height() + items.height() + 8), QImage::Format_ARGB32_Premultiplied);
+                    canvas.fill(palette.backgroundSecondary);
+                    QPainter painter(&canvas);
+                    painter.drawImage(0, 0, bar);
+                    const int x = 20 + root.toolbar()->overflowButton()->mapTo(&root, QPoint()).x();
+                    painter.drawImage(std::min(x, canvas.width() - items.width()), bar.height(), items);
+                    painter.end();
+                    write(canvas, QStringLiteral("overflow") + scaleName + suffix);
+                    menu->hide();
+                }
+                if (modes == 3) {
+                    preferences.setValue(PreferenceKeys::toolbarCompact, true);
+                    root.resize(ToolbarGeometry::toolbarSize(true, modes, scale).toSize());
+                    settle();
+                    write(onBackdrop(root, palette), QStringLiteral("compact") + scaleName + suffix);
+                    preferences.setValue(PreferenceKeys::toolbarCompact, false);
+                }
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// The real panel, pinned over the browser window in front of a running X server.
+int renderDesktop(const QString &file)
+{
+    JSONStateRepository::create().save(library(4));
+    QDir().mkpath(XdgPaths::runtimeDirectory());
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    preferences.setValue(PreferenceKeys::toolbarPinned, true);
+    FixedSystemAppearance system;
+    Theme theme(preferences, system);
+    NoLauncher launcher;
+    std::unique_ptr<AppStore> store = makeStore(preferences, Clock::system(), launcher);
+    X11WindowSystem windows;
+    if (!windows.isConnected()) {
+        std::fprintf(stderr, "no X11 display with an EWMH window manager\n");
+        return 1;
+    }
+    FloatingToolbarController controller(
+        FloatingToolbarController::Services { *store, preferences, windows, Clock::system(), &theme, {}, {} });
+    controller.startMonitoring();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(controller.isRevealed() && !controller.panel()->isAnimating()) && waited.elapsed() < 10000)
+        settle(50);
+    settle(300);
+    if (!controller.activeBrowserWindow()) {
+        std::fprintf(stderr, "no browser window in front\n");
+        return 1;
+    }
+    const QRect around = controller.activeBrowserWindow()->frame.adjusted(-24, -24, 24, 24);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+    if (!shot.save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    isolate(home);
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QuorvelFontRegistration::registerBundledFonts();
+    if (args.size() == 3 && args[1] == QStringLiteral("--desktop"))
+        return renderDesktop(args[2]);
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: %s <output folder> | --desktop <file.png>\n", qPrintable(args.value(0)));
+        return 2;
+    }
+    return renderStates(args[1]);
+}

@@ -1,0 +1,136 @@
+#include "ConnectionsFixture.h"
+
+#include "connectors/NativeBridgeError.h"
+#include "ui/design/Theme.h"
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+QJsonObject oldExtensionHello()
+{
+    QJsonObject hello = extensionHello("chrome", chromeAgent);
+    hello.insert("extensionVersion", "0.1.0");
+    return hello;
+}
+
+QColor statusColour(ConnectorDiagnosticsCard *card)
+{
+    return card->statusLine()->label()->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+TEST(DiagnosticsCard, TheExtensionRowSaysWhatTheHandshakeLeft)
+{
+    const struct {
+        const char *name;
+        std::optional<QJsonObject> hello;
+        QString detail; // empty: the bridge's own compatibility message
+    } cases[] = {
+        { "compatibility issue", oldExtensionHello(), QString() },
+        { "version and kind", extensionHello("chrome", chromeAgent), QStringLiteral("Версия 0.4.0 · Google Chrome") },
+        { "version, no kind", extensionHello(nullptr, chromeAgent),
+            QStringLiteral("Версия 0.4.0 · браузер не определён") },
+        { "nothing", std::nullopt, QStringLiteral("Подключите расширение выбранного браузера") },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        ConnectionsScreen screen;
+        screen.open(BrowserKind::chrome);
+        if (each.hello)
+            screen.connectExtension(*each.hello);
+        const QString issue = screen.store->bridge().compatibilityIssue();
+        EXPECT_EQ(issue.isEmpty(), !each.detail.isEmpty());
+        const QString expected = each.detail.isEmpty() ? issue : each.detail;
+        EXPECT_TRUE(showsText(screen.diagnostics(), expected)) << texts(screen.diagnostics()).join('|').toStdString();
+        EXPECT_TRUE(showsText(screen.diagnostics(), QStringLiteral("Протокол 2")));
+    }
+}
+
+TEST(DiagnosticsCard, SelfTestOutcomesShowUnderTheRows)
+{
+    const QString invalid = QStringLiteral("Ошибка: ") + NativeBridgeError::invalidResponse().description();
+    const struct {
+        const char *name;
+        Answer answer;
+        QString status; // for errors: its start
+        bool error;
+    } cases[] = {
+        { "three stages", Answer::ok({ { "passed", true }, { "stages", QJsonArray { 1, 2, 3 } } }),
+            QStringLiteral("Проверка пройдена · 3 этапа"), false },
+        { "no stages", Answer::ok({ { "passed", true } }), QStringLiteral("Проверка пройдена · 0 этапа"), false },
+        { "passed is not true", Answer::ok({ { "passed", "yes" } }), invalid, true },
+        { "remote error", Answer::failure(), QStringLiteral("Ошибка: "), true },
+        { "time-out", Answer::none(), QStringLiteral("Ошибка: "), true },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        ConnectionsScreen screen;
+        screen.open(BrowserKind::chrome);
+        screen.connectExtension(extensionHello("chrome", chromeAgent));
+        ConnectorDiagnosticsCard *card = screen.diagnostics();
+        const QuorvelPalette &tokens = Theme::paletteFor(card);
+        QuorvelButton *button = card->selfTestButton();
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->text(), QStringLiteral("Проверяем…"));
+        EXPECT_EQ(card->statusLine()->status(), QStringLiteral("Проверяем создание, порядок и усыпление вкладок…"));
+        EXPECT_EQ(statusColour(card), tokens.textSecondary);
+
+        serve(*screen.host, screen.harness.clock, { { QStringLiteral("connector.selfTest"), each.answer } },
+            [&] { return !screen.store->isCheckingConnector(); });
+        const QString status = card->statusLine()->status();
+        EXPECT_TRUE(each.error ? status.startsWith(each.status) : status == each.status) << status.toStdString();
+        EXPECT_EQ(statusColour(card), each.error ? tokens.red : tokens.textSecondary);
+        EXPECT_EQ(screen.store->lastError().isEmpty(), !each.error);
+        if (each.error) {
+            EXPECT_EQ(QStringLiteral("Ошибка: ") + screen.store->lastError(), status);
+        }
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(button->text(), QStringLiteral("Запустить проверку браузера"));
+
+        buttonsTitled(card, QStringLiteral("Обновить")).front()->click();
+        settleRefreshes(*screen.store);
+        EXPECT_EQ(card->statusLine()->status(), status);
+    }
+}
+
+// Linux has no scripting permission to ask about: the row says why, and never offers a settings page.
+TEST(DiagnosticsCard, ThePermissionRowByBrowser)
+{
+    const struct {
+        BrowserKind browser;
+        QString detail;
+        bool ready;
+    } cases[] = {
+        { BrowserKind::firefox, QStringLiteral("Не требуется для Native Messaging"), true },
+        { BrowserKind::chromium, QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение"),
+            false },
+        { BrowserKind::safari, QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение"),
+            false },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(displayName(each.browser).toStdString());
+        ConnectionsScreen screen;
+        screen.open(each.browser);
+        ConnectorDiagnosticsCard *card = screen.diagnostics();
+        EXPECT_TRUE(showsText(card, QStringLiteral("Управление сценариями")));
+        EXPECT_TRUE(showsText(card, each.detail));
+        EXPECT_EQ(pillTitles(card).last(), each.ready ? QStringLiteral("Готово") : QStringLiteral("Требует внимания"));
+        EXPECT_EQ(buttonsTitled(card, QStringLiteral("Запросить разрешение")).size(), 1);
+        EXPECT_TRUE(buttonsTitled(screen.view.get(), QStringLiteral("Открыть настройки macOS")).isEmpty());
+        const bool safari = each.browser == BrowserKind::safari;
+        EXPECT_EQ(card->selfTestButton()->isVisibleTo(card), !safari);
+        EXPECT_EQ(showsText(card, QStringLiteral("Safari Automation")), safari);
+        EXPECT_EQ(showsText(card, QStringLiteral("Native Host")), !safari);
+    }
+    // The selected Safari card's pill reads the same.
+    ConnectionsScreen screen;
+    screen.open(BrowserKind::safari);
+    EXPECT_EQ(pillTitles(screen.card(BrowserKind::safari)),
+        (QStringList { QStringLiteral("Выбран"),
+            QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение") }));
+}

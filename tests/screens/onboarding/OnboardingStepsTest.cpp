@@ -1,0 +1,336 @@
+#include "WizardScreen.h"
+
+#include "platform/ScriptRunner.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/onboarding/OnboardingBehaviorStep.h"
+#include "ui/onboarding/OnboardingComponents.h"
+#include "ui/onboarding/OnboardingProfileSteps.h"
+#include "ui/onboarding/OnboardingReviewModeCard.h"
+#include "ui/onboarding/OnboardingReviewStep.h"
+#include "ui/onboarding/OnboardingServicesSection.h"
+#include "ui/onboarding/OnboardingWorkspaceStep.h"
+#include "ui/design/IconButton.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+QStringList texts(QWidget *root)
+{
+    QStringList found;
+    for (const TokenLabel *label : root->findChildren<TokenLabel *>()) {
+        if (label->isVisibleTo(root))
+            found.append(label->text());
+    }
+    return found;
+}
+
+// A drop as the desktop delivers it: the card is entered first (which makes it the drop target),
+// then dropped on. Whether the drop was taken.
+bool drop(QWidget *card, const QString &text)
+{
+    QMimeData payload;
+    payload.setText(text);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &enter);
+    QDropEvent dropped(QPointF(20, 20), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &dropped);
+    return dropped.isAccepted();
+}
+
+} // namespace
+
+TEST(OnboardingSteps, SetupOffersTheStoredLibraryAndExplainsTheClosedWindowPath)
+{
+    WizardScreen screen;
+    screen.open(storedLibrary(QDateTime::currentDateTimeUtc()));
+    ASSERT_EQ(screen.shell->state(), MainShellView::State::onboarding);
+    auto *setup = screen.step<SetupMethodStep>();
+    ASSERT_TRUE(setup);
+    OnboardingChoiceCard *keep = setup->methodCard(OnboardingPath::keepExisting);
+    EXPECT_TRUE(keep->isVisibleTo(setup));
+    EXPECT_TRUE(texts(keep).contains(QStringLiteral("Не менять 3 режима, только обновить поведение.")));
+
+    // No scripting channel on this desktop: the card stays in view, disabled, with the reason.
+    OnboardingChoiceCard *windows = setup->methodCard(OnboardingPath::chooseWindows);
+    EXPECT_TRUE(windows->isVisibleTo(setup));
+    EXPECT_FALSE(windows->isEnabled());
+    EXPECT_TRUE(texts(windows).contains(LinuxScriptRunner::unavailableMessage()));
+    QTest::mouseClick(windows, Qt::LeftButton);
+    EXPECT_EQ(screen.wizard().answers().path, OnboardingPath::automatic);
+
+    // Selection is what assistive technology reads.
+    OnboardingChoiceCard *automatic = setup->methodCard(OnboardingPath::automatic);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(automatic)->state().checked);
+    QTest::mouseClick(keep, Qt::LeftButton);
+    EXPECT_TRUE(keep->isChecked());
+    EXPECT_FALSE(automatic->isChecked());
+    EXPECT_FALSE(screen.view()->backButton()->isEnabled());
+
+    // The installed browsers are tiles, the selected one marked.
+    const QList<OnboardingPressable *> tiles = setup->browserTiles();
+    ASSERT_EQ(tiles.size(), 5);
+    EXPECT_TRUE(tiles[0]->isChecked());
+    QTest::mouseClick(tiles[1], Qt::LeftButton);
+    EXPECT_EQ(screen.wizard().answers().selectedBrowser, BrowserKind::brave);
+}
+
+TEST(OnboardingSteps, GoalsAndProfileHoldTheFooterBack)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.walkTo(1);
+    auto *goals = screen.step<GoalsStep>();
+    ASSERT_TRUE(goals);
+    for (const auto &[goal, card] : goals->cards()) {
+        if (card->isChecked())
+            QTest::mouseClick(card, Qt::LeftButton);
+    }
+    EXPECT_TRUE(screen.wizard().answers().goals.isEmpty());
+    EXPECT_FALSE(screen.view()->primaryButton()->isEnabled());
+    EXPECT_EQ(screen.view()->footerHint()->text(), QStringLiteral("0 из 8 задач выбрано"));
+    QTest::mouseClick(goals->cards()[4].second, Qt::LeftButton);
+    EXPECT_TRUE(screen.view()->primaryButton()->isEnabled());
+
+    screen.next();
+    auto *profile = screen.step<ProfileStep>();
+    ASSERT_TRUE(profile);
+    EXPECT_FALSE(profile->roleNameField()->isVisibleTo(profile));
+    QTest::mouseClick(profile->roleCard(ProfessionalRole::other), Qt::LeftButton);
+    EXPECT_TRUE(profile->roleNameField()->isVisibleTo(profile));
+    EXPECT_FALSE(profile->specializationBlock()->isVisibleTo(profile));
+    EXPECT_FALSE(screen.view()->primaryButton()->isEnabled());
+    type(profile->roleNameEdit(), QStringLiteral("Юрист"));
+    EXPECT_EQ(screen.wizard().answers().customRoleName, QStringLiteral("Юрист"));
+    EXPECT_TRUE(screen.view()->primaryButton()->isEnabled());
+    EXPECT_EQ(screen.view()->footerHint()->text(), QStringLiteral("Другая роль"));
+}
+
+TEST(OnboardingSteps, WorkspaceAutomaticScreen)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.walkTo(3);
+    auto *workspace = screen.step<WorkspaceStep>();
+    ASSERT_TRUE(workspace);
+    EXPECT_EQ(workspace->shownPath(), OnboardingPath::automatic);
+    EXPECT_EQ(workspace->preview()->summary()->text(), QStringLiteral("4 · 10 вкладок"));
+    EXPECT_EQ(workspace->preview()->shownCards(), 4);
+    EXPECT_EQ(workspace->preview()->cardName(0), QStringLiteral("Разработка"));
+    // The scan row cannot capture here and says why.
+    EXPECT_FALSE(workspace->scanButton()->isEnabled());
+    EXPECT_EQ(workspace->scanNote()->text(), LinuxScriptRunner::unavailableMessage());
+
+    ServicesSection *services = workspace->services();
+    const qsizetype selected = screen.wizard().answers().selectedServiceIDs.size();
+    type(services->searchField(), QStringLiteral("нет такого сервиса"));
+    EXPECT_TRUE(services->serviceCards().isEmpty());
+    EXPECT_TRUE(services->nothingFound()->isVisibleTo(services));
+    EXPECT_EQ(screen.wizard().answers().selectedServiceIDs.size(), selected);
+    services->searchField()->clear();
+    type(services->searchField(), QStringLiteral(" "));
+    EXPECT_FALSE(services->serviceCards().isEmpty());
+
+    // A custom service: added once the address is valid; the preview counts its tab.
+    EXPECT_FALSE(services->addButton()->isEnabled());
+    type(services->customName(), QStringLiteral("Трекер"));
+    type(services->customURL(), QStringLiteral("tracker.example"));
+    EXPECT_FALSE(services->addButton()->isEnabled());
+    services->customURL()->clear();
+    type(services->customURL(), QStringLiteral("HTTPS://Tracker.Example/"));
+    ASSERT_TRUE(services->addButton()->isEnabled());
+    QTest::mouseClick(services->addButton(), Qt::LeftButton);
+    ASSERT_EQ(screen.wizard().answers().customServices.size(), 1);
+    EXPECT_EQ(screen.wizard().answers().customServices[0].url, QStringLiteral("https://tracker.example"));
+    EXPECT_TRUE(services->customName()->text().isEmpty());
+    EXPECT_TRUE(texts(services->customRows()).contains(QStringLiteral("https://tracker.example")));
+    EXPECT_EQ(workspace->preview()->summary()->text(), QStringLiteral("4 · 11 вкладок"));
+
+    // Return breaks the line in the names editor and goes on from anywhere else.
+    screen.wizard().setStructure(WorkspaceStructure::projects);
+    QPlainTextEdit *names = workspace->namesEditor();
+    ASSERT_TRUE(names->isVisibleTo(workspace));
+    names->setFocus();
+    type(names, QStringLiteral("Альфа"));
+    QTest::keyClick(names, Qt::Key_Return);
+    type(names, QStringLiteral("Бета"));
+    EXPECT_EQ(screen.wizard().step(), 3);
+    EXPECT_EQ(screen.wizard().customContextNames(), (QStringList { QStringLiteral("Альфа"), QStringLiteral("Бета") }));
+    services->customName()->setFocus();
+    QTest::keyClick(services->customName(), Qt::Key_Return);
+    EXPECT_EQ(screen.wizard().step(), 4);
+}
+
+TEST(OnboardingSteps, WorkspaceWindowManualAndKeptScreens)
+{
+    // The window screen with a capture that works.
+    WizardScreen screen;
+    TableCapture capture;
+    capture.answers.append(QList<ChromeWindowSnapshot> {
+        { QStringLiteral("1"), 1, { webTab(QStringLiteral("A"), QStringLiteral("https://a.example/")) } },
+        { QStringLiteral("2"), 1, { webTab(QStringLiteral("B"), QStringLiteral("https://b.example/")) } } });
+    screen.services.capture = &capture;
+    screen.open(storedLibrary(QDateTime::currentDateTimeUtc()));
+    screen.wizard().setPath(OnboardingPath::chooseWindows);
+    screen.walkTo(3);
+    auto *windows = screen.step<WorkspaceStep>();
+    ASSERT_EQ(windows->shownPath(), OnboardingPath::chooseWindows);
+    EXPECT_FALSE(screen.view()->primaryButton()->isEnabled());
+    QTest::mouseClick(windows->scanButton(), Qt::LeftButton);
+    ASSERT_EQ(capture.captures, 1);
+    ASSERT_EQ(screen.wizard().answers().windowDrafts.size(), 2);
+    ASSERT_TRUE(windows->windowList()->isVisibleTo(windows));
+    auto *name = windows->windowList()->findChild<QWidget *>(QStringLiteral("1"))->findChild<QLineEdit *>();
+    name->selectAll();
+    type(name, QStringLiteral("Почта"));
+    EXPECT_EQ(screen.wizard().answers().windowDrafts[0].modeName, QStringLiteral("Почта"));
+    EXPECT_EQ(screen.view()->footerHint()->text(), QStringLiteral("2 окон выбрано"));
+    EXPECT_TRUE(screen.view()->primaryButton()->isEnabled());
+
+    // Manual: structure and names only.
+    screen.wizard().jump(0);
+    screen.harness.clock.advance(OnboardingWizard::transitionLock);
+    screen.wizard().setPath(OnboardingPath::manual);
+    screen.wizard().jump(3);
+    screen.harness.clock.advance(OnboardingWizard::transitionLock);
+    auto *manual = screen.step<WorkspaceStep>();
+    ASSERT_EQ(manual->shownPath(), OnboardingPath::manual);
+    EXPECT_FALSE(manual->preview());
+    EXPECT_TRUE(texts(manual).contains(QStringLiteral("Вкладки и автоматизации не будут добавлены")));
+
+    // Keep-existing: the active modes, read only.
+    screen.wizard().jump(0);
+    screen.harness.clock.advance(OnboardingWizard::transitionLock);
+    screen.wizard().setPath(OnboardingPath::keepExisting);
+    screen.wizard().jump(3);
+    screen.harness.clock.advance(OnboardingWizard::transitionLock);
+    auto *kept = screen.step<WorkspaceStep>();
+    ASSERT_EQ(kept->shownPath(), OnboardingPath::keepExisting);
+    const QStringList shown = texts(kept);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Личное")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Архив")));
+}
+
+TEST(OnboardingSteps, BehaviourWritesItsPreferencesAtOnce)
+{
+    WizardScreen screen;
+    screen.harness.preferences.setValue(PreferenceKeys::toolbarOpacity, 0.65);
+    screen.open();
+    screen.walkTo(4);
+    auto *behavior = screen.step<BehaviorStep>();
+    ASSERT_TRUE(behavior);
+    // Showing writes nothing: the stored value outside the track is shown as it is and stays.
+    EXPECT_EQ(behavior->opacityText()->text(), QStringLiteral("65%"));
+    EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::toolbarOpacity), 0.65);
+    EXPECT_FALSE(screen.harness.preferences.contains(PreferenceKeys::toolbarScale.key()));
+    EXPECT_FALSE(behavior->routingRow()->isVisibleTo(behavior));
+
+    behavior->scaleSlider()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::toolbarScale), 1.15);
+    EXPECT_EQ(behavior->scaleText()->text(), QStringLiteral("115%"));
+    EXPECT_EQ(QSettings(screen.harness.preferences.filePath(), QSettings::IniFormat).value("toolbarScale").toString(),
+        QStringLiteral("1.15"));
+    behavior->opacitySlider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    behavior->opacitySlider()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::toolbarOpacity), 0.72);
+
+    // "Тёмная" turns the wizard dark at once.
+    ASSERT_FALSE(screen.theme.isDark());
+    QTest::mouseClick(behavior->appearanceChoices()[2], Qt::LeftButton);
+    EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::appearanceMode), QStringLiteral("Dark"));
+    EXPECT_TRUE(screen.theme.isDark());
+    EXPECT_EQ(Theme::paletteFor(screen.view()).backgroundPrimary, QuorvelPalette::dark().backgroundPrimary);
+    EXPECT_TRUE(behavior->appearanceChoices()[2]->isChecked());
+
+    // The toolbar switch hides its settings and keeps their values.
+    QTest::mouseClick(behavior->toolbarRow(), Qt::LeftButton);
+    EXPECT_FALSE(screen.harness.preferences.value(PreferenceKeys::toolbarEnabled));
+    EXPECT_FALSE(behavior->toolbarDetails()->isVisibleTo(behavior));
+    EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::toolbarScale), 1.15);
+
+    // The wizard's own answers: the strategy picker.
+    behavior->strategyPicker()->setCurrentIndex(0);
+    emit behavior->strategyPicker()->activated(0);
+    EXPECT_EQ(screen.wizard().answers().strategy, SwitchingStrategy::archive);
+}
+
+TEST(OnboardingSteps, ReviewRenamesRemovesAndTakesDrops)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.walkTo(5);
+    auto *review = screen.step<ReviewStep>();
+    ASSERT_TRUE(review);
+    QList<ReviewModeCard *> cards = review->modeCards();
+    ASSERT_EQ(cards.size(), 4);
+    EXPECT_EQ(review->metricText(0), QStringLiteral("4"));
+    EXPECT_EQ(review->metricText(3), QStringLiteral("30 мин"));
+
+    cards[1]->nameField()->selectAll();
+    type(cards[1]->nameField(), QStringLiteral("Справка"));
+    EXPECT_EQ(screen.wizard().answers().previewModes[1].name, QStringLiteral("Справка"));
+
+    // A chip's payload dropped on another card moves the tab there, last.
+    const BrowserTab moved = screen.wizard().answers().previewModes[0].tabs.front();
+    EXPECT_TRUE(drop(cards[3], ReviewModeCard::dragText(moved.id)));
+    ASSERT_FALSE(screen.wizard().answers().previewModes[3].tabs.isEmpty());
+    EXPECT_EQ(screen.wizard().answers().previewModes[3].tabs.back().id, moved.id);
+    EXPECT_EQ(cards[3]->chips().size(), screen.wizard().answers().previewModes[3].tabs.size());
+
+    const OnboardingDraft before = screen.wizard().answers();
+    EXPECT_FALSE(drop(cards[2], QStringLiteral("не идентификатор")));
+    EXPECT_EQ(screen.wizard().answers(), before);
+
+    QTest::mouseClick(cards[0]->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(screen.wizard().answers().previewModes.size(), 3);
+    cards = review->modeCards();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(review->metricText(0), QStringLiteral("3"));
+    // The last mode cannot be dropped.
+    QTest::mouseClick(cards[0]->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(review->modeCards()[0]->removeButton(), Qt::LeftButton);
+    ASSERT_EQ(review->modeCards().size(), 1);
+    EXPECT_FALSE(review->modeCards()[0]->removeButton()->isVisibleTo(review->modeCards()[0]));
+}
+
+TEST(OnboardingSteps, KeyboardMovesThroughTheStepAndTheRail)
+{
+    WizardScreen screen;
+    screen.open();
+    auto *setup = screen.step<SetupMethodStep>();
+    OnboardingChoiceCard *first = setup->methodCard(OnboardingPath::automatic);
+    first->setFocus();
+    ASSERT_TRUE(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), setup->methodCard(OnboardingPath::chooseWindows)->isEnabled()
+            ? static_cast<QWidget *>(setup->methodCard(OnboardingPath::chooseWindows))
+            : static_cast<QWidget *>(setup->methodCard(OnboardingPath::manual)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(screen.wizard().answers().path, OnboardingPath::manual);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(screen.wizard().step(), 1);
+    screen.harness.clock.advance(OnboardingWizard::transitionLock);
+
+    // The rail offers reached steps as buttons, the others not.
+    QAbstractButton *zero = screen.view()->rail()->row(0);
+    EXPECT_TRUE(zero->isEnabled());
+    EXPECT_FALSE(screen.view()->rail()->row(1)->isEnabled());
+    EXPECT_FALSE(screen.view()->rail()->row(2)->isEnabled());
+    zero->setFocus();
+    QTest::keyClick(zero, Qt::Key_Space);
+    EXPECT_EQ(screen.wizard().step(), 0);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The wizard in the real shell over a real store in the test's temporary HOME, under a theme.
+
+#include "ShellFixture.h"
+#include "WizardFixture.h"
+
+#include "core/UpdateService.h"
+#include "onboarding/OnboardingWizard.h"
+#include "ui/design/QuorvelButton.h"
+#include "ui/onboarding/OnboardingComponents.h"
+#include "ui/onboarding/OnboardingStep.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/shell/MainShellView.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace QuorvelTest {
+
+struct WizardScreen : ShellFixture {
+    Quorvel::UpdateService updates;
+    std::unique_ptr<Quorvel::AppStore> store;
+    std::unique_ptr<Quorvel::MainShellView> shell;
+    Quorvel::OnboardingView::Services services;
+
+    // Shows the shell over the given stored library, or the first-run one.
+    void open(std::optional<Quorvel::PersistedState> library = std::nullopt, QSize size = QSize(1240, 820))
+    {
+        if (library)
+            writeSealedState(*library);
+        store = harness.bootstrapped();
+        shell = std::make_unique<Quorvel::MainShellView>(*store, harness.preferences, harness.clock);
+        theme.attach(shell.get());
+        const Quorvel::ScreenContext context { *store, harness.preferences, harness.clock, theme, updates, {} };
+        shell->setOnboardingFactory([this, context] { return new Quorvel::OnboardingView(context, services); });
+        shell->resize(size);
+        shell->show();
+        QCoreApplication::processEvents();
+    }
+
+    Quorvel::OnboardingView *view() const { return qobject_cast<Quorvel::OnboardingView *>(shell->onboardingPage()); }
+    Quorvel::OnboardingWizard &wizard() const { return view()->wizard(); }
+    template<typename Step> Step *step() const { return qobject_cast<Step *>(view()->currentStep()); }
+
+    // Presses the footer's main button and lets the step change end.
+    void next()
+    {
+        view()->primaryButton()->click();
+        harness.clock.advance(Quorvel::OnboardingWizard::transitionLock);
+    }
+    void walkTo(int target)
+    {
+        while (wizard().step() < target) {
+            const int before = wizard().step();
+            next();
+            if (wizard().step() == before)
+                return;
+        }
+    }
+};
+
+// Types text as key presses that carry it (QTest's key clicks know only ASCII).
+inline void type(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+// Three active modes and one archived one, with an inbox tab and a history event of their own.
+inline Quorvel::PersistedState storedLibrary(const QDateTime &now)
+{
+    Quorvel::PersistedState library = twoModeLibrary(now);
+    for (int extra = 0; extra < 2; ++extra) {
+        Quorvel::WorkMode mode = library.modes[1];
+        mode.id = QUuid::createUuid();
+        mode.name = extra ? QStringLiteral("Архив") : QStringLiteral("Личное");
+        mode.isArchived = extra == 1;
+        library.modes.append(mode);
+    }
+    Quorvel::BrowserTab waiting = webTab(QStringLiteral("Входящая"), QStringLiteral("https://inbox.example/"));
+    library.inbox.append(waiting);
+    Quorvel::HistoryEvent event;
+    event.id = QUuid::createUuid();
+    event.kind = Quorvel::HistoryEventKind::modeChanged;
+    event.title = QStringLiteral("Прежнее событие");
+    event.createdAt = now;
+    library.history.append(event);
+    return library;
+}
+
+} // namespace QuorvelTest

@@ -1,0 +1,290 @@
+#include "ConnectedStore.h"
+#include "FeatureScreens.h"
+
+#include "ui/design/IconButton.h"
+#include "ui/design/SectionHeading.h"
+#include "ui/screens/session/SessionTabRow.h"
+#include "ui/screens/session/SessionView.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+BrowserTab roleTab(const QString &title, TabRole role, const QDateTime &now)
+{
+    BrowserTab tab = screenTab(title, QStringLiteral("https://") + title + QStringLiteral(".example/"), now);
+    tab.role = role;
+    return tab;
+}
+
+// The active mode "Работа" holds the tabs; "Чтение", an archived "Архив" and "Учёба" follow.
+PersistedState sessionLibrary(const QList<BrowserTab> &tabs, const QDateTime &now)
+{
+    PersistedState library = twoModeLibrary(now);
+    library.modes[0].tabs = tabs;
+    for (const QString &name : { QStringLiteral("Архив"), QStringLiteral("Учёба") }) {
+        WorkMode mode = library.modes[1];
+        mode.id = QUuid::createUuid();
+        mode.name = name;
+        mode.isArchived = name == QStringLiteral("Архив");
+        mode.tabs.clear();
+        library.modes.append(mode);
+    }
+    return library;
+}
+
+struct SessionScreen : ScreenFixture {
+    std::unique_ptr<SessionView> view;
+
+    explicit SessionScreen(const QList<BrowserTab> &tabs) { open(sessionLibrary(tabs, harness.clock.now())); }
+    SessionScreen() = default;
+
+    void open(const PersistedState &library)
+    {
+        start(library);
+        view = show(std::make_unique<SessionView>(*store));
+    }
+
+    QList<QUuid> rowIDs() const
+    {
+        QList<QUuid> ids;
+        for (const SessionTabRow *row : shown<SessionTabRow>(view.get()))
+            ids.append(row->tab().id);
+        return ids;
+    }
+    SessionTabRow *row(int index) const { return shown<SessionTabRow>(view.get()).value(index); }
+    const QList<BrowserTab> &tabs() const { return store->activeMode().tabs; }
+};
+
+QAction *actionTitled(QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title)
+            return action;
+        if (action->menu()) {
+            if (QAction *inner = actionTitled(action->menu(), title))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+QStringList titles(const QMenu *menu)
+{
+    QStringList found;
+    for (const QAction *action : menu->actions())
+        found.append(action->text());
+    return found;
+}
+
+} // namespace
+
+TEST(SessionScreen, RoleChipsNarrowTheTableInTheModesOrder)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<BrowserTab> tabs { roleTab("first", TabRole::core, now), roleTab("second", TabRole::temporary, now),
+        roleTab("third", TabRole::core, now) };
+    SessionScreen screen(tabs);
+    EXPECT_EQ(screen.rowIDs(), (QList<QUuid> { tabs[0].id, tabs[1].id, tabs[2].id }));
+    EXPECT_EQ(shown<RowDivider>(screen.view.get()).size(), 2);
+
+    screen.view->chip(TabRole::core)->click();
+    EXPECT_EQ(screen.rowIDs(), (QList<QUuid> { tabs[0].id, tabs[2].id }));
+    EXPECT_EQ(shown<RowDivider>(screen.view.get()).size(), 1);
+
+    screen.view->chip(TabRole::global)->click();
+    EXPECT_TRUE(screen.rowIDs().isEmpty());
+    EXPECT_EQ(shown<RowDivider>(screen.view.get()).size(), 0);
+    EXPECT_EQ(shown<EmptyState>(screen.view.get()).size(), 1);
+    EXPECT_TRUE(showsText(screen.view.get(), QStringLiteral("Нет подходящих вкладок")));
+    EXPECT_TRUE(showsText(screen.view.get(), QStringLiteral("Выберите другой фильтр роли.")));
+    EXPECT_EQ(screen.view->subtitle(), QStringLiteral("Работа · 3 вкладки под управлением"));
+    QList<std::optional<TabRole>> choices { std::nullopt };
+    for (const TabRole role : allCases<TabRole>())
+        choices.append(role);
+    for (const std::optional<TabRole> &choice : choices) {
+        EXPECT_EQ(screen.view->chip(choice)->kind(),
+            choice == TabRole::global ? QuorvelButton::Kind::primary : QuorvelButton::Kind::secondary);
+    }
+
+    screen.view->chip(std::nullopt)->click();
+    EXPECT_EQ(screen.rowIDs().size(), 3);
+    EXPECT_EQ(screen.view->chip(std::nullopt)->kind(), QuorvelButton::Kind::primary);
+}
+
+TEST(SessionScreen, TheSubtitleCountsEveryTabOfTheMode)
+{
+    const struct {
+        int count;
+        QString phrase;
+    } cases[] = {
+        { 0, QStringLiteral("0 вкладок") },
+        { 1, QStringLiteral("1 вкладка") },
+        { 2, QStringLiteral("2 вкладки") },
+        { 5, QStringLiteral("5 вкладок") },
+        { 12, QStringLiteral("12 вкладок") },
+        { 21, QStringLiteral("21 вкладка") },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.count);
+        QList<BrowserTab> tabs;
+        for (int index = 0; index < each.count; ++index)
+            tabs.append(roleTab(QStringLiteral("t%1").arg(index), TabRole::session, QDateTime::currentDateTimeUtc()));
+        SessionScreen screen(tabs);
+        EXPECT_EQ(screen.view->subtitle(), QStringLiteral("Работа · ") + each.phrase + QStringLiteral(" под управлением"));
+        EXPECT_EQ(screen.rowIDs().size(), each.count);
+        EXPECT_EQ(shown<EmptyState>(screen.view.get()).size(), each.count == 0 ? 1 : 0);
+    }
+}
+
+TEST(SessionScreen, TheRoleMenuSetsTheRoleAndTheCurrentRoleStillTakesAnUndoStep)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    SessionScreen screen({ roleTab("first", TabRole::session, now), roleTab("second", TabRole::temporary, now) });
+    QMenu *roles = screen.row(0)->roleMenu();
+    EXPECT_EQ(titles(roles), (QStringList { QStringLiteral("Основная"), QStringLiteral("Сессия"),
+                                 QStringLiteral("Временная"), QStringLiteral("Справочная"), QStringLiteral("Глобальная") }));
+    actionTitled(roles, QStringLiteral("Справочная"))->trigger();
+    EXPECT_EQ(screen.tabs()[0].role, TabRole::reference);
+    EXPECT_EQ(readStateFile().modes[0].tabs[0].role, TabRole::reference);
+
+    screen.store->undo();
+    screen.store->undo();
+    EXPECT_EQ(screen.store->toast(), QStringLiteral("Нечего отменять"));
+    actionTitled(screen.row(1)->roleMenu(), QStringLiteral("Временная"))->trigger();
+    EXPECT_EQ(screen.tabs()[1].role, TabRole::temporary);
+    screen.store->undo();
+    EXPECT_EQ(screen.store->toast(), QStringLiteral("Последнее действие отменено"));
+}
+
+TEST(SessionScreen, TheMoreMenuMovesExcludesAndClosesByTheRowsOwnTab)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    BrowserTab twin = roleTab("same", TabRole::session, now);
+    twin.id = QUuid::createUuid();
+    const QList<BrowserTab> tabs { roleTab("same", TabRole::session, now), twin, roleTab("global", TabRole::global, now),
+        roleTab("moved", TabRole::session, now) };
+    SessionScreen screen(tabs);
+    ASSERT_EQ(tabs[0].url, tabs[1].url);
+
+    // Only modes that are neither archived nor active, in library order.
+    QMenu *more = screen.row(3)->moreMenu();
+    QMenu *move = actionTitled(more, QStringLiteral("Переместить в другой режим"))->menu();
+    EXPECT_EQ(titles(move), (QStringList { QStringLiteral("Чтение"), QStringLiteral("Учёба") }));
+    actionTitled(move, QStringLiteral("Учёба"))->trigger();
+    EXPECT_EQ(screen.store->state().modes[3].tabs.value(0).id, tabs[3].id);
+    EXPECT_EQ(screen.store->toast(), QStringLiteral("Вкладка перемещена в «Учёба»"));
+
+    actionTitled(screen.row(1)->moreMenu(), QStringLiteral("Исключить из Quorvel"))->trigger();
+    EXPECT_EQ(screen.rowIDs(), (QList<QUuid> { tabs[0].id, tabs[2].id }));
+
+    // Nothing is disabled for a global tab: the store refuses.
+    QAction *close = actionTitled(screen.row(1)->moreMenu(), QStringLiteral("Закрыть"));
+    EXPECT_TRUE(close->isEnabled());
+    close->trigger();
+    EXPECT_EQ(screen.store->toast(), QStringLiteral("Защищённые и глобальные вкладки нельзя закрывать"));
+    EXPECT_EQ(screen.rowIDs(), (QList<QUuid> { tabs[0].id, tabs[2].id }));
+    EXPECT_TRUE(screen.row(1)->sleepButton()->isEnabled());
+}
+
+TEST(SessionScreen, RowsShowPinMemoryAndSleepAsTheTabHasThem)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    BrowserTab pinned = roleTab("pinned", TabRole::reference, now);
+    pinned.isPinned = true;
+    BrowserTab asleep = roleTab("asleep", TabRole::session, now);
+    asleep.isSleeping = true;
+    asleep.estimatedMemoryMB = 0;
+    BrowserTab heavy = roleTab("heavy", TabRole::session, now);
+    heavy.estimatedMemoryMB = 1234567;
+    SessionScreen screen({ pinned, asleep, heavy });
+
+    EXPECT_NE(screen.row(0)->pinBadge(), nullptr);
+    EXPECT_EQ(screen.row(1)->pinBadge(), nullptr);
+    EXPECT_TRUE(showsText(screen.row(0), QStringLiteral("—")));
+    EXPECT_TRUE(showsText(screen.row(1), QStringLiteral("~0 МБ")));
+    EXPECT_TRUE(showsText(screen.row(2), QStringLiteral("~1234567 МБ")));
+    EXPECT_EQ(screen.row(0)->sleepButton()->systemName(), QStringLiteral("moon.zzz"));
+    EXPECT_EQ(screen.row(0)->sleepButton()->accessibleName(), QStringLiteral("Усыпить вкладку"));
+    EXPECT_EQ(screen.row(1)->sleepButton()->systemName(), QStringLiteral("sun.max"));
+    EXPECT_EQ(screen.row(1)->sleepButton()->accessibleName(), QStringLiteral("Разбудить вкладку"));
+}
+
+// The menu opens from the keyboard; a publication while it is open rebuilds the table, and the
+// chosen item still reaches the store with its own tab.
+TEST(SessionScreen, APublicationWhileAMenuIsOpen)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<BrowserTab> tabs { roleTab("first", TabRole::session, now), roleTab("second", TabRole::session, now) };
+    SessionScreen screen(tabs);
+    QPointer<SessionTabRow> row = screen.row(1);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        opened = menu != nullptr;
+        screen.store->updateRole(tabs[0].id, TabRole::core);
+        if (menu)
+            actionTitled(menu, QStringLiteral("Исключить из Quorvel"))->trigger();
+    });
+    row->moreButton()->setFocus();
+    QTest::keyClick(row->moreButton(), Qt::Key_Space);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(screen.rowIDs(), QList<QUuid> { tabs[0].id });
+    EXPECT_EQ(screen.tabs().value(0).role, TabRole::core);
+}
+
+TEST(SessionScreen, SaveWindowCapturesThroughTheExtensionAndUndoRestores)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<BrowserTab> tabs { roleTab("kept", TabRole::core, now), roleTab("old", TabRole::session, now) };
+    ConnectedStore connected(extensionHello("edge", chromeAgent), BrowserKind::edge,
+        sessionLibrary(tabs, now));
+    ScreenFixture fixture;
+    auto view = fixture.show(std::make_unique<SessionView>(*connected.store));
+    ASSERT_EQ(view->saveWindowButton()->text(), QStringLiteral("Сохранить окно Microsoft Edge"));
+
+    const QJsonArray window { QJsonObject { { "url", tabs[0].url }, { "nativeID", "7" }, { "title", "kept" },
+                                  { "pinned", false }, { "discarded", false }, { "active", true } },
+        QJsonObject { { "url", "https://new.example/" }, { "nativeID", "8" }, { "title", "new" }, { "pinned", false },
+            { "discarded", false }, { "active", false } } };
+    view->saveWindowButton()->click();
+    serve(*connected.host, connected.harness.clock,
+        { { QStringLiteral("browser.adoptFocusedWindow"), Answer::ok({ { "tabs", window } }) } },
+        [&] { return connected.store->activeMode().tabs.size() == 2 && connected.store->activeMode().tabs[1].url != tabs[1].url; });
+    QList<QUuid> shownIDs;
+    for (const SessionTabRow *row : shown<SessionTabRow>(view.get()))
+        shownIDs.append(row->tab().id);
+    ASSERT_EQ(shownIDs.size(), 2);
+    EXPECT_EQ(shownIDs[0], tabs[0].id); // known tabs keep their identity and role
+    EXPECT_EQ(shown<SessionTabRow>(view.get()).value(1)->tab().url, QStringLiteral("https://new.example/"));
+
+    connected.store->undo();
+    shownIDs.clear();
+    for (const SessionTabRow *row : shown<SessionTabRow>(view.get()))
+        shownIDs.append(row->tab().id);
+    EXPECT_EQ(shownIDs, (QList<QUuid> { tabs[0].id, tabs[1].id }));
+}
+
+// A custom icon is read off the interface thread: a FIFO that no one writes to never holds up the table.
+TEST(SessionScreen, AFifoAsCustomIconDoesNotHoldUpTheTable)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("icon.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    BrowserTab tab = roleTab("fifo", TabRole::session, QDateTime::currentDateTimeUtc());
+    tab.customIconPath = fifo;
+    SessionScreen screen({ tab });
+    EXPECT_EQ(screen.rowIDs(), QList<QUuid> { tab.id });
+    // Painting asks for the icon; the picture comes back at once, drawn with the fallback.
+    EXPECT_FALSE(screen.view->grab().isNull());
+    EXPECT_TRUE(screen.row(0)->isVisible());
+}

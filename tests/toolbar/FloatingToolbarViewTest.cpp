@@ -1,0 +1,320 @@
+#include "ToolbarFixture.h"
+
+#include "ui/toolbar/ToolbarModeLists.h"
+#include "ui/toolbar/ToolbarSearchField.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+// The toolbar's views alone, in a 780 × 64 panel-sized window, over a real store.
+struct ViewFixture {
+    ToolbarFixture base;
+    ToolbarSearchNotices notices;
+    ToolbarViewContext context;
+    std::unique_ptr<FloatingToolbarRootView> root;
+
+    explicit ViewFixture(const PersistedState &library, bool reduceMotion = true)
+        : base(library, reduceMotion)
+        , context { *base.store, base.preferences(), base.clock(), notices, [this] { ++base.mainWindowPresented; } }
+    {
+    }
+
+    FloatingToolbarRootView &show()
+    {
+        root = std::make_unique<FloatingToolbarRootView>(context);
+        base.theme.attach(root.get());
+        root->resize(780, 64);
+        root->show();
+        return *root;
+    }
+    FloatingToolbarView &toolbar() { return *root->toolbar(); }
+    QLineEdit &searchEdit() { return *toolbar().searchField()->lineEdit(); }
+
+    QStringList buttonNames()
+    {
+        QStringList names;
+        for (ToolbarModeButton *button : toolbar().modeButtons())
+            names.append(button->mode().name);
+        return names;
+    }
+    QStringList menuEntries()
+    {
+        QStringList entries;
+        if (!toolbar().overflowButton())
+            return entries;
+        emit toolbar().overflowMenu()->aboutToShow();
+        for (QAction *action : toolbar().overflowMenu()->actions())
+            entries.append(action->text());
+        return entries;
+    }
+    const WorkMode &mode(int index) { return base.store->state().modes[index]; }
+};
+
+QStringList names(std::initializer_list<int> numbers)
+{
+    QStringList result;
+    for (int number : numbers)
+        result.append(QStringLiteral("Режим ") + QString::number(number));
+    return result;
+}
+
+struct ModeRowCase {
+    const char *name;
+    int modes;
+    int active; // index into the library
+    QList<int> archived;
+    QStringList buttons;
+    QStringList menu;
+};
+
+void PrintTo(const ModeRowCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ToolbarModeRow : public testing::TestWithParam<ModeRowCase> { };
+
+} // namespace
+
+TEST_P(ToolbarModeRow, ShowsWhatFitsAndMenusTheRest)
+{
+    const ModeRowCase &row = GetParam();
+    PersistedState library = toolbarLibrary(row.modes, QDateTime::currentDateTimeUtc());
+    for (int index : row.archived)
+        library.modes[index].isArchived = true;
+    library.activeModeID = library.modes[row.active].id;
+    ViewFixture fixture(library);
+    fixture.show();
+    EXPECT_EQ(fixture.buttonNames(), row.buttons);
+    EXPECT_EQ(fixture.menuEntries(), row.menu);
+    EXPECT_EQ(fixture.toolbar().overflowButton() != nullptr, !row.menu.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolbarModeRow,
+    testing::Values(ModeRowCase { "five modes: five buttons, no menu", 5, 0, {}, names({ 1, 2, 3, 4, 5 }), {} },
+        ModeRowCase { "six modes: four buttons and a menu of two", 6, 0, {}, names({ 1, 2, 3, 4 }), names({ 5, 6 }) },
+        ModeRowCase { "seven with the sixth active", 7, 5, {}, names({ 1, 2, 3, 6 }), names({ 4, 5, 7 }) },
+        ModeRowCase { "an archived active mode is never forced in", 8, 5, { 5 }, names({ 1, 2, 3, 4 }),
+            names({ 5, 7, 8 }) },
+        ModeRowCase { "archived modes do not count", 7, 0, { 1, 2 }, names({ 1, 4, 5, 6, 7 }), {} }),
+    [](const testing::TestParamInfo<ModeRowCase> &info) { return std::to_string(info.index); });
+
+TEST(FloatingToolbarView, SearchFindsModesByTabDomainAndWalksTheFirstThreeResults)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    PersistedState library = toolbarLibrary(5, now);
+    library.modes[1].tabs.front().domain = QStringLiteral("docs.github.com");
+    library.modes[3].sessionGoal = QStringLiteral("Разбор GitHub-уведомлений");
+    ViewFixture fixture(library);
+    fixture.show();
+    QSignalSpy began(&fixture.notices, &ToolbarSearchNotices::searchBegan);
+    QSignalSpy switches(fixture.base.store.get(), &AppStore::modeSwitchRequested);
+
+    fixture.toolbar().searchButton()->click();
+    EXPECT_TRUE(fixture.toolbar().isSearching());
+    EXPECT_EQ(began.count(), 1);
+    // The field gets the keyboard 0.05 s later, once the panel has it.
+    EXPECT_FALSE(fixture.searchEdit().hasFocus());
+    fixture.base.advance(50);
+    EXPECT_TRUE(waitUntil([&] { return fixture.searchEdit().hasFocus(); }));
+
+    // An empty query lists every mode; only three are shown and reachable.
+    EXPECT_EQ(fixture.buttonNames(), names({ 1, 2, 3 }));
+    const auto selected = [&] {
+        QList<int> marks;
+        for (ToolbarModeButton *button : fixture.toolbar().modeButtons())
+            marks.append(button->isKeyboardSelected());
+        return marks;
+    };
+    EXPECT_EQ(selected(), (QList<int> { 1, 0, 0 }));
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(&fixture.searchEdit(), Qt::Key_Down);
+    EXPECT_EQ(fixture.toolbar().keyboardSelection(), 0);
+    QTest::keyClick(&fixture.searchEdit(), Qt::Key_Up);
+    EXPECT_EQ(fixture.toolbar().keyboardSelection(), 2);
+
+    // Typing resets the selection; surrounding spaces and capitals do not matter.
+    QTest::keyClicks(&fixture.searchEdit(), QStringLiteral("  GitHub "));
+    EXPECT_EQ(fixture.buttonNames(), names({ 2, 4 }));
+    EXPECT_EQ(fixture.toolbar().keyboardSelection(), 0);
+    QTest::keyClick(&fixture.searchEdit(), Qt::Key_Right);
+    QTest::keyClick(&fixture.searchEdit(), Qt::Key_Right);
+    EXPECT_EQ(fixture.toolbar().keyboardSelection(), 0);
+    QTest::keyClick(&fixture.searchEdit(), Qt::Key_Left);
+    EXPECT_EQ(selected(), (QList<int> { 0, 1 }));
+
+    // Return switches to the selected result and the search stays open.
+    QTest::keyClick(&fixture.searchEdit(), Qt::Key_Return);
+    ASSERT_EQ(switches.count(), 1);
+    EXPECT_EQ(switches.front().front().toUuid(), fixture.mode(3).id);
+    EXPECT_TRUE(fixture.toolbar().isSearching());
+
+    // Nothing matches: the field and the close button only; Return does nothing.
+    fixture.searchEdit().setText(QStringLiteral("нет такого"));
+    EXPECT_TRUE(fixture.buttonNames().isEmpty());
+    QTest::keyClick(&fixture.searchEdit(), Qt::Key_Down);
+    QTest::keyClick(&fixture.searchEdit(), Qt::Key_Return);
+    EXPECT_EQ(switches.count(), 1);
+
+    // Escape ends the search and says so.
+    QSignalSpy ended(&fixture.notices, &ToolbarSearchNotices::searchEnded);
+    QTest::keyClick(&fixture.searchEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(fixture.toolbar().isSearching());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(fixture.searchEdit().text().isEmpty());
+    EXPECT_EQ(fixture.buttonNames(), names({ 1, 2, 3, 4, 5 }));
+
+    // The controller's reset closes it without a word back.
+    fixture.toolbar().beginSearch();
+    fixture.searchEdit().setText(QStringLiteral("x"));
+    emit fixture.notices.searchReset();
+    EXPECT_FALSE(fixture.toolbar().isSearching());
+    EXPECT_TRUE(fixture.searchEdit().text().isEmpty());
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST(FloatingToolbarView, PreviewHelpIsExact)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    WorkMode empty = toolbarMode(QStringLiteral("Пустой"), now, 0);
+    EXPECT_EQ(ToolbarModeLists::previewHelp(empty), QStringLiteral("Пустой · 0 вкладок\n\nНет вкладок"));
+    WorkMode full = toolbarMode(QStringLiteral("Работа"), now, 5);
+    full.sessionGoal = QStringLiteral("Отчёт");
+    EXPECT_EQ(ToolbarModeLists::previewHelp(full),
+        QStringLiteral("Работа · 5 вкладок\nОтчёт\n• Работа 1\n• Работа 2\n• Работа 3\n• Работа 4"));
+}
+
+// Mode names and tab titles come from web pages and users: never markup, never mnemonics.
+TEST(FloatingToolbarView, UserTextStaysPlain)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    PersistedState library = toolbarLibrary(7, now);
+    library.modes[0].name = QStringLiteral("<b>x</b>");
+    library.modes[0].tabs.front().title = QStringLiteral("<img src=x>");
+    library.modes[6].name = QStringLiteral("Чтение & заметки");
+    ViewFixture fixture(library);
+    fixture.show();
+    ToolbarModeButton *first = fixture.toolbar().modeButtons().front();
+    EXPECT_EQ(first->shownName(), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(first->accessibleName(), QStringLiteral("Переключиться на режим «<b>x</b>»"));
+    EXPECT_TRUE(first->toolTip().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
+    EXPECT_TRUE(first->toolTip().contains(QStringLiteral("&lt;img src=x&gt;")));
+    EXPECT_FALSE(first->toolTip().contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(fixture.menuEntries().contains(QStringLiteral("Чтение && заметки")));
+}
+
+TEST(FloatingToolbarView, LongNamesElideInsideTheButton)
+{
+    PersistedState library = toolbarLibrary(3, QDateTime::currentDateTimeUtc());
+    library.modes[1].name = QStringLiteral("Исследование конкурентов и подготовка квартального отчёта");
+    ViewFixture fixture(library);
+    fixture.show();
+    ToolbarModeButton *button = fixture.toolbar().modeButtons()[1];
+    EXPECT_LE(button->width(), 122);
+    EXPECT_TRUE(button->shownName().endsWith(QChar(0x2026)));
+}
+
+TEST(FloatingToolbarView, OpacityAndScaleFollowThePreferences)
+{
+    ViewFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
+    fixture.base.preferences().setValue(PreferenceKeys::toolbarOpacity, 0.5);
+    fixture.base.preferences().setValue(PreferenceKeys::toolbarScale, 0.0);
+    FloatingToolbarRootView &root = fixture.show();
+    // Only the background: the buttons are drawn on top at full strength.
+    EXPECT_DOUBLE_EQ(fixture.toolbar().backgroundOpacity(), 0.5);
+    // A stored 0 is the smallest scale here, while the panel takes it as 1.0.
+    EXPECT_DOUBLE_EQ(root.contentScale(), 0.85);
+    EXPECT_EQ(fixture.toolbar().geometry(), QRect(110, 5, 561, 54));
+
+    // Out of range or unreadable opacities are clamped, not passed to the painter.
+    for (const auto &[stored, expected] : { std::pair { "3", 1.0 }, { "-1", 0.0 }, { "nan", 0.0 } }) {
+        fixture.base.preferences().setText(QStringLiteral("toolbarOpacity"), QString::fromLatin1(stored));
+        EXPECT_DOUBLE_EQ(fixture.toolbar().backgroundOpacity(), expected) << stored;
+    }
+    fixture.base.preferences().setValue(PreferenceKeys::toolbarScale, 1.15);
+    EXPECT_DOUBLE_EQ(root.contentScale(), 1.15);
+    EXPECT_EQ(fixture.toolbar().modeButtons().front()->height(), 41);
+}
+
+TEST(FloatingToolbarView, PinCollapseAndPaletteDoTheirJobs)
+{
+    ViewFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
+    FloatingToolbarRootView &root = fixture.show();
+    Preferences &preferences = fixture.base.preferences();
+
+    fixture.toolbar().pinButton()->click();
+    EXPECT_TRUE(preferences.value(PreferenceKeys::toolbarPinned));
+    EXPECT_EQ(fixture.toolbar().pinButton()->symbol(), QStringLiteral("pin.fill"));
+    EXPECT_EQ(fixture.toolbar().pinButton()->accessibleName(), QStringLiteral("Открепить панель"));
+    fixture.toolbar().pinButton()->click();
+    EXPECT_FALSE(preferences.value(PreferenceKeys::toolbarPinned));
+
+    fixture.toolbar().paletteButton()->click();
+    EXPECT_EQ(fixture.base.mainWindowPresented, 1);
+    EXPECT_TRUE(fixture.base.store->isCommandPalettePresented());
+
+    fixture.toolbar().collapseButton()->click();
+    EXPECT_TRUE(preferences.value(PreferenceKeys::toolbarCompact));
+    ASSERT_TRUE(root.compactButton());
+    EXPECT_FALSE(root.toolbar());
+    EXPECT_EQ(root.compactButton()->accessibleName(), QStringLiteral("Развернуть панель Quorvel"));
+    root.compactButton()->click();
+    EXPECT_FALSE(preferences.value(PreferenceKeys::toolbarCompact));
+    EXPECT_TRUE(root.toolbar());
+}
+
+// While the browser switches, the modes cannot be clicked and a progress indicator stands in for
+// the palette button; afterwards the highlight slides to the new mode.
+TEST(FloatingToolbarView, ASwitchDisablesTheModesAndMovesTheHighlight)
+{
+    PersistedState library = toolbarLibrary(3, QDateTime::currentDateTimeUtc());
+    // Without the extension the switch opens a window of an installed browser program.
+    library.selectedBrowser = BrowserKind::chromium;
+    ViewFixture fixture(library, false);
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        GTEST_SKIP() << "chromium is missing (scripts/setup.sh installs it)";
+    fixture.base.preferences().setValue(PreferenceKeys::toolbarSoundFeedback, true);
+    fixture.show();
+    const QRectF before = fixture.toolbar().highlightRect();
+    EXPECT_EQ(before, QRectF(QRect(fixture.toolbar().modeButtons()[0]->mapTo(&fixture.toolbar(), QPoint()),
+                           fixture.toolbar().modeButtons()[0]->size())));
+
+    struct Seen {
+        bool modesEnabled;
+        bool progressShown;
+        bool paletteShown;
+    };
+    QList<Seen> seen;
+    QObject::connect(fixture.base.store.get(), &AppStore::switchingBrowserChanged, [&] {
+        if (!fixture.base.store->isSwitchingBrowser())
+            return;
+        seen.append({ fixture.toolbar().modeButtons()[1]->isEnabled(),
+            !fixture.toolbar().progressIndicator()->isHidden(), !fixture.toolbar().paletteButton()->isHidden() });
+    });
+    // The switch waits for the first discovery of the browsers.
+    ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->connections().isEmpty(); }));
+    fixture.toolbar().modeButtons()[1]->click();
+    ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->isSwitchingBrowser(); }));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen.front().modesEnabled);
+    EXPECT_TRUE(seen.front().progressShown);
+    EXPECT_FALSE(seen.front().paletteShown);
+
+    EXPECT_EQ(fixture.base.store->activeMode().id, fixture.mode(1).id);
+    EXPECT_TRUE(fixture.toolbar().modeButtons()[1]->isActive());
+    EXPECT_TRUE(fixture.toolbar().modeButtons()[1]->isEnabled());
+    EXPECT_TRUE(fixture.toolbar().isHighlightMoving());
+    EXPECT_TRUE(waitUntil([&] { return !fixture.toolbar().isHighlightMoving(); }));
+    ToolbarModeButton *active = fixture.toolbar().modeButtons()[1];
+    EXPECT_EQ(fixture.toolbar().highlightRect(), QRectF(QRect(active->mapTo(&fixture.toolbar(), QPoint()), active->size())));
+}
