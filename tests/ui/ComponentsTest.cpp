@@ -211,3 +211,41 @@ TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)
 }
 
 } // namespace
+
+namespace {
+
+// Icon buttons say when they cannot act (a tab's disabled remove button) and when they have the
+// keyboard.
+TEST(Components, IconButtonsShowWhenDisabledAndWhenFocused)
+{
+    DesignFixture fixture;
+    fixture.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window.get()));
+    fixture.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    const QuorvelPalette &tokens = QuorvelPalette::light();
+    const QColor ground = tokens.backgroundPrimary;
+    QWidget *buttons[] = {
+        new IconButton(QStringLiteral("trash"), QStringLiteral("Удалить"), fixture.window.get()),
+    };
+    for (QWidget *button : buttons) {
+        SCOPED_TRACE(button->metaObject()->className());
+        button->resize(button->sizeHint());
+        button->show();
+        const QImage enabled = paintedOver(button, ground);
+        button->setEnabled(false);
+        const QImage disabled = paintedOver(button, ground);
+        // The darkest ink (the primary fill, the symbol) fades towards the light ground.
+        EXPECT_GT(darkestGrey(disabled, button->rect()), darkestGrey(enabled, button->rect()) + 40);
+        button->setEnabled(true);
+
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        const QImage focused = paintedOver(button, ground);
+        const QPoint edge(button->width() / 2, 1);
+        EXPECT_TRUE(near(focused.pixelColor(edge), tokens.borderStrong, 30));
+        EXPECT_FALSE(near(focused.pixelColor(edge), enabled.pixelColor(edge), 10));
+    }
+}
+
+} // namespace

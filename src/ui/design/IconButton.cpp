@@ -88,9 +88,16 @@ void IconButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     m_pressStyle->transform(painter, bounds);
+    if (!isEnabled())
+        painter.setOpacity(0.4);
     painter.fillPath(ContinuousShape::roundedRect(bounds, 8),
         mixed(tokens.backgroundSecondary, tokens.backgroundTertiary, m_hoverProgress));
     SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
+    if (hasFocus()) {
+        painter.setPen(QPen(tokens.borderStrong, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(1, 1, -1, -1), 8));
+    }
 }
 
 } // namespace Quorvel

@@ -318,3 +318,32 @@ TEST(ModeEditorTabList, ARefusedImageLeavesTheEarlierIconAndTheDraft)
 }
 
 } // namespace
+
+namespace {
+
+// The widgets Tab visits from start, in order, until it comes back.
+QList<QWidget *> tabChain(QWidget *start)
+{
+    QList<QWidget *> chain;
+    for (QWidget *each = start->nextInFocusChain(); each && each != start; each = each->nextInFocusChain()) {
+        if ((each->focusPolicy() & Qt::TabFocus) && each->isVisibleTo(start->window()) && each->isEnabled())
+            chain.append(each);
+    }
+    return chain;
+}
+
+TEST(ModeEditorTabList, TabFollowsTheListOrderAndEndsAtTheAddField)
+{
+    TabList fixture;
+    fixture.model->selectAll(); // shows the selection bar
+    EXPECT_TRUE(dropText(fixture.row("A"), formatUuid(fixture.id("D")))); // D, A, B, C
+    const QList<QWidget *> chain = tabChain(fixture.sheet->nameField());
+    const auto at = [&](QWidget *widget) { return chain.indexOf(widget); };
+    EXPECT_LT(at(fixture.sheet->nameField()), at(fixture.tabs->selectAllButton()));
+    EXPECT_LT(at(fixture.tabs->groupField()), at(fixture.row("D")));
+    EXPECT_LT(at(fixture.row("D")->titleField()), at(fixture.row("A")));
+    EXPECT_LT(at(fixture.row("A")->removeButton()), at(fixture.row("B")->titleField()));
+    EXPECT_LT(at(fixture.row("C")->removeButton()), at(fixture.tabs->addField()));
+}
+
+} // namespace

@@ -182,6 +182,7 @@ TEST(ModeEditor, TypingKeepsFocusCursorAndTextWhileTheStoreChanges)
     QLineEdit *title = row->titleField();
     title->setFocus();
     ASSERT_TRUE(title->hasFocus());
+    title->end(false);
     QTest::keyClicks(title, QStringLiteral("xyz"));
     title->setCursorPosition(2);
 

@@ -5,7 +5,6 @@
 #include "ui/design/SectionHeading.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/screens/common/CompactTabRow.h"
-#include "ui/screens/common/ElidedLabel.h"
 #include "ui/screens/modes/ModeEditorView.h"
 #include "ui/screens/modes/ModeListRow.h"
 #include "ui/screens/modes/ModeOverviewCard.h"
@@ -47,7 +46,7 @@ struct Library : ModesFixture {
     {
         QStringList names;
         for (ModeListRow *row : view->rows())
-            names.append(row->nameLabel()->fullText());
+            names.append(row->nameLabel()->text());
         return names.join(QLatin1Char(' '));
     }
     ModeListRow *row(const QString &name) const { return view->row(ids.value(name)); }
@@ -68,7 +67,7 @@ TEST(ModesView, ListsTheTreeWithArchivedModesFadedAndTheActiveOneMarked)
     EXPECT_DOUBLE_EQ(fixture.row("A")->opacity(), 1.0);
     EXPECT_TRUE(fixture.row("D")->showsActiveDot());
     EXPECT_FALSE(fixture.row("A")->showsActiveDot());
-    EXPECT_EQ(fixture.row("A")->subtitleLabel()->fullText(), QStringLiteral("1 вкладка · Сон · подрежимов: 2"));
+    EXPECT_EQ(fixture.row("A")->subtitleLabel()->text(), QStringLiteral("1 вкладка · Сон · подрежимов: 2"));
     // The selection starts at the active mode.
     EXPECT_EQ(view.selected().name, QStringLiteral("D"));
     EXPECT_TRUE(fixture.row("D")->shown().isSelected);
@@ -298,7 +297,7 @@ TEST(ModesView, TheEditorOpensFromTheOverviewOverTheWindow)
     editor->nameField()->setText(QStringLiteral("Чтение"));
     emit editor->nameField()->textEdited(QStringLiteral("Чтение"));
     editor->saveButton()->click();
-    EXPECT_EQ(fixture.row("Reading")->nameLabel()->fullText(), QStringLiteral("Чтение"));
+    EXPECT_EQ(fixture.row("Reading")->nameLabel()->text(), QStringLiteral("Чтение"));
     EXPECT_EQ(view.overview()->nameLabel()->text(), QStringLiteral("Чтение"));
 }
 

@@ -33,7 +33,8 @@ void AccentSwatch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QuorvelPalette &tokens = Theme::paletteFor(this);
     const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
-    painter.setPen(Qt::NoPen);
+    // A hairline in the outline colour keeps the darkest swatch visible on a dark card.
+    painter.setPen(QPen(tokens.borderPrimary, 1));
     painter.setBrush(ModeDraftRules::color(m_hex));
     painter.drawEllipse(circle);
     if (m_ringed) {

@@ -50,6 +50,8 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     setAccessibleName(tab.title);
 
     m_title->setFrame(false);
+    // The title reads as text on the row until it is edited; the row's own fill shows through.
+    m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_title->setPlaceholderText(QStringLiteral("Название"));
     m_title->setAccessibleName(QStringLiteral("Название"));
     m_title->setFont(QuorvelType::sans(13, QFont::Medium));
@@ -95,6 +97,7 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     down->setContext(Qt::WidgetWithChildrenShortcut);
     connect(down, &QShortcut::activated, this, [this] { moveWithNeighbour(false); });
 
+    m_title->setCursorPosition(0);
     display(tab, false, true);
 }
 
@@ -102,8 +105,12 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
 {
     m_tab = tab;
     // Only what differs is set, so a field being typed in keeps its cursor and selection.
-    if (m_title->text() != tab.title)
+    if (m_title->text() != tab.title) {
         m_title->setText(tab.title);
+        // A long title shows its start, not its end, until someone edits it.
+        if (!m_title->hasFocus())
+            m_title->setCursorPosition(0);
+    }
     if (m_url->fullText() != tab.url)
         m_url->setFullText(tab.url);
     const int role = m_role->findData(int(tab.role));
@@ -129,6 +136,11 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
         m_first = first;
         update();
     }
+}
+
+QList<QWidget *> ModeEditorTabRow::focusOrder() const
+{
+    return { const_cast<ModeEditorTabRow *>(this), m_box, m_title, m_role, m_group, m_chooseIcon, m_remove };
 }
 
 QString ModeEditorTabRow::urlText() const

@@ -27,6 +27,8 @@ public:
     ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab, QWidget *parent = nullptr);
 
     const QUuid &tabID() const { return m_tab.id; }
+    // The row's controls in reading order, for the sheet's tab order.
+    QList<QWidget *> focusOrder() const;
     void display(const BrowserTab &tab, bool selected, bool first);
 
     IconButton *selectionBox() const { return m_box; }

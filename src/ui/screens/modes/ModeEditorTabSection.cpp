@@ -65,25 +65,28 @@ ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *pare
     heading->addWidget(m_count, 0, Qt::AlignVCenter);
     column->addLayout(heading);
 
+    // The selection's actions take a line of their own under the two that are always there, so the
+    // bar never makes the sheet wider than it is.
     auto *bar = new QHBoxLayout;
     bar->setSpacing(10);
     bar->addWidget(m_selectAll);
     bar->addWidget(m_clean);
+    bar->addStretch(1);
+    column->addLayout(bar);
     auto *selectionRow = new QHBoxLayout(m_selectionBar);
     selectionRow->setContentsMargins(0, 0, 0, 0);
     selectionRow->setSpacing(10);
-    selectionRow->addWidget(new VerticalRule);
     m_groupField->setPlaceholderText(QStringLiteral("Группа / подрежим"));
     m_groupField->setAccessibleName(QStringLiteral("Группа / подрежим"));
     m_groupField->setFixedWidth(160);
     m_groupField->setMinimumHeight(30);
     selectionRow->addWidget(m_groupField);
     selectionRow->addWidget(m_applyGroup);
+    selectionRow->addWidget(new VerticalRule);
     selectionRow->addWidget(m_roleButton);
     selectionRow->addWidget(m_deleteSelected);
-    bar->addWidget(m_selectionBar);
-    bar->addStretch(1);
-    column->addLayout(bar);
+    selectionRow->addStretch(1);
+    column->addWidget(m_selectionBar);
 
     for (const EnumCase<TabRole> &role : enumCases<TabRole>()) {
         QAction *action = m_roleMenu->addAction(escapedAction(title(role.value)));
@@ -185,6 +188,17 @@ void ModeEditorTabSection::sync()
         each.value()->deleteLater();
         each = m_rows.erase(each);
     }
+    // Tabbing reads the sheet top to bottom: the bar, every row in list order, then the add field.
+    QWidget *previous = m_deleteSelected;
+    for (ModeEditorTabRow *row : rows()) {
+        for (QWidget *control : row->focusOrder()) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+    QWidget::setTabOrder(previous, m_addField);
+    QWidget::setTabOrder(m_addField, m_addButton);
+
     m_empty->setVisible(tabs.isEmpty());
     m_count->setText(RussianText::tabs(tabs.size()));
     m_selectionBar->setVisible(!selected.isEmpty());

@@ -16,6 +16,7 @@
 #include "ui/screens/modes/ModeTree.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -157,6 +158,14 @@ ModeEditorView::ModeEditorView(AppStore &store, const WorkMode &mode, QWidget *p
     connect(&m_store, &AppStore::stateChanged, this, &ModeEditorView::refreshParents);
     refreshParents();
     refreshFromDraft();
+
+    // The cards were put together before they joined the sheet, so their content took the look of
+    // no theme (layouts polish widgets early); now that the sheet hangs under the window, every
+    // part re-reads it.
+    for (QWidget *child : findChildren<QWidget *>()) {
+        QEvent change(Theme::changeEventType());
+        QCoreApplication::sendEvent(child, &change);
+    }
 }
 
 QWidget *ModeEditorView::makeHeader()
@@ -198,7 +207,7 @@ QWidget *ModeEditorView::makeBasicsCard()
 
     m_name = textField(QStringLiteral("Название режима"), draft.name);
     m_goal = textField(QStringLiteral("Цель текущей сессии"), draft.sessionGoal);
-    m_symbol = textField(QStringLiteral("Имя символа SF Symbols"), draft.symbol);
+    m_symbol = textField(QStringLiteral("Имя символа"), draft.symbol);
     column->addWidget(captioned(QStringLiteral("Название режима"), m_name));
     column->addWidget(captioned(QStringLiteral("Цель текущей сессии"), m_goal));
     connect(m_name, &QLineEdit::textEdited, this,
@@ -219,7 +228,7 @@ QWidget *ModeEditorView::makeBasicsCard()
     });
     auto *symbolRow = new QHBoxLayout;
     symbolRow->setSpacing(12);
-    symbolRow->addWidget(captioned(QStringLiteral("Имя символа SF Symbols"), m_symbol), 3);
+    symbolRow->addWidget(captioned(QStringLiteral("Имя символа"), m_symbol), 3);
     symbolRow->addWidget(captioned(QStringLiteral("Стратегия"), m_strategy), 2);
     column->addLayout(symbolRow);
 

@@ -64,7 +64,7 @@ private:
     ModeEditorModel *m_model;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_goal = nullptr;
-    QLineEdit *m_symbol = nullptr;
+    QLineEdit *m_symbol = nullptr; // a symbol name as the symbol table spells it ("briefcase")
     QComboBox *m_strategy = nullptr;
     QComboBox *m_parent = nullptr;
     TokenLabel *m_parentExplanation = nullptr;

@@ -5,7 +5,6 @@
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
-#include "ui/screens/common/ElidedLabel.h"
 #include "ui/screens/modes/DragHandle.h"
 #include "ui/screens/modes/ModeSymbolView.h"
 #include "ui/screens/modes/ModeTree.h"
@@ -49,10 +48,10 @@ ModeListRow::ModeListRow(const Shown &shown, QWidget *parent)
     , m_layout(new QHBoxLayout(this))
     , m_handle(new DragHandle(shown.mode.id, 16, QStringLiteral("Перетащите режим")))
     , m_symbol(new ModeSymbolView(shown.mode.symbol, { QSize(24, 24), 13, QFont::Normal }))
-    , m_name(new ElidedLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
+    , m_name(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
     , m_badge(
           new TokenLabel(QStringLiteral("АРХИВ"), QuorvelType::sans(11, QFont::DemiBold), TokenLabel::Colour::tertiary))
-    , m_subtitle(new ElidedLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_subtitle(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
     , m_dot(new ActiveDot)
     , m_fade(new QGraphicsOpacityEffect(this))
     , m_press(new QuorvelInteractiveButtonStyle(this))
@@ -60,12 +59,17 @@ ModeListRow::ModeListRow(const Shown &shown, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Names and subtitles wrap rather than being cut: the list is narrow, but it can grow down.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_name->setWordWrap(true);
+    m_subtitle->setWordWrap(true);
 
     auto *nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
     nameLine->addWidget(m_name, 1);
-    nameLine->addWidget(m_badge);
+    nameLine->addWidget(m_badge, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addLayout(nameLine);
@@ -85,13 +89,10 @@ void ModeListRow::display(const Shown &shown)
     m_shown = shown;
     m_handle->setID(shown.mode.id);
     m_symbol->setName(shown.mode.symbol);
-    m_name->setFullText(shown.mode.name);
-    m_subtitle->setFullText(shown.subtitle);
+    m_name->setText(shown.mode.name);
+    m_subtitle->setText(shown.subtitle);
     m_badge->setVisible(shown.mode.isArchived);
-    // The dot's place is kept so that names line up whether or not a mode is active.
-    QSizePolicy keep = m_dot->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_dot->setSizePolicy(keep);
+    // Rows of other modes give the dot's place to their names: the list is narrow.
     m_dot->setVisible(shown.isActive);
     m_layout->setContentsMargins(
         padding + std::min(shown.depth, ModeTree::maximumDepth) * indentPerLevel, padding, padding, padding);

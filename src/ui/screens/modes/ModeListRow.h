@@ -10,7 +10,6 @@ class QHBoxLayout;
 namespace Quorvel {
 
 class DragHandle;
-class ElidedLabel;
 class ModeSymbolView;
 class QuorvelInteractiveButtonStyle;
 class TokenLabel;
@@ -37,8 +36,8 @@ public:
     void display(const Shown &shown);
 
     DragHandle *handle() const { return m_handle; }
-    ElidedLabel *nameLabel() const { return m_name; }
-    ElidedLabel *subtitleLabel() const { return m_subtitle; }
+    TokenLabel *nameLabel() const { return m_name; }
+    TokenLabel *subtitleLabel() const { return m_subtitle; }
     bool showsArchiveBadge() const;
     bool showsActiveDot() const;
     qreal opacity() const;
@@ -61,9 +60,9 @@ private:
     QHBoxLayout *m_layout;
     DragHandle *m_handle;
     ModeSymbolView *m_symbol;
-    ElidedLabel *m_name;
+    TokenLabel *m_name;
     TokenLabel *m_badge;
-    ElidedLabel *m_subtitle;
+    TokenLabel *m_subtitle;
     QWidget *m_dot;
     QGraphicsOpacityEffect *m_fade;
     QuorvelInteractiveButtonStyle *m_press;

@@ -60,6 +60,8 @@ ModesView::ModesView(AppStore &store, QWidget *parent)
     for (ModePolicyCard *card : m_policies)
         grid->addWidget(card);
     right->addLayout(grid);
+    // The list is often the taller column; the cards on the right keep their own heights.
+    right->addStretch(1);
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(20);
@@ -139,6 +141,15 @@ void ModesView::refresh()
         each.value()->deleteLater();
         each = m_rows.erase(each);
     }
+
+    // Tabbing reads the page: import, the list in tree order, create, then the overview's actions.
+    QWidget *previous = m_import;
+    for (ModeListRow *row : rows()) {
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    QWidget::setTabOrder(previous, m_create);
+    QWidget::setTabOrder(m_create, m_overview->activateButton());
 
     m_overview->display(shown);
     m_policies[0]->display(QStringLiteral("Стратегия: ") + Quorvel::title(shown.strategy),
