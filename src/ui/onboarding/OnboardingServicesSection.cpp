@@ -227,7 +227,7 @@ void ServicesSection::refresh()
     if (m_url->text() != m_wizard.customServiceURL())
         m_url->setText(m_wizard.customServiceURL());
     m_logo->setText(m_wizard.customServiceIconPath() ? QStringLiteral("Выбран") : QStringLiteral("Логотип"));
-    m_add->setEnabled(m_wizard.canAddCustomService());
+    setButtonEnabled(m_add, m_wizard.canAddCustomService());
     m_error->setText(m_wizard.customServiceError().value_or(QString()));
     m_error->setVisible(m_wizard.customServiceError().has_value());
 }
