@@ -76,11 +76,10 @@ private:
 
 QLineEdit *formField(const QString &placeholder, QWidget *parent)
 {
-    auto *field = new QLineEdit(parent);
-    field->setPlaceholderText(placeholder);
+    auto *field = new OnboardingLineEdit(placeholder, parent);
     field->setAccessibleName(placeholder);
     field->setFont(QuorvelType::sans(13, QFont::Normal));
-    field->setMinimumHeight(32);
+    field->setFixedHeight(38);
     return field;
 }
 
