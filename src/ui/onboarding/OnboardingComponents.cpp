@@ -9,6 +9,7 @@
 #include "ui/design/assets/SymbolImages.h"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMouseEvent>
@@ -30,6 +31,17 @@ void paintRoundedPanel(QPainter &painter, const QRectF &rect, qreal radius, cons
         painter.drawPath(shape);
     }
     painter.restore();
+}
+
+void setButtonEnabled(QAbstractButton *button, bool enabled)
+{
+    button->setEnabled(enabled);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(button->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(button);
+        button->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(enabled ? 1.0 : 0.4);
 }
 
 void clearLayout(QLayout *layout)

@@ -143,6 +143,9 @@ private:
 void paintRoundedPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &border,
     qreal borderWidth = 1);
 
+// Enables or disables a button and shows which: a disabled one is drawn faded.
+void setButtonEnabled(QAbstractButton *button, bool enabled);
+
 // Removes every item of a layout, deleting its widgets.
 void clearLayout(QLayout *layout);
 

@@ -325,10 +325,10 @@ void ProfileStep::refresh()
         const QSignalBlocker blocker(m_workday);
         m_workday->setCurrentIndex(hourIndex);
     }
-    if (answers.monitorCount >= 1 && answers.monitorCount <= 4) {
-        m_monitors->setSpecialValueText(QString());
-        m_monitors->setValue(int(answers.monitorCount));
-    }
+    // A restored count outside 1…4 is shown as it is; the next step brings it back into range.
+    const int monitors = int(std::clamp<qint64>(answers.monitorCount, -99, 99));
+    m_monitors->setRange(std::min(1, monitors), std::max(4, monitors));
+    m_monitors->setValue(monitors);
     m_showing = false;
 }
 

@@ -76,11 +76,10 @@ private:
 
 QLineEdit *formField(const QString &placeholder, QWidget *parent)
 {
-    auto *field = new QLineEdit(parent);
-    field->setPlaceholderText(placeholder);
+    auto *field = new OnboardingLineEdit(placeholder, parent);
     field->setAccessibleName(placeholder);
     field->setFont(QuorvelType::sans(13, QFont::Normal));
-    field->setMinimumHeight(32);
+    field->setFixedHeight(38);
     return field;
 }
 
@@ -227,7 +226,7 @@ void ServicesSection::refresh()
     if (m_url->text() != m_wizard.customServiceURL())
         m_url->setText(m_wizard.customServiceURL());
     m_logo->setText(m_wizard.customServiceIconPath() ? QStringLiteral("Выбран") : QStringLiteral("Логотип"));
-    m_add->setEnabled(m_wizard.canAddCustomService());
+    setButtonEnabled(m_add, m_wizard.canAddCustomService());
     m_error->setText(m_wizard.customServiceError().value_or(QString()));
     m_error->setVisible(m_wizard.customServiceError().has_value());
 }

@@ -314,9 +314,11 @@ void OnboardingView::refresh()
     m_hint->setText(m_wizard->footerHint());
     if (step == OnboardingWizard::lastStep) {
         m_primary->setText(m_wizard->isFinishing() ? QStringLiteral("Сохраняем…") : QStringLiteral("Начать работу"));
-        m_primary->setEnabled(!m_wizard->isFinishing() && !m_wizard->answers().previewModes.isEmpty());
+        setButtonEnabled(m_primary, !m_wizard->isFinishing() && !m_wizard->answers().previewModes.isEmpty());
     } else {
         m_primary->setText(QStringLiteral("Продолжить"));
+        // Only the answers fade the button; the short lock of a step change does not flicker it.
+        setButtonEnabled(m_primary, m_wizard->canContinue());
         m_primary->setEnabled(m_wizard->canContinue() && !m_wizard->isTransitioning());
     }
     m_primary->updateGeometry();
@@ -349,6 +351,9 @@ void OnboardingView::askBeforeReplacing()
     QPushButton *cancel = box->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    // The long sentence reads as a paragraph, not as a narrow column.
+    if (auto *detail = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        detail->setMinimumWidth(420);
     connect(box, &QMessageBox::finished, this, [this, box, replace] {
         if (box->clickedButton() == replace)
             m_wizard->finish(true);

@@ -304,8 +304,7 @@ void WorkspaceStep::buildWindows()
         QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary, empty);
     promise->setAlignment(Qt::AlignCenter);
     promise->setWordWrap(true);
-    promise->setMaximumWidth(560);
-    centre->addWidget(promise, 0, Qt::AlignHCenter);
+    centre->addWidget(promise);
     m_scanButton = new QuorvelButton(QString(), QuorvelButton::Kind::primary, empty);
     connect(m_scanButton, &QAbstractButton::clicked, &wizard(), &OnboardingWizard::scanWindows);
     centre->addWidget(m_scanButton, 0, Qt::AlignHCenter);
@@ -369,7 +368,7 @@ void WorkspaceStep::refresh()
     const std::optional<QString> unavailable = wizard().captureUnavailableReason();
     if (m_scanSubtitle) {
         m_scanButton->setText(answers.windowDrafts.isEmpty() ? QStringLiteral("Найти окна") : QStringLiteral("Обновить"));
-        m_scanButton->setEnabled(!wizard().isScanning() && !unavailable);
+        setButtonEnabled(m_scanButton, !wizard().isScanning() && !unavailable);
         m_scanSubtitle->setText(answers.windowDrafts.isEmpty()
                 ? QStringLiteral("Необязательно: распределим текущие вкладки по новым режимам.")
                 : RussianText::tabs(wizard().capturedWebTabCount()) + QStringLiteral(" будет учтено"));
@@ -386,6 +385,7 @@ void WorkspaceStep::refresh()
             auto *name = new TokenLabel(mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary,
                 m_existingCard);
             name->setTextFormat(Qt::PlainText);
+            name->setWordWrap(true);
             row->addWidget(name, 1);
             row->addWidget(new TokenLabel(RussianText::tabs(mode.tabs.size()), QuorvelType::sans(12, QFont::Normal),
                 TokenLabel::Colour::secondary, m_existingCard));
@@ -404,7 +404,7 @@ void WorkspaceStep::refreshWindows()
     m_windowList->setVisible(!empty);
     const QString browser = displayName(answers.selectedBrowser);
     m_scanButton->setText(wizard().isScanning() ? QStringLiteral("Ищем…") : QStringLiteral("Найти окна ") + browser);
-    m_scanButton->setEnabled(!wizard().isScanning() && !unavailable);
+    setButtonEnabled(m_scanButton, !wizard().isScanning() && !unavailable);
     // The reason a capture cannot work here, else the last capture's failure.
     const QString note = unavailable ? *unavailable : wizard().scanError().value_or(QString());
     m_scanNote->setText(note);

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -333,4 +334,36 @@ TEST(OnboardingSteps, KeyboardMovesThroughTheStepAndTheRail)
     zero->setFocus();
     QTest::keyClick(zero, Qt::Key_Space);
     EXPECT_EQ(screen.wizard().step(), 0);
+}
+
+// Showing a restored draft writes nothing and shows its values as they are, out of range or not.
+TEST(OnboardingSteps, ShowingARestoredDraftWritesNothing)
+{
+    WizardScreen screen;
+    OnboardingDraft draft = OnboardingWizard::defaultAnswers();
+    draft.step = 3;
+    draft.furthestStep = 3;
+    draft.monitorCount = 7;
+    draft.structure = WorkspaceStructure::projects;
+    draft.projectCount = 8;
+    writeSealedState(twoModeLibrary(screen.harness.clock.now())); // the key the draft is sealed with
+    QFile::remove(stateFilePath());
+    OnboardingDraftRepository::create().save(draft);
+    screen.harness.preferences.setValue(PreferenceKeys::onboardingDraftSchema, qint64(2));
+    const QByteArray stored = readFile(draftPath());
+    screen.open();
+    ASSERT_EQ(screen.wizard().step(), 3);
+    auto *workspace = screen.step<WorkspaceStep>();
+    ASSERT_TRUE(workspace);
+    EXPECT_TRUE(texts(workspace).contains(QStringLiteral("8 проектов")));
+    EXPECT_EQ(readFile(draftPath()), stored);
+    // The jump itself is saved; the shown values are not changed by it.
+    screen.wizard().jump(2);
+    screen.harness.clock.advance(OnboardingWizard::transitionLock);
+    auto *spin = screen.view()->currentStep()->findChild<QSpinBox *>();
+    ASSERT_TRUE(spin);
+    EXPECT_EQ(spin->value(), 7);
+    const OnboardingDraft saved = *OnboardingDraftRepository::create().load();
+    EXPECT_EQ(saved.monitorCount, 7);
+    EXPECT_EQ(saved.projectCount, 8);
 }

@@ -226,6 +226,14 @@ int main(int argc, char **argv)
                     shown->contentArea()->verticalScrollBar()->maximum());
             }
             save(QStringLiteral("step%1").arg(step));
+            if (step == 3) {
+                // The services and, at the end, the live preview.
+                QScrollBar *bar = shown->contentArea()->verticalScrollBar();
+                bar->setValue(bar->maximum() / 2);
+                save(QStringLiteral("step3-services"));
+                bar->setValue(bar->maximum());
+                save(QStringLiteral("step3-preview"));
+            }
         }
         // The question before the stored library is replaced.
         shown->primaryButton()->click();
@@ -263,6 +271,7 @@ int main(int argc, char **argv)
         shown = restart(false);
         go(shown, 3);
         shown->wizard().setServiceSearch(QStringLiteral("нет такого"));
+        shown->contentArea()->verticalScrollBar()->setValue(shown->contentArea()->verticalScrollBar()->maximum() / 2);
         save(QStringLiteral("workspace-automatic-nothing-found"));
     };
 
