@@ -82,9 +82,9 @@ struct Desktop {
 
     bool start()
     {
-        server.start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                 QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp") });
+        server.start(QStringLiteral("Xvfb"),
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
         QByteArray number;
         QElapsedTimer started;
         started.start();
@@ -101,23 +101,27 @@ struct Desktop {
         windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
         for (int attempt = 0; attempt < 200; ++attempt) {
             QString check;
-            if (run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") }, &check)
+            if (run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") },
+                    &check)
                 && check.contains(QLatin1String("window id")))
                 break;
             QThread::msleep(50);
         }
-        browser.start(QStringLiteral("xmessage"), { QStringLiteral("-name"), QStringLiteral("standin"), QStringLiteral("-geometry"),
-                                                     QStringLiteral("1000x640+200+100"), QString() });
+        browser.start(QStringLiteral("xmessage"),
+            { QStringLiteral("-name"), QStringLiteral("standin"), QStringLiteral("-geometry"),
+                QStringLiteral("1000x640+200+100"), QString() });
         QString found;
-        if (!run(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--classname"), QStringLiteral("standin") },
+        if (!run(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--classname"), QStringLiteral("standin") },
                 &found)) {
             std::printf("toolbar benchmark: the stand-in browser window did not appear\n");
             return false;
         }
         browserID = found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-        run(QStringLiteral("xdotool"), { QStringLiteral("set_window"), QStringLiteral("--classname"), QStringLiteral("chromium"),
-                                          QStringLiteral("--class"), QStringLiteral("Chromium"), browserID });
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("set_window"), QStringLiteral("--classname"), QStringLiteral("chromium"),
+                QStringLiteral("--class"), QStringLiteral("Chromium"), browserID });
         run(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), browserID });
         run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("20"), QStringLiteral("20") });
         return !browserID.isEmpty();

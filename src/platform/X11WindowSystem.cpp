@@ -320,7 +320,13 @@ void X11WindowSystem::takeQueuedEvents()
     if (any && !m_announcing) {
         m_announcing = true;
         // Announced from the event loop, never from inside the caller's query.
-        QMetaObject::invokeMethod(this, [this] { m_announcing = false; announce(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_announcing = false;
+                announce();
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -34,11 +34,15 @@ public:
     {
         m_process.start(QStringLiteral("xmessage"),
             { QStringLiteral("-name"), name, QStringLiteral("-geometry"),
-                QStringLiteral("%1x%2+%3+%4").arg(geometry.width()).arg(geometry.height()).arg(geometry.x()).arg(geometry.y()),
+                QStringLiteral("%1x%2+%3+%4")
+                    .arg(geometry.width())
+                    .arg(geometry.height())
+                    .arg(geometry.x())
+                    .arg(geometry.y()),
                 name });
-        const std::optional<QString> found
-            = tool(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--sync"),
-                                                  QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), name });
+        const std::optional<QString> found = tool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--classname"), name });
         if (found)
             m_id = found->split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toUInt();
     }
@@ -54,15 +58,15 @@ public:
     bool setClass(const QString &instance, const QString &className)
     {
         return tool(QStringLiteral("xdotool"),
-            { QStringLiteral("set_window"), QStringLiteral("--classname"), instance, QStringLiteral("--class"), className,
-                idText() })
+            { QStringLiteral("set_window"), QStringLiteral("--classname"), instance, QStringLiteral("--class"),
+                className, idText() })
             .has_value();
     }
     bool setProcessID(qint64 pid)
     {
-        return tool(QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("-f"),
-                                                 QStringLiteral("_NET_WM_PID"), QStringLiteral("32c"), QStringLiteral("-set"),
-                                                 QStringLiteral("_NET_WM_PID"), QString::number(pid) })
+        return tool(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), idText(), QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
+                QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"), QString::number(pid) })
             .has_value();
     }
     bool activate()
@@ -79,7 +83,8 @@ public:
             const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
             return pattern.match(info).captured(1).toInt();
         };
-        QRect frame(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+        QRect frame(
+            number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
         const QString extents
             = tool(QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("_NET_FRAME_EXTENTS") })
                   .value_or(QString());
@@ -159,7 +164,8 @@ TEST(X11WindowSystem, FollowsTheFrontBrowserWindowAndItsActivation)
 
     // Activating the browser again hands it the keyboard.
     windows.activate(browser.id());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->id == browser.id(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->id == browser.id(); }, 5000));
 }
 
 TEST(X11WindowSystem, AWindowWithoutAProcessIDIsKnownByItsClass)
@@ -196,14 +202,16 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
     ASSERT_TRUE(browser.activate());
 
     ASSERT_TRUE(tool(QStringLiteral("wmctrl"),
-        { QStringLiteral("-i"), QStringLiteral("-r"), browser.idText(), QStringLiteral("-b"), QStringLiteral("add,fullscreen") }));
+        { QStringLiteral("-i"), QStringLiteral("-r"), browser.idText(), QStringLiteral("-b"),
+            QStringLiteral("add,fullscreen") }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->isFullscreen; }, 5000));
     EXPECT_EQ(windows.activeWindow()->frame, QRect(0, 0, 1280, 800));
 
     // Pointer movements are reported while watched, and the pointer is where it was moved.
     windows.setPointerWatched(true);
     QSignalSpy moved(&windows, &WindowSystem::pointerMoved);
-    ASSERT_TRUE(tool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("400") }));
+    ASSERT_TRUE(
+        tool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("400") }));
     ASSERT_TRUE(moved.wait(5000));
     EXPECT_EQ(windows.pointer(), (PointerState { QPoint(300, 400), false }));
 
