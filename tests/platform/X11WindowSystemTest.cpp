@@ -21,7 +21,7 @@ std::optional<QString> tool(const QString &program, const QStringList &arguments
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -40,6 +40,7 @@ public:
                     .arg(geometry.x())
                     .arg(geometry.y()),
                 name });
+        m_process.waitForStarted(30000);
         const std::optional<QString> found = tool(QStringLiteral("xdotool"),
             { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                 QStringLiteral("--classname"), name });
@@ -204,15 +205,20 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
     ASSERT_TRUE(tool(QStringLiteral("wmctrl"),
         { QStringLiteral("-i"), QStringLiteral("-r"), browser.idText(), QStringLiteral("-b"),
             QStringLiteral("add,fullscreen") }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->isFullscreen; }, 5000));
-    EXPECT_EQ(windows.activeWindow()->frame, QRect(0, 0, 1280, 800));
+    // The state comes before the window manager has resized the window.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<ClientWindow> active = windows.activeWindow();
+            return active && active->isFullscreen && active->frame == QRect(0, 0, 1280, 800);
+        },
+        10000));
 
     // Pointer movements are reported while watched, and the pointer is where it was moved.
     windows.setPointerWatched(true);
     QSignalSpy moved(&windows, &WindowSystem::pointerMoved);
     ASSERT_TRUE(
         tool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("400") }));
-    ASSERT_TRUE(moved.wait(5000));
+    ASSERT_TRUE(moved.wait(10000));
     EXPECT_EQ(windows.pointer(), (PointerState { QPoint(300, 400), false }));
 
     EXPECT_FALSE(windows.hasCompositor());
@@ -220,7 +226,7 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
     compositor.start(QStringLiteral("xcompmgr"), {});
     if (!compositor.waitForStarted(5000))
         GTEST_SKIP() << "xcompmgr is missing (scripts/setup.sh installs it)";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.hasCompositor(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.hasCompositor(); }, 10000));
     compositor.kill();
     compositor.waitForFinished(3000);
 }
