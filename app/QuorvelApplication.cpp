@@ -13,13 +13,13 @@
 #include "ui/FileDialogPanelService.h"
 #include "ui/design/Theme.h"
 #include "ui/design/Transition.h"
+#include "ui/onboarding/OnboardingPage.h"
+#include "ui/screens/ScreenPages.h"
+#include "ui/settings/SettingsWindowFactory.h"
 #include "ui/shell/CommandMenu.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarContent.h"
-#include "ui/onboarding/OnboardingPage.h"
-#include "ui/screens/ScreenPages.h"
-#include "ui/settings/SettingsWindowFactory.h"
 #include "ui/toolbar/FloatingToolbarController.h"
 
 #include <QApplication>
@@ -108,8 +108,8 @@ void QuorvelApplication::start()
 void QuorvelApplication::bootstrap()
 {
     m_store->bootstrap();
-    m_toolbar = std::make_unique<FloatingToolbarController>(FloatingToolbarController::Services {
-        *m_store, *m_preferences, *m_windowSystem, Clock::system(), m_theme.get(), [this] { m_mainWindow->present(); }, {} });
+    m_toolbar = std::make_unique<FloatingToolbarController>(FloatingToolbarController::Services { *m_store,
+        *m_preferences, *m_windowSystem, Clock::system(), m_theme.get(), [this] { m_mainWindow->present(); }, {} });
     m_toolbar->startMonitoring();
     const QList<QJsonObject> waiting = std::exchange(m_waiting, {});
     for (const QJsonObject &request : waiting)

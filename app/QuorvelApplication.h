@@ -7,9 +7,9 @@
 #include <QWidget>
 
 #include "core/AppStore.h"
-#include "ui/shell/ScreenContext.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/StateRepository.h"
+#include "ui/shell/ScreenContext.h"
 
 #include <memory>
 
@@ -30,9 +30,9 @@ class UpdateService;
 class ApplicationShortcutGuard;
 
 // The running application: it owns the preferences, the store and the updater wrapper for the
-// whole process, the main and settings windows, the tray and the toolbar over the browser window. Requests from later starts (a deep
-// link, "show", an intent) arrive through the single-instance socket; none reaches the store before
-// it has read the library, so those that come earlier wait and are delivered once, in order.
+// whole process, the main and settings windows, the tray and the toolbar over the browser window. Requests from later
+// starts (a deep link, "show", an intent) arrive through the single-instance socket; none reaches the store before it
+// has read the library, so those that come earlier wait and are delivered once, in order.
 class QuorvelApplication : public QObject {
     Q_OBJECT
 

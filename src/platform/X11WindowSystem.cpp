@@ -179,7 +179,7 @@ X11WindowSystem::X11WindowSystem()
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11WindowSystem::readEvents);
     m_pointerPoll = new QTimer(this);
-    m_pointerPoll->setInterval(16);
+    m_pointerPoll->setInterval(movingPollMs);
     connect(m_pointerPoll, &QTimer::timeout, this, &X11WindowSystem::pollPointer);
 }
 
@@ -268,6 +268,8 @@ void X11WindowSystem::setPointerWatched(bool watched)
         return;
     m_pointerWatched = watched;
     m_lastPolled.reset();
+    m_stillPolls = 0;
+    m_pointerPoll->setInterval(movingPollMs);
     if (watched)
         m_pointerPoll->start();
     else
@@ -318,7 +320,13 @@ void X11WindowSystem::takeQueuedEvents()
     if (any && !m_announcing) {
         m_announcing = true;
         // Announced from the event loop, never from inside the caller's query.
-        QMetaObject::invokeMethod(this, [this] { m_announcing = false; announce(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_announcing = false;
+                announce();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -341,13 +349,21 @@ void X11WindowSystem::announce()
         emit activeWindowChanged();
 }
 
+// Sixty times a second while the pointer moves; a still pointer is looked at ten times a second,
+// which costs a sixth and still notices the next movement within a tenth of a second.
 void X11WindowSystem::pollPointer()
 {
     const std::optional<PointerState> now = pointer();
     if (now != m_lastPolled) {
         m_lastPolled = now;
+        m_stillPolls = 0;
+        if (m_pointerPoll->interval() != movingPollMs)
+            m_pointerPoll->setInterval(movingPollMs);
         emit pointerMoved();
+        return;
     }
+    if (++m_stillPolls == stillAfterPolls)
+        m_pointerPoll->setInterval(stillPollMs);
 }
 
 } // namespace Quorvel

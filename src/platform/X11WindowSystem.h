@@ -13,7 +13,8 @@ namespace Quorvel {
 // and _NET_CLIENT_LIST_STACKING, each window's WM_CLASS, _NET_WM_PID, geometry, frame extents and
 // state. Keeps a connection of its own to the display, read through a socket notifier, so it needs
 // no GUI toolkit; the requests of one query go out together and their replies are collected
-// afterwards. The pointer is polled, sixty times a second and only while it is watched: XInput's
+// afterwards. The pointer is polled, only while it is watched, sixty times a second while it moves
+// and ten while it is still: XInput's
 // raw motion misses warped and synthesised pointers, and a browser that selects motion itself keeps
 // ordinary motion events from the root window. Knows nothing in a Wayland session,
 // without a display or without an EWMH window manager.
@@ -49,7 +50,13 @@ private:
     bool m_pointerWatched = false;
     bool m_activeChanged = false;
     bool m_announcing = false;
+    static constexpr int movingPollMs = 16;
+    static constexpr int stillPollMs = 100;
+    // Half a second without a movement counts as still.
+    static constexpr int stillAfterPolls = 30;
+
     std::optional<PointerState> m_lastPolled;
+    int m_stillPolls = 0;
     quint64 m_windowListQueries = 0;
 };
 

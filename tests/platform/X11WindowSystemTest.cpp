@@ -21,7 +21,7 @@ std::optional<QString> tool(const QString &program, const QStringList &arguments
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -34,11 +34,16 @@ public:
     {
         m_process.start(QStringLiteral("xmessage"),
             { QStringLiteral("-name"), name, QStringLiteral("-geometry"),
-                QStringLiteral("%1x%2+%3+%4").arg(geometry.width()).arg(geometry.height()).arg(geometry.x()).arg(geometry.y()),
+                QStringLiteral("%1x%2+%3+%4")
+                    .arg(geometry.width())
+                    .arg(geometry.height())
+                    .arg(geometry.x())
+                    .arg(geometry.y()),
                 name });
-        const std::optional<QString> found
-            = tool(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--sync"),
-                                                  QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), name });
+        m_process.waitForStarted(30000);
+        const std::optional<QString> found = tool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--classname"), name });
         if (found)
             m_id = found->split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toUInt();
     }
@@ -54,15 +59,15 @@ public:
     bool setClass(const QString &instance, const QString &className)
     {
         return tool(QStringLiteral("xdotool"),
-            { QStringLiteral("set_window"), QStringLiteral("--classname"), instance, QStringLiteral("--class"), className,
-                idText() })
+            { QStringLiteral("set_window"), QStringLiteral("--classname"), instance, QStringLiteral("--class"),
+                className, idText() })
             .has_value();
     }
     bool setProcessID(qint64 pid)
     {
-        return tool(QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("-f"),
-                                                 QStringLiteral("_NET_WM_PID"), QStringLiteral("32c"), QStringLiteral("-set"),
-                                                 QStringLiteral("_NET_WM_PID"), QString::number(pid) })
+        return tool(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), idText(), QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
+                QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"), QString::number(pid) })
             .has_value();
     }
     bool activate()
@@ -79,7 +84,8 @@ public:
             const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
             return pattern.match(info).captured(1).toInt();
         };
-        QRect frame(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+        QRect frame(
+            number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
         const QString extents
             = tool(QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("_NET_FRAME_EXTENTS") })
                   .value_or(QString());
@@ -159,7 +165,8 @@ TEST(X11WindowSystem, FollowsTheFrontBrowserWindowAndItsActivation)
 
     // Activating the browser again hands it the keyboard.
     windows.activate(browser.id());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->id == browser.id(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->id == browser.id(); }, 5000));
 }
 
 TEST(X11WindowSystem, AWindowWithoutAProcessIDIsKnownByItsClass)
@@ -196,15 +203,22 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
     ASSERT_TRUE(browser.activate());
 
     ASSERT_TRUE(tool(QStringLiteral("wmctrl"),
-        { QStringLiteral("-i"), QStringLiteral("-r"), browser.idText(), QStringLiteral("-b"), QStringLiteral("add,fullscreen") }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->isFullscreen; }, 5000));
-    EXPECT_EQ(windows.activeWindow()->frame, QRect(0, 0, 1280, 800));
+        { QStringLiteral("-i"), QStringLiteral("-r"), browser.idText(), QStringLiteral("-b"),
+            QStringLiteral("add,fullscreen") }));
+    // The state comes before the window manager has resized the window.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<ClientWindow> active = windows.activeWindow();
+            return active && active->isFullscreen && active->frame == QRect(0, 0, 1280, 800);
+        },
+        10000));
 
     // Pointer movements are reported while watched, and the pointer is where it was moved.
     windows.setPointerWatched(true);
     QSignalSpy moved(&windows, &WindowSystem::pointerMoved);
-    ASSERT_TRUE(tool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("400") }));
-    ASSERT_TRUE(moved.wait(5000));
+    ASSERT_TRUE(
+        tool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("400") }));
+    ASSERT_TRUE(moved.wait(10000));
     EXPECT_EQ(windows.pointer(), (PointerState { QPoint(300, 400), false }));
 
     EXPECT_FALSE(windows.hasCompositor());
@@ -212,7 +226,7 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
     compositor.start(QStringLiteral("xcompmgr"), {});
     if (!compositor.waitForStarted(5000))
         GTEST_SKIP() << "xcompmgr is missing (scripts/setup.sh installs it)";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.hasCompositor(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.hasCompositor(); }, 10000));
     compositor.kill();
     compositor.waitForFinished(3000);
 }

@@ -55,8 +55,8 @@ const PlacementCase placementCases[] = {
         { 212, 426, 476, 64 } },
     { "a window 420 wide is never followed", 3, { { "toolbarPinned", "true" } }, { 200, 100, 420, 700 }, { 300, 780 },
         1000, false, {} },
-    { "a window 300 high is never followed", 3, { { "toolbarPinned", "true" } }, { 200, 100, 1000, 300 },
-        { 300, 390 }, 1000, false, {} },
+    { "a window 300 high is never followed", 3, { { "toolbarPinned", "true" } }, { 200, 100, 1000, 300 }, { 300, 390 },
+        1000, false, {} },
     { "compact: 56 × 56, 10 above the edge, centred", 3, { { "toolbarCompact", "true" } }, standard, { 700, 780 }, 40,
         true, { 672, 734, 56, 56 } },
     { "reveal distance 5: a strip of 10 (in)", 3, { { "toolbarRevealDistance", "5" } }, standard, { 700, 792 }, 40,
@@ -67,14 +67,14 @@ const PlacementCase placementCases[] = {
         true, threeModes },
     { "reveal distance 100: a strip of 82 (out)", 3, { { "toolbarRevealDistance", "100" } }, standard, { 700, 719 },
         1000, false, threeModes },
-    { "reveal distance nan counts as 0, then 8 (in)", 3, { { "toolbarRevealDistance", "nan" } }, standard,
-        { 700, 792 }, 40, true, threeModes },
+    { "reveal distance nan counts as 0, then 8 (in)", 3, { { "toolbarRevealDistance", "nan" } }, standard, { 700, 792 },
+        40, true, threeModes },
     { "reveal distance nan counts as 0, then 8 (out)", 3, { { "toolbarRevealDistance", "nan" } }, standard,
         { 700, 791 }, 1000, false, threeModes },
     { "reveal delay 0 reveals in the same update", 3, { { "toolbarRevealDelay", "0" } }, standard, { 700, 780 }, 0,
         true, threeModes },
-    { "a negative reveal delay reveals at once", 3, { { "toolbarRevealDelay", "-1" } }, standard, { 700, 780 }, 0,
-        true, threeModes },
+    { "a negative reveal delay reveals at once", 3, { { "toolbarRevealDelay", "-1" } }, standard, { 700, 780 }, 0, true,
+        threeModes },
     { "reveal delay nan counts as 0", 3, { { "toolbarRevealDelay", "nan" } }, standard, { 700, 780 }, 0, true,
         threeModes },
     { "reveal delay 2 waits 0.6 s (before)", 3, { { "toolbarRevealDelay", "2" } }, standard, { 700, 780 }, 599, false,
@@ -101,8 +101,8 @@ const PlacementCase placementCases[] = {
     { "full screen shown by default", 3, { { "toolbarPinned", "true" } }, standard, { 700, 780 }, 40, true, threeModes,
         { QStringLiteral("google-chrome"), QStringLiteral("Google-chrome") }, true },
     { "a window covering a screen counts as full screen", 3,
-        { { "toolbarShowInFullscreen", "false" }, { "toolbarPinned", "true" } }, { 1, 2, 1596, 996 }, { 700, 990 }, 1000,
-        false, {} },
+        { { "toolbarShowInFullscreen", "false" }, { "toolbarPinned", "true" } }, { 1, 2, 1596, 996 }, { 700, 990 },
+        1000, false, {} },
 };
 
 void PrintTo(const PlacementCase &row, std::ostream *out)
@@ -137,8 +137,8 @@ TEST_P(ToolbarPlacement, FollowsTheRules)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToolbarPlacement, testing::ValuesIn(placementCases),
-    [](const testing::TestParamInfo<PlacementCase> &info) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolbarPlacement, testing::ValuesIn(placementCases), [](const testing::TestParamInfo<PlacementCase> &info) {
         std::string name;
         for (const char *c = info.param.name; *c; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -250,8 +250,8 @@ TEST(FloatingToolbarController, AnOpenOverflowMenuKeepsThePanelUp)
 TEST(FloatingToolbarController, DetectionOffKeepsTheToolbarToTheSelectedBrowser)
 {
     ToolbarFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
-    const ClientWindow firefox
-        = browserWindow(QRect(200, 100, 1000, 700), 0x500001, { QStringLiteral("Navigator"), QStringLiteral("firefox") });
+    const ClientWindow firefox = browserWindow(
+        QRect(200, 100, 1000, 700), 0x500001, { QStringLiteral("Navigator"), QStringLiteral("firefox") });
     fixture.windows().bringToFront(firefox);
     fixture.windows().pointerState = PointerState { { 700, 780 }, false };
 
@@ -451,8 +451,8 @@ const MotionCase motionCases[] = {
         32, 0.7 },
     { "travel and duration clamped low", { { "toolbarTravelDistance", "1" }, { "toolbarAnimationDuration", "0" } }, 4,
         0.12 },
-    { "unreadable travel and duration count as 0", { { "toolbarTravelDistance", "nan" }, { "toolbarAnimationDuration", "x" } },
-        4, 0.12 },
+    { "unreadable travel and duration count as 0",
+        { { "toolbarTravelDistance", "nan" }, { "toolbarAnimationDuration", "x" } }, 4, 0.12 },
 };
 
 void PrintTo(const MotionCase &row, std::ostream *out)

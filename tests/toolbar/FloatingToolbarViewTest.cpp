@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolbarModeRow,
     testing::Values(ModeRowCase { "five modes: five buttons, no menu", 5, 0, {}, names({ 1, 2, 3, 4, 5 }), {} },
         ModeRowCase { "six modes: four buttons and a menu of two", 6, 0, {}, names({ 1, 2, 3, 4 }), names({ 5, 6 }) },
         ModeRowCase { "seven with the sixth active", 7, 5, {}, names({ 1, 2, 3, 6 }), names({ 4, 5, 7 }) },
-        ModeRowCase { "an archived active mode is never forced in", 8, 5, { 5 }, names({ 1, 2, 3, 4 }),
-            names({ 5, 7, 8 }) },
+        ModeRowCase {
+            "an archived active mode is never forced in", 8, 5, { 5 }, names({ 1, 2, 3, 4 }), names({ 5, 7, 8 }) },
         ModeRowCase { "archived modes do not count", 7, 0, { 1, 2 }, names({ 1, 4, 5, 6, 7 }), {} }),
     [](const testing::TestParamInfo<ModeRowCase> &info) { return std::to_string(info.index); });
 
@@ -286,8 +286,9 @@ TEST(FloatingToolbarView, ASwitchDisablesTheModesAndMovesTheHighlight)
     fixture.base.preferences().setValue(PreferenceKeys::toolbarSoundFeedback, true);
     fixture.show();
     const QRectF before = fixture.toolbar().highlightRect();
-    EXPECT_EQ(before, QRectF(QRect(fixture.toolbar().modeButtons()[0]->mapTo(&fixture.toolbar(), QPoint()),
-                           fixture.toolbar().modeButtons()[0]->size())));
+    EXPECT_EQ(before,
+        QRectF(QRect(fixture.toolbar().modeButtons()[0]->mapTo(&fixture.toolbar(), QPoint()),
+            fixture.toolbar().modeButtons()[0]->size())));
 
     struct Seen {
         bool modesEnabled;
@@ -316,5 +317,6 @@ TEST(FloatingToolbarView, ASwitchDisablesTheModesAndMovesTheHighlight)
     EXPECT_TRUE(fixture.toolbar().isHighlightMoving());
     EXPECT_TRUE(waitUntil([&] { return !fixture.toolbar().isHighlightMoving(); }));
     ToolbarModeButton *active = fixture.toolbar().modeButtons()[1];
-    EXPECT_EQ(fixture.toolbar().highlightRect(), QRectF(QRect(active->mapTo(&fixture.toolbar(), QPoint()), active->size())));
+    EXPECT_EQ(
+        fixture.toolbar().highlightRect(), QRectF(QRect(active->mapTo(&fixture.toolbar(), QPoint()), active->size())));
 }

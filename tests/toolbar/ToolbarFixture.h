@@ -90,9 +90,9 @@ struct ToolbarFixture {
 
     FloatingToolbarController &start()
     {
-        controller = std::make_unique<FloatingToolbarController>(FloatingToolbarController::Services {
-            *store, harness.preferences, harness.windows, harness.clock, &theme,
-            [this] { ++mainWindowPresented; }, [this] { return screens; } });
+        controller = std::make_unique<FloatingToolbarController>(
+            FloatingToolbarController::Services { *store, harness.preferences, harness.windows, harness.clock, &theme,
+                [this] { ++mainWindowPresented; }, [this] { return screens; } });
         controller->startMonitoring();
         return *controller;
     }

@@ -61,8 +61,8 @@ FloatingToolbarController::FloatingToolbarController(Services services, QObject 
     if (!m_services.screens)
         m_services.screens = desktopScreens;
 
-    auto *content = new FloatingToolbarRootView(ToolbarViewContext { m_services.store, m_services.preferences,
-        m_services.clock, *m_notices, m_services.presentMainWindow });
+    auto *content = new FloatingToolbarRootView(ToolbarViewContext {
+        m_services.store, m_services.preferences, m_services.clock, *m_notices, m_services.presentMainWindow });
     m_panel = new QuorvelToolbarPanel(content, m_services.windows.hasCompositor());
     m_panel->resize(780, 64);
     if (m_services.theme)
@@ -226,8 +226,8 @@ void FloatingToolbarController::updateTracking(bool refreshGeometry)
 
     const std::optional<PointerState> pointer = m_services.windows.pointer();
     const qreal ratio = devicePixelRatio();
-    const QPointF at = pointer ? QPointF(pointer->position) / ratio
-                               : QPointF(-std::numeric_limits<double>::infinity(), 0);
+    const QPointF at
+        = pointer ? QPointF(pointer->position) / ratio : QPointF(-std::numeric_limits<double>::infinity(), 0);
     const bool inRevealZone
         = ToolbarGeometry::contains(ToolbarGeometry::revealZone(frame, m_settings.revealDistanceClamped()), at);
     // An open overflow menu belongs to the panel: hiding would close it under the user.

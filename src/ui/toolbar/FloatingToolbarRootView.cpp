@@ -50,8 +50,8 @@ void FloatingToolbarRootView::rebuild()
             [this] { m_context.preferences.setValue(PreferenceKeys::toolbarCompact, false); });
         m_compact->show();
     } else {
-        m_toolbar = new FloatingToolbarView(m_context, m_scale,
-            [this] { m_context.preferences.setValue(PreferenceKeys::toolbarCompact, true); }, this);
+        m_toolbar = new FloatingToolbarView(
+            m_context, m_scale, [this] { m_context.preferences.setValue(PreferenceKeys::toolbarCompact, true); }, this);
         m_toolbar->show();
     }
     placeContent();

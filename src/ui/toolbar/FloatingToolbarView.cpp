@@ -125,14 +125,15 @@ FloatingToolbarView::FloatingToolbarView(
     row->addWidget(new ToolbarDivider(scale, this));
     m_searchButton = new ToolbarIconButton(
         QStringLiteral("magnifyingglass"), QStringLiteral("Найти режим или вкладку"), QSizeF(34, 36), scale, this);
-    m_pinButton = new ToolbarIconButton(QStringLiteral("pin"), QStringLiteral("Закрепить панель"), QSizeF(34, 36), scale, this);
+    m_pinButton
+        = new ToolbarIconButton(QStringLiteral("pin"), QStringLiteral("Закрепить панель"), QSizeF(34, 36), scale, this);
     m_paletteButton = new ToolbarIconButton(
         QStringLiteral("command"), QStringLiteral("Открыть палитру команд"), QSizeF(36, 36), scale, this);
     m_progress = new ToolbarProgressIndicator(scale, this);
     m_collapseButton = new ToolbarIconButton(
         QStringLiteral("chevron.down"), QStringLiteral("Свернуть панель"), QSizeF(30, 36), scale, this);
-    for (QWidget *widget : std::initializer_list<QWidget *> { m_searchButton, m_pinButton, m_paletteButton, m_progress,
-             m_collapseButton })
+    for (QWidget *widget :
+        std::initializer_list<QWidget *> { m_searchButton, m_pinButton, m_paletteButton, m_progress, m_collapseButton })
         row->addWidget(widget);
     row->addStretch(1);
 
@@ -269,13 +270,12 @@ void FloatingToolbarView::rebuildModes()
     for (const WorkMode &mode : ToolbarModeLists::primaryModes(modes, m_activeModeID))
         m_modeButtons.append(addModeButton(m_modesLayout, mode));
     if (!ToolbarModeLists::overflowModes(modes, m_activeModeID).isEmpty()) {
-        m_overflowButton = new ToolbarIconButton(
-            QStringLiteral("ellipsis"), QStringLiteral("Ещё режимы"), QSizeF(36, 36), m_scale, m_modesLayout->parentWidget());
+        m_overflowButton = new ToolbarIconButton(QStringLiteral("ellipsis"), QStringLiteral("Ещё режимы"),
+            QSizeF(36, 36), m_scale, m_modesLayout->parentWidget());
         m_overflowButton->setTiled(true);
         m_overflowButton->setEnabled(!m_context.store.isSwitchingBrowser());
-        connect(m_overflowButton, &QAbstractButton::clicked, this, [this] {
-            m_menu->popup(m_overflowButton->mapToGlobal(QPoint(0, m_overflowButton->height())));
-        });
+        connect(m_overflowButton, &QAbstractButton::clicked, this,
+            [this] { m_menu->popup(m_overflowButton->mapToGlobal(QPoint(0, m_overflowButton->height()))); });
         m_modesLayout->addWidget(m_overflowButton);
     }
     if (layout())
@@ -289,8 +289,8 @@ void FloatingToolbarView::fillOverflowMenu()
     const QuorvelPalette &palette = Theme::paletteFor(this);
     for (const WorkMode &mode : ToolbarModeLists::overflowModes(m_context.store.state().modes, m_activeModeID)) {
         const qreal edge = SymbolImages::edgeForPointSize(13);
-        QAction *action = m_menu->addAction(QIcon(QPixmap::fromImage(SymbolImages::image(
-                                                mode.symbol, QFont::Normal, edge, palette.textPrimary, devicePixelRatioF()))),
+        QAction *action = m_menu->addAction(QIcon(QPixmap::fromImage(SymbolImages::image(mode.symbol, QFont::Normal,
+                                                edge, palette.textPrimary, devicePixelRatioF()))),
             escapedForMenu(mode.name));
         action->setEnabled(!m_context.store.isSwitchingBrowser());
         const QUuid id = mode.id;
@@ -490,7 +490,8 @@ void FloatingToolbarView::paintEvent(QPaintEvent *)
     const QuorvelPalette &palette = Theme::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = ContinuousShape::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16 * m_scale);
+    const QPainterPath shape
+        = ContinuousShape::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16 * m_scale);
     // Only the background takes the opacity setting; the buttons stay solid.
     painter.fillPath(shape, withAlpha(palette.backgroundPrimary, m_opacity));
     painter.setPen(QPen(withAlpha(palette.borderStrong, 0.66), 1));

@@ -30,8 +30,8 @@ class FloatingToolbarView : public QWidget {
     Q_OBJECT
 
 public:
-    FloatingToolbarView(const ToolbarViewContext &context, qreal scale, std::function<void()> collapse,
-        QWidget *parent = nullptr);
+    FloatingToolbarView(
+        const ToolbarViewContext &context, qreal scale, std::function<void()> collapse, QWidget *parent = nullptr);
     ~FloatingToolbarView() override;
 
     // The shape the bar fills, in its own coordinates.

@@ -12,8 +12,8 @@ namespace Quorvel {
 
 QuorvelToolbarPanel::QuorvelToolbarPanel(FloatingToolbarRootView *content, bool translucent)
     : QWidget(nullptr,
-          Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint
-              | Qt::NoDropShadowWindowHint)
+        Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint
+            | Qt::NoDropShadowWindowHint)
     , m_content(content)
     , m_translucent(translucent)
 {

@@ -224,8 +224,8 @@ void ToolbarModeButton::paintEvent(QPaintEvent *)
         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
 
     if (m_active) {
-        const QRectF bar(box.center().x() - 9 * m_scale, box.bottom() - 2 * m_scale - 2 * m_scale, 18 * m_scale,
-            2 * m_scale);
+        const QRectF bar(
+            box.center().x() - 9 * m_scale, box.bottom() - 2 * m_scale - 2 * m_scale, 18 * m_scale, 2 * m_scale);
         painter.fillPath(ContinuousShape::capsule(bar), withAlpha(palette.textPrimary, 0.72));
     }
     paintFocus(painter, *this, box, 10 * m_scale);

@@ -36,8 +36,7 @@ QRectF keepZone(const QRectF &panel)
 
 bool contains(const QRectF &zone, const QPointF &point)
 {
-    return point.x() >= zone.left() && point.x() < zone.right() && point.y() >= zone.top()
-        && point.y() < zone.bottom();
+    return point.x() >= zone.left() && point.x() < zone.right() && point.y() >= zone.top() && point.y() < zone.bottom();
 }
 
 bool coversAScreen(const QRectF &window, const QList<QRectF> &screens)

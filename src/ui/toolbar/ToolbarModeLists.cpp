@@ -20,10 +20,10 @@ QList<WorkMode> primaryModes(const QList<WorkMode> &modes, const QUuid &activeMo
     if (available.size() < 6)
         return available;
     QList<WorkMode> primary = available.mid(0, 4);
-    const bool shown = std::any_of(
-        primary.begin(), primary.end(), [&](const WorkMode &mode) { return mode.id == activeModeID; });
-    const auto active
-        = std::find_if(available.begin(), available.end(), [&](const WorkMode &mode) { return mode.id == activeModeID; });
+    const bool shown
+        = std::any_of(primary.begin(), primary.end(), [&](const WorkMode &mode) { return mode.id == activeModeID; });
+    const auto active = std::find_if(
+        available.begin(), available.end(), [&](const WorkMode &mode) { return mode.id == activeModeID; });
     if (!shown && active != available.end())
         primary[3] = *active;
     return primary;

@@ -82,10 +82,14 @@ ToolbarSettings ToolbarSettings::read(const Preferences &preferences)
 
 bool ToolbarSettings::follows(const QString &key)
 {
-    static const std::array<QString, 15> keys { PreferenceKeys::onboardingVersion.key(), PreferenceKeys::toolbarEnabled.key(), PreferenceKeys::managementPaused.key(),
-        PreferenceKeys::autoDetectBrowser.key(), PreferenceKeys::toolbarShowInFullscreen.key(), PreferenceKeys::toolbarPinned.key(), PreferenceKeys::toolbarCompact.key(),
-        PreferenceKeys::toolbarRevealDistance.key(), PreferenceKeys::toolbarRevealDelay.key(), PreferenceKeys::toolbarHideDelay.key(), PreferenceKeys::toolbarSpringiness.key(),
-        PreferenceKeys::toolbarTravelDistance.key(), PreferenceKeys::toolbarAnimationDuration.key(), PreferenceKeys::motionStyle.key(), PreferenceKeys::toolbarScale.key() };
+    static const std::array<QString, 15> keys { PreferenceKeys::onboardingVersion.key(),
+        PreferenceKeys::toolbarEnabled.key(), PreferenceKeys::managementPaused.key(),
+        PreferenceKeys::autoDetectBrowser.key(), PreferenceKeys::toolbarShowInFullscreen.key(),
+        PreferenceKeys::toolbarPinned.key(), PreferenceKeys::toolbarCompact.key(),
+        PreferenceKeys::toolbarRevealDistance.key(), PreferenceKeys::toolbarRevealDelay.key(),
+        PreferenceKeys::toolbarHideDelay.key(), PreferenceKeys::toolbarSpringiness.key(),
+        PreferenceKeys::toolbarTravelDistance.key(), PreferenceKeys::toolbarAnimationDuration.key(),
+        PreferenceKeys::motionStyle.key(), PreferenceKeys::toolbarScale.key() };
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 

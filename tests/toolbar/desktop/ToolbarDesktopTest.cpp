@@ -49,22 +49,28 @@ public:
     {
         m_process.start(QStringLiteral("xmessage"),
             { QStringLiteral("-name"), QStringLiteral("standin"), QStringLiteral("-geometry"),
-                QStringLiteral("%1x%2+%3+%4").arg(frame.width() - 20).arg(frame.height() - 40).arg(frame.x()).arg(frame.y()),
+                QStringLiteral("%1x%2+%3+%4")
+                    .arg(frame.width() - 20)
+                    .arg(frame.height() - 40)
+                    .arg(frame.x())
+                    .arg(frame.y()),
                 QString() });
         const auto found = tool(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                QStringLiteral("standin") });
+            { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--classname"), QStringLiteral("standin") });
         if (!found)
             return;
         m_id = found->split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toUInt();
         xdotool({ QStringLiteral("set_window"), QStringLiteral("--classname"), QStringLiteral("chromium"),
             QStringLiteral("--class"), QStringLiteral("Chromium"), idText() });
-        tool(QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
-                                          QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"),
-                                          QString::number(QCoreApplication::applicationPid() + 1) });
+        tool(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), idText(), QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
+                QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"),
+                QString::number(QCoreApplication::applicationPid() + 1) });
         // Size the client so that client plus frame extents make up the frame asked for.
-        const QString extents = tool(QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("_NET_FRAME_EXTENTS") })
-                                    .value_or(QString());
+        const QString extents
+            = tool(QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("_NET_FRAME_EXTENTS") })
+                  .value_or(QString());
         const QRegularExpressionMatch match
             = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
         const int left = match.captured(1).toInt(), right = match.captured(2).toInt(), top = match.captured(3).toInt(),
@@ -89,7 +95,8 @@ private:
 
 struct DesktopFixture {
     X11WindowSystem windows;
-    ConnectedStore connected { extensionHello("chromium", chromeAgent), BrowserKind::chromium, std::nullopt, {}, &windows };
+    ConnectedStore connected { extensionHello("chromium", chromeAgent), BrowserKind::chromium, std::nullopt, {},
+        &windows };
     FixedSystemAppearance system;
     Theme theme { connected.harness.preferences, system };
     std::unique_ptr<FloatingToolbarController> controller;
@@ -114,7 +121,8 @@ struct DesktopFixture {
     bool settledAt(const QRect &frame)
     {
         return waitUntil([&] {
-            return controller->isRevealed() && panel().isVisible() && !panel().isAnimating() && panel().geometry() == frame;
+            return controller->isRevealed() && panel().isVisible() && !panel().isAnimating()
+                && panel().geometry() == frame;
         });
     }
 };
@@ -157,8 +165,10 @@ TEST(ToolbarDesktop, ThePanelFollowsThePointerSwitchesSearchesAndGivesTheKeyboar
 
     // A click on a mode reaches the extension as a plan.
     ASSERT_TRUE(fixture.click(fixture.toolbar().modeButtons()[1]));
-    const QList<ServedRequest> served = serve(*fixture.connected.host, fixture.connected.harness.clock, {},
-        [&] { return !fixture.connected.store->isSwitchingBrowser() && fixture.connected.store->activeMode().id == fixture.connected.store->state().modes[1].id; });
+    const QList<ServedRequest> served = serve(*fixture.connected.host, fixture.connected.harness.clock, {}, [&] {
+        return !fixture.connected.store->isSwitchingBrowser()
+            && fixture.connected.store->activeMode().id == fixture.connected.store->state().modes[1].id;
+    });
     const bool planned = std::any_of(served.begin(), served.end(),
         [](const ServedRequest &request) { return request.method == QStringLiteral("browser.applyPlan"); });
     EXPECT_TRUE(planned);
@@ -166,7 +176,8 @@ TEST(ToolbarDesktop, ThePanelFollowsThePointerSwitchesSearchesAndGivesTheKeyboar
     // The search takes the keyboard: typed text lands in the field.
     ASSERT_TRUE(fixture.click(fixture.toolbar().searchButton()));
     ASSERT_TRUE(waitUntil([&] { return fixture.toolbar().searchField()->lineEdit()->hasFocus(); }));
-    ASSERT_TRUE(xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("doc") }));
+    ASSERT_TRUE(
+        xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("doc") }));
     EXPECT_TRUE(waitUntil([&] { return fixture.toolbar().query() == QStringLiteral("doc"); }))
         << fixture.toolbar().query().toStdString();
     EXPECT_TRUE(fixture.controller->isRevealed());
@@ -201,6 +212,7 @@ TEST(ToolbarDesktop, WithoutACompositorTheCornersShowTheWindowBeneath)
     // The corner pixel is the browser's, as is the pixel just left of the panel; inside, the bar.
     const QRgb beneath = screen.pixel(panelFrame.left() - 3, panelFrame.top() + 1);
     EXPECT_EQ(screen.pixel(panelFrame.topLeft()), beneath);
-    EXPECT_EQ(screen.pixel(panelFrame.right(), panelFrame.bottom()), screen.pixel(panelFrame.right() + 3, panelFrame.bottom()));
+    EXPECT_EQ(screen.pixel(panelFrame.right(), panelFrame.bottom()),
+        screen.pixel(panelFrame.right() + 3, panelFrame.bottom()));
     EXPECT_NE(qGray(screen.pixel(panelFrame.left() + 1, panelFrame.center().y())), 0) << "no black corners";
 }

@@ -14,8 +14,8 @@
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
-#include "storage/StateRepository.h"
 #include "storage/JSONStateRepository.h"
+#include "storage/StateRepository.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/FontRegistration.h"
 #include "ui/toolbar/FloatingToolbarController.h"
@@ -159,8 +159,10 @@ int renderStates(const QString &output)
         settle(100);
         ToolbarSearchNotices notices;
         for (const bool dark : { false, true }) {
-            preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
-            const QString suffix = (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) + QStringLiteral("-comfortable");
+            preferences.setValue(
+                PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+            const QString suffix
+                = (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) + QStringLiteral("-comfortable");
             for (const double scale : { 0.85, 1.0, 1.15 }) {
                 preferences.setValue(PreferenceKeys::toolbarScale, scale);
                 const QString scaleName = QStringLiteral("-scale%1").arg(qRound(scale * 100), 3, 10, QLatin1Char('0'));
@@ -183,12 +185,13 @@ int renderStates(const QString &output)
                     settle();
                     // While the browser switches: the modes are disabled and a progress ring shows.
                     bool captured = false;
-                    QMetaObject::Connection during = QObject::connect(store.get(), &AppStore::switchingBrowserChanged, [&] {
-                        if (store->isSwitchingBrowser() && !captured) {
-                            captured = true;
-                            write(onBackdrop(root, palette), QStringLiteral("switching") + scaleName + suffix);
-                        }
-                    });
+                    QMetaObject::Connection during
+                        = QObject::connect(store.get(), &AppStore::switchingBrowserChanged, [&] {
+                              if (store->isSwitchingBrowser() && !captured) {
+                                  captured = true;
+                                  write(onBackdrop(root, palette), QStringLiteral("switching") + scaleName + suffix);
+                              }
+                          });
                     store->switchModeFromBrowserToolbar(store->state().modes[2].id);
                     settle(50);
                     QObject::disconnect(during);
@@ -201,7 +204,8 @@ int renderStates(const QString &output)
                     QMenu *menu = root.toolbar()->overflowMenu();
                     const QImage bar = onBackdrop(root, palette);
                     const QImage items = menu->grab().toImage();
-                    QImage canvas(QSize(bar.width(), bar.height() + items.height() + 8), QImage::Format_ARGB32_Premultiplied);
+                    QImage canvas(
+                        QSize(bar.width(), bar.height() + items.height() + 8), QImage::Format_ARGB32_Premultiplied);
                     canvas.fill(palette.backgroundSecondary);
                     QPainter painter(&canvas);
                     painter.drawImage(0, 0, bar);
@@ -254,7 +258,8 @@ int renderDesktop(const QString &file)
         return 1;
     }
     const QRect around = controller.activeBrowserWindow()->frame.adjusted(-24, -24, 24, 24);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+    const QPixmap shot
+        = QGuiApplication::primaryScreen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
     if (!shot.save(file)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return 1;
