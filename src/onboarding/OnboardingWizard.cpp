@@ -74,9 +74,8 @@ OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
     , m_capture(services.capture)
     , m_filePanels(services.filePanels)
     , m_iconFolder(services.iconFolder)
-    , m_repository(services.draftRepository ? std::move(services.draftRepository) : [] {
-        return OnboardingDraftRepository::create();
-    })
+    , m_repository(services.draftRepository ? std::move(services.draftRepository)
+                                            : [] { return OnboardingDraftRepository::create(); })
     , m_answers(defaultAnswers())
     , m_lastSnapshot(m_answers)
 {
@@ -296,7 +295,8 @@ QString OnboardingWizard::footerHint() const
 QStringList OnboardingWizard::customContextNames() const
 {
     // Every line break the text may carry: LF, VT, FF, CR (CR LF counts once), NEL, LS and PS.
-    static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression breaks(
+        QStringLiteral("\\r\\n|[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
     QStringList names;
     for (const QString &piece : m_answers.customContextText.split(breaks, Qt::SkipEmptyParts)) {
         const QString name = piece.trimmed();
@@ -395,8 +395,8 @@ OnboardingWizard::FinishOutcome OnboardingWizard::finish(bool replacementConfirm
         QHash<QUuid, QString> assignments;
         for (auto it = m_answers.previewAssignments.cbegin(); it != m_answers.previewAssignments.cend(); ++it)
             assignments.insert(it.key(), it.value());
-        accepted = m_store.completeOnboarding(
-            modes, m_answers.selectedBrowser, assignments, m_answers.previewAutomations);
+        accepted
+            = m_store.completeOnboarding(modes, m_answers.selectedBrowser, assignments, m_answers.previewAutomations);
     }
     if (!accepted) {
         m_finishing = false;

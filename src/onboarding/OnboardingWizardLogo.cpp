@@ -27,8 +27,8 @@ void OnboardingWizard::chooseCustomServiceIcon()
     // window; the copy is owner-only in an owner-only folder. A failure keeps the earlier choice.
     try {
         const QString folder = m_iconFolder.isEmpty() ? CustomIconStore::defaultFolder() : m_iconFolder;
-        m_customServiceIconPath = CustomIconStore::store(
-            *picked, folder, QStringLiteral("onboarding-") + formatUuid(QUuid::createUuid()));
+        m_customServiceIconPath
+            = CustomIconStore::store(*picked, folder, QStringLiteral("onboarding-") + formatUuid(QUuid::createUuid()));
         m_customServiceError.reset();
     } catch (const CustomIconError &error) {
         m_customServiceError = QStringLiteral("Не удалось сохранить логотип: ") + error.description();

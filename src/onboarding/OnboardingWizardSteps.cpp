@@ -355,8 +355,7 @@ void OnboardingWizard::removePreviewMode(const QUuid &modeID)
     update([&](OnboardingDraft &answers) {
         answers.previewModes.removeIf([&](const WorkMode &mode) { return mode.id == modeID; });
         answers.previewAssignments.remove(modeID);
-        answers.previewAutomations.removeIf(
-            [&](const AutomationRule &rule) { return rule.targetModeID == modeID; });
+        answers.previewAutomations.removeIf([&](const AutomationRule &rule) { return rule.targetModeID == modeID; });
     });
 }
 
@@ -376,8 +375,9 @@ void OnboardingWizard::movePreviewTab(const QUuid &tabID, const QUuid &targetMod
     }
     if (source < 0)
         return;
-    const auto target = std::find_if(modes.cbegin(), modes.cend(), [&](const WorkMode &m) { return m.id == targetModeID; })
-        - modes.cbegin();
+    const auto target = std::find_if(modes.cbegin(), modes.cend(), [&](const WorkMode &m) {
+        return m.id == targetModeID;
+    }) - modes.cbegin();
     if (target >= modes.size() || target == source)
         return;
     const BrowserTab tab = modes[source].tabs[position];
@@ -404,9 +404,9 @@ void OnboardingWizard::ensurePrimaryTab(qsizetype index)
     if (index < 0 || index >= m_answers.previewModes.size())
         return;
     QList<BrowserTab> &tabs = m_answers.previewModes[index].tabs;
-    if (tabs.isEmpty()
-        || std::any_of(tabs.cbegin(), tabs.cend(),
-            [](const BrowserTab &tab) { return tab.role == TabRole::core || tab.role == TabRole::global; }))
+    if (tabs.isEmpty() || std::any_of(tabs.cbegin(), tabs.cend(), [](const BrowserTab &tab) {
+            return tab.role == TabRole::core || tab.role == TabRole::global;
+        }))
         return;
     tabs.front().role = TabRole::core;
     tabs.front().isPinned = true;

@@ -185,8 +185,8 @@ TEST(AppStoreOnboarding, AReplacedLibraryComesBackWithUndo)
     EXPECT_EQ(restored.inbox[0].id, waiting.id);
 
     StoreHarness failing;
-    auto store2 = failing.bootstrapped(
-        std::make_unique<ForgetfulRepository>(ForgetfulRepository::ReadBack::other, previous));
+    auto store2
+        = failing.bootstrapped(std::make_unique<ForgetfulRepository>(ForgetfulRepository::ReadBack::other, previous));
     ASSERT_TRUE(store2->hasPersistedLibrary());
     const QList<WorkMode> loaded = store2->state().modes;
     EXPECT_FALSE(store2->completeOnboarding(modes, BrowserKind::chrome, {}, {}));

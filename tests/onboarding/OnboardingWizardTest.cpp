@@ -452,13 +452,13 @@ TEST(OnboardingWizard, ReviewEdits)
     const WorkMode &target = modes.back();
     wizard->renamePreviewMode(target.id, QStringLiteral("Цель"));
     wizard->movePreviewTab(ruled->second.id, target.id);
-    const WorkMode moved = *std::find_if(wizard->answers().previewModes.cbegin(),
-        wizard->answers().previewModes.cend(), [&](const WorkMode &m) { return m.id == target.id; });
+    const WorkMode moved = *std::find_if(wizard->answers().previewModes.cbegin(), wizard->answers().previewModes.cend(),
+        [&](const WorkMode &m) { return m.id == target.id; });
     ASSERT_FALSE(moved.tabs.isEmpty());
     EXPECT_EQ(moved.tabs.back().id, ruled->second.id);
-    const auto retargeted = std::find_if(wizard->answers().previewAutomations.cbegin(),
-        wizard->answers().previewAutomations.cend(),
-        [&](const AutomationRule &rule) { return rule.domain == ruled->second.domain; });
+    const auto retargeted
+        = std::find_if(wizard->answers().previewAutomations.cbegin(), wizard->answers().previewAutomations.cend(),
+            [&](const AutomationRule &rule) { return rule.domain == ruled->second.domain; });
     EXPECT_EQ(retargeted->targetModeID, target.id);
     EXPECT_EQ(retargeted->title, QStringLiteral("Открывать ") + ruled->second.domain + QStringLiteral(" в «Цель»"));
 

@@ -61,7 +61,8 @@ protected:
         SymbolImages::paint(painter, QRectF(12, middle - 9, 18, 18), m_icon, 13, QFont::Normal, tokens.textPrimary);
         painter.setFont(QuorvelType::sans(13, QFont::Medium));
         painter.setPen(tokens.textPrimary);
-        painter.drawText(QRectF(38, 0, frame.width() - 38 - 34, frame.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawText(
+            QRectF(38, 0, frame.width() - 38 - 34, frame.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         SymbolImages::paint(painter, QRectF(frame.width() - 30, middle - 9, 18, 18),
             selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 13, QFont::Normal,
             selected ? tokens.textPrimary : tokens.textTertiary);
@@ -121,8 +122,9 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
     : OnboardingStep(wizard, 22, parent)
     , m_preferences(preferences)
 {
-    column()->addWidget(new OnboardingStepTitle(QStringLiteral("Тонкая настройка"), QStringLiteral("Как Quorvel должен работать?"),
-        QStringLiteral("Настройте переключение, память, фокус, внешний вид и характер анимаций."), this));
+    column()->addWidget(
+        new OnboardingStepTitle(QStringLiteral("Тонкая настройка"), QStringLiteral("Как Quorvel должен работать?"),
+            QStringLiteral("Настройте переключение, память, фокус, внешний вид и характер анимаций."), this));
 
     QVBoxLayout *switching = nullptr;
     column()->addWidget(group(QStringLiteral("ПЕРЕКЛЮЧЕНИЕ И ПАМЯТЬ"), &switching, this));
@@ -130,11 +132,10 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
     m_strategy->setFixedWidth(160);
     for (const EnumCase<SwitchingStrategy> &each : enumCases<SwitchingStrategy>())
         m_strategy->addItem(title(each.value), int(each.value));
-    connect(m_strategy, &QComboBox::activated, this, [this](int index) {
-        this->wizard().setStrategy(SwitchingStrategy(m_strategy->itemData(index).toInt()));
-    });
-    switching->addLayout(pickerRow(QStringLiteral("Стратегия"), QStringLiteral("Что делать с фоновым набором вкладок."),
-        m_strategy, this));
+    connect(m_strategy, &QComboBox::activated, this,
+        [this](int index) { this->wizard().setStrategy(SwitchingStrategy(m_strategy->itemData(index).toInt())); });
+    switching->addLayout(pickerRow(
+        QStringLiteral("Стратегия"), QStringLiteral("Что делать с фоновым набором вкладок."), m_strategy, this));
     m_sleep = new QComboBox(this);
     m_sleep->setFixedWidth(130);
     const std::pair<int, const char16_t *> sleeps[]
@@ -167,7 +168,8 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
               { u"Dark", u"Тёмная", u"moon" } };
     QList<std::pair<QAbstractButton *, QString>> appearanceButtons;
     for (const auto &[value, text, icon] : schemes) {
-        auto *choice = new ChoiceButton(QString::fromUtf16(value), QString::fromUtf16(text), QString::fromUtf16(icon), this);
+        auto *choice
+            = new ChoiceButton(QString::fromUtf16(value), QString::fromUtf16(text), QString::fromUtf16(icon), this);
         appearance->addWidget(choice, 1);
         m_appearance.append(choice);
         appearanceButtons.append({ choice, choice->value });
@@ -205,7 +207,8 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
         const SliderScale scale(low, high, sliderStep);
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
-        auto *label = new TokenLabel(title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, m_toolbarDetails);
+        auto *label = new TokenLabel(
+            title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, m_toolbarDetails);
         label->setFixedWidth(110);
         row->addWidget(label);
         *slider = new QSlider(Qt::Horizontal, m_toolbarDetails);

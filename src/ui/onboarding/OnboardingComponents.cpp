@@ -18,8 +18,8 @@
 
 namespace Quorvel {
 
-void paintRoundedPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &border,
-    qreal borderWidth)
+void paintRoundedPanel(
+    QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &border, qreal borderWidth)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -50,8 +50,7 @@ void clearLayout(QLayout *layout)
         if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
-        }
-        else if (QLayout *inner = item->layout())
+        } else if (QLayout *inner = item->layout())
             clearLayout(inner);
         delete item;
     }
@@ -66,8 +65,8 @@ OnboardingStepTitle::OnboardingStepTitle(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);
-    auto *overline = new TokenLabel(eyebrow.toUpper(), QuorvelType::sans(11, QFont::DemiBold),
-        TokenLabel::Colour::tertiary, this);
+    auto *overline
+        = new TokenLabel(eyebrow.toUpper(), QuorvelType::sans(11, QFont::DemiBold), TokenLabel::Colour::tertiary, this);
     overline->setTracking(0.9);
     auto *heading = new TokenLabel(title, QuorvelType::sans(36, QFont::Medium), TokenLabel::Colour::primary, this);
     heading->setTracking(-0.8);
@@ -150,7 +149,8 @@ OnboardingChoiceCard::OnboardingChoiceCard(
     : OnboardingPressable(parent)
     , m_icon(icon)
     , m_compact(compact)
-    , m_title(new TokenLabel(title, QuorvelType::sans(compact ? 13 : 14, QFont::Medium), TokenLabel::Colour::primary, this))
+    , m_title(
+          new TokenLabel(title, QuorvelType::sans(compact ? 13 : 14, QFont::Medium), TokenLabel::Colour::primary, this))
     , m_detail(new TokenLabel(detail, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, this))
     , m_note(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary, this))
 {
@@ -228,13 +228,14 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF frame = beginPaint(painter);
     const bool selected = isChecked();
-    QColor fill = selected ? tokens.backgroundTertiary : (isHovered() ? tokens.backgroundSecondary
-                                                                      : tokens.backgroundPrimary);
+    QColor fill
+        = selected ? tokens.backgroundTertiary : (isHovered() ? tokens.backgroundSecondary : tokens.backgroundPrimary);
     if (selected)
         fill.setAlphaF(0.82);
     if (!isEnabled())
         painter.setOpacity(painter.opacity() * 0.55);
-    paintRoundedPanel(painter, frame, 13, fill, selected ? tokens.borderStrong : tokens.borderPrimary, selected ? 2 : 1);
+    paintRoundedPanel(
+        painter, frame, 13, fill, selected ? tokens.borderStrong : tokens.borderPrimary, selected ? 2 : 1);
     if (hasFocus()) {
         painter.setPen(QPen(tokens.textPrimary, 1, Qt::DashLine));
         painter.drawPath(ContinuousShape::roundedRect(frame.adjusted(3, 3, -3, -3), 11));
@@ -247,8 +248,8 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent *)
             selected ? tokens.textInverse : tokens.textPrimary);
     }
     const QRectF mark(frame.right() - padding() - 18, padding(), 18, 18);
-    SymbolImages::paint(painter, mark, selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 13,
-        QFont::Normal, selected ? tokens.textPrimary : tokens.textTertiary);
+    SymbolImages::paint(painter, mark, selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+        13, QFont::Normal, selected ? tokens.textPrimary : tokens.textTertiary);
 }
 
 // Toggle row.
@@ -420,8 +421,8 @@ OnboardingRail::OnboardingRail(const QStringList &labels, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(6);
-    auto *heading = new TokenLabel(QStringLiteral("ПЕРСОНАЛИЗАЦИЯ"), QuorvelType::sans(11, QFont::DemiBold),
-        TokenLabel::Colour::tertiary, this);
+    auto *heading = new TokenLabel(
+        QStringLiteral("ПЕРСОНАЛИЗАЦИЯ"), QuorvelType::sans(11, QFont::DemiBold), TokenLabel::Colour::tertiary, this);
     heading->setTracking(0.9);
     column->addWidget(heading);
     column->addSpacing(8);
@@ -434,7 +435,8 @@ OnboardingRail::OnboardingRail(const QStringList &labels, QWidget *parent)
     column->addStretch(1);
     auto *footer = new QHBoxLayout;
     footer->setSpacing(6);
-    footer->addWidget(new SymbolGlyph(QStringLiteral("lock.open"), 12, &QuorvelPalette::textTertiary, this), 0, Qt::AlignTop);
+    footer->addWidget(
+        new SymbolGlyph(QStringLiteral("lock.open"), 12, &QuorvelPalette::textTertiary, this), 0, Qt::AlignTop);
     auto *note = new TokenLabel(QStringLiteral("Настройки можно изменить позже"), QuorvelType::sans(12, QFont::Normal),
         TokenLabel::Colour::tertiary, this);
     note->setWordWrap(true);

@@ -56,8 +56,8 @@ private:
 class OnboardingChoiceCard : public OnboardingPressable {
     Q_OBJECT
 public:
-    OnboardingChoiceCard(const QString &icon, const QString &title, const QString &detail, bool compact,
-        QWidget *parent = nullptr);
+    OnboardingChoiceCard(
+        const QString &icon, const QString &title, const QString &detail, bool compact, QWidget *parent = nullptr);
     // A line under the detail that says why the card cannot be chosen; empty hides it.
     void setNote(const QString &note);
     void setDetail(const QString &detail);

@@ -43,7 +43,8 @@ public:
         row->setSpacing(9);
         auto *icon = new BrandIconView(kind, 17, 28, this);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *name = new TokenLabel(displayName(kind), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, this);
+        auto *name = new TokenLabel(
+            displayName(kind), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, this);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(icon);
         row->addWidget(name);
@@ -80,9 +81,10 @@ QWidget *planCard(QWidget *parent)
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(new TokenLabel(QStringLiteral("Сначала план, потом изменения"), QuorvelType::sans(13, QFont::Medium),
-        TokenLabel::Colour::primary, card));
-    auto *detail = new TokenLabel(QStringLiteral("Во время вопросов Quorvel не открывает, не закрывает и не перемещает вкладки."),
+    texts->addWidget(new TokenLabel(QStringLiteral("Сначала план, потом изменения"),
+        QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, card));
+    auto *detail = new TokenLabel(
+        QStringLiteral("Во время вопросов Quorvel не открывает, не закрывает и не перемещает вкладки."),
         QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, card);
     detail->setWordWrap(true);
     texts->addWidget(detail);
@@ -188,11 +190,11 @@ OnboardingChoiceCard *SetupMethodStep::methodCard(OnboardingPath path) const
 GoalsStep::GoalsStep(OnboardingWizard &wizard, QWidget *parent)
     : OnboardingStep(wizard, 22, parent)
 {
-    column()->addWidget(new OnboardingStepTitle(QStringLiteral("Результат"),
-        QStringLiteral("Что Quorvel должен делать за вас?"),
-        QStringLiteral("Выберите несколько задач. Ответы реально изменят память, фокус, автоматизации и состав "
-                       "режимов."),
-        this));
+    column()->addWidget(
+        new OnboardingStepTitle(QStringLiteral("Результат"), QStringLiteral("Что Quorvel должен делать за вас?"),
+            QStringLiteral("Выберите несколько задач. Ответы реально изменят память, фокус, автоматизации и состав "
+                           "режимов."),
+            this));
     QGridLayout *cards = grid(2, 10);
     for (const EnumCase<OnboardingGoal> &goal : enumCases<OnboardingGoal>()) {
         auto *card = new OnboardingChoiceCard(symbol(goal.value), title(goal.value), detail(goal.value), true, this);

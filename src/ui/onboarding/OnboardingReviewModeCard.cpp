@@ -52,7 +52,8 @@ public:
         logo.containerSize = 22;
         logo.localIconPath = tab.customIconPath;
         row->addWidget(new BrandIconView(logo, this));
-        auto *title = new TokenLabel(tab.title, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::primary, this);
+        auto *title
+            = new TokenLabel(tab.title, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::primary, this);
         title->setTextFormat(Qt::PlainText);
         row->addWidget(title);
         row->addSpacing(16);
@@ -194,7 +195,8 @@ void ReviewModeCard::show(const WorkMode &mode, bool removable)
     findChild<SymbolTile *>(QStringLiteral("symbol"))->setSymbol(mode.symbol);
     m_name->show(mode.name);
     m_detail->setText(RussianText::tabs(mode.tabs.size()) + QStringLiteral(" · ") + title(mode.strategy)
-        + QStringLiteral(" · сон через ") + QString::number(mode.memoryPolicy.sleepAfterMinutes) + QStringLiteral(" мин"));
+        + QStringLiteral(" · сон через ") + QString::number(mode.memoryPolicy.sleepAfterMinutes)
+        + QStringLiteral(" мин"));
     m_remove->setVisible(removable);
     QList<QUuid> tabs;
     for (const BrowserTab &tab : mode.tabs)

@@ -31,7 +31,8 @@ public:
         column->addWidget(new SymbolGlyph(symbol, 13, &QuorvelPalette::textSecondary, this));
         value = new NumericText(QStringLiteral("0"), QuorvelType::sans(22, QFont::Medium), this);
         column->addWidget(value);
-        column->addWidget(new TokenLabel(label, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, this));
+        column->addWidget(
+            new TokenLabel(label, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, this));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     NumericText *value;
@@ -67,7 +68,8 @@ QWidget *reviewLine(const QString &text, TokenLabel **label, QWidget *parent)
             painter.setPen(Qt::NoPen);
             painter.setBrush(tokens.backgroundInverse);
             painter.drawEllipse(QRectF(widget->rect()));
-            SymbolImages::paint(painter, QRectF(widget->rect()), QStringLiteral("checkmark"), 9, QFont::Bold, tokens.textInverse);
+            SymbolImages::paint(
+                painter, QRectF(widget->rect()), QStringLiteral("checkmark"), 9, QFont::Bold, tokens.textInverse);
             return true;
         }
     };

@@ -46,7 +46,8 @@ public:
         auto *icon = new BrandIconView(logo, this);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(icon);
-        auto *name = new TokenLabel(service.title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, this);
+        auto *name
+            = new TokenLabel(service.title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, this);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         name->setMinimumWidth(40);
         row->addWidget(name, 1);
@@ -205,8 +206,10 @@ void ServicesSection::refresh()
             line->addWidget(new BrandIconView(logo, row));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            auto *title = new TokenLabel(service.title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, row);
-            auto *address = new TokenLabel(service.url, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, row);
+            auto *title
+                = new TokenLabel(service.title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, row);
+            auto *address
+                = new TokenLabel(service.url, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, row);
             title->setTextFormat(Qt::PlainText);
             address->setTextFormat(Qt::PlainText);
             texts->addWidget(title);
@@ -327,7 +330,8 @@ LivePreviewCard::LivePreviewCard(OnboardingWizard &wizard, QWidget *parent)
         line->setSpacing(8);
         auto *mark = new SymbolGlyph(QStringLiteral("sparkle"), 10, &QuorvelPalette::textSecondary, row);
         line->addWidget(mark, 0, Qt::AlignTop);
-        auto *label = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, row);
+        auto *label
+            = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, row);
         label->setWordWrap(true);
         line->addWidget(label, 1);
         m_lines->addWidget(row);

@@ -4,9 +4,9 @@
 #include "ui/onboarding/OnboardingStep.h"
 
 #include "core/AppStore.h"
+#include "model/Enums.h"
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
-#include "model/Enums.h"
 #include "ui/FileDialogPanelService.h"
 #include "ui/design/QuorvelAurora.h"
 #include "ui/design/QuorvelButton.h"
@@ -20,9 +20,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -136,9 +136,10 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(28, 0, 28, 0);
     headerRow->setSpacing(8);
-    headerRow->addWidget(new SymbolGlyph(QStringLiteral("square.stack.3d.up.fill"), 19, &QuorvelPalette::textPrimary, header));
-    auto *wordmark = new TokenLabel(QStringLiteral("quorvel"), QuorvelType::sans(26, QFont::Medium),
-        TokenLabel::Colour::primary, header);
+    headerRow->addWidget(
+        new SymbolGlyph(QStringLiteral("square.stack.3d.up.fill"), 19, &QuorvelPalette::textPrimary, header));
+    auto *wordmark = new TokenLabel(
+        QStringLiteral("quorvel"), QuorvelType::sans(26, QFont::Medium), TokenLabel::Colour::primary, header);
     wordmark->setTracking(-1);
     headerRow->addWidget(wordmark);
     headerRow->addStretch(1);
@@ -300,8 +301,8 @@ void OnboardingView::showStep(int step, bool animated)
 void OnboardingView::refresh()
 {
     const int step = m_wizard->step();
-    m_counter->setText(QString::number(step + 1) + QStringLiteral(" / ")
-        + QString::number(OnboardingWizard::stepLabels().size()));
+    m_counter->setText(
+        QString::number(step + 1) + QStringLiteral(" / ") + QString::number(OnboardingWizard::stepLabels().size()));
     m_rail->show(step, m_wizard->furthestStep());
     m_back->setEnabled(step > 0 && !m_wizard->isTransitioning());
     // On the first step the button keeps its place but cannot be seen.

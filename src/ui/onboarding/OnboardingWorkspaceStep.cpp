@@ -91,8 +91,9 @@ protected:
         const QuorvelPalette &tokens = Theme::paletteFor(this);
         QPainter painter(this);
         const QRectF frame = beginPaint(painter);
-        SymbolImages::paint(painter, frame, isChecked() ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-            17, QFont::Medium, isChecked() ? tokens.textPrimary : tokens.textTertiary);
+        SymbolImages::paint(painter, frame,
+            isChecked() ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 17, QFont::Medium,
+            isChecked() ? tokens.textPrimary : tokens.textTertiary);
         if (hasFocus()) {
             painter.setPen(QPen(tokens.textPrimary, 1, Qt::DashLine));
             painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -179,7 +180,8 @@ void WorkspaceStep::addNamesEditor()
     m_namesCaption = onboardingCaption(QString(), m_namesBlock);
     top->addWidget(m_namesCaption);
     top->addStretch(1);
-    m_countLabel = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, m_namesBlock);
+    m_countLabel
+        = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, m_namesBlock);
     top->addWidget(m_countLabel);
     m_count = new QSpinBox(m_namesBlock);
     m_count->setButtonSymbols(QAbstractSpinBox::PlusMinus);
@@ -198,9 +200,10 @@ void WorkspaceStep::addNamesEditor()
             wizard().setCustomContextText(m_names->toPlainText());
     });
     block->addWidget(m_names);
-    auto *hint = new TokenLabel(QStringLiteral("Необязательно: укажите реальные названия по одному в строке или оставьте "
-                                               "поле пустым."),
-        QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary, m_namesBlock);
+    auto *hint
+        = new TokenLabel(QStringLiteral("Необязательно: укажите реальные названия по одному в строке или оставьте "
+                                        "поле пустым."),
+            QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary, m_namesBlock);
     hint->setWordWrap(true);
     block->addWidget(hint);
     column()->addWidget(m_namesBlock);
@@ -208,7 +211,8 @@ void WorkspaceStep::addNamesEditor()
 
 void WorkspaceStep::buildAutomatic()
 {
-    column()->addWidget(new OnboardingStepTitle(QStringLiteral("Рабочая система"), QStringLiteral("Режимы и инструменты"),
+    column()->addWidget(new OnboardingStepTitle(QStringLiteral("Рабочая система"),
+        QStringLiteral("Режимы и инструменты"),
         QStringLiteral("Выберите принцип организации и только те сервисы, которыми действительно пользуетесь."), this));
 
     auto *depth = new QVBoxLayout;
@@ -246,7 +250,8 @@ void WorkspaceStep::buildAutomatic()
     texts->setSpacing(3);
     texts->addWidget(new TokenLabel(QStringLiteral("Учесть то, что уже открыто"), QuorvelType::sans(13, QFont::Medium),
         TokenLabel::Colour::primary, scan));
-    m_scanSubtitle = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, scan);
+    m_scanSubtitle
+        = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, scan);
     m_scanSubtitle->setWordWrap(true);
     texts->addWidget(m_scanSubtitle);
     m_scanNote = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary, scan);
@@ -264,10 +269,11 @@ void WorkspaceStep::buildAutomatic()
 
 void WorkspaceStep::buildManual()
 {
-    column()->addWidget(new OnboardingStepTitle(QStringLiteral("Структура"), QStringLiteral("Какие пространства создать?"),
-        QStringLiteral("Quorvel создаст пустые режимы, но применит выбранные вами политики памяти, фокуса и "
-                       "переключения."),
-        this));
+    column()->addWidget(
+        new OnboardingStepTitle(QStringLiteral("Структура"), QStringLiteral("Какие пространства создать?"),
+            QStringLiteral("Quorvel создаст пустые режимы, но применит выбранные вами политики памяти, фокуса и "
+                           "переключения."),
+            this));
     addStructurePicker();
     addNamesEditor();
     auto *card = new SurfaceCard(24, this);
@@ -299,9 +305,10 @@ void WorkspaceStep::buildWindows()
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     centre->addWidget(heading);
-    auto *promise = new TokenLabel(QStringLiteral("Quorvel только прочитает список окон и вкладок. В браузере ничего не "
-                                                  "изменится."),
-        QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary, empty);
+    auto *promise
+        = new TokenLabel(QStringLiteral("Quorvel только прочитает список окон и вкладок. В браузере ничего не "
+                                        "изменится."),
+            QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary, empty);
     promise->setAlignment(Qt::AlignCenter);
     promise->setWordWrap(true);
     centre->addWidget(promise);
@@ -329,7 +336,8 @@ void WorkspaceStep::buildWindows()
 
 void WorkspaceStep::buildExisting()
 {
-    column()->addWidget(new OnboardingStepTitle(QStringLiteral("Текущая библиотека"), QStringLiteral("Сохраняем всё как есть"),
+    column()->addWidget(new OnboardingStepTitle(QStringLiteral("Текущая библиотека"),
+        QStringLiteral("Сохраняем всё как есть"),
         QStringLiteral("Можно обновить тему и панель на следующем шаге. Режимы, вкладки, история и автоматизации не "
                        "изменятся."),
         this));
@@ -367,7 +375,8 @@ void WorkspaceStep::refresh()
     }
     const std::optional<QString> unavailable = wizard().captureUnavailableReason();
     if (m_scanSubtitle) {
-        m_scanButton->setText(answers.windowDrafts.isEmpty() ? QStringLiteral("Найти окна") : QStringLiteral("Обновить"));
+        m_scanButton->setText(
+            answers.windowDrafts.isEmpty() ? QStringLiteral("Найти окна") : QStringLiteral("Обновить"));
         setButtonEnabled(m_scanButton, !wizard().isScanning() && !unavailable);
         m_scanSubtitle->setText(answers.windowDrafts.isEmpty()
                 ? QStringLiteral("Необязательно: распределим текущие вкладки по новым режимам.")
@@ -382,8 +391,8 @@ void WorkspaceStep::refresh()
             auto *row = new QHBoxLayout;
             row->setSpacing(12);
             row->addWidget(new SymbolTile(mode.symbol, 34, m_existingCard));
-            auto *name = new TokenLabel(mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary,
-                m_existingCard);
+            auto *name = new TokenLabel(
+                mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, m_existingCard);
             name->setTextFormat(Qt::PlainText);
             name->setWordWrap(true);
             row->addWidget(name, 1);
@@ -425,9 +434,8 @@ void WorkspaceStep::refreshWindows()
             auto *tick = new WindowTick(row);
             tick->setObjectName(QStringLiteral("tick"));
             const QString id = draft.id();
-            connect(tick, &QAbstractButton::clicked, this, [this, id, tick] {
-                wizard().setWindowSelected(id, !tick->isChecked());
-            });
+            connect(tick, &QAbstractButton::clicked, this,
+                [this, id, tick] { wizard().setWindowSelected(id, !tick->isChecked()); });
             line->addWidget(tick);
             line->addWidget(new SymbolTile(draft.symbol, 34, row));
             auto *texts = new QVBoxLayout;
@@ -436,10 +444,11 @@ void WorkspaceStep::refreshWindows()
             name->setObjectName(QStringLiteral("name"));
             name->setFont(QuorvelType::sans(13, QFont::Medium));
             name->setFixedHeight(30);
-            connect(name, &QLineEdit::textEdited, this, [this, id](const QString &text) { wizard().setWindowModeName(id, text); });
+            connect(name, &QLineEdit::textEdited, this,
+                [this, id](const QString &text) { wizard().setWindowModeName(id, text); });
             texts->addWidget(name);
-            auto *detail = new TokenLabel(RussianText::tabs(draft.snapshot.tabs.size()) + QStringLiteral(" · ")
-                    + draft.snapshot.title(),
+            auto *detail = new TokenLabel(
+                RussianText::tabs(draft.snapshot.tabs.size()) + QStringLiteral(" · ") + draft.snapshot.title(),
                 QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, row);
             detail->setTextFormat(Qt::PlainText);
             texts->addWidget(detail);

@@ -46,8 +46,9 @@ TEST(OnboardingScenarios, TheDefaultsBecomeTheFirstLibrary)
     QCoreApplication::processEvents();
 
     const PersistedState saved = readStateFile();
-    EXPECT_EQ(names(saved.modes), (QStringList { QStringLiteral("Разработка"), QStringLiteral("Документация"),
-                                      QStringLiteral("Коммуникации"), QStringLiteral("Личное") }));
+    EXPECT_EQ(names(saved.modes),
+        (QStringList { QStringLiteral("Разработка"), QStringLiteral("Документация"), QStringLiteral("Коммуникации"),
+            QStringLiteral("Личное") }));
     EXPECT_EQ(saved.automations.size(), 1);
     ASSERT_EQ(saved.history.size(), 1);
     EXPECT_EQ(saved.history[0].title, QStringLiteral("Первичная настройка завершена"));

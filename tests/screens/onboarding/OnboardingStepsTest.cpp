@@ -1,6 +1,7 @@
 #include "WizardScreen.h"
 
 #include "platform/ScriptRunner.h"
+#include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/onboarding/OnboardingBehaviorStep.h"
@@ -10,7 +11,6 @@
 #include "ui/onboarding/OnboardingReviewStep.h"
 #include "ui/onboarding/OnboardingServicesSection.h"
 #include "ui/onboarding/OnboardingWorkspaceStep.h"
-#include "ui/design/IconButton.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -317,7 +317,8 @@ TEST(OnboardingSteps, KeyboardMovesThroughTheStepAndTheRail)
     first->setFocus();
     ASSERT_TRUE(first->hasFocus());
     QTest::keyClick(first, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), setup->methodCard(OnboardingPath::chooseWindows)->isEnabled()
+    EXPECT_EQ(QApplication::focusWidget(),
+        setup->methodCard(OnboardingPath::chooseWindows)->isEnabled()
             ? static_cast<QWidget *>(setup->methodCard(OnboardingPath::chooseWindows))
             : static_cast<QWidget *>(setup->methodCard(OnboardingPath::manual)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

@@ -19,7 +19,8 @@ namespace {
 
 // Set before the application starts (the test support keeps a platform that is already chosen).
 const bool smallScreen = [] {
-    const QString path = QDir::tempPath() + QStringLiteral("/quorvel-fit-screen-%1.json").arg(QCoreApplication::applicationPid());
+    const QString path
+        = QDir::tempPath() + QStringLiteral("/quorvel-fit-screen-%1.json").arg(QCoreApplication::applicationPid());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 700,
