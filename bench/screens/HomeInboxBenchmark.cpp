@@ -86,7 +86,8 @@ int main(int argc, char **argv)
 
     // A tab goes from the inbox to the postponed list and back, and one tab of the active mode is
     // filed away and back: each change touches a few rows of the thousands shown.
-    const qsizetype rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 40;
+    const qsizetype rounds
+        = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 40;
     for (qsizetype round = 0; round < rounds; ++round) {
         const BrowserTab tab = inboxView.visibleTabIDs().isEmpty() ? BrowserTab {} : [&] {
             for (const BrowserTab &each : store.state().inbox) {

@@ -309,3 +309,32 @@ TEST(HomeView, RelativeTimesFollowTheClockOncePerMinute)
 }
 
 } // namespace
+
+namespace {
+
+// Hovering fills a tile; it grows a little only when motion is not reduced.
+TEST(HomeView, TilesGrowOnHoverOnlyWithFullMotion)
+{
+    for (const bool reduced : { true, false }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        ScreenFixture fixture(homeLibrary(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC)));
+        fixture.shell.system.set(false, reduced);
+        ASSERT_EQ(fixture.shell.theme.reducesMotion(), reduced);
+        auto view = fixture.show<HomeView>();
+        ModeChip *tile = view->modeTiles()[1];
+        QEvent enter(QEvent::HoverEnter);
+        QCoreApplication::sendEvent(tile, &enter);
+        EXPECT_TRUE(tile->isHovered());
+        // The fill comes in either way (an animation on the event loop).
+        EXPECT_TRUE(waitUntil([&] { return tile->hoverProgress() == 1.0; }));
+        if (reduced)
+            EXPECT_EQ(tile->hoverScale(), 1.0);
+        else
+            EXPECT_NEAR(tile->hoverScale(), 1.015, 1e-9);
+        QEvent leave(QEvent::HoverLeave);
+        QCoreApplication::sendEvent(tile, &leave);
+        EXPECT_FALSE(tile->isHovered());
+    }
+}
+
+} // namespace

@@ -22,7 +22,7 @@ public:
     }
 
     // update(widget, index) brings the widget of keys[index] up to date, new or kept.
-    void sync(const QList<Key> &keys, const std::function<void(Widget *, qsizetype)> &update)
+    bool sync(const QList<Key> &keys, const std::function<void(Widget *, qsizetype)> &update)
     {
         QHash<Key, Widget *> kept;
         QList<Widget *> order;
@@ -50,7 +50,9 @@ public:
                 order[at]->show();
             }
             m_order = order;
+            return true;
         }
+        return false;
     }
 
     Widget *widget(const Key &key) const { return m_widgets.value(key); }

@@ -227,12 +227,12 @@ HomeAssistantCard::HomeAssistantCard(QWidget *parent)
     contentLayout()->addLayout(m_list);
 }
 
-void HomeAssistantCard::showAdvice(const QList<QuorvelLocalRecommendation> &advice)
+bool HomeAssistantCard::showAdvice(const QList<QuorvelLocalRecommendation> &advice)
 {
     QList<QString> keys;
     for (const QuorvelLocalRecommendation &item : advice)
         keys.append(item.id);
-    m_rows.sync(keys, [&](AdviceRow *row, qsizetype at) { row->setRecommendation(advice[at]); });
+    return m_rows.sync(keys, [&](AdviceRow *row, qsizetype at) { row->setRecommendation(advice[at]); });
 }
 
 } // namespace Quorvel

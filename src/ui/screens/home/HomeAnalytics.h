@@ -68,7 +68,8 @@ class HomeAssistantCard : public SurfaceCard {
 
 public:
     explicit HomeAssistantCard(QWidget *parent = nullptr);
-    void showAdvice(const QList<QuorvelLocalRecommendation> &advice);
+    // True when rows came, went or moved.
+    bool showAdvice(const QList<QuorvelLocalRecommendation> &advice);
     const QList<AdviceRow *> &rows() const { return m_rows.widgets(); }
 
 Q_SIGNALS:

@@ -137,7 +137,7 @@ void HomeView::refresh()
     // library is read once for both.
     const QuorvelLocalInsights insights = LocalInsightsService::analyze(state, now);
     m_analytics->showInsights(insights);
-    m_assistant->showAdvice(LocalRecommendationService::recommendations(state, insights));
+    bool controlsMoved = m_assistant->showAdvice(LocalRecommendationService::recommendations(state, insights));
 
     QList<QUuid> tileKeys;
     QList<const WorkMode *> tileModes;
@@ -147,7 +147,7 @@ void HomeView::refresh()
         tileKeys.append(mode.id);
         tileModes.append(&mode);
     }
-    m_tiles.sync(tileKeys, [&](ModeChip *tile, qsizetype at) {
+    controlsMoved |= m_tiles.sync(tileKeys, [&](ModeChip *tile, qsizetype at) {
         if (!(tile->mode() == *tileModes[at]))
             tile->setMode(*tileModes[at]);
         tile->setActive(tileModes[at]->id == active.id);
@@ -156,7 +156,8 @@ void HomeView::refresh()
     m_session->showTabs(active.tabs);
     m_recent->showEvents(state.history, now);
 
-    chainTabOrderByLayout(this);
+    if (controlsMoved || !m_shownModeID)
+        chainTabOrderByLayout(this);
     m_shownModeID = active.id;
     if (modeChanged)
         animateModeChange();

@@ -25,6 +25,8 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active);
     bool isHovered() const { return m_hovered; }
+    // How far the hover fill has come in, 0 to 1.
+    qreal hoverProgress() const { return m_hoverProgress; }
     // How much larger than at rest the tile is drawn now (1 at rest).
     qreal hoverScale() const;
 

@@ -158,6 +158,8 @@ InboxRow::InboxRow(QWidget *parent)
 
 void InboxRow::setTab(const BrowserTab &tab)
 {
+    if (tab == m_row->tab())
+        return;
     m_row->setTab(tab);
     m_box->setAccessibleName(QStringLiteral("Выбрать: ") + tab.title);
 }
@@ -188,7 +190,8 @@ PostponedRow::PostponedRow(QWidget *parent)
 void PostponedRow::setTab(const BrowserTab &tab, const QString &returnTime)
 {
     m_row->setTab(tab);
-    m_row->setTrailingText(returnTime);
+    if (m_row->trailingText() != returnTime)
+        m_row->setTrailingText(returnTime);
 }
 
 const BrowserTab &PostponedRow::tab() const

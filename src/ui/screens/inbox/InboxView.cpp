@@ -155,7 +155,7 @@ void InboxView::refresh()
     // The ticks count only rows on screen, so the count and the bulk actions match what is ticked.
     m_selected.intersect(visibleIDs);
     const qsizetype lastRow = keys.size() - 1;
-    m_rows.sync(keys, [&](InboxRow *row, qsizetype at) {
+    bool rowsMoved = m_rows.sync(keys, [&](InboxRow *row, qsizetype at) {
         row->setTab(lists.visible[at]);
         row->setSelected(m_selected.contains(keys[at]));
         row->setDividerShown(at < lastRow);
@@ -168,7 +168,7 @@ void InboxView::refresh()
         postponedKeys.append(tab.id);
     const QLocale locale = QLocale::system();
     const qsizetype lastPostponed = postponedKeys.size() - 1;
-    m_postponedRows.sync(postponedKeys, [&](PostponedRow *row, qsizetype at) {
+    rowsMoved |= m_postponedRows.sync(postponedKeys, [&](PostponedRow *row, qsizetype at) {
         const BrowserTab &tab = lists.postponed[at];
         row->setTab(tab, tab.postponedUntil ? InboxLists::returnTimeText(*tab.postponedUntil, locale) : QString());
         row->setDividerShown(at < lastPostponed);
@@ -188,7 +188,8 @@ void InboxView::refresh()
     if (m_count->text() != count)
         m_count->setText(count);
     refreshHeader();
-    chainTabOrderByLayout(this);
+    if (rowsMoved)
+        chainTabOrderByLayout(this);
 }
 
 void InboxView::refreshHeader()
