@@ -141,7 +141,6 @@ struct StoreHarness {
     QSet<BrowserKind> manifests;
     // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
     bool discoversOnPath = false;
-    FilePanelService *filePanels = nullptr;
     LaunchAtLogin *launchAtLogin = nullptr;
 
     std::unique_ptr<AppStore> make(std::unique_ptr<StateRepository> repository = {})
