@@ -1,7 +1,9 @@
 // A 200-step drag of the toolbar's opacity slider in the settings window: each step goes through
 // the preference binding, is written and synced to the real preferences file, and brings the
 // value label and the slider back from the stored value. The time of one step, p50 and p99, must
-// stay under a frame at 60 steps a second.
+// stay under a frame at 60 steps a second. The same drag is run again with the preferences file
+// in memory (tmpfs), which leaves the binding's own work, and the write alone is timed, so the
+// figures show where a step's time goes.
 
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
@@ -16,6 +18,7 @@
 #include "ui/settings/SettingsWindowFactory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSlider>
@@ -29,10 +32,54 @@ using namespace Quorvel;
 
 namespace {
 
+constexpr int steps = 200;
+constexpr double frameMs = 1000.0 / 60.0;
+
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+// The time of each step of a drag, in milliseconds; empty when the window could not be built.
+std::vector<double> drag(AppStore &store, Preferences &preferences, Theme &theme, Clock &clock)
+{
+    UpdateService updates;
+    QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(
+        makeSettingsWindow(ScreenContext { store, preferences, clock, theme, updates, {} }));
+    window->show();
+    window->select(SettingsSection::toolbar);
+    QCoreApplication::processEvents();
+    QSlider *slider = nullptr;
+    for (QSlider *each : window->column()->findChildren<QSlider *>()) {
+        if (each->accessibleName() == QStringLiteral("Прозрачность"))
+            slider = each;
+    }
+    std::vector<double> times;
+    if (slider) {
+        // A drag moves the slider's position while it is held down, one step per mouse move; each
+        // step is timed together with the events it leaves for the loop (the repaint included).
+        slider->setSliderDown(true);
+        const int start = slider->value();
+        for (int step = 1; step <= steps; ++step) {
+            QElapsedTimer timer;
+            timer.start();
+            slider->setSliderPosition(start - step);
+            QCoreApplication::processEvents();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        slider->setSliderDown(false);
+    }
+    delete window;
+    return times;
+}
+
+void report(const char *what, const std::vector<double> &times)
+{
+    const double p50 = percentile(times, 0.5);
+    const double p99 = percentile(times, 0.99);
+    std::printf("  %s: p50 %.2f ms, p99 %.2f ms (target p99 < %.1f ms): %s\n", what, p50, p99, frameMs,
+        p99 < frameMs ? "met" : "MISSED");
 }
 
 } // namespace
@@ -58,43 +105,29 @@ int main(int argc, char **argv)
     services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
     AppStore store(std::move(services));
     store.bootstrap();
-    UpdateService updates;
-    QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(
-        makeSettingsWindow(ScreenContext { store, preferences, clock, theme, updates, {} }));
-    window->show();
-    window->select(SettingsSection::toolbar);
-    QCoreApplication::processEvents();
-    QSlider *slider = nullptr;
-    for (QSlider *each : window->column()->findChildren<QSlider *>()) {
-        if (each->accessibleName() == QStringLiteral("Прозрачность"))
-            slider = each;
-    }
-    if (!slider) {
+
+    const std::vector<double> onDisk = drag(store, preferences, theme, clock);
+    if (onDisk.empty()) {
         std::fprintf(stderr, "no opacity slider\n");
         return 1;
     }
-
-    // A drag moves the slider's position while it is held down, one step per mouse move; each
-    // step is timed together with the events it leaves for the loop (the repaint included).
-    std::vector<double> steps;
-    slider->setSliderDown(true);
-    const int start = slider->value();
-    for (int step = 1; step <= 200; ++step) {
+    std::vector<double> writes;
+    for (int step = 0; step < steps; ++step) {
         QElapsedTimer timer;
         timer.start();
-        slider->setSliderPosition(start - step);
-        QCoreApplication::processEvents();
-        steps.push_back(timer.nsecsElapsed() / 1e6);
+        preferences.setValue(PreferenceKeys::toolbarOpacity, 0.7 + step / 1000.0);
+        writes.push_back(timer.nsecsElapsed() / 1e6);
     }
-    slider->setSliderDown(false);
-    const double stored = preferences.value(PreferenceKeys::toolbarOpacity);
-    const double p50 = percentile(steps, 0.5);
-    const double p99 = percentile(steps, 0.99);
-    const double frame = 1000.0 / 60.0;
-    std::printf(
-        "settings slider drag, 200 steps through the binding into the preferences file (last value %.3f):\n", stored);
-    std::printf("  one step: p50 %.2f ms, p99 %.2f ms (target p99 < %.1f ms, 60 steps a second): %s\n", p50, p99, frame,
-        p99 < frame ? "met" : "MISSED");
-    delete window;
+
+    std::printf("settings slider drag, %d steps through the binding into the preferences file:\n", steps);
+    report("one step, preferences file on disk", onDisk);
+    std::printf("  the preferences write alone (synced to disk): p50 %.2f ms, p99 %.2f ms\n", percentile(writes, 0.5),
+        percentile(writes, 0.99));
+    if (QDir(QStringLiteral("/dev/shm")).exists()) {
+        QTemporaryDir memory(QStringLiteral("/dev/shm/quorvel-bench-XXXXXX"));
+        Preferences inMemory(memory.filePath(QStringLiteral("Quorvel.conf")));
+        report("one step, preferences file in memory (the binding, label and repaint)",
+            drag(store, inMemory, theme, clock));
+    }
     return 0;
 }

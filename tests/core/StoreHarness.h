@@ -141,6 +141,7 @@ struct StoreHarness {
     QSet<BrowserKind> manifests;
     // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
     bool discoversOnPath = false;
+    // The real autostart entry when left empty.
     LaunchAtLogin *launchAtLogin = nullptr;
 
     std::unique_ptr<AppStore> make(std::unique_ptr<StateRepository> repository = {})

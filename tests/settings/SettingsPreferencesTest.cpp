@@ -4,7 +4,10 @@
 #include "SettingsFixture.h"
 
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <clocale>
 
@@ -145,6 +148,31 @@ TEST(SettingsPreferences, EachGestureWritesItsOwnKeyAndOtherWritersShowAtOnce)
     fixture.show(SettingsSection::toolbar);
     EXPECT_FALSE(fixture.switchOf(QStringLiteral("Закрепить панель"))->isChecked());
     EXPECT_EQ(writes.count(), 2);
+}
+
+TEST(SettingsPreferences, TheWheelScrollsPastControlsTheUserHasNotChosen)
+{
+    SettingsFixture fixture;
+    SettingsRootView &window = fixture.open();
+    fixture.show(SettingsSection::toolbar);
+    QSignalSpy writes(&fixture.harness.preferences, &Preferences::valueChanged);
+    QScrollBar *scroll = window.scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; }));
+    const auto turn = [](QWidget *control) {
+        QWheelEvent wheel(QPointF(control->rect().center()), QPointF(control->mapToGlobal(control->rect().center())),
+            QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(control, &wheel);
+    };
+
+    QSlider *opacity = fixture.named<QSlider>(QStringLiteral("Прозрачность"));
+    turn(opacity);
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_EQ(writes.count(), 0);
+
+    opacity->setFocus();
+    turn(opacity);
+    ASSERT_EQ(writes.count(), 1);
+    EXPECT_EQ(writes.takeFirst().at(0).toString(), QStringLiteral("toolbarOpacity"));
 }
 
 } // namespace

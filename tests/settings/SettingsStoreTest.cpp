@@ -161,7 +161,8 @@ struct BackupWindow : SettingsFixture {
         const QObject listening; // ends the connection with this call, however it returns
         QObject::connect(store.get(), &AppStore::toastChanged, &listening, [&answered] { answered = true; });
         click(button(text));
-        ASSERT_TRUE(waitUntil([&] { return answered && !store->isRunningBackupAction(); }));
+        // Key derivation is slow on purpose, and slower still under the sanitizers.
+        ASSERT_TRUE(waitUntil([&] { return answered && !store->isRunningBackupAction(); }, 90000));
     }
 };
 

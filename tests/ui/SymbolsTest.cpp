@@ -59,7 +59,7 @@ TEST(Symbols, EveryNameTheCodeUsesIsInTheTable)
     // The history and automations screens and their sheets.
     used << QStringLiteral("checkmark.square.fill") << QStringLiteral("square") << QStringLiteral("globe")
          << QStringLiteral("bolt.fill") << QStringLiteral("plus") << QStringLiteral("hand.raised")
-         << QStringLiteral("ellipsis") << QStringLiteral("bell.badge");
+         << QStringLiteral("ellipsis") << QStringLiteral("bell.badge") << QStringLiteral("chevron.down");
     // The focus, memory, connections and session screens.
     used.append({ "checkmark", "xmark", "questionmark", "battery.75percent", "powerplug", "checkmark.circle",
         "exclamationmark.circle", "moon.zzz", "circle.fill", "arrow.clockwise.circle", "puzzlepiece.extension",

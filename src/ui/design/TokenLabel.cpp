@@ -28,7 +28,10 @@ void TokenLabel::setTracking(qreal tracking)
 
 bool TokenLabel::event(QEvent *event)
 {
-    if (Theme::isLookChange(event))
+    // The surrounding colour reaches this label only once Qt has passed the new palette down, which
+    // may be after the theme's own change: follow it then too.
+    if (Theme::isLookChange(event)
+        || (event->type() == QEvent::PaletteChange && m_colour == Colour::hierarchicalSecondary && !m_refreshing))
         refresh();
     return QLabel::event(event);
 }
@@ -68,7 +71,9 @@ void TokenLabel::refresh()
     }
     QPalette own = palette();
     own.setColor(QPalette::WindowText, colour);
+    m_refreshing = true;
     setPalette(own);
+    m_refreshing = false;
 }
 
 } // namespace Quorvel

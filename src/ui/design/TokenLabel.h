@@ -25,6 +25,7 @@ private:
     void refresh();
 
     Colour m_colour;
+    bool m_refreshing = false;
 };
 
 } // namespace Quorvel

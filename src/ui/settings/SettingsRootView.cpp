@@ -13,6 +13,8 @@
 #include "ui/shell/ShellMetrics.h"
 #include "ui/shell/ShellNotices.h"
 
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,6 +53,30 @@ public:
     using QWidget::QWidget;
 
     QSize sizeHint() const override { return QSize(SettingsRootView::columnWidth, QWidget::sizeHint().height()); }
+};
+
+// Pickers and sliders take the wheel only once the user has chosen them: a wheel turn that passes
+// over one while the column scrolls keeps scrolling instead of changing a setting.
+class WheelGuard : public QObject {
+public:
+    WheelGuard(QScrollArea *scroll, QObject *parent)
+        : QObject(parent)
+        , m_scroll(scroll)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *control = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Wheel || !control || control->hasFocus())
+            return false;
+        QCoreApplication::sendEvent(m_scroll->verticalScrollBar(), event);
+        return true;
+    }
+
+private:
+    QScrollArea *m_scroll;
 };
 
 // Content built before it joined the window took the look of no theme: it hears of its theme now.
@@ -217,6 +243,7 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
     , m_scroll(new QScrollArea)
     , m_toast(new ToastView(this))
     , m_banner(new ErrorBanner(context.store, this))
+    , m_wheelGuard(new WheelGuard(m_scroll, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Настройки"));
@@ -309,6 +336,12 @@ void SettingsRootView::select(SettingsSection section)
     m_pageLayout->addWidget(m_column, 0, Qt::AlignLeft | Qt::AlignTop);
     applyDensity();
     announceTheme(m_column);
+    for (QWidget *control : m_column->findChildren<QWidget *>()) {
+        if (qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSlider *>(control)) {
+            control->setFocusPolicy(Qt::StrongFocus);
+            control->installEventFilter(m_wheelGuard);
+        }
+    }
     m_scroll->verticalScrollBar()->setValue(0);
 }
 

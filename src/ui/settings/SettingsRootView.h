@@ -119,6 +119,7 @@ private:
     QList<SettingsGroup *> m_groups;
     ToastView *m_toast;
     ErrorBanner *m_banner;
+    QObject *m_wheelGuard;
 };
 
 } // namespace Quorvel

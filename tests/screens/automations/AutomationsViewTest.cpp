@@ -154,8 +154,8 @@ TEST(AutomationsView, StoredRulesShowTheirTriggerApprovalAndTextsAsStored)
     AutomationsScreen screen;
     const QList<AutomationTrigger> triggers = allCases<AutomationTrigger>();
     for (const AutomationTrigger trigger : triggers)
-        screen.library.automations.append(storedRule(enumText(trigger), trigger, trigger != AutomationTrigger::idle,
-            trigger == AutomationTrigger::meeting));
+        screen.library.automations.append(storedRule(
+            enumText(trigger), trigger, trigger != AutomationTrigger::idle, trigger == AutomationTrigger::meeting));
     screen.library.automations.front().title = QStringLiteral("<img src=x>");
     screen.library.modes.append(screen.library.modes.back());
     screen.library.modes.back().id = QUuid::createUuid();
@@ -183,7 +183,8 @@ TEST(AutomationsView, StoredRulesShowTheirTriggerApprovalAndTextsAsStored)
     QStringList offered;
     for (int index = 0; index < editor->targetPicker()->count(); ++index)
         offered.append(editor->targetPicker()->itemText(index));
-    EXPECT_EQ(offered, QStringList({ QStringLiteral("Не выбран"), QStringLiteral("Работа"), QStringLiteral("Чтение") }));
+    EXPECT_EQ(
+        offered, QStringList({ QStringLiteral("Не выбран"), QStringLiteral("Работа"), QStringLiteral("Чтение") }));
 }
 
 TEST(AutomationsView, EscapeAndCancelCloseTheEditorWithoutAChange)

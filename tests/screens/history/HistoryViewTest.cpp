@@ -37,8 +37,7 @@ TEST(HistoryView, EachRowOffersTheWayBackItsIdentifiersAllow)
         { "closed tab gone, snapshot kept", false, true, true, HistoryEventKind::closedTabs, Control::restore },
         { "closed tab gone, no snapshot", false, true, false, HistoryEventKind::closedTabs, Control::none },
         { "restored without identifiers", false, false, false, HistoryEventKind::restored, Control::none },
-        { "connector error without identifiers", false, false, false, HistoryEventKind::connectorError,
-            Control::none },
+        { "connector error without identifiers", false, false, false, HistoryEventKind::connectorError, Control::none },
     };
 
     HistoryScreen screen;
@@ -91,7 +90,8 @@ TEST(HistoryView, WithoutTheClosedTabsListTheSnapshotRuleHolds)
     snapshot.modeID = screen.mode().id;
     snapshot.createdAt = screen.now();
     screen.library.snapshots.append(snapshot);
-    screen.library.history.append(makeEvent(QStringLiteral("С обоими"), screen.now(), snapshot.id, QUuid::createUuid()));
+    screen.library.history.append(
+        makeEvent(QStringLiteral("С обоими"), screen.now(), snapshot.id, QUuid::createUuid()));
     screen.library.history.append(makeEvent(QStringLiteral("Без снимка"), screen.now(), {}, QUuid::createUuid()));
     ASSERT_TRUE(screen.library.recentlyClosedTabs.isEmpty());
     screen.start();
@@ -132,8 +132,8 @@ TEST(HistoryView, BringingBackAClosedTabPutsItFirstInTheInboxAndUpdatesTheRowsIn
     closed.role = TabRole::core;
     screen.library.recentlyClosedTabs.append(closed);
     screen.library.inbox.append(tabAt(QStringLiteral("Старая"), QStringLiteral("https://old.example/"), screen.now()));
-    screen.library.history.append(makeEvent(QStringLiteral("Временная вкладка закрыта"), screen.now(), {}, closed.id,
-        HistoryEventKind::closedTabs));
+    screen.library.history.append(makeEvent(
+        QStringLiteral("Временная вкладка закрыта"), screen.now(), {}, closed.id, HistoryEventKind::closedTabs));
     screen.start();
 
     HistoryRow *closedRow = screen.row(0);

@@ -39,6 +39,16 @@ void flushDeletes()
     QCoreApplication::processEvents();
 }
 
+// The widget Tab moves to from widget.
+QWidget *nextTabStop(QWidget *widget)
+{
+    for (QWidget *next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
+        if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
+            return next;
+    }
+    return nullptr;
+}
+
 void clickTab(SnapshotRestoreView *sheet, int row)
 {
     QListView *list = sheet->tabList();
@@ -58,7 +68,7 @@ struct PartialRestore : HistoryScreen {
         s1 = tabAt(QStringLiteral("S1"), a.url, at);
         s1.role = TabRole::reference;
         s2 = tabAt(QStringLiteral("S2"), QStringLiteral("https://two.example/"), at);
-        s3 = tabAt(QStringLiteral("S3"), QStringLiteral("https://three.example/"), at);
+        s3 = tabAt(QStringLiteral("<img src=x>"), QStringLiteral("https://three.example/?a=1&b=<2>"), at);
         mode().tabs = { a, c };
         snapshot.id = QUuid::createUuid();
         snapshot.modeID = mode().id;
@@ -91,7 +101,10 @@ TEST(SnapshotRestore, ChosenTabsReplaceTheirAddressInPlaceAndTheRestAreAppended)
     EXPECT_EQ(sheet->selectedTabIDs(), QSet<QUuid>({ screen.s1.id, screen.s2.id, screen.s3.id }));
     EXPECT_TRUE(sheet->confirmButton()->isEnabled());
     // Plain titles, escaped tooltips.
-    EXPECT_EQ(sheet->tabModel()->index(0).data().toString(), QStringLiteral("S1"));
+    EXPECT_EQ(sheet->tabModel()->index(2).data().toString(), QStringLiteral("<img src=x>"));
+    const QString tooltip = sheet->tabModel()->index(2).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tooltip.contains(QStringLiteral("&lt;img src=x&gt;"))) << tooltip.toStdString();
+    EXPECT_TRUE(tooltip.contains(QStringLiteral("a=1&amp;b=&lt;2&gt;"))) << tooltip.toStdString();
 
     for (int row = 0; row < 3; ++row)
         clickTab(sheet, row);
@@ -116,6 +129,8 @@ TEST(SnapshotRestore, ChosenTabsReplaceTheirAddressInPlaceAndTheRestAreAppended)
     EXPECT_EQ(top->titleText(), QStringLiteral("Часть снимка восстановлена"));
     EXPECT_EQ(top->detailText(), QStringLiteral("2 вкладки · M"));
     EXPECT_EQ(top->control(), HistoryRow::Control::restore);
+    // The new row's menu, made last, still comes first in the tab order.
+    EXPECT_EQ(nextTabStop(top->restoreButton()), screen.row(1)->restoreButton());
 
     screen.store->undo();
     EXPECT_EQ(ids(screen.storedMode().tabs), QList<QUuid>({ screen.a.id, screen.c.id }));
@@ -282,7 +297,8 @@ TEST(SnapshotRestore, CustomIconsOutsideTheirFolderOrNotFilesShowTheFallbackAtOn
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString outside = homeDirectory() + QStringLiteral("/outside.png");
     const QString inside = icons + QStringLiteral("/inside.png");
-    for (const auto &[path, colour] : { std::pair { outside, QColor(Qt::red) }, std::pair { inside, QColor(Qt::green) } }) {
+    for (const auto &[path, colour] :
+        { std::pair { outside, QColor(Qt::red) }, std::pair { inside, QColor(Qt::green) } }) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(png(colour));

@@ -143,7 +143,8 @@ AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent)
     column->addWidget(new TokenLabel(
         QStringLiteral("Новое правило"), QuorvelType::sans(28, QFont::Medium), TokenLabel::Colour::primary));
     column->addWidget(m_title);
-    column->addLayout(pickerRows({ { QStringLiteral("Триггер"), m_trigger }, { QStringLiteral("Целевой режим"), m_target } }));
+    column->addLayout(
+        pickerRows({ { QStringLiteral("Триггер"), m_trigger }, { QStringLiteral("Целевой режим"), m_target } }));
     column->addWidget(m_domainFields);
     column->addWidget(m_timeFields);
     column->addWidget(m_idleFields);
@@ -151,8 +152,8 @@ AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent)
     column->addLayout(buttons);
 
     // Reading order; the hidden trigger fields drop out of the chain by themselves.
-    QWidget *chain[] = { m_title, m_trigger, m_target, m_domain, m_path, m_source, m_hour, m_minute, m_idle,
-        m_approval, m_cancel, m_create };
+    QWidget *chain[] = { m_title, m_trigger, m_target, m_domain, m_path, m_source, m_hour, m_minute, m_idle, m_approval,
+        m_cancel, m_create };
     for (size_t index = 1; index < std::size(chain); ++index)
         setTabOrder(chain[index - 1], chain[index]);
 
@@ -168,7 +169,8 @@ AutomationRuleFields AutomationEditorView::fields() const
 {
     AutomationRuleFields fields;
     fields.title = m_title->text();
-    fields.trigger = enumFromText<AutomationTrigger>(m_trigger->currentData().toString()).value_or(AutomationTrigger::domain);
+    fields.trigger
+        = enumFromText<AutomationTrigger>(m_trigger->currentData().toString()).value_or(AutomationTrigger::domain);
     const QString target = m_target->currentData().toString();
     if (!target.isEmpty())
         fields.targetModeID = QUuid::fromString(target);

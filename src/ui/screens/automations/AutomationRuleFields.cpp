@@ -19,7 +19,8 @@ QString detail(const AutomationRuleFields &fields)
     }
     case AutomationTrigger::time:
         // Digits never come from the locale: "В 09:05 по будням" reads the same everywhere.
-        return QStringLiteral("В ") + QString::asprintf("%02lld:%02lld", qlonglong(fields.hour), qlonglong(fields.minute))
+        return QStringLiteral("В ")
+            + QString::asprintf("%02lld:%02lld", qlonglong(fields.hour), qlonglong(fields.minute))
             + QStringLiteral(" по будням");
     case AutomationTrigger::idle:
         return QStringLiteral("После ") + QString::number(fields.idleMinutes) + QStringLiteral(" минут бездействия");

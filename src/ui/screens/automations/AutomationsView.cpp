@@ -23,7 +23,8 @@ namespace {
 
 QString activeText(const QList<AutomationRule> &rules)
 {
-    const auto on = std::count_if(rules.cbegin(), rules.cend(), [](const AutomationRule &rule) { return rule.enabled; });
+    const auto on
+        = std::count_if(rules.cbegin(), rules.cend(), [](const AutomationRule &rule) { return rule.enabled; });
     return QStringLiteral("Активно: ") + RussianText::rules(on);
 }
 
@@ -32,7 +33,8 @@ SurfaceCard *noticeCard()
     auto *card = new SurfaceCard(24);
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
-    row->addWidget(new SymbolGlyph(QStringLiteral("bell.badge"), 20, &QuorvelPalette::textPrimary), 0, Qt::AlignVCenter);
+    row->addWidget(
+        new SymbolGlyph(QStringLiteral("bell.badge"), 20, &QuorvelPalette::textPrimary), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *title = new TokenLabel(QStringLiteral("Автоматическое переключение контекста всегда заметно"),
@@ -53,7 +55,7 @@ SurfaceCard *noticeCard()
 
 AutomationsView::AutomationsView(AppStore &store, QWidget *parent)
     : FeaturePage(QStringLiteral("Автоматизации"),
-          QStringLiteral("Понятные правила, которые помогают без неожиданных действий."), parent)
+        QStringLiteral("Понятные правила, которые помогают без неожиданных действий."), parent)
     , m_store(store)
     , m_pill(new StatusPill(activeText(store.state().automations), QStringLiteral("bolt.fill"), true))
     , m_newRule(new QuorvelButton(QStringLiteral("Новое правило"), QuorvelButton::Kind::primary))
@@ -172,8 +174,8 @@ void AutomationsView::toggle(AutomationRow *row, const QUuid &ruleID)
     // The switch moved by itself when clicked; it shows the stored value again, also when the rule
     // has gone meanwhile and nothing was published.
     const QList<AutomationRule> &rules = m_store.state().automations;
-    const auto found = std::find_if(
-        rules.cbegin(), rules.cend(), [&](const AutomationRule &rule) { return rule.id == ruleID; });
+    const auto found
+        = std::find_if(rules.cbegin(), rules.cend(), [&](const AutomationRule &rule) { return rule.id == ruleID; });
     const bool stored = found != rules.cend() ? found->enabled : guard->rule().enabled;
     if (guard->enabledSwitch()->isChecked() != stored)
         guard->enabledSwitch()->setChecked(stored);

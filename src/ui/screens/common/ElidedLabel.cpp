@@ -27,8 +27,9 @@ QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    return QSize(metrics.horizontalAdvance(m_fullText) + margins.left() + margins.right() + 1,
-        metrics.height() + margins.top() + margins.bottom());
+    // As tall as a plain label of the same font, so that it lines up with one.
+    return QSize(
+        metrics.horizontalAdvance(m_fullText) + margins.left() + margins.right() + 1, TokenLabel::sizeHint().height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -70,8 +70,7 @@ void MenuTextButton::paintEvent(QPaintEvent *)
     painter.setPen(tokens.textPrimary);
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     const qreal chevron = SymbolImages::edgeForPointSize(chevronPointSize);
-    SymbolImages::paint(painter,
-        QRectF(label.right() + chevronSpacing, (height() - chevron) / 2, chevron, chevron),
+    SymbolImages::paint(painter, QRectF(label.right() + chevronSpacing, (height() - chevron) / 2, chevron, chevron),
         QStringLiteral("chevron.down"), chevronPointSize, QFont::DemiBold, tokens.textSecondary);
 }
 

@@ -30,7 +30,8 @@ AddDomainSheet::AddDomainSheet(const QString &text, QWidget *parent)
             TokenLabel::Colour::primary, this));
     m_field->setPlaceholderText(QStringLiteral("example.com"));
     m_field->setFont(QuorvelType::sans(14, QFont::Normal));
-    m_field->setMinimumHeight(32);
+    m_field->setMinimumHeight(34);
+    m_field->setTextMargins(8, 0, 8, 0);
     column->addWidget(m_field);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);

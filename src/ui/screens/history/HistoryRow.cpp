@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace Quorvel {
 
 namespace {
@@ -22,19 +24,66 @@ constexpr int rowSpacing = 16;
 
 } // namespace
 
+// A wrapped label that remembers its heights for the last few widths asked. Qt lays out the
+// whole journal again whenever a row comes or goes and asks every label, at its natural width and
+// at the width it gets; without the memory each asking shapes the text anew, which made one new
+// event at the top cost a good part of the first build.
+class HistoryRow::WrappedLabel : public TokenLabel {
+public:
+    WrappedLabel(const QFont &font, Colour colour)
+        : TokenLabel(QString(), font, colour)
+    {
+        setWordWrap(true);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+
+    void setPlainText(const QString &text)
+    {
+        forget();
+        setText(text);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        for (const Remembered &each : m_remembered) {
+            if (each.width == width)
+                return each.height;
+        }
+        const int height = TokenLabel::heightForWidth(width);
+        m_remembered[m_next] = { width, height };
+        m_next = (m_next + 1) % m_remembered.size();
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange)
+            forget();
+        TokenLabel::changeEvent(event);
+    }
+
+private:
+    struct Remembered {
+        int width = -1;
+        int height = 0;
+    };
+
+    void forget() { m_remembered.fill({}); }
+
+    mutable std::array<Remembered, 4> m_remembered {};
+    mutable size_t m_next = 0;
+};
+
 HistoryRow::HistoryRow(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QHBoxLayout(this))
     , m_trailing(new QVBoxLayout)
     , m_tile(new SymbolTile(QString(), 14, tileEdge, 9))
-    , m_title(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
-    , m_detail(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_title(new WrappedLabel(QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
+    , m_detail(new WrappedLabel(QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary))
     , m_time(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary))
 {
-    m_title->setWordWrap(true);
-    m_detail->setWordWrap(true);
-    m_title->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_detail->setTextInteractionFlags(Qt::NoTextInteraction);
     m_time->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -61,9 +110,9 @@ void HistoryRow::present(const HistoryEvent &event, Control control, bool divide
     if (!m_presented || event.kind != m_event.kind)
         m_tile->setSymbol(symbol(event.kind));
     if (!m_presented || event.title != m_event.title)
-        m_title->setText(event.title);
+        m_title->setPlainText(event.title);
     if (!m_presented || event.detail != m_event.detail)
-        m_detail->setText(event.detail);
+        m_detail->setPlainText(event.detail);
     m_event = event;
     m_presented = true;
     setTime(time);
@@ -82,6 +131,11 @@ void HistoryRow::setTime(const QString &time)
 {
     if (m_time->text() != time)
         m_time->setText(time);
+}
+
+TokenLabel *HistoryRow::titleLabel() const
+{
+    return m_title;
 }
 
 QString HistoryRow::titleText() const
@@ -115,6 +169,16 @@ QWidget *HistoryRow::focusTarget() const
         break;
     }
     return nullptr;
+}
+
+QList<QWidget *> HistoryRow::controls() const
+{
+    QList<QWidget *> made;
+    if (m_bringBack)
+        made.append(m_bringBack);
+    if (m_restore)
+        made.append(m_restore);
+    return made;
 }
 
 void HistoryRow::applyControl(Control control)

@@ -37,13 +37,15 @@ public:
     QString detailText() const;
     QString timeText() const;
     SymbolTile *tile() const { return m_tile; }
-    TokenLabel *titleLabel() const { return m_title; }
+    TokenLabel *titleLabel() const;
     QuorvelButton *bringBackButton() const { return m_bringBack; }
     MenuTextButton *restoreButton() const { return m_restore; }
     QMenu *restoreMenu() const { return m_menu; }
     bool isMenuOpen() const;
     // The focusable control shown, if any.
     QWidget *focusTarget() const;
+    // Every control made so far, shown or not, in reading order.
+    QList<QWidget *> controls() const;
 
 Q_SIGNALS:
     void bringBackRequested(const QUuid &closedTabID);
@@ -55,6 +57,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    class WrappedLabel;
+
     void applyControl(Control control);
     void ensureBringBack();
     void ensureRestore();
@@ -68,8 +72,8 @@ private:
     QHBoxLayout *m_layout;
     QVBoxLayout *m_trailing;
     SymbolTile *m_tile;
-    TokenLabel *m_title;
-    TokenLabel *m_detail;
+    WrappedLabel *m_title;
+    WrappedLabel *m_detail;
     TokenLabel *m_time;
     QuorvelButton *m_bringBack = nullptr;
     MenuTextButton *m_restore = nullptr;

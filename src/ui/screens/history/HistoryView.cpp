@@ -16,8 +16,8 @@
 namespace Quorvel {
 
 HistoryView::HistoryView(AppStore &store, Clock &clock, QWidget *parent)
-    : FeaturePage(QStringLiteral("История"), QStringLiteral("Каждое изменение контекста можно проследить и восстановить."),
-          parent)
+    : FeaturePage(QStringLiteral("История"),
+        QStringLiteral("Каждое изменение контекста можно проследить и восстановить."), parent)
     , m_store(store)
     , m_clock(clock)
     , m_card(new SurfaceCard(0))
@@ -33,7 +33,8 @@ HistoryView::~HistoryView() = default;
 HistoryRow *HistoryView::makeRow()
 {
     auto *row = new HistoryRow(m_card);
-    connect(row, &HistoryRow::bringBackRequested, this, [this](const QUuid &tabID) { m_store.restoreClosedTab(tabID); });
+    connect(
+        row, &HistoryRow::bringBackRequested, this, [this](const QUuid &tabID) { m_store.restoreClosedTab(tabID); });
     connect(row, &HistoryRow::fullRestoreRequested, this,
         [this](const QUuid &snapshotID) { m_store.restoreSnapshot(snapshotID, std::nullopt); });
     connect(row, &HistoryRow::partialRestoreRequested, this, &HistoryView::openPartialRestore);
@@ -83,6 +84,7 @@ void HistoryView::reload()
         const HistoryEvent &event = history[index];
         const RowKey &key = keys[index];
         HistoryRow *row = nullptr;
+        bool placed = false;
         if (index < m_keys.size() && m_keys[index] == key) {
             row = m_rows[index];
         } else {
@@ -99,7 +101,7 @@ void HistoryView::reload()
             m_rows.insert(index, row);
             m_keys.insert(index, key);
             layout->insertWidget(int(index), row);
-            reordered = true;
+            placed = true;
         }
 
         HistoryRow::Control control = HistoryRow::Control::none;
@@ -107,10 +109,9 @@ void HistoryView::reload()
             control = HistoryRow::Control::bringBack;
         else if (event.snapshotID)
             control = HistoryRow::Control::restore;
-        const bool hadFocusTarget = row->focusTarget() != nullptr;
+        const qsizetype madeBefore = row->controls().size();
         row->present(event, control, index < history.size() - 1, RussianText::relativeTime(event.createdAt, now));
-        if (row->focusTarget() && !hadFocusTarget)
-            reordered = true;
+        reordered = reordered || placed || row->controls().size() != madeBefore;
     }
     if (reordered)
         orderFocus();
@@ -118,13 +119,18 @@ void HistoryView::reload()
 
 void HistoryView::orderFocus()
 {
-    // Controls made later than the rows below them would otherwise come last in the tab chain.
+    // Controls are made when a row first needs one, so a newer row's control would come last in
+    // the tab chain: each control follows the one of the row above. Only pairs out of order move.
+    const auto nextTabStop = [](QWidget *widget) {
+        QWidget *next = widget->nextInFocusChain();
+        while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        return next;
+    };
     QWidget *previous = nullptr;
     for (HistoryRow *row : std::as_const(m_rows)) {
-        for (QWidget *control : std::initializer_list<QWidget *> { row->bringBackButton(), row->restoreButton() }) {
-            if (!control)
-                continue;
-            if (previous)
+        for (QWidget *control : row->controls()) {
+            if (previous && nextTabStop(previous) != control)
                 QWidget::setTabOrder(previous, control);
             previous = control;
         }

@@ -31,9 +31,9 @@ SnapshotRestoreView::SnapshotRestoreView(AppStore &store, Snapshot snapshot, QSe
 
     auto *heading = new TokenLabel(
         QStringLiteral("Восстановить часть снимка"), QuorvelType::sans(28, QFont::Medium), TokenLabel::Colour::primary);
-    auto *subtitle = new TokenLabel(
-        QStringLiteral("Выбранные вкладки будут добавлены в режим без удаления его текущих вкладок."),
-        QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
+    auto *subtitle
+        = new TokenLabel(QStringLiteral("Выбранные вкладки будут добавлены в режим без удаления его текущих вкладок."),
+            QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
     subtitle->setWordWrap(true);
     auto *header = new QVBoxLayout;
     header->setSpacing(6);

@@ -9,6 +9,7 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
+#include "ui/screens/common/ElidedLabel.h"
 #include "ui/screens/home/HomeFigures.h"
 
 #include <QAccessible>
@@ -77,8 +78,10 @@ HomeAnalyticsCard::HomeAnalyticsCard(QWidget *parent)
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(5);
-    heading->addWidget(new TokenLabel(
-        QStringLiteral("Локальная аналитика"), QuorvelType::sans(22, QFont::Medium), TokenLabel::Colour::primary));
+    auto *title = new TokenLabel(
+        QStringLiteral("Локальная аналитика"), QuorvelType::sans(22, QFont::Medium), TokenLabel::Colour::primary);
+    title->setWordWrap(true);
+    heading->addWidget(title);
     auto *caption = new TokenLabel(QStringLiteral("Считается только на этом компьютере, без отправки URL и истории."),
         QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
     caption->setWordWrap(true);
@@ -89,12 +92,23 @@ HomeAnalyticsCard::HomeAnalyticsCard(QWidget *parent)
         auto *column = new QVBoxLayout;
         column->setSpacing(3);
         auto *value = new NumericText(QStringLiteral("0"), QuorvelType::sans(22, QFont::Medium));
-        auto *label = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
-        label->setAlignment(Qt::AlignRight);
-        label->setWordWrap(true);
-        label->setMaximumWidth(150);
+        // Captions stay on one line; only today's, which names a mode, gives up width with "…".
+        TokenLabel *label = nullptr;
+        if (index == 0) {
+            auto *elided
+                = new ElidedLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
+            elided->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            elided->setMaximumWidth(200);
+            label = elided;
+        } else {
+            label = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
+        }
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Every figure starts at the same height, whatever its caption.
+        column->addStretch(1);
         column->addWidget(value, 0, Qt::AlignRight);
         column->addWidget(label, 0, Qt::AlignRight);
+        column->addStretch(1);
         row->addLayout(column);
         m_values.append(value);
         m_captions.append(label);
@@ -110,7 +124,9 @@ void HomeAnalyticsCard::showInsights(const QuorvelLocalInsights &insights)
     const QList<HomeFigures::InsightValue> shown = HomeFigures::insightValues(insights);
     for (qsizetype at = 0; at < shown.size(); ++at) {
         m_values[at]->setText(shown[at].value);
-        if (m_captions[at]->text() != shown[at].caption)
+        if (auto *elided = qobject_cast<ElidedLabel *>(m_captions[at]))
+            elided->setFullText(shown[at].caption);
+        else if (m_captions[at]->text() != shown[at].caption)
             m_captions[at]->setText(shown[at].caption);
     }
     m_duplicates->setVisible(insights.duplicateTabs >= 1);

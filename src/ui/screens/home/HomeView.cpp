@@ -2,6 +2,7 @@
 
 #include "core/AppStore.h"
 #include "core/LocalInsightsService.h"
+#include "core/LocalRecommendationService.h"
 #include "platform/Clock.h"
 #include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/MetricCard.h"
@@ -132,8 +133,11 @@ void HomeView::refresh()
         m_metrics[at]->setDetail(figures[at].detail);
     }
 
-    m_analytics->showInsights(LocalInsightsService::analyze(state, now));
-    m_assistant->showAdvice(store.localRecommendations());
+    // The advice is the store's, drawn from the same counters the analytics card shows: the
+    // library is read once for both.
+    const QuorvelLocalInsights insights = LocalInsightsService::analyze(state, now);
+    m_analytics->showInsights(insights);
+    m_assistant->showAdvice(LocalRecommendationService::recommendations(state, insights));
 
     QList<QUuid> tileKeys;
     QList<const WorkMode *> tileModes;

@@ -104,60 +104,6 @@ bool TriageButton::event(QEvent *event)
     return QToolButton::event(event);
 }
 
-MenuTextButton::MenuTextButton(const QString &title, QWidget *parent)
-    : QToolButton(parent)
-{
-    setText(title);
-    setFont(QuorvelType::sans(14, QFont::Medium));
-    setPopupMode(QToolButton::InstantPopup);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize MenuTextButton::sizeHint() const
-{
-    const QFontMetricsF metrics(font());
-    return QSize(qCeil(metrics.horizontalAdvance(text()) + 6 + SymbolImages::edgeForPointSize(10)) + 2 * 12,
-        qCeil(metrics.height()) + 2 * QuorvelButton::verticalPadding);
-}
-
-void MenuTextButton::paintEvent(QPaintEvent *)
-{
-    const QuorvelPalette &tokens = Theme::paletteFor(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    if (isDown())
-        painter.fillPath(ContinuousShape::roundedRect(box, QuorvelButton::cornerRadius), tokens.backgroundTertiary);
-    const qreal chevron = SymbolImages::edgeForPointSize(10);
-    const QRectF inner = box.adjusted(12, 0, -12, 0);
-    painter.setFont(font());
-    painter.setPen(tokens.textPrimary);
-    painter.drawText(
-        inner.adjusted(0, 0, -(chevron + 6), 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-    SymbolImages::paint(painter, QRectF(inner.right() - chevron, box.center().y() - chevron / 2, chevron, chevron),
-        QStringLiteral("chevron.down"), 10, QFont::Medium, tokens.textSecondary);
-    if (hasFocus())
-        paintFocusRing(painter, box, QuorvelButton::cornerRadius, tokens);
-}
-
-void MenuTextButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        showMenu();
-        return;
-    }
-    QToolButton::keyPressEvent(event);
-}
-
-bool MenuTextButton::event(QEvent *event)
-{
-    if (Theme::isLookChange(event))
-        update();
-    return QToolButton::event(event);
-}
-
 InboxRowBase::InboxRowBase(int minimumHeight, int dividerIndent, QWidget *parent)
     : QWidget(parent)
     , m_indent(dividerIndent)

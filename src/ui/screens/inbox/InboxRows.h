@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screens/common/MenuTextButton.h"
+
 #include "model/Records.h"
 
 #include <QAbstractButton>
@@ -34,20 +36,6 @@ class TriageButton : public QToolButton {
 public:
     explicit TriageButton(QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(34, 34); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool event(QEvent *event) override;
-};
-
-// A borderless button that opens a menu: its title and a chevron, filled while pressed.
-class MenuTextButton : public QToolButton {
-    Q_OBJECT
-
-public:
-    explicit MenuTextButton(const QString &title, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

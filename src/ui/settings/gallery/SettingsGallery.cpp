@@ -1,5 +1,6 @@
 // quorvel_settings_gallery <output folder>: writes settings-<section>-<light|dark>-<density>.png for
-// each section of the settings window at its default size, and two with the store's messages,
+// each section of the settings window at its default size, the end of the toolbar section, and the
+// store's messages over the backup section,
 // rendered offscreen over a throw-away home folder and a library with long Russian names.
 
 #include "core/AppStore.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -151,6 +154,11 @@ int main(int argc, char **argv)
                 window->select(section);
                 save(QString::fromLatin1(name) + QLatin1Char('-') + suffix);
             }
+            // The end of the longest section, below the fold at the default size.
+            window->select(SettingsSection::toolbar);
+            settle();
+            window->scrollArea()->verticalScrollBar()->setValue(window->scrollArea()->verticalScrollBar()->maximum());
+            save(QStringLiteral("toolbar-end-") + suffix);
             // The store's answers as the window shows them: a message and an error.
             window->select(SettingsSection::backup);
             window->column()->findChild<QLineEdit *>()->setText(QStringLiteral("пароль"));

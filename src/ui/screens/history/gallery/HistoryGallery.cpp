@@ -11,8 +11,8 @@
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
-#include "storage/StateRepository.h"
 #include "storage/JSONStateRepository.h"
+#include "storage/StateRepository.h"
 #include "ui/design/InterfaceDensity.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/FontRegistration.h"
@@ -81,15 +81,15 @@ PersistedState library(const QDateTime &now)
         mode.symbol = QStringLiteral("briefcase");
         mode.updatedAt = now;
         mode.isArchived = index == 3;
-        mode.tabs.append(tab(QStringLiteral("Документ"), QStringLiteral("https://docs.google.com/document/d/1"),
-            TabRole::core, now));
+        mode.tabs.append(tab(
+            QStringLiteral("Документ"), QStringLiteral("https://docs.google.com/document/d/1"), TabRole::core, now));
         state.modes.append(mode);
     }
     state.activeModeID = state.modes.front().id;
     state.selectedBrowser = BrowserKind::firefox;
 
-    const TabRole roles[] = { TabRole::core, TabRole::session, TabRole::reference, TabRole::temporary,
-        TabRole::global };
+    const TabRole roles[]
+        = { TabRole::core, TabRole::session, TabRole::reference, TabRole::temporary, TabRole::global };
     const QStringList sites { QStringLiteral("https://github.com/quorvel/quorvel/pull/"),
         QStringLiteral("https://docs.google.com/spreadsheets/d/"), QStringLiteral("https://www.figma.com/design/"),
         QStringLiteral("https://linear.app/quorvel/issue/QRV-"), QStringLiteral("https://example.org/notes/") };
@@ -113,8 +113,8 @@ PersistedState library(const QDateTime &now)
         TabRole::temporary, now);
     state.recentlyClosedTabs.append(closed);
     state.history = {
-        event(HistoryEventKind::closedTabs, QStringLiteral("Временная вкладка закрыта"), closed.title,
-            now.addSecs(-40), std::nullopt, closed.id),
+        event(HistoryEventKind::closedTabs, QStringLiteral("Временная вкладка закрыта"), closed.title, now.addSecs(-40),
+            std::nullopt, closed.id),
         event(HistoryEventKind::switchMode,
             QStringLiteral("Переключено на «Исследование конкурентов и подготовка квартального отчёта»"),
             QStringLiteral("12 вкладок сохранено в снимке режима «Разработка», временные вкладки перенесены"),

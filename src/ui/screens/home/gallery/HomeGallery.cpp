@@ -246,21 +246,12 @@ int main(int argc, char **argv)
                 preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
                 wait(dialog ? 350 : 120);
                 auto *page = qobject_cast<QScrollArea *>(window.shell()->currentPage());
-                if (qEnvironmentVariableIsSet("GALLERY_DEBUG") && page) {
-                    std::fprintf(stderr, "page %d x %d, hint %d, hfw %d, max %d\n", page->widget()->width(),
-                        page->widget()->height(), page->widget()->sizeHint().height(),
-                        page->widget()->heightForWidth(page->widget()->width()), page->verticalScrollBar()->maximum());
-                    for (QWidget *child :
-                        page->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-                        std::fprintf(stderr, "  %s %s %d,%d %dx%d\n", child->metaObject()->className(),
-                            qPrintable(child->objectName()), child->x(), child->y(), child->width(), child->height());
-                }
-                // The top of the page, and its end when the page scrolls.
-                for (const bool end : { false, true }) {
-                    if (end && (!page || page->verticalScrollBar()->maximum() == 0 || dialog))
+                // The top of the page, and its middle and end when the page scrolls.
+                for (const int part : { 0, 1, 2 }) {
+                    if (part > 0 && (!page || page->verticalScrollBar()->maximum() == 0 || dialog))
                         break;
                     if (page)
-                        page->verticalScrollBar()->setValue(end ? page->verticalScrollBar()->maximum() : 0);
+                        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() * part / 2);
                     wait(60);
                     QImage image = window.grab().toImage();
                     if (dialog) {
@@ -270,7 +261,11 @@ int main(int argc, char **argv)
                     }
                     const QString file
                         = QStringLiteral("%1/%2-%3-%4-%5.png")
-                              .arg(output, scene.area, scene.state + (end ? QStringLiteral("-end") : QString()),
+                              .arg(output, scene.area,
+                                  scene.state
+                                      + (part == 0        ? QString()
+                                              : part == 1 ? QStringLiteral("-middle")
+                                                          : QStringLiteral("-end")),
                                   dark ? QStringLiteral("dark") : QStringLiteral("light"), rawValue(density));
                     if (!image.save(file)) {
                         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));

@@ -18,7 +18,9 @@
 #include "ui/design/InterfaceDensity.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/FontRegistration.h"
+#include "ui/design/QuorvelButton.h"
 #include "ui/screens/ScreenPages.h"
+#include "ui/screens/focus/AddDomainSheet.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ScreenContext.h"
@@ -30,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTcpSocket>
@@ -280,6 +283,26 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
                     ++failures;
                 }
+            }
+            // The focus screen's add-domain sheet, over the allowed card.
+            window.shell()->select(AppDestination::focus);
+            wait(450);
+            for (QuorvelButton *button : window.findChildren<QuorvelButton *>()) {
+                if (button->isVisible() && button->text() == QStringLiteral("Добавить домен")) {
+                    button->click();
+                    break;
+                }
+            }
+            wait(50);
+            for (AddDomainSheet *sheet : window.findChildren<AddDomainSheet *>()) {
+                if (!sheet->isVisible())
+                    continue;
+                sheet->field()->setText(QStringLiteral("docs.example.com"));
+                wait(50);
+                const QString file = QStringLiteral("%1/focus-sheet-%2.png").arg(output, suffix);
+                if (!sheet->grab().save(file))
+                    ++failures;
+                sheet->close();
             }
             window.shell()->select(AppDestination::home);
             wait(50);
