@@ -338,3 +338,19 @@ TEST(HomeView, TilesGrowOnHoverOnlyWithFullMotion)
 }
 
 } // namespace
+
+namespace {
+
+// The page is as tall as its content at the window's width: wrapped texts do not keep the height
+// they would take at their narrowest, which left empty space to scroll below the last card.
+TEST(HomeView, ThePageEndsWithItsContent)
+{
+    ScreenFixture fixture(homeLibrary(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC)));
+    auto view = fixture.show<HomeView>(QSize(1000, 700));
+    QWidget *page = view->widget();
+    EXPECT_EQ(page->height(), page->heightForWidth(page->width()));
+    const QWidget *last = view->recent();
+    EXPECT_LT(page->height() - last->mapTo(page, QPoint(0, last->height())).y(), 120);
+}
+
+} // namespace
