@@ -119,7 +119,7 @@ TEST(MainShell, AnotherDestinationSlidesItsScreenInWhileTheScreenIsAlreadyInPlac
     EXPECT_EQ(page->geometry(), pageArea->rect());
     ASSERT_EQ(covers().size(), 1);
     EXPECT_EQ(covers().front()->geometry(), pageArea->rect());
-    QTRY_VERIFY_WITH_TIMEOUT(covers().isEmpty(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return covers().isEmpty(); }, 3000));
     // The same row again plays nothing.
     fixture.shell->sidebar()->items()[1]->click();
     EXPECT_EQ(fixture.shell->currentPage(), page);

@@ -52,7 +52,7 @@ TEST(Transition, TheWidgetIsInPlaceAtOnceWhileItsPictureComesIn)
     EXPECT_EQ(cover->geometry(), QRect(100, 200, 200, 100));
     EXPECT_GT(stage.window->children().indexOf(stage.above), stage.window->children().indexOf(cover));
     QPointer<QWidget> watched(cover);
-    QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 3000));
     EXPECT_TRUE(stage.notice->isVisible());
 }
 
@@ -76,7 +76,7 @@ TEST(Transition, AResizeOrADisabledSwitchLeavesNoPicture)
     QPointer<QWidget> cover(stage.cover());
     ASSERT_FALSE(cover.isNull());
     stage.window->resize(500, 300);
-    QTRY_VERIFY(cover.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover.isNull(); }));
 
     stage.notice->hide();
     Transition::setEnabled(false);

@@ -76,7 +76,7 @@ TEST(OnboardingScenarios, AStoredLibraryIsReplacedOnlyWhenConfirmed)
     EXPECT_EQ(dialog->defaultButton(), dialogButton(dialog, QStringLiteral("Отмена")));
 
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QTRY_VERIFY(!screen.view()->replacementDialog());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.view()->replacementDialog(); }));
     EXPECT_EQ(readStateFile().modes, before.modes);
     EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::onboardingVersion), 0);
     EXPECT_EQ(screen.wizard().step(), 5);
@@ -85,14 +85,14 @@ TEST(OnboardingScenarios, AStoredLibraryIsReplacedOnlyWhenConfirmed)
     dialog = screen.view()->replacementDialog();
     ASSERT_TRUE(dialog);
     dialogButton(dialog, QStringLiteral("Отмена"))->click();
-    QTRY_VERIFY(!screen.view()->replacementDialog());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.view()->replacementDialog(); }));
     EXPECT_EQ(readStateFile().modes, before.modes);
 
     screen.view()->primaryButton()->click();
     dialog = screen.view()->replacementDialog();
     ASSERT_TRUE(dialog);
     dialogButton(dialog, QStringLiteral("Заменить"))->click();
-    QTRY_COMPARE(screen.shell->state(), MainShellView::State::working);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.shell->state() == MainShellView::State::working; }));
     EXPECT_EQ(readStateFile().modes.front().name, QStringLiteral("Разработка"));
     EXPECT_TRUE(readStateFile().inbox.isEmpty());
 
@@ -118,7 +118,7 @@ TEST(OnboardingScenarios, KeepingTheLibraryWithARename)
     first->nameField()->selectAll();
     type(first->nameField(), QStringLiteral("Главное"));
     screen.view()->primaryButton()->click(); // no question: nothing is replaced
-    QTRY_COMPARE(screen.shell->state(), MainShellView::State::working);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.shell->state() == MainShellView::State::working; }));
 
     const PersistedState saved = readStateFile();
     EXPECT_EQ(saved.modes.front().name, QStringLiteral("Главное"));
