@@ -54,6 +54,10 @@ TEST(MainShell, LoadsThenOnboardsThenWorksAtItsMinimumSize)
     EXPECT_TRUE(fixture.shell->loadingView()->isVisible());
     EXPECT_EQ(fixture.shell->loadingView()->accessibleName(), QStringLiteral("Quorvel загружает локальную библиотеку"));
     EXPECT_EQ(fixture.shell->minimumSizeHint(), QSize(0, 0));
+    // No notice before there is one.
+    EXPECT_FALSE(fixture.shell->toastView()->isVisible());
+    EXPECT_FALSE(fixture.shell->automationCard()->isVisible());
+    EXPECT_FALSE(fixture.shell->errorBanner()->isVisible());
 
     fixture.store->bootstrap();
     EXPECT_EQ(fixture.shell->state(), MainShellView::State::onboarding);

@@ -39,8 +39,12 @@ Movement from(Movement movement, QPointF offset)
 // Shows or hides a notice along its movement; nothing moves when it already is where it should be.
 void present(QWidget *notice, bool shown, const Movement &movement)
 {
-    if (shown == notice->isVisible())
+    if (shown == notice->isVisible()) {
+        // Nothing to see move; a notice never shown yet is hidden for good measure, or it would
+        // appear with the window.
+        notice->setVisible(shown);
         return;
+    }
     if (shown)
         Transition::show(notice, movement);
     else

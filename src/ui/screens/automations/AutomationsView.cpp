@@ -1,5 +1,7 @@
 #include "ui/screens/automations/AutomationsView.h"
 
+#include "ui/screens/common/ScreenParts.h"
+
 #include "core/AppStore.h"
 #include "model/RussianText.h"
 #include "ui/design/Pills.h"
@@ -97,13 +99,7 @@ AutomationRow *AutomationsView::makeRow()
 
 void AutomationsView::retire(AutomationRow *row)
 {
-    m_list->contentLayout()->removeWidget(row);
-    row->hide();
-    // An open menu returns into its row: the row goes once the menu has closed.
-    if (row->isMenuOpen())
-        connect(row->menu(), &QMenu::aboutToHide, row, &QObject::deleteLater);
-    else
-        row->deleteLater();
+    retireRow(m_list->contentLayout(), row, row->isMenuOpen() ? row->menu() : nullptr);
 }
 
 void AutomationsView::reload()

@@ -1,5 +1,7 @@
 #include "ui/screens/common/ScreenParts.h"
 
+#include <QMenu>
+
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/Theme.h"
@@ -24,6 +26,16 @@ void discardLayoutItems(QLayout *layout)
         }
         delete item;
     }
+}
+
+void retireRow(QLayout *layout, QWidget *row, QMenu *openMenu)
+{
+    layout->removeWidget(row);
+    row->hide();
+    if (openMenu)
+        QObject::connect(openMenu, &QMenu::aboutToHide, row, &QObject::deleteLater);
+    else
+        row->deleteLater();
 }
 
 void chainTabOrder(const QList<QWidget *> &widgets)

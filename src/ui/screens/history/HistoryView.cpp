@@ -1,5 +1,7 @@
 #include "ui/screens/history/HistoryView.h"
 
+#include "ui/screens/common/ScreenParts.h"
+
 #include "core/AppStore.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
@@ -43,13 +45,7 @@ HistoryRow *HistoryView::makeRow()
 
 void HistoryView::retire(HistoryRow *row)
 {
-    m_card->contentLayout()->removeWidget(row);
-    row->hide();
-    // An open menu returns into its row: the row goes once the menu has closed.
-    if (row->isMenuOpen())
-        connect(row->restoreMenu(), &QMenu::aboutToHide, row, &QObject::deleteLater);
-    else
-        row->deleteLater();
+    retireRow(m_card->contentLayout(), row, row->isMenuOpen() ? row->restoreMenu() : nullptr);
 }
 
 void HistoryView::reload()
