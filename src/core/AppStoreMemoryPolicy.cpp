@@ -35,7 +35,9 @@ QJsonObject sleepParameters(const QString &nativeID)
 
 QCoro::Task<> AppStore::enforceActiveMemoryPolicy()
 {
-    if (!m_bridge->isExtensionConnected())
+    // The tabs' native ids belong to the selected browser: another browser's extension would
+    // take them for tabs of its own.
+    if (!m_bridge->isExtensionConnected() || !connectedExtensionMatchesSelectedBrowser())
         co_return;
     if (m_preferences.stored(PreferenceKeys::memoryAutoSleep).toOptional() == false)
         co_return;

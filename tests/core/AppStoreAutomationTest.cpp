@@ -267,6 +267,24 @@ TEST(AppStoreAutomation, TheMemoryPolicySleepsIdleTabsOneAfterAnother)
     EXPECT_FALSE(store.state().modes[0].tabs[0].isSleeping);
 }
 
+// The idle tabs' native ids are the selected browser's: another browser's extension is sent none.
+TEST(AppStoreAutomation, TheMemoryPolicyAsksOnlyTheSelectedBrowsersExtension)
+{
+    StoreHarness probe;
+    PersistedState library = twoModeLibrary(probe.clock.now());
+    BrowserTab &tab = library.modes[0].tabs[0];
+    tab.role = TabRole::session;
+    tab.url = QStringLiteral("https://idle.example/");
+    tab.browserNativeID = QStringLiteral("7");
+    tab.lastActiveAt = probe.clock.now().addDays(-1);
+
+    ConnectedStore connected(extensionHello("chromium", chromeAgent), BrowserKind::chrome, library);
+    ASSERT_TRUE(connected.store->bridge().isExtensionConnected());
+    connected.harness.clock.advance(AppStore::automationInterval);
+    EXPECT_FALSE(connected.host->nextRequest(500));
+    EXPECT_FALSE(connected.store->state().modes[0].tabs[0].isSleeping);
+}
+
 TEST(AppStoreAutomation, UsageCountsAtMostAMinuteAPassAndKeepsThirtyDays)
 {
     pinTimeZone("UTC");
