@@ -1,7 +1,6 @@
 #include "ui/shell/MainWindow.h"
 
 #include "ui/shell/CommandMenu.h"
-#include "ui/shell/FeaturePage.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MenuBarContent.h"
 #include "ui/shell/ShellMetrics.h"
@@ -10,7 +9,6 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QVBoxLayout>
 
 namespace Quorvel {
 
@@ -64,24 +62,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     rememberPlace();
     // The application lives on in the tray; the window comes back from there or a second start.
     event->accept();
-}
-
-SettingsWindow::SettingsWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window)
-{
-    setWindowTitle(QStringLiteral("Настройки"));
-    setWindowIcon(MenuBarContent::applicationIcon());
-    setMinimumSize(ShellMetrics::settingsMinimumWidth, ShellMetrics::settingsMinimumHeight);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new FeaturePage(QStringLiteral("Настройки"), QString()));
-}
-
-void SettingsWindow::present()
-{
-    show();
-    raise();
-    activateWindow();
 }
 
 } // namespace Quorvel

@@ -39,13 +39,4 @@ private:
     bool m_restored = false;
 };
 
-// The settings window; its screens come with their own work, until then a page with its title.
-class SettingsWindow : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit SettingsWindow(QWidget *parent = nullptr);
-    void present();
-};
-
 } // namespace Quorvel
