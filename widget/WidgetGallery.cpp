@@ -12,13 +12,10 @@
 using namespace Quorvel;
 using Presentation = QuorvelWidgetView::Presentation;
 
-int main(int argc, char **argv)
-{
-    GalleryKit::Application app(argc, argv);
-    const std::optional<QString> output = GalleryKit::outputFolder(app.arguments());
-    if (!output)
-        return 2;
+namespace {
 
+int render(const QString &output)
+{
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QuorvelWidgetEntry placeholder { now, QStringLiteral("Рабочий режим"), QStringLiteral("terminal"), 5, 2 };
     const struct {
@@ -38,7 +35,7 @@ int main(int argc, char **argv)
     };
     constexpr int inset = 24;
     constexpr qreal ratio = 2;
-    GalleryKit::Saver saver(*output, QStringLiteral("widget"));
+    GalleryKit::Saver saver(output, QStringLiteral("widget"));
     for (const bool dark : { false, true }) {
         const QuorvelPalette &palette = dark ? QuorvelPalette::dark() : QuorvelPalette::light();
         saver.setSuffix(dark ? QStringLiteral("dark") : QStringLiteral("light"));
@@ -62,4 +59,11 @@ int main(int argc, char **argv)
         }
     }
     return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -40,6 +40,14 @@ std::optional<QString> outputFolder(const QStringList &arguments)
     return arguments[1];
 }
 
+int run(int argc, char **argv, const std::function<int(const QString &output)> &render)
+{
+    IsolatedHome home;
+    Application app(argc, argv);
+    const std::optional<QString> output = outputFolder(app.arguments());
+    return output ? render(*output) : 2;
+}
+
 void Look::applyTo(Preferences &preferences) const
 {
     preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -42,6 +43,10 @@ public:
 // The output folder, the only argument, made if missing; nothing (after printing the usage) when the
 // arguments are not that.
 std::optional<QString> outputFolder(const QStringList &arguments);
+
+// A gallery's main(): isolates the home folder, starts the application and hands render the output
+// folder; 2 after printing the usage when the arguments are not one folder.
+int run(int argc, char **argv, const std::function<int(const QString &output)> &render);
 
 // One appearance and density a gallery renders in; suffix is "<light|dark>-<density>".
 struct Look {

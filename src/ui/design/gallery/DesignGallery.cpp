@@ -14,18 +14,15 @@
 
 using namespace Quorvel;
 
-int main(int argc, char **argv)
-{
-    GalleryKit::Application app(argc, argv);
-    const std::optional<QString> output = GalleryKit::outputFolder(app.arguments());
-    if (!output)
-        return 2;
+namespace {
 
+int render(const QString &output)
+{
     QTemporaryDir settings;
     Preferences preferences(settings.filePath(QStringLiteral("Quorvel.conf")));
     FixedSystemAppearance system;
     Theme theme(preferences, system);
-    theme.applyTo(app);
+    theme.applyTo(*qApp);
 
     const struct {
         const char *name;
@@ -36,7 +33,7 @@ int main(int argc, char **argv)
         { "symbols", Gallery::symbolsPage, 1260 },
         { "logos", Gallery::logosPage, 900 },
     };
-    GalleryKit::Saver saver(*output, {});
+    GalleryKit::Saver saver(output, {});
     for (const GalleryKit::Look &look : GalleryKit::looks()) {
         look.applyTo(preferences);
         saver.setSuffix(look.suffix);
@@ -53,4 +50,11 @@ int main(int argc, char **argv)
         }
     }
     return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -62,15 +62,8 @@ const std::pair<SettingsSection, const char *> sections[] = {
     { SettingsSection::advanced, "advanced" },
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    GalleryKit::IsolatedHome home;
-    GalleryKit::Application app(argc, argv);
-    const std::optional<QString> output = GalleryKit::outputFolder(app.arguments());
-    if (!output)
-        return 2;
     JSONStateRepository::create().save(library());
 
     GalleryKit::GalleryWindow gallery([](BrowserKind selected) {
@@ -93,7 +86,7 @@ int main(int argc, char **argv)
         GalleryKit::settle();
     }
 
-    GalleryKit::Saver saver(*output, QStringLiteral("settings"));
+    GalleryKit::Saver saver(output, QStringLiteral("settings"));
     for (const GalleryKit::Look &look : GalleryKit::looks()) {
         // The window itself writes these when the user picks them; the gallery stands in.
         look.applyTo(gallery.preferences());
@@ -116,4 +109,11 @@ int main(int argc, char **argv)
         store.dismissToast(store.toast());
     }
     return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -65,15 +65,8 @@ PersistedState library()
     return state;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    GalleryKit::IsolatedHome home;
-    GalleryKit::Application app(argc, argv);
-    const std::optional<QString> output = GalleryKit::outputFolder(app.arguments());
-    if (!output)
-        return 2;
     JSONStateRepository::create().save(library());
 
     GalleryKit::GalleryWindow gallery;
@@ -85,7 +78,7 @@ int main(int argc, char **argv)
     MenuBarContent tray(store, preferences, {});
     gallery.theme().attach(tray.menu());
 
-    GalleryKit::Saver saver(*output, QStringLiteral("shell"));
+    GalleryKit::Saver saver(output, QStringLiteral("shell"));
     window.show();
     bool bootstrapped = false;
     for (const GalleryKit::Look &look : GalleryKit::looks()) {
@@ -134,4 +127,11 @@ int main(int argc, char **argv)
         tray.menu()->hide();
     }
     return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -140,15 +140,8 @@ QImage withSheet(QWidget *window, QWidget *sheet, const QColor &overlay)
     return image;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    GalleryKit::IsolatedHome home;
-    GalleryKit::Application app(argc, argv);
-    const std::optional<QString> output = GalleryKit::outputFolder(app.arguments());
-    if (!output)
-        return 2;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     JSONStateRepository::create().save(library(now));
 
@@ -160,7 +153,7 @@ int main(int argc, char **argv)
     window.show();
     gallery.store().bootstrap();
 
-    GalleryKit::Saver saver(*output, {});
+    GalleryKit::Saver saver(output, {});
     const auto save = [&](const QImage &image, const QString &name) { saver.save(image, name); };
     const auto show = [&](AppDestination destination) {
         window.shell()->select(AppDestination::home);
@@ -212,4 +205,11 @@ int main(int argc, char **argv)
         }
     }
     return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -135,16 +135,8 @@ struct Scene {
     std::function<QDialog *(MainWindow &)> prepare;
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    GalleryKit::IsolatedHome home;
-    GalleryKit::Application app(argc, argv);
-    const std::optional<QString> output = GalleryKit::outputFolder(app.arguments());
-    if (!output)
-        return 2;
-
     const QList<Scene> scenes {
         { QStringLiteral("home"), QStringLiteral("banner"), AppDestination::home, false, false, true, {} },
         { QStringLiteral("home"), QStringLiteral("connected"), AppDestination::home, false, false, false, {} },
@@ -161,7 +153,7 @@ int main(int argc, char **argv)
             } },
     };
 
-    GalleryKit::Saver saver(*output, {});
+    GalleryKit::Saver saver(output, {});
     for (const Scene &scene : scenes) {
         QDir(XdgPaths::applicationDataDirectory()).removeRecursively();
         QDir().mkpath(XdgPaths::applicationDataDirectory());
@@ -228,4 +220,11 @@ int main(int argc, char **argv)
             dialog->reject();
     }
     return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -90,15 +90,8 @@ PersistedState library()
     return state;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    GalleryKit::IsolatedHome home;
-    GalleryKit::Application app(argc, argv);
-    const std::optional<QString> output = GalleryKit::outputFolder(app.arguments());
-    if (!output)
-        return 2;
     JSONStateRepository::create().save(library());
 
     GalleryKit::GalleryWindow gallery;
@@ -110,7 +103,7 @@ int main(int argc, char **argv)
     window.show();
     store.bootstrap();
 
-    GalleryKit::Saver saver(*output, QStringLiteral("modes"));
+    GalleryKit::Saver saver(output, QStringLiteral("modes"));
     const auto save = [&](const QPixmap &picture, const QString &name) { saver.save(picture.toImage(), name); };
     // A window-modal dialog is a window of its own offscreen: drawn over the main window where the
     // desktop would put it.
@@ -167,4 +160,11 @@ int main(int argc, char **argv)
         GalleryKit::wait(50);
     }
     return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

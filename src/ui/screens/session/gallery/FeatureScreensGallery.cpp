@@ -148,16 +148,8 @@ private:
     Answer m_answer;
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    GalleryKit::IsolatedHome home;
-    GalleryKit::Application app(argc, argv);
-    const std::optional<QString> output = GalleryKit::outputFolder(app.arguments());
-    if (!output)
-        return 2;
-
     const QDateTime now = ManualClock().now();
     JSONStateRepository::create().save(library(now));
     // Two browsers on this machine: Google Chrome with its host in place, and Firefox.
@@ -220,7 +212,7 @@ int main(int argc, char **argv)
         { AppDestination::connections, "connections-selftest-error" },
         { AppDestination::session, "session-tabs" },
     };
-    GalleryKit::Saver saver(*output, {});
+    GalleryKit::Saver saver(output, {});
     for (const GalleryKit::Look &look : GalleryKit::looks()) {
         look.applyTo(preferences);
         saver.setSuffix(look.suffix);
@@ -259,4 +251,11 @@ int main(int argc, char **argv)
         GalleryKit::wait(50);
     }
     return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }
