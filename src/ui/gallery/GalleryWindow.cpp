@@ -43,4 +43,14 @@ MainWindow &GalleryWindow::window()
     return *m_window;
 }
 
+MainWindow &GalleryWindow::showOnboarded(const QSize &size)
+{
+    m_preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    MainWindow &shown = window();
+    shown.resize(size);
+    shown.show();
+    m_store->bootstrap();
+    return shown;
+}
+
 } // namespace Quorvel::GalleryKit

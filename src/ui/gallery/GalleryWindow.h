@@ -35,6 +35,8 @@ public:
     const ScreenContext &context() const { return m_context; }
     // Made on the first call, themed and with the real screens for its pages; shown by the caller.
     MainWindow &window();
+    // The onboarded window at the given size, shown, then the library read: a screen's usual start.
+    MainWindow &showOnboarded(const QSize &size);
 
 private:
     Preferences m_preferences;

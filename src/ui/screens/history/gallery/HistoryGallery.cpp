@@ -147,11 +147,7 @@ int render(const QString &output)
 
     GalleryKit::GalleryWindow gallery({}, now);
     Preferences &preferences = gallery.preferences();
-    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    MainWindow &window = gallery.window();
-    window.resize(1240, 820);
-    window.show();
-    gallery.store().bootstrap();
+    MainWindow &window = gallery.showOnboarded(QSize(1240, 820));
 
     GalleryKit::Saver saver(output, {});
     const auto save = [&](const QImage &image, const QString &name) { saver.save(image, name); };

@@ -96,12 +96,8 @@ int render(const QString &output)
 
     GalleryKit::GalleryWindow gallery;
     Preferences &preferences = gallery.preferences();
-    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
     AppStore &store = gallery.store();
-    MainWindow &window = gallery.window();
-    window.resize(1240, 820);
-    window.show();
-    store.bootstrap();
+    MainWindow &window = gallery.showOnboarded(QSize(1240, 820));
 
     GalleryKit::Saver saver(output, QStringLiteral("modes"));
     const auto save = [&](const QPixmap &picture, const QString &name) { saver.save(picture.toImage(), name); };

@@ -170,12 +170,8 @@ int render(const QString &output)
         return found;
     });
     Preferences &preferences = gallery.preferences();
-    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
     AppStore &store = gallery.store();
-    MainWindow &window = gallery.window();
-    window.resize(1240, 820);
-    window.show();
-    store.bootstrap();
+    MainWindow &window = gallery.showOnboarded(QSize(1240, 820));
 
     // The extension comes online, then its self-test fails.
     const QString token = QJsonDocument::fromJson([&] {
