@@ -4,29 +4,18 @@
 #include "QuorvelWidgetView.h"
 
 #include "ui/design/QuorvelPalette.h"
-#include "ui/design/assets/FontRegistration.h"
+#include "ui/gallery/GalleryKit.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
-
-#include <cstdio>
 
 using namespace Quorvel;
 using Presentation = QuorvelWidgetView::Presentation;
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
-        return 2;
-    }
-    QDir().mkpath(args[1]);
-    QuorvelFontRegistration::registerBundledFonts();
+namespace {
 
+int render(const QString &output)
+{
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QuorvelWidgetEntry placeholder { now, QStringLiteral("Рабочий режим"), QStringLiteral("terminal"), 5, 2 };
     const struct {
@@ -46,9 +35,10 @@ int main(int argc, char **argv)
     };
     constexpr int inset = 24;
     constexpr qreal ratio = 2;
-    int failures = 0;
+    GalleryKit::Saver saver(output, QStringLiteral("widget"));
     for (const bool dark : { false, true }) {
         const QuorvelPalette &palette = dark ? QuorvelPalette::dark() : QuorvelPalette::light();
+        saver.setSuffix(dark ? QStringLiteral("dark") : QStringLiteral("light"));
         for (const WidgetFamily family : { WidgetFamily::small, WidgetFamily::medium }) {
             for (const auto &state : states) {
                 QuorvelWidgetView view;
@@ -64,15 +54,16 @@ int main(int argc, char **argv)
                     QPainter painter(&image);
                     view.render(&painter, QPoint(inset, inset), QRegion(), QWidget::DrawChildren);
                 }
-                const QString file = QStringLiteral("%1/widget-%2-%3-%4.png")
-                                         .arg(args[1], QLatin1String(state.name), rawValue(family),
-                                             dark ? QStringLiteral("dark") : QStringLiteral("light"));
-                if (!image.save(file)) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                    ++failures;
-                }
+                saver.save(image, QLatin1String(state.name) + QLatin1Char('-') + rawValue(family));
             }
         }
     }
-    return failures == 0 ? 0 : 1;
+    return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -3,6 +3,8 @@
 // several runs. The update touches only the rows that changed, so it should cost a small fraction
 // of the build.
 
+#include "BenchHome.h"
+#include "PaintWait.h"
 #include "core/AppStore.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -18,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollArea>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,32 +46,6 @@ HistoryEvent makeEvent(int index, const QDateTime &now, const QUuid &snapshotID)
     return event;
 }
 
-// Runs the event loop until the page has painted once.
-void paintOnce(QScrollArea &area)
-{
-    bool painted = false;
-    struct Watcher : QObject {
-        bool *painted;
-        explicit Watcher(bool *flag)
-            : painted(flag)
-        {
-        }
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                *painted = true;
-            return false;
-        }
-    } watcher(&painted);
-    // The page inside the scroll area is what paints; the viewport behind it never has to.
-    QWidget *page = area.widget();
-    page->installEventFilter(&watcher);
-    page->update();
-    while (!painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    page->removeEventFilter(&watcher);
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -81,10 +56,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const Bench::BenchHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -121,7 +93,7 @@ int main(int argc, char **argv)
         theme.attach(view.get());
         view->resize(1000, 800);
         view->show();
-        paintOnce(*view);
+        Bench::waitForPaint(*view->widget()); // the page inside paints, never the viewport behind it
         builds.push_back(timer.nsecsElapsed() / 1e6);
 
         for (int insert = 0; insert < 10; ++insert) {
@@ -130,7 +102,7 @@ int main(int argc, char **argv)
                 state.history.prepend(makeEvent(journalSize + insert, clock.now(), snapshot.id));
                 state.history.removeLast();
             });
-            paintOnce(*view);
+            Bench::waitForPaint(*view->widget());
             updates.push_back(timer.nsecsElapsed() / 1e6);
         }
         view.reset();

@@ -5,6 +5,7 @@
 // in memory (tmpfs), which leaves the binding's own work, and the write alone is timed, so the
 // figures show where a step's time goes.
 
+#include "BenchHome.h"
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
 #include "platform/Clock.h"
@@ -86,10 +87,7 @@ void report(const char *what, const std::vector<double> &times)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const Bench::BenchHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

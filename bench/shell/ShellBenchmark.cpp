@@ -3,6 +3,8 @@
 // against a bare QMainWindow shown and painted in the same run, and the time of one keystroke in
 // the command palette (filter and relayout of the list), as p50 and p99.
 
+#include "BenchHome.h"
+#include "PaintWait.h"
 #include "LargeLibrary.h"
 
 #include "core/AppStore.h"
@@ -23,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,25 +37,7 @@ namespace {
 // Shows the window and waits until it has painted once.
 double showAndPaint(QWidget &window, QElapsedTimer &clock)
 {
-    bool painted = false;
-    struct Watcher : QObject {
-        bool *painted;
-        explicit Watcher(bool *flag)
-            : painted(flag)
-        {
-        }
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                *painted = true;
-            return false;
-        }
-    } watcher(&painted);
-    window.installEventFilter(&watcher);
-    window.show();
-    while (!painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    window.removeEventFilter(&watcher);
+    Bench::waitForPaint(window);
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -68,10 +51,7 @@ double percentile(std::vector<double> values, double fraction)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const Bench::BenchHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

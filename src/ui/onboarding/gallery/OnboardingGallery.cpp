@@ -3,39 +3,24 @@
 // replaced, inside the main window at its default size; steps 3 and 5 also at 1366×700. Rendered
 // offscreen over a throw-away home folder with a stored library of long Russian names.
 
-#include "core/AppStore.h"
-#include "core/UpdateService.h"
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
-#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
-#include "storage/StateRepository.h"
-#include "ui/design/InterfaceDensity.h"
+#include "ui/gallery/GalleryKit.h"
+#include "ui/gallery/GalleryWindow.h"
 #include "ui/design/QuorvelButton.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
 #include "ui/onboarding/OnboardingView.h"
-#include "ui/screens/ScreenPages.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <cstdio>
 
 using namespace Quorvel;
 
@@ -98,21 +83,11 @@ public:
     }
 };
 
-void wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    GalleryKit::IsolatedHome home;
     // The default size on a large screen, then (in a second run of this program) a laptop screen of
     // 1366×768 less its panel.
     const bool small = argc == 3 && QByteArray(argv[2]) == "small";
@@ -127,27 +102,14 @@ int main(int argc, char **argv)
                        .toUtf8());
     }
     qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2 && !small) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
+    GalleryKit::Application app(argc, argv);
+    const std::optional<QString> output
+        = small ? std::optional(app.arguments().at(1)) : GalleryKit::outputFolder(app.arguments());
+    if (!output)
         return 2;
-    }
-    const QString output = args[1];
-    QDir().mkpath(output);
-    QuorvelFontRegistration::registerBundledFonts();
-    QDir().mkpath(XdgPaths::runtimeDirectory());
     JSONStateRepository::create().save(library());
 
-    Preferences preferences;
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    theme.applyTo(app);
-    ManualClock clock;
-    AppStoreServices services;
-    services.preferences = &preferences;
-    services.clock = &clock;
-    services.discoverBrowsers = [](BrowserKind selected) {
+    GalleryKit::GalleryWindow gallery([](BrowserKind selected) {
         QList<BrowserConnection> found;
         for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
             BrowserConnection connection;
@@ -157,16 +119,15 @@ int main(int argc, char **argv)
             found.append(connection);
         }
         return found;
-    };
-    AppStore store(std::move(services));
+    });
+    Preferences &preferences = gallery.preferences();
+    ManualClock &clock = gallery.clock();
+    AppStore &store = gallery.store();
     store.bootstrap();
     while (store.isRefreshingConnections())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    UpdateService updates;
-    MainWindow window(store, preferences, updates, clock);
-    theme.attach(&window);
-    const ScreenContext context { store, preferences, clock, theme, updates, {} };
-    window.shell()->setPageFactory(screenPages(context));
+    MainWindow &window = gallery.window();
+    const ScreenContext &context = gallery.context();
     SampleCapture sample;
     bool sampleWindows = false;
     window.shell()->setOnboardingFactory([&]() -> QWidget * {
@@ -176,15 +137,10 @@ int main(int argc, char **argv)
         return new OnboardingView(context, extra);
     });
 
-    int failures = 0;
-    QString suffix;
+    GalleryKit::Saver saver(*output, QStringLiteral("onboarding"));
     const auto save = [&](const QString &name) {
-        wait(60);
-        const QString file = QStringLiteral("%1/onboarding-%2-%3.png").arg(output, name, suffix);
-        if (!window.grab().save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            ++failures;
-        }
+        GalleryKit::wait(60);
+        saver.save(window.grab().toImage(), name);
     };
     const auto view = [&] { return qobject_cast<OnboardingView *>(window.shell()->onboardingPage()); };
     // A fresh wizard on its first showing.
@@ -193,7 +149,7 @@ int main(int argc, char **argv)
         sampleWindows = withWindows;
         preferences.setValue(PreferenceKeys::onboardingDraftSchema, qint64(0));
         preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
-        wait(50);
+        GalleryKit::wait(50);
         return view();
     };
     const auto go = [&](OnboardingView *shown, int step) {
@@ -202,7 +158,7 @@ int main(int argc, char **argv)
             wizard.advance(wizard.step());
             clock.advance(OnboardingWizard::transitionLock);
         }
-        wait(520);
+        GalleryKit::wait(520);
     };
 
     window.resize(small ? QSize(1366, 700) : QSize(1240, 820));
@@ -239,13 +195,13 @@ int main(int argc, char **argv)
         shown->primaryButton()->click();
         if (QMessageBox *dialog = shown->replacementDialog()) {
             // A sheet of its own window: drawn over the window's picture where the desktop shows it.
-            wait(60);
+            GalleryKit::wait(60);
             QPixmap picture = window.grab();
             const QPixmap sheet = dialog->grab();
             QPainter painter(&picture);
             painter.drawPixmap((picture.width() - sheet.width()) / 2, 90, sheet);
             painter.end();
-            picture.save(QStringLiteral("%1/onboarding-dialog-%2.png").arg(output, suffix));
+            saver.save(picture.toImage(), QStringLiteral("dialog"));
         }
         if (shown->replacementDialog())
             shown->replacementDialog()->reject();
@@ -260,7 +216,7 @@ int main(int argc, char **argv)
         shown->wizard().setPath(OnboardingPath::keepExisting);
         go(shown, 4);
         shown->wizard().jump(3);
-        wait(520);
+        GalleryKit::wait(520);
         save(QStringLiteral("workspace-existing"));
         shown = restart(true);
         shown->wizard().setPath(OnboardingPath::chooseWindows);
@@ -275,27 +231,24 @@ int main(int argc, char **argv)
         save(QStringLiteral("workspace-automatic-nothing-found"));
     };
 
-    for (const bool dark : { false, true }) {
-        preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
-        for (const InterfaceDensity density : allInterfaceDensities()) {
-            preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
-            suffix = (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + rawValue(density);
-            if (small) {
-                suffix = QStringLiteral("1366x700-") + suffix;
-                round(false);
-            } else {
-                window.resize(1240, 820);
-                round(true);
-            }
+    for (const GalleryKit::Look &look : GalleryKit::looks()) {
+        look.applyTo(preferences);
+        if (small) {
+            saver.setSuffix(QStringLiteral("1366x700-") + look.suffix);
+            round(false);
+        } else {
+            saver.setSuffix(look.suffix);
+            window.resize(1240, 820);
+            round(true);
         }
     }
     if (!small) {
         // The laptop screen needs a screen of its own: the same program again.
         QProcess again;
         again.setProcessChannelMode(QProcess::ForwardedChannels);
-        again.start(QCoreApplication::applicationFilePath(), { output, QStringLiteral("small") });
+        again.start(QCoreApplication::applicationFilePath(), { *output, QStringLiteral("small") });
         if (!again.waitForFinished(-1) || again.exitCode() != 0)
-            ++failures;
+            saver.addFailure();
     }
-    return failures == 0 ? 0 : 1;
+    return saver.exitCode();
 }

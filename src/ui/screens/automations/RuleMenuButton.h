@@ -1,26 +1,23 @@
 #pragma once
 
-#include <QToolButton>
+#include "ui/screens/common/MenuTextButton.h"
 
 namespace Quorvel {
 
-// The "…" of a rule row: a borderless 30 × 30 button that drops its menu on click, Space or
-// Return, with the tertiary fill while hovered or open and a ring while focused.
-class RuleMenuButton : public QToolButton {
+// The "…" of a rule row: a menu button of 30 × 30 with an ellipsis in place of text, named for
+// screen readers and in its tooltip.
+class RuleMenuButton : public MenuTextButton {
     Q_OBJECT
 
 public:
     explicit RuleMenuButton(const QString &accessibleName, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return QSize(edge, edge); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
     static constexpr int edge = 30;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool event(QEvent *event) override;
+    void paintContent(QPainter &painter, const QuorvelPalette &tokens) override;
 };
 
 } // namespace Quorvel

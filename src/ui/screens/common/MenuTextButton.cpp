@@ -63,6 +63,11 @@ void MenuTextButton::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 7.25));
     }
+    paintContent(painter, tokens);
+}
+
+void MenuTextButton::paintContent(QPainter &painter, const QuorvelPalette &tokens)
+{
     const QFontMetricsF metrics(font());
     const qreal textWidth = metrics.horizontalAdvance(text());
     const QRectF label(horizontalPadding, 0, textWidth, height());

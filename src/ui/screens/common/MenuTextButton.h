@@ -2,7 +2,11 @@
 
 #include <QToolButton>
 
+class QPainter;
+
 namespace Quorvel {
+
+struct QuorvelPalette;
 
 // A borderless menu button: its text and a small chevron at their natural size, the tertiary fill
 // while hovered or open, a ring while focused. Click, Space or Return drops the menu.
@@ -22,6 +26,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // What is drawn over the fill and the ring: the text and the chevron.
+    virtual void paintContent(QPainter &painter, const QuorvelPalette &tokens);
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
 };

@@ -3,32 +3,18 @@
 // store's messages over the backup section,
 // rendered offscreen over a throw-away home folder and a library with long Russian names.
 
-#include "core/AppStore.h"
-#include "core/UpdateService.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
-#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
-#include "storage/StateRepository.h"
-#include "ui/design/InterfaceDensity.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
+#include "ui/gallery/GalleryKit.h"
+#include "ui/gallery/GalleryWindow.h"
 #include "ui/settings/SettingsRootView.h"
 #include "ui/settings/SettingsWindowFactory.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QThread>
-
-#include <cstdio>
 
 using namespace Quorvel;
 
@@ -62,12 +48,6 @@ PersistedState library()
     return state;
 }
 
-void settle()
-{
-    for (int round = 0; round < 5; ++round)
-        QCoreApplication::processEvents();
-}
-
 const std::pair<SettingsSection, const char *> sections[] = {
     { SettingsSection::general, "general" },
     { SettingsSection::appearance, "appearance" },
@@ -82,35 +62,11 @@ const std::pair<SettingsSection, const char *> sections[] = {
     { SettingsSection::advanced, "advanced" },
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
-        return 2;
-    }
-    const QString output = args[1];
-    QDir().mkpath(output);
-    QuorvelFontRegistration::registerBundledFonts();
-    QDir().mkpath(XdgPaths::runtimeDirectory());
     JSONStateRepository::create().save(library());
 
-    Preferences preferences;
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    theme.applyTo(app);
-    ManualClock clock;
-    AppStoreServices services;
-    services.preferences = &preferences;
-    services.clock = &clock;
-    services.discoverBrowsers = [](BrowserKind selected) {
+    GalleryKit::GalleryWindow gallery([](BrowserKind selected) {
         QList<BrowserConnection> found;
         for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
             BrowserConnection connection;
@@ -120,53 +76,44 @@ int main(int argc, char **argv)
             found.append(connection);
         }
         return found;
-    };
-    AppStore store(std::move(services));
+    });
+    AppStore &store = gallery.store();
     store.bootstrap();
-    UpdateService updates;
-    const ScreenContext context { store, preferences, clock, theme, updates, {} };
-    QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(makeSettingsWindow(context));
+    QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(makeSettingsWindow(gallery.context()));
     window->show();
     for (int round = 0; round < 50 && store.isRefreshingConnections(); ++round) {
         QThread::msleep(20);
-        settle();
+        GalleryKit::settle();
     }
 
-    int failures = 0;
-    const auto save = [&](const QString &name) {
-        settle();
-        const QString file = QStringLiteral("%1/settings-%2.png").arg(output, name);
-        if (!window->grab().save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            ++failures;
+    GalleryKit::Saver saver(output, QStringLiteral("settings"));
+    for (const GalleryKit::Look &look : GalleryKit::looks()) {
+        // The window itself writes these when the user picks them; the gallery stands in.
+        look.applyTo(gallery.preferences());
+        saver.setSuffix(look.suffix);
+        for (const auto &[section, name] : sections) {
+            window->select(section);
+            saver.grab(window, QString::fromLatin1(name));
         }
-    };
-
-    for (const bool dark : { false, true }) {
-        for (const InterfaceDensity density : allInterfaceDensities()) {
-            // The window itself writes these when the user picks them; the gallery stands in.
-            preferences.setValue(
-                PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
-            preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
-            const QString suffix = QStringLiteral("%1-%2").arg(
-                dark ? QStringLiteral("dark") : QStringLiteral("light"), rawValue(density));
-            for (const auto &[section, name] : sections) {
-                window->select(section);
-                save(QString::fromLatin1(name) + QLatin1Char('-') + suffix);
-            }
-            // The end of the longest section, below the fold at the default size.
-            window->select(SettingsSection::toolbar);
-            settle();
-            window->scrollArea()->verticalScrollBar()->setValue(window->scrollArea()->verticalScrollBar()->maximum());
-            save(QStringLiteral("toolbar-end-") + suffix);
-            // The store's answers as the window shows them: a message and an error.
-            window->select(SettingsSection::backup);
-            window->column()->findChild<QLineEdit *>()->setText(QStringLiteral("пароль"));
-            store.setICloudSync(true);
-            save(QStringLiteral("backup-error-") + suffix);
-            store.dismissLastError();
-            store.dismissToast(store.toast());
-        }
+        // The end of the longest section, below the fold at the default size.
+        window->select(SettingsSection::toolbar);
+        GalleryKit::settle();
+        window->scrollArea()->verticalScrollBar()->setValue(window->scrollArea()->verticalScrollBar()->maximum());
+        saver.grab(window, QStringLiteral("toolbar-end"));
+        // The store's answers as the window shows them: a message and an error.
+        window->select(SettingsSection::backup);
+        window->column()->findChild<QLineEdit *>()->setText(QStringLiteral("пароль"));
+        store.setICloudSync(true);
+        saver.grab(window, QStringLiteral("backup-error"));
+        store.dismissLastError();
+        store.dismissToast(store.toast());
     }
-    return failures == 0 ? 0 : 1;
+    return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

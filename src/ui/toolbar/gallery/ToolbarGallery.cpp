@@ -17,7 +17,8 @@
 #include "storage/JSONStateRepository.h"
 #include "storage/StateRepository.h"
 #include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
+#include "ui/gallery/GalleryKit.h"
+#include "ui/gallery/GalleryWindow.h"
 #include "ui/toolbar/FloatingToolbarController.h"
 #include "ui/toolbar/FloatingToolbarRootView.h"
 #include "ui/toolbar/FloatingToolbarView.h"
@@ -87,36 +88,31 @@ void settle(int milliseconds = 0)
         QCoreApplication::processEvents();
 }
 
-void isolate(const QTemporaryDir &home)
-{
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-}
-
 // A launcher that starts nothing: the gallery's switches must not open a browser.
 class NoLauncher final : public ProcessLauncher {
 public:
     bool startDetached(const QString &, const QStringList &) override { return true; }
 };
 
+QList<BrowserConnection> everyBrowser(BrowserKind selected)
+{
+    QList<BrowserConnection> found;
+    for (const BrowserKind kind : allCases<BrowserKind>()) {
+        BrowserConnection connection;
+        connection.kind = kind;
+        connection.isSelected = kind == selected;
+        connection.isInstalled = true;
+        found.append(connection);
+    }
+    return found;
+}
 std::unique_ptr<AppStore> makeStore(Preferences &preferences, Clock &clock, NoLauncher &launcher)
 {
     AppStoreServices services;
     services.preferences = &preferences;
     services.clock = &clock;
     services.launcher = &launcher;
-    services.discoverBrowsers = [](BrowserKind selected) {
-        QList<BrowserConnection> found;
-        for (const BrowserKind kind : allCases<BrowserKind>()) {
-            BrowserConnection connection;
-            connection.kind = kind;
-            connection.isSelected = kind == selected;
-            connection.isInstalled = true;
-            found.append(connection);
-        }
-        return found;
-    };
+    services.discoverBrowsers = everyBrowser;
     auto store = std::make_unique<AppStore>(std::move(services));
     store->bootstrap();
     return store;
@@ -137,32 +133,23 @@ QImage onBackdrop(QWidget &content, const QuorvelPalette &palette)
 int renderStates(const QString &output)
 {
     QDir().mkpath(output);
-    QDir().mkpath(XdgPaths::runtimeDirectory());
-    int failures = 0;
-    const auto write = [&](const QImage &image, const QString &name) {
-        const QString file = output + QStringLiteral("/toolbar-") + name + QStringLiteral(".png");
-        if (!image.save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            ++failures;
-        }
-    };
+    GalleryKit::Saver saver(output, QStringLiteral("toolbar"));
     for (const int modes : { 3, 4, 5, 7 }) {
         JSONStateRepository::create().save(library(modes));
-        Preferences preferences;
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-        FixedSystemAppearance system;
-        Theme theme(preferences, system);
-        theme.applyTo(*qApp);
-        ManualClock clock;
         NoLauncher launcher;
-        std::unique_ptr<AppStore> store = makeStore(preferences, clock, launcher);
+        GalleryKit::GalleryWindow gallery(everyBrowser, ManualClock().now(), &launcher);
+        Preferences &preferences = gallery.preferences();
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        Theme &theme = gallery.theme();
+        ManualClock &clock = gallery.clock();
+        AppStore *store = &gallery.store();
+        store->bootstrap();
         settle(100);
         ToolbarSearchNotices notices;
         for (const bool dark : { false, true }) {
             preferences.setValue(
                 PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
-            const QString suffix
-                = (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) + QStringLiteral("-comfortable");
+            saver.setSuffix((dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral("-comfortable"));
             for (const double scale : { 0.85, 1.0, 1.15 }) {
                 preferences.setValue(PreferenceKeys::toolbarScale, scale);
                 const QString scaleName = QStringLiteral("-scale%1").arg(qRound(scale * 100), 3, 10, QLatin1Char('0'));
@@ -174,22 +161,22 @@ int renderStates(const QString &output)
                 root.show();
                 settle();
                 const QuorvelPalette &palette = theme.palette();
-                write(onBackdrop(root, palette), QStringLiteral("%1modes").arg(modes) + scaleName + suffix);
+                saver.save(onBackdrop(root, palette), QStringLiteral("%1modes").arg(modes) + scaleName);
                 if (modes == 5) {
                     root.toolbar()->beginSearch();
                     root.toolbar()->searchField()->lineEdit()->setText(QStringLiteral("doc"));
                     clock.advance(std::chrono::milliseconds(50));
                     settle();
-                    write(onBackdrop(root, palette), QStringLiteral("searching") + scaleName + suffix);
+                    saver.save(onBackdrop(root, palette), QStringLiteral("searching") + scaleName);
                     root.toolbar()->endSearch();
                     settle();
                     // While the browser switches: the modes are disabled and a progress ring shows.
                     bool captured = false;
                     QMetaObject::Connection during
-                        = QObject::connect(store.get(), &AppStore::switchingBrowserChanged, [&] {
+                        = QObject::connect(store, &AppStore::switchingBrowserChanged, [&] {
                               if (store->isSwitchingBrowser() && !captured) {
                                   captured = true;
-                                  write(onBackdrop(root, palette), QStringLiteral("switching") + scaleName + suffix);
+                                  saver.save(onBackdrop(root, palette), QStringLiteral("switching") + scaleName);
                               }
                           });
                     store->switchModeFromBrowserToolbar(store->state().modes[2].id);
@@ -212,20 +199,20 @@ int renderStates(const QString &output)
                     const int x = 20 + root.toolbar()->overflowButton()->mapTo(&root, QPoint()).x();
                     painter.drawImage(std::min(x, canvas.width() - items.width()), bar.height(), items);
                     painter.end();
-                    write(canvas, QStringLiteral("overflow") + scaleName + suffix);
+                    saver.save(canvas, QStringLiteral("overflow") + scaleName);
                     menu->hide();
                 }
                 if (modes == 3) {
                     preferences.setValue(PreferenceKeys::toolbarCompact, true);
                     root.resize(ToolbarGeometry::toolbarSize(true, modes, scale).toSize());
                     settle();
-                    write(onBackdrop(root, palette), QStringLiteral("compact") + scaleName + suffix);
+                    saver.save(onBackdrop(root, palette), QStringLiteral("compact") + scaleName);
                     preferences.setValue(PreferenceKeys::toolbarCompact, false);
                 }
             }
         }
     }
-    return failures == 0 ? 0 : 1;
+    return saver.exitCode();
 }
 
 // The real panel, pinned over the browser window in front of a running X server.
@@ -271,11 +258,9 @@ int renderDesktop(const QString &file)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    isolate(home);
-    QApplication app(argc, argv);
+    GalleryKit::IsolatedHome home;
+    GalleryKit::Application app(argc, argv);
     const QStringList args = app.arguments();
-    QuorvelFontRegistration::registerBundledFonts();
     if (args.size() == 3 && args[1] == QStringLiteral("--desktop"))
         return renderDesktop(args[2]);
     if (args.size() != 2) {

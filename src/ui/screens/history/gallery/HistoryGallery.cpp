@@ -3,36 +3,19 @@
 // rules of all six triggers and the rule editor for each trigger, rendered offscreen in the main
 // window over a throw-away home folder.
 
-#include "core/AppStore.h"
-#include "core/UpdateService.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
-#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
-#include "storage/StateRepository.h"
-#include "ui/design/InterfaceDensity.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
-#include "ui/screens/ScreenPages.h"
+#include "ui/gallery/GalleryKit.h"
+#include "ui/gallery/GalleryWindow.h"
 #include "ui/screens/automations/AutomationsView.h"
 #include "ui/screens/history/HistoryRow.h"
 #include "ui/screens/history/HistoryView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QEventLoop>
 #include <QMenu>
 #include <QPainter>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <cstdio>
 
 using namespace Quorvel;
 
@@ -146,13 +129,6 @@ PersistedState library(const QDateTime &now)
     return state;
 }
 
-void wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The window with a sheet over it, dimmed behind the sheet as a window-modal sheet shows.
 QImage withSheet(QWidget *window, QWidget *sheet, const QColor &overlay)
 {
@@ -164,106 +140,72 @@ QImage withSheet(QWidget *window, QWidget *sheet, const QColor &overlay)
     return image;
 }
 
+int render(const QString &output)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    JSONStateRepository::create().save(library(now));
+
+    GalleryKit::GalleryWindow gallery({}, now);
+    Preferences &preferences = gallery.preferences();
+    MainWindow &window = gallery.showOnboarded(QSize(1240, 820));
+
+    GalleryKit::Saver saver(output, {});
+    const auto save = [&](const QImage &image, const QString &name) { saver.save(image, name); };
+    const auto show = [&](AppDestination destination) {
+        window.shell()->select(AppDestination::home);
+        GalleryKit::wait(50);
+        window.shell()->select(destination);
+        // Past the cross-fade.
+        GalleryKit::wait(400);
+        return window.shell()->currentPage();
+    };
+
+    for (const GalleryKit::Look &look : GalleryKit::looks()) {
+        look.applyTo(preferences);
+        saver.setSuffix(look.suffix);
+        const QColor overlay = gallery.theme().palette().overlay;
+
+        auto *history = qobject_cast<HistoryView *>(show(AppDestination::history));
+        if (!history) {
+            std::fprintf(stderr, "the history page is not the history screen\n");
+            return 1;
+        }
+        save(window.grab().toImage(), QStringLiteral("history-journal"));
+        for (HistoryRow *row : history->rows()) {
+            if (row->control() == HistoryRow::Control::restore) {
+                row->restoreMenu()->actions().at(1)->trigger();
+                break;
+            }
+        }
+        if (QWidget *sheet = history->restoreSheet()) {
+            GalleryKit::wait(100);
+            save(withSheet(&window, sheet, overlay), QStringLiteral("history-restore"));
+            sheet->close();
+        }
+
+        auto *automations = qobject_cast<AutomationsView *>(show(AppDestination::automations));
+        if (!automations) {
+            std::fprintf(stderr, "the automations page is not the automations screen\n");
+            return 1;
+        }
+        save(window.grab().toImage(), QStringLiteral("automations-rules"));
+        const QStringList triggers { QStringLiteral("domain"), QStringLiteral("time"), QStringLiteral("idle") };
+        for (int index = 0; index < triggers.size(); ++index) {
+            automations->openEditor();
+            AutomationEditorView *editor = automations->editor();
+            editor->triggerPicker()->setCurrentIndex(index);
+            GalleryKit::wait(100);
+            save(withSheet(&window, editor, overlay), QStringLiteral("automations-editor-") + triggers[index]);
+            editor->reject();
+            GalleryKit::wait(50);
+        }
+    }
+    return saver.exitCode();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
-        return 2;
-    }
-    const QString output = args[1];
-    QDir().mkpath(output);
-    QuorvelFontRegistration::registerBundledFonts();
-    QDir().mkpath(XdgPaths::runtimeDirectory());
-    ManualClock clock(QDateTime::currentDateTimeUtc());
-    JSONStateRepository::create().save(library(clock.now()));
-
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    theme.applyTo(app);
-    AppStoreServices services;
-    services.preferences = &preferences;
-    services.clock = &clock;
-    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
-    AppStore store(std::move(services));
-    UpdateService updates;
-    MainWindow window(store, preferences, updates, clock);
-    theme.attach(&window);
-    const ScreenContext context { store, preferences, clock, theme, updates, {} };
-    window.shell()->setPageFactory(screenPages(context));
-    window.resize(1240, 820);
-    window.show();
-    store.bootstrap();
-
-    int failures = 0;
-    QString suffix;
-    const auto save = [&](const QImage &image, const QString &name) {
-        const QString file = QStringLiteral("%1/%2-%3.png").arg(output, name, suffix);
-        if (!image.save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            ++failures;
-        }
-    };
-    const auto show = [&](AppDestination destination) {
-        window.shell()->select(AppDestination::home);
-        wait(50);
-        window.shell()->select(destination);
-        // Past the cross-fade.
-        wait(400);
-        return window.shell()->currentPage();
-    };
-
-    for (const bool dark : { false, true }) {
-        preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
-        for (const InterfaceDensity density : allInterfaceDensities()) {
-            preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
-            suffix = (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + rawValue(density);
-            const QColor overlay = theme.palette().overlay;
-
-            auto *history = qobject_cast<HistoryView *>(show(AppDestination::history));
-            if (!history) {
-                std::fprintf(stderr, "the history page is not the history screen\n");
-                return 1;
-            }
-            save(window.grab().toImage(), QStringLiteral("history-journal"));
-            for (HistoryRow *row : history->rows()) {
-                if (row->control() == HistoryRow::Control::restore) {
-                    row->restoreMenu()->actions().at(1)->trigger();
-                    break;
-                }
-            }
-            if (QWidget *sheet = history->restoreSheet()) {
-                wait(100);
-                save(withSheet(&window, sheet, overlay), QStringLiteral("history-restore"));
-                sheet->close();
-            }
-
-            auto *automations = qobject_cast<AutomationsView *>(show(AppDestination::automations));
-            if (!automations) {
-                std::fprintf(stderr, "the automations page is not the automations screen\n");
-                return 1;
-            }
-            save(window.grab().toImage(), QStringLiteral("automations-rules"));
-            const QStringList triggers { QStringLiteral("domain"), QStringLiteral("time"), QStringLiteral("idle") };
-            for (int index = 0; index < triggers.size(); ++index) {
-                automations->openEditor();
-                AutomationEditorView *editor = automations->editor();
-                editor->triggerPicker()->setCurrentIndex(index);
-                wait(100);
-                save(withSheet(&window, editor, overlay), QStringLiteral("automations-editor-") + triggers[index]);
-                editor->reject();
-                wait(50);
-            }
-        }
-    }
-    return failures == 0 ? 0 : 1;
+    return GalleryKit::run(argc, argv, render);
 }

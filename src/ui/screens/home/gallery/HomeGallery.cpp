@@ -2,36 +2,22 @@
 // inbox-<state>-<light|dark>-<density>.png, the two screens inside the main window at its default
 // size, rendered offscreen over a throw-away home folder and libraries with long Russian names.
 
-#include "core/AppStore.h"
-#include "core/UpdateService.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
-#include "storage/EncryptedICloudSyncService.h"
+#include "platform/XdgPaths.h"
 #include "storage/JSONStateRepository.h"
-#include "storage/StateRepository.h"
-#include "ui/design/InterfaceDensity.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
-#include "ui/screens/ScreenPages.h"
+#include "ui/gallery/GalleryKit.h"
+#include "ui/gallery/GalleryWindow.h"
 #include "ui/screens/inbox/InboxView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellMetrics.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QTimer>
 
-#include <cstdio>
 #include <functional>
 #include <mutex>
 
@@ -138,13 +124,6 @@ PersistedState library(const QDateTime &now, bool emptySession)
     return state;
 }
 
-void wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct Scene {
     QString area;
     QString state;
@@ -156,25 +135,8 @@ struct Scene {
     std::function<QDialog *(MainWindow &)> prepare;
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
-        return 2;
-    }
-    const QString output = args[1];
-    QDir().mkpath(output);
-    QuorvelFontRegistration::registerBundledFonts();
-    QDir().mkpath(XdgPaths::runtimeDirectory());
-
     const QList<Scene> scenes {
         { QStringLiteral("home"), QStringLiteral("banner"), AppDestination::home, false, false, true, {} },
         { QStringLiteral("home"), QStringLiteral("connected"), AppDestination::home, false, false, false, {} },
@@ -191,93 +153,78 @@ int main(int argc, char **argv)
             } },
     };
 
-    int failures = 0;
+    GalleryKit::Saver saver(output, {});
     for (const Scene &scene : scenes) {
         QDir(XdgPaths::applicationDataDirectory()).removeRecursively();
         QDir().mkpath(XdgPaths::applicationDataDirectory());
-        ManualClock clock(QDateTime(QDate(2025, 3, 12), QTime(9, 30), Qt::UTC));
-        JSONStateRepository::create().save(library(clock.now(), scene.emptySession));
+        const QDateTime now(QDate(2025, 3, 12), QTime(9, 30), Qt::UTC);
+        JSONStateRepository::create().save(library(now, scene.emptySession));
 
-        Preferences preferences;
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-        FixedSystemAppearance system;
-        Theme theme(preferences, system);
-        theme.applyTo(app);
-        AppStoreServices services;
-        services.preferences = &preferences;
-        services.clock = &clock;
-        services.discoverBrowsers = [banner = scene.banner](BrowserKind selected) {
-            QList<BrowserConnection> found;
-            if (!banner)
+        GalleryKit::GalleryWindow gallery(
+            [banner = scene.banner](BrowserKind selected) {
+                QList<BrowserConnection> found;
+                if (!banner)
+                    return found;
+                BrowserConnection firefox;
+                firefox.kind = BrowserKind::firefox;
+                firefox.isInstalled = true;
+                firefox.isSelected = selected == BrowserKind::firefox;
+                found.append(firefox);
                 return found;
-            BrowserConnection firefox;
-            firefox.kind = BrowserKind::firefox;
-            firefox.isInstalled = true;
-            firefox.isSelected = selected == BrowserKind::firefox;
-            found.append(firefox);
-            return found;
-        };
-        AppStore store(std::move(services));
+            },
+            now);
+        gallery.preferences().setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        AppStore &store = gallery.store();
         store.bootstrap();
         while (store.isRefreshingConnections())
-            wait(20);
+            GalleryKit::wait(20);
         if (scene.allPostponed) {
             QSet<QUuid> waiting;
             for (const BrowserTab &each : store.state().inbox)
                 waiting.insert(each.id);
-            store.postponeInboxTabs(waiting, clock.now().addSecs(5 * 3600));
+            store.postponeInboxTabs(waiting, now.addSecs(5 * 3600));
             store.dismissToast(store.toast());
         }
-        UpdateService updates;
-        MainWindow window(store, preferences, updates, clock);
-        theme.attach(&window);
-        const ScreenContext context { store, preferences, clock, theme, updates, {} };
-        window.shell()->setPageFactory(screenPages(context));
+        MainWindow &window = gallery.window();
         window.resize(ShellMetrics::defaultWidth, ShellMetrics::defaultHeight);
         window.show();
         window.shell()->select(scene.destination);
-        wait(400);
+        GalleryKit::wait(400);
         QDialog *dialog = scene.prepare ? scene.prepare(window) : nullptr;
 
-        for (const bool dark : { false, true }) {
-            preferences.setValue(
-                PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
-            for (const InterfaceDensity density : allInterfaceDensities()) {
-                preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
-                wait(dialog ? 350 : 120);
-                auto *page = qobject_cast<QScrollArea *>(window.shell()->currentPage());
-                // The top of the page, and its middle and end when the page scrolls.
-                for (const int part : { 0, 1, 2 }) {
-                    if (part > 0 && (!page || page->verticalScrollBar()->maximum() == 0 || dialog))
-                        break;
-                    if (page)
-                        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() * part / 2);
-                    wait(60);
-                    QImage image = window.grab().toImage();
-                    if (dialog) {
-                        QPainter painter(&image);
-                        const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
-                        painter.drawPixmap(at, dialog->grab());
-                    }
-                    const QString file
-                        = QStringLiteral("%1/%2-%3-%4-%5.png")
-                              .arg(output, scene.area,
-                                  scene.state
-                                      + (part == 0        ? QString()
-                                              : part == 1 ? QStringLiteral("-middle")
-                                                          : QStringLiteral("-end")),
-                                  dark ? QStringLiteral("dark") : QStringLiteral("light"), rawValue(density));
-                    if (!image.save(file)) {
-                        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                        ++failures;
-                    }
-                }
+        for (const GalleryKit::Look &look : GalleryKit::looks()) {
+            look.applyTo(gallery.preferences());
+            saver.setSuffix(look.suffix);
+            GalleryKit::wait(dialog ? 350 : 120);
+            auto *page = qobject_cast<QScrollArea *>(window.shell()->currentPage());
+            // The top of the page, and its middle and end when the page scrolls.
+            for (const int part : { 0, 1, 2 }) {
+                if (part > 0 && (!page || page->verticalScrollBar()->maximum() == 0 || dialog))
+                    break;
                 if (page)
-                    page->verticalScrollBar()->setValue(0);
+                    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() * part / 2);
+                GalleryKit::wait(60);
+                QImage image = window.grab().toImage();
+                if (dialog) {
+                    QPainter painter(&image);
+                    const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
+                    painter.drawPixmap(at, dialog->grab());
+                }
+                const QString end = part == 0 ? QString() : part == 1 ? QStringLiteral("-middle") : QStringLiteral("-end");
+                saver.save(image, scene.area + QLatin1Char('-') + scene.state + end);
             }
+            if (page)
+                page->verticalScrollBar()->setValue(0);
         }
         if (dialog)
             dialog->reject();
     }
-    return failures == 0 ? 0 : 1;
+    return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -3,20 +3,10 @@
 // mode editor's cards and tab list, rendered offscreen inside the main window over a throw-away
 // home folder.
 
-#include "core/AppStore.h"
-#include "core/UpdateService.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
-#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
-#include "storage/StateRepository.h"
-#include "ui/design/InterfaceDensity.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
-#include "ui/screens/ScreenPages.h"
+#include "ui/gallery/GalleryKit.h"
+#include "ui/gallery/GalleryWindow.h"
 #include "ui/screens/modes/ModeEditorModel.h"
 #include "ui/screens/modes/ModeEditorTabSection.h"
 #include "ui/screens/modes/ModeEditorView.h"
@@ -26,17 +16,10 @@
 #include "ui/shell/MainWindow.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <cstdio>
 
 using namespace Quorvel;
 
@@ -107,62 +90,17 @@ PersistedState library()
     return state;
 }
 
-void wait(int milliseconds)
+int render(const QString &output)
 {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
-        return 2;
-    }
-    const QString output = args[1];
-    QDir().mkpath(output);
-    QuorvelFontRegistration::registerBundledFonts();
-    QDir().mkpath(XdgPaths::runtimeDirectory());
     JSONStateRepository::create().save(library());
 
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    theme.applyTo(app);
-    ManualClock clock;
-    AppStoreServices services;
-    services.preferences = &preferences;
-    services.clock = &clock;
-    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
-    AppStore store(std::move(services));
-    UpdateService updates;
-    MainWindow window(store, preferences, updates, clock);
-    theme.attach(&window);
-    const ScreenContext context { store, preferences, clock, theme, updates, {} };
-    window.shell()->setPageFactory(screenPages(context));
-    window.resize(1240, 820);
-    window.show();
-    store.bootstrap();
+    GalleryKit::GalleryWindow gallery;
+    Preferences &preferences = gallery.preferences();
+    AppStore &store = gallery.store();
+    MainWindow &window = gallery.showOnboarded(QSize(1240, 820));
 
-    int failures = 0;
-    QString suffix;
-    const auto save = [&](const QPixmap &picture, const QString &name) {
-        const QString file = QStringLiteral("%1/modes-%2-%3.png").arg(output, name, suffix);
-        if (!picture.save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            ++failures;
-        }
-    };
+    GalleryKit::Saver saver(output, QStringLiteral("modes"));
+    const auto save = [&](const QPixmap &picture, const QString &name) { saver.save(picture.toImage(), name); };
     // A window-modal dialog is a window of its own offscreen: drawn over the main window where the
     // desktop would put it.
     const auto over = [&](QWidget *dialog) {
@@ -174,51 +112,55 @@ int main(int argc, char **argv)
         return picture;
     };
 
-    for (const bool dark : { false, true }) {
-        preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
-        for (const InterfaceDensity density : allInterfaceDensities()) {
-            preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
-            suffix = (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + rawValue(density);
-            window.shell()->select(AppDestination::home);
-            wait(100);
-            window.shell()->select(AppDestination::modes);
-            wait(450);
-            auto *view = window.findChild<ModesView *>();
-            if (!view) {
-                std::fprintf(stderr, "no modes page\n");
-                return 1;
-            }
-            save(window.grab(), QStringLiteral("library"));
-
-            view->select(store.state().modes[6].id); // the empty mode
-            wait(50);
-            save(window.grab(), QStringLiteral("library-empty-mode"));
-
-            view->select(store.state().modes[5].id);
-            view->overview()->deleteAction()->trigger();
-            wait(50);
-            if (QMessageBox *box = view->deleteConfirmation()) {
-                save(over(box), QStringLiteral("delete"));
-                box->reject();
-            }
-            wait(50);
-
-            view->select(store.state().modes[0].id);
-            view->openEditor();
-            wait(100);
-            if (ModeEditorView *editor = view->editor()) {
-                save(over(editor), QStringLiteral("editor"));
-                editor->model()->toggleSelection(store.state().modes[0].tabs[1].id);
-                editor->model()->toggleSelection(store.state().modes[0].tabs[4].id);
-                wait(100);
-                auto *scroll = editor->findChild<QScrollArea *>();
-                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-                wait(50);
-                save(over(editor), QStringLiteral("editor-tabs"));
-                editor->reject();
-            }
-            wait(50);
+    for (const GalleryKit::Look &look : GalleryKit::looks()) {
+        look.applyTo(preferences);
+        saver.setSuffix(look.suffix);
+        window.shell()->select(AppDestination::home);
+        GalleryKit::wait(100);
+        window.shell()->select(AppDestination::modes);
+        GalleryKit::wait(450);
+        auto *view = window.findChild<ModesView *>();
+        if (!view) {
+            std::fprintf(stderr, "no modes page\n");
+            return 1;
         }
+        save(window.grab(), QStringLiteral("library"));
+
+        view->select(store.state().modes[6].id); // the empty mode
+        GalleryKit::wait(50);
+        save(window.grab(), QStringLiteral("library-empty-mode"));
+
+        view->select(store.state().modes[5].id);
+        view->overview()->deleteAction()->trigger();
+        GalleryKit::wait(50);
+        if (QMessageBox *box = view->deleteConfirmation()) {
+            save(over(box), QStringLiteral("delete"));
+            box->reject();
+        }
+        GalleryKit::wait(50);
+
+        view->select(store.state().modes[0].id);
+        view->openEditor();
+        GalleryKit::wait(100);
+        if (ModeEditorView *editor = view->editor()) {
+            save(over(editor), QStringLiteral("editor"));
+            editor->model()->toggleSelection(store.state().modes[0].tabs[1].id);
+            editor->model()->toggleSelection(store.state().modes[0].tabs[4].id);
+            GalleryKit::wait(100);
+            auto *scroll = editor->findChild<QScrollArea *>();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            GalleryKit::wait(50);
+            save(over(editor), QStringLiteral("editor-tabs"));
+            editor->reject();
+        }
+        GalleryKit::wait(50);
     }
-    return failures == 0 ? 0 : 1;
+    return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

@@ -5,29 +5,16 @@
 
 #include "connectors/NativeFrame.h"
 #include "connectors/NativeMessagingBridge.h"
-#include "core/AppStore.h"
-#include "core/UpdateService.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
-#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
-#include "storage/StateRepository.h"
-#include "ui/design/InterfaceDensity.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
+#include "ui/gallery/GalleryKit.h"
+#include "ui/gallery/GalleryWindow.h"
 #include "ui/design/QuorvelButton.h"
-#include "ui/screens/ScreenPages.h"
 #include "ui/screens/focus/AddDomainSheet.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ScreenContext.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,8 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -121,13 +106,6 @@ PersistedState library(const QDateTime &now)
     return state;
 }
 
-void wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The connector's side of the loopback hop: a host that says hello, then an extension behind it
 // that answers by method.
 class GalleryPeer : public QObject {
@@ -170,37 +148,12 @@ private:
     Answer m_answer;
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int render(const QString &output)
 {
-    QTemporaryDir home;
-    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
-        qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(args.value(0)));
-        return 2;
-    }
-    const QString output = args[1];
-    QDir().mkpath(output);
-    QuorvelFontRegistration::registerBundledFonts();
-    QDir().mkpath(XdgPaths::runtimeDirectory());
-
-    ManualClock clock;
-    JSONStateRepository::create().save(library(clock.now()));
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    theme.applyTo(app);
-    AppStoreServices services;
-    services.preferences = &preferences;
-    services.clock = &clock;
+    const QDateTime now = ManualClock().now();
+    JSONStateRepository::create().save(library(now));
     // Two browsers on this machine: Google Chrome with its host in place, and Firefox.
-    services.discoverBrowsers = [](BrowserKind selected) {
+    GalleryKit::GalleryWindow gallery([](BrowserKind selected) {
         QList<BrowserConnection> found;
         for (const BrowserKind kind : allCases<BrowserKind>()) {
             BrowserConnection connection;
@@ -215,16 +168,10 @@ int main(int argc, char **argv)
             found.append(connection);
         }
         return found;
-    };
-    AppStore store(std::move(services));
-    UpdateService updates;
-    MainWindow window(store, preferences, updates, clock);
-    theme.attach(&window);
-    const ScreenContext context { store, preferences, clock, theme, updates, {} };
-    window.shell()->setPageFactory(screenPages(context));
-    window.resize(1240, 820);
-    window.show();
-    store.bootstrap();
+    });
+    Preferences &preferences = gallery.preferences();
+    AppStore &store = gallery.store();
+    MainWindow &window = gallery.showOnboarded(QSize(1240, 820));
 
     // The extension comes online, then its self-test fails.
     const QString token = QJsonDocument::fromJson([&] {
@@ -243,10 +190,10 @@ int main(int argc, char **argv)
         return QJsonObject { { "result", QJsonObject { { "transactions", QJsonArray() } } } };
     });
     for (int round = 0; round < 50 && !store.bridge().isExtensionConnected(); ++round)
-        wait(20);
+        GalleryKit::wait(20);
     store.runConnectorSelfTest();
     for (int round = 0; round < 50 && store.isCheckingConnector(); ++round)
-        wait(20);
+        GalleryKit::wait(20);
     // The failure stays on the diagnostics card; the window's own notices are not what is shown here.
     store.dismissLastError();
     store.dismissToast(store.toast());
@@ -261,52 +208,50 @@ int main(int argc, char **argv)
         { AppDestination::connections, "connections-selftest-error" },
         { AppDestination::session, "session-tabs" },
     };
-    int failures = 0;
-    for (const bool dark : { false, true }) {
-        preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
-        for (const InterfaceDensity density : allInterfaceDensities()) {
-            preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
-            const QString suffix = (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + rawValue(density);
-            for (const auto &screen : screens) {
-                window.shell()->select(screen.destination);
-                wait(450); // past the page's entrance
-                if (QString::fromLatin1(screen.name) == QStringLiteral("connections-selftest-error")) {
-                    // Down to the diagnostics card at the end of the page.
-                    for (QScrollArea *page : window.findChildren<QScrollArea *>()) {
-                        if (page->isVisible())
-                            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
-                    }
-                    wait(50);
+    GalleryKit::Saver saver(output, {});
+    for (const GalleryKit::Look &look : GalleryKit::looks()) {
+        look.applyTo(preferences);
+        saver.setSuffix(look.suffix);
+        for (const auto &screen : screens) {
+            window.shell()->select(screen.destination);
+            GalleryKit::wait(450); // past the page's entrance
+            if (QString::fromLatin1(screen.name) == QStringLiteral("connections-selftest-error")) {
+                // Down to the diagnostics card at the end of the page.
+                for (QScrollArea *page : window.findChildren<QScrollArea *>()) {
+                    if (page->isVisible())
+                        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
                 }
-                const QString file = QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(screen.name), suffix);
-                if (!window.grab().save(file)) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                    ++failures;
-                }
+                GalleryKit::wait(50);
             }
-            // The focus screen's add-domain sheet, over the allowed card.
-            window.shell()->select(AppDestination::focus);
-            wait(450);
-            for (QuorvelButton *button : window.findChildren<QuorvelButton *>()) {
-                if (button->isVisible() && button->text() == QStringLiteral("Добавить домен")) {
-                    button->click();
-                    break;
-                }
-            }
-            wait(50);
-            for (AddDomainSheet *sheet : window.findChildren<AddDomainSheet *>()) {
-                if (!sheet->isVisible())
-                    continue;
-                sheet->field()->setText(QStringLiteral("docs.example.com"));
-                wait(50);
-                const QString file = QStringLiteral("%1/focus-sheet-%2.png").arg(output, suffix);
-                if (!sheet->grab().save(file))
-                    ++failures;
-                sheet->close();
-            }
-            window.shell()->select(AppDestination::home);
-            wait(50);
+            saver.save(window.grab().toImage(), QString::fromLatin1(screen.name));
         }
+        // The focus screen's add-domain sheet, over the allowed card.
+        window.shell()->select(AppDestination::focus);
+        GalleryKit::wait(450);
+        for (QuorvelButton *button : window.findChildren<QuorvelButton *>()) {
+            if (button->isVisible() && button->text() == QStringLiteral("Добавить домен")) {
+                button->click();
+                break;
+            }
+        }
+        GalleryKit::wait(50);
+        for (AddDomainSheet *sheet : window.findChildren<AddDomainSheet *>()) {
+            if (!sheet->isVisible())
+                continue;
+            sheet->field()->setText(QStringLiteral("docs.example.com"));
+            GalleryKit::wait(50);
+            saver.save(sheet->grab().toImage(), QStringLiteral("focus-sheet"));
+            sheet->close();
+        }
+        window.shell()->select(AppDestination::home);
+        GalleryKit::wait(50);
     }
-    return failures == 0 ? 0 : 1;
+    return saver.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return GalleryKit::run(argc, argv, render);
 }

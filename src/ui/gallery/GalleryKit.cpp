@@ -1,0 +1,108 @@
+#include "GalleryKit.h"
+
+#include "platform/Preferences.h"
+#include "platform/XdgPaths.h"
+#include "ui/design/assets/FontRegistration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <utility>
+
+namespace Quorvel::GalleryKit {
+
+IsolatedHome::IsolatedHome()
+{
+    for (const char *variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" })
+        qputenv(variable, QFile::encodeName(m_folder.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QDir().mkpath(XdgPaths::runtimeDirectory());
+}
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    QuorvelFontRegistration::registerBundledFonts();
+}
+
+std::optional<QString> outputFolder(const QStringList &arguments)
+{
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", qPrintable(arguments.value(0)));
+        return std::nullopt;
+    }
+    QDir().mkpath(arguments[1]);
+    return arguments[1];
+}
+
+int run(int argc, char **argv, const std::function<int(const QString &output)> &render)
+{
+    IsolatedHome home;
+    Application app(argc, argv);
+    const std::optional<QString> output = outputFolder(app.arguments());
+    return output ? render(*output) : 2;
+}
+
+void Look::applyTo(Preferences &preferences) const
+{
+    preferences.setValue(PreferenceKeys::appearanceMode, dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+    preferences.setValue(PreferenceKeys::interfaceDensity, rawValue(density));
+}
+
+QList<Look> looks()
+{
+    QList<Look> all;
+    for (const bool dark : { false, true }) {
+        for (const InterfaceDensity density : allInterfaceDensities())
+            all.append(
+                { dark, density, (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + rawValue(density) });
+    }
+    return all;
+}
+
+void settle()
+{
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+}
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Saver::Saver(QString folder, QString prefix)
+    : m_folder(std::move(folder))
+    , m_prefix(std::move(prefix))
+{
+}
+
+bool Saver::save(const QImage &image, const QString &state)
+{
+    QStringList parts { state };
+    if (!m_prefix.isEmpty())
+        parts.prepend(m_prefix);
+    if (!m_suffix.isEmpty())
+        parts.append(m_suffix);
+    const QString file = m_folder + QLatin1Char('/') + parts.join(QLatin1Char('-')) + QStringLiteral(".png");
+    if (image.save(file))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    ++m_failures;
+    return false;
+}
+
+bool Saver::grab(QWidget *widget, const QString &state)
+{
+    settle();
+    return save(widget->grab().toImage(), state);
+}
+
+} // namespace Quorvel::GalleryKit

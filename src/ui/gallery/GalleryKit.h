@@ -1,0 +1,90 @@
+#pragma once
+
+// What every gallery program does around its own pages: a throw-away home folder, the application
+// with the bundled fonts, the output folder from the command line, the looks to render in and the
+// writing of the pictures.
+
+#include "ui/design/InterfaceDensity.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace Quorvel {
+class Preferences;
+}
+
+namespace Quorvel::GalleryKit {
+
+// Points HOME and the XDG folders into a temporary folder (and away from the session's bus) for as
+// long as it lives. Made before the application, so that nothing reads the user's own settings.
+class IsolatedHome {
+public:
+    IsolatedHome();
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// The application with the bundled fonts registered.
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+};
+
+// The output folder, the only argument, made if missing; nothing (after printing the usage) when the
+// arguments are not that.
+std::optional<QString> outputFolder(const QStringList &arguments);
+
+// A gallery's main(): isolates the home folder, starts the application and hands render the output
+// folder; 2 after printing the usage when the arguments are not one folder.
+int run(int argc, char **argv, const std::function<int(const QString &output)> &render);
+
+// One appearance and density a gallery renders in; suffix is "<light|dark>-<density>".
+struct Look {
+    bool dark = false;
+    InterfaceDensity density = InterfaceDensity::comfortable;
+    QString suffix;
+
+    // Writes the two preferences, as the settings window does when the user picks them.
+    void applyTo(Preferences &preferences) const;
+};
+
+// Light, then dark, each in every density.
+QList<Look> looks();
+
+// Runs the pending events a few rounds, so that layouts and style changes are done.
+void settle();
+// Runs the event loop for a while: past animations and cross-fades.
+void wait(int milliseconds);
+
+// Writes <folder>/<prefix>-<state>-<suffix>.png (without the parts left empty) and counts the
+// pictures that could not be written.
+class Saver {
+public:
+    Saver(QString folder, QString prefix);
+
+    void setSuffix(const QString &suffix) { m_suffix = suffix; }
+    bool save(const QImage &image, const QString &state);
+    // Settles the events first, then writes what the widget shows.
+    bool grab(QWidget *widget, const QString &state);
+    void addFailure() { ++m_failures; }
+    // What main() returns: 0 when every picture was written.
+    int exitCode() const { return m_failures == 0 ? 0 : 1; }
+
+private:
+    QString m_folder;
+    QString m_prefix;
+    QString m_suffix;
+    int m_failures = 0;
+};
+
+} // namespace Quorvel::GalleryKit
