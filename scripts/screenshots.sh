@@ -14,8 +14,12 @@ fi
 mapfile -t galleries < <(ninja -C "$build_dir" -t targets all | grep -o '^quorvel_[a-z_]*_gallery' | sort -u)
 cmake --build "$build_dir" --target "${galleries[@]}"
 mkdir -p "$build_dir/screenshots"
+# Leaks in the desktop's own libraries are no business of a screenshot run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+failed=0
 for gallery in "${galleries[@]}"; do
-    QT_QPA_PLATFORM=offscreen "$build_dir/bin/$gallery" "$build_dir/screenshots" 2>/dev/null
+    QT_QPA_PLATFORM=offscreen "$build_dir/bin/$gallery" "$build_dir/screenshots" 2>/dev/null \
+        || { echo "$gallery failed" >&2; failed=1; }
 done
 
 # The toolbar over a browser window on a composited X desktop (Xvfb, openbox, xcompmgr; an xmessage
@@ -27,7 +31,7 @@ toolbar_desktop_shot() {
     done
     fifo_dir=$(mktemp -d)
     mkfifo "$fifo_dir/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo_dir/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
     pids+=($!)
     read -r number <"$fifo_dir/display"
     rm -rf "$fifo_dir"
@@ -44,7 +48,8 @@ toolbar_desktop_shot() {
         window=$(xdotool search --sync --onlyvisible --classname quorvel-browser | head -n1)
         xdotool set_window --classname chromium --class Chromium "$window"
         xdotool windowactivate --sync "$window"
-        "$build_dir/bin/quorvel_toolbar_gallery" --desktop docs/toolbar-over-browser.png 2>/dev/null
+        "$build_dir/bin/quorvel_toolbar_gallery" --desktop docs/toolbar-over-browser.png 2>/dev/null \
+            || echo "toolbar desktop shot failed" >&2
         kill $(jobs -p) 2>/dev/null || true
     )
     kill "${pids[@]}" 2>/dev/null || true
@@ -53,3 +58,4 @@ toolbar_desktop_shot() {
 toolbar_desktop_shot
 
 echo "Screenshots in $build_dir/screenshots"
+exit $failed
