@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -89,10 +90,13 @@ QHash<QString, std::optional<QString>> ProgramVersionProbe::versions(const QStri
             result.insert(path, std::nullopt);
             continue;
         }
-        const auto cached = m_cache.constFind(path);
-        if (cached != m_cache.constEnd() && cached->stamp == *stamp) {
-            result.insert(path, cached->version);
-            continue;
+        {
+            const QMutexLocker lock(&m_cacheLock);
+            const auto cached = m_cache.constFind(path);
+            if (cached != m_cache.constEnd() && cached->stamp == *stamp) {
+                result.insert(path, cached->version);
+                continue;
+            }
         }
         auto process = std::make_unique<QProcess>();
         process->setProgram(path);
@@ -132,6 +136,7 @@ QHash<QString, std::optional<QString>> ProgramVersionProbe::versions(const QStri
             process.waitForFinished(200);
         }
         result.insert(entry.path, version);
+        const QMutexLocker lock(&m_cacheLock);
         m_cache.insert(entry.path, Entry { entry.stamp, version });
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,7 @@ namespace Quorvel {
 // blocks its caller at most that long, however many programs hang, and a program that timed out or
 // failed is remembered as having no version, so it costs that wait only once per installed file.
 // Output is read as it comes and a program that says more than a version line is stopped, so no
-// program can fill memory while it is waited for.
+// program can fill memory while it is waited for. Refreshes on several threads may share one probe.
 class ProgramVersionProbe {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout { 1500 };
@@ -50,6 +51,7 @@ private:
     static std::optional<FileStamp> stampOf(const QString &path);
 
     std::chrono::milliseconds m_timeout;
+    QMutex m_cacheLock;
     QHash<QString, Entry> m_cache;
 };
 

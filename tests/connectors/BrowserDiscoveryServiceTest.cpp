@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace Quorvel;
 using namespace std::chrono_literals;
 
@@ -120,6 +123,36 @@ TEST_F(BrowserDiscoveryServiceTest, AsksEachProgramOnceUntilItsFileChanges)
     file.close();
     EXPECT_EQ(service.discover(BrowserKind::chrome)[0].version, QStringLiteral("121.0.2"));
     EXPECT_EQ(runs(chromeRuns), 2);
+}
+
+// Discovery runs on worker threads, and two refreshes may overlap: they share the application's
+// one probe and its memory of answers.
+TEST_F(BrowserDiscoveryServiceTest, RefreshesOnSeveralThreadsShareOneProbe)
+{
+    constexpr int threads = 8;
+    constexpr int programsEach = 40;
+    QList<QStringList> paths(threads);
+    for (int thread = 0; thread < threads; ++thread) {
+        for (int program = 0; program < programsEach; ++program) {
+            const QString name = QStringLiteral("browser-%1-%2").arg(thread).arg(program);
+            paths[thread].append(QuorvelTest::writeExecutable(
+                m_bin.path(), name, "echo 'Browser " + QByteArray::number(program) + ".0.1'\n"));
+        }
+    }
+    ProgramVersionProbe probe(60s);
+    QList<QHash<QString, std::optional<QString>>> answers(threads);
+    std::vector<std::thread> workers;
+    for (int thread = 0; thread < threads; ++thread)
+        workers.emplace_back([&, thread] { answers[thread] = probe.versions(paths[thread]); });
+    for (std::thread &worker : workers)
+        worker.join();
+    for (int thread = 0; thread < threads; ++thread) {
+        for (int program = 0; program < programsEach; ++program)
+            EXPECT_EQ(answers[thread].value(paths[thread][program]), QString::number(program) + QStringLiteral(".0.1"));
+    }
+    // The answers were remembered whole.
+    const QHash<QString, std::optional<QString>> again = probe.versions(paths.front());
+    EXPECT_EQ(again.value(paths.front().back()), QString::number(programsEach - 1) + QStringLiteral(".0.1"));
 }
 
 TEST_F(BrowserDiscoveryServiceTest, AProgramThatHangsIsInstalledWithoutVersionAndNotAskedAgain)
