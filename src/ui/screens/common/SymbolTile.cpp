@@ -8,11 +8,13 @@
 
 namespace Quorvel {
 
-SymbolTile::SymbolTile(const QString &symbol, qreal pointSize, int edge, qreal cornerRadius, QWidget *parent)
+SymbolTile::SymbolTile(
+    const QString &symbol, qreal pointSize, int edge, qreal cornerRadius, QWidget *parent, Look look)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_pointSize(pointSize)
     , m_cornerRadius(cornerRadius)
+    , m_look(look)
 {
     setFixedSize(edge, edge);
 }
@@ -37,8 +39,11 @@ void SymbolTile::paintEvent(QPaintEvent *)
     const QuorvelPalette &tokens = Theme::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ContinuousShape::roundedRect(rect(), m_cornerRadius), tokens.backgroundTertiary);
-    SymbolImages::paint(painter, rect(), m_symbol, m_pointSize, QFont::Medium, tokens.textPrimary);
+    const bool inverse = m_look == Look::inverse;
+    painter.fillPath(ContinuousShape::roundedRect(rect(), m_cornerRadius),
+        inverse ? tokens.backgroundInverse : tokens.backgroundTertiary);
+    const QColor ink = inverse ? tokens.textInverse : m_look == Look::quiet ? tokens.textSecondary : tokens.textPrimary;
+    SymbolImages::paint(painter, rect(), m_symbol, m_pointSize, QFont::Medium, ink);
 }
 
 } // namespace Quorvel

@@ -1,5 +1,6 @@
 #include "ui/screens/home/HomeAnalytics.h"
 
+#include "ui/screens/common/SymbolTile.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pills.h"
@@ -133,40 +134,9 @@ void HomeAnalyticsCard::showInsights(const QuorvelLocalInsights &insights)
     m_stale->setVisible(insights.staleTabs >= 1);
 }
 
-// The advice's symbol on a rounded tertiary square.
-class AdviceSymbol : public QWidget {
-public:
-    explicit AdviceSymbol(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-    }
-
-    void setSymbol(const QString &symbol)
-    {
-        if (symbol != m_symbol) {
-            m_symbol = symbol;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QuorvelPalette &tokens = Theme::paletteFor(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(ContinuousShape::roundedRect(rect(), 10), tokens.backgroundTertiary);
-        SymbolImages::paint(painter, rect(), m_symbol, 16, QFont::Medium, tokens.textPrimary);
-    }
-
-private:
-    QString m_symbol;
-};
-
 AdviceRow::AdviceRow(QWidget *parent)
     : QWidget(parent)
-    , m_symbol(new AdviceSymbol(this))
+    , m_symbol(new SymbolTile(QString(), 16, 36, 10, this))
     , m_title(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
     , m_detail(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary))
     , m_explanation(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary))

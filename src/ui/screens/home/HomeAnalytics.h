@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
-class AdviceSymbol;
+class SymbolTile;
 class NumericText;
 class QuorvelButton;
 class TokenLabel;
@@ -55,7 +55,7 @@ Q_SIGNALS:
 
 private:
     QuorvelLocalRecommendation m_recommendation;
-    AdviceSymbol *m_symbol;
+    SymbolTile *m_symbol;
     TokenLabel *m_title;
     TokenLabel *m_detail;
     TokenLabel *m_explanation;

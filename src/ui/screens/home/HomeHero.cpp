@@ -1,5 +1,6 @@
 #include "ui/screens/home/HomeHero.h"
 
+#include "ui/screens/common/SymbolTile.h"
 #include "model/RussianText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Pills.h"
@@ -17,41 +18,10 @@
 
 namespace Quorvel {
 
-// The active mode's symbol, inverse on a rounded square.
-class ModeSymbolTile : public QWidget {
-public:
-    explicit ModeSymbolTile(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(52, 52);
-    }
-
-    void setSymbol(const QString &symbol)
-    {
-        if (symbol == m_symbol)
-            return;
-        m_symbol = symbol;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QuorvelPalette &tokens = Theme::paletteFor(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(ContinuousShape::roundedRect(rect(), 14), tokens.backgroundInverse);
-        SymbolImages::paint(painter, rect(), m_symbol, 26, QFont::Medium, tokens.textInverse);
-    }
-
-private:
-    QString m_symbol;
-};
-
 HomeHero::HomeHero(QWidget *parent)
     : AuroraSurfaceCard(32, parent)
     , m_pills(new QHBoxLayout)
-    , m_symbol(new ModeSymbolTile(this))
+    , m_symbol(new SymbolTile(QString(), 26, 52, 14, this, SymbolTile::Look::inverse))
     , m_name(new TokenLabel(QString(), QuorvelType::sans(36, QFont::Medium), TokenLabel::Colour::primary))
     , m_goal(new TokenLabel(QString(), QuorvelType::sans(16, QFont::Normal), TokenLabel::Colour::secondary))
     , m_continue(new QuorvelButton(QStringLiteral("Продолжить с места остановки"), QuorvelButton::Kind::primary))

@@ -11,7 +11,7 @@ namespace Quorvel {
 
 class BrowserStatusPill;
 class ElidedLabel;
-class ModeSymbolTile;
+class SymbolTile;
 class QuorvelButton;
 class TokenLabel;
 
@@ -42,7 +42,7 @@ private:
     BrowserStatusPill *m_browser = nullptr;
     std::optional<BrowserKind> m_browserKind;
     bool m_browserPositive = false;
-    ModeSymbolTile *m_symbol;
+    SymbolTile *m_symbol;
     TokenLabel *m_name;
     TokenLabel *m_goal;
     QuorvelButton *m_continue;

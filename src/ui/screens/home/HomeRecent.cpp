@@ -1,5 +1,6 @@
 #include "ui/screens/home/HomeRecent.h"
 
+#include "ui/screens/common/SymbolTile.h"
 #include "model/RussianText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Pills.h"
@@ -47,40 +48,9 @@ void HomeSessionCard::showTabs(const QList<BrowserTab> &tabs)
     m_empty->setVisible(first.isEmpty());
 }
 
-// A history event's symbol on a small rounded tertiary square.
-class HistorySymbol : public QWidget {
-public:
-    explicit HistorySymbol(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(28, 28);
-    }
-
-    void setSymbol(const QString &symbol)
-    {
-        if (symbol != m_symbol) {
-            m_symbol = symbol;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QuorvelPalette &tokens = Theme::paletteFor(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(ContinuousShape::roundedRect(rect(), 8), tokens.backgroundTertiary);
-        SymbolImages::paint(painter, rect(), m_symbol, 12, QFont::Medium, tokens.textSecondary);
-    }
-
-private:
-    QString m_symbol;
-};
-
 RecentActionRow::RecentActionRow(QWidget *parent)
     : QWidget(parent)
-    , m_symbol(new HistorySymbol(this))
+    , m_symbol(new SymbolTile(QString(), 12, 28, 8, this, SymbolTile::Look::quiet))
     , m_title(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
     , m_detail(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
     , m_time(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary))

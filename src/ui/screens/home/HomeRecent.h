@@ -10,7 +10,7 @@ namespace Quorvel {
 
 class CompactTabRow;
 class EmptyState;
-class HistorySymbol;
+class SymbolTile;
 class TokenLabel;
 
 // The current session card: the active mode's first four tabs, or its empty state.
@@ -44,7 +44,7 @@ public:
 
 private:
     HistoryEvent m_event;
-    HistorySymbol *m_symbol;
+    SymbolTile *m_symbol;
     TokenLabel *m_title;
     TokenLabel *m_detail;
     TokenLabel *m_time;
