@@ -1,22 +1,16 @@
 #pragma once
 
+#include "PoolWork.h"
+
 #include "model/Records.h"
 
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
 
-#include <exception>
-#include <optional>
-
 namespace Quorvel::BackupWorker {
 
-// What a worker hands back: the value, or the error it threw (never rethrown on the worker, so
-// nothing escapes the thread pool).
-template<typename T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
+template<typename T> using Outcome = WorkOutcome<T>;
 
 // Sealing and opening a backup derive the key with PBKDF2, which takes from a tenth of a second to
 // several on a slow machine: both run on the global thread pool, so the main thread keeps serving
