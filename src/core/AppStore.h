@@ -183,15 +183,16 @@ public:
     QString syncDeviceID();
 
     // Backups, the configuration export, mode templates and the sync folder. None throws: each
-    // ends in toast, and in lastError as well on failure. The panels are modal. Key derivation of
-    // a backup runs on a worker thread; one backup action runs at a time, and a call while one runs
-    // is ignored.
+    // ends in toast, and in lastError as well on failure. The panels are modal. Reading a picked
+    // file and key derivation run on a worker thread; one backup action runs at a time, and a call
+    // while one runs is ignored. An import that would make the library larger than its files hold
+    // is refused whole.
     QCoro::Task<> exportBackup(QString passphrase);
     QCoro::Task<> exportConfiguration(QString passphrase);
     QCoro::Task<> importBackup(QString passphrase);
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     void exportModeTemplate(WorkMode mode);
-    void importModeTemplate();
+    QCoro::Task<> importModeTemplate();
     void setICloudSync(bool enabled);
     void syncICloudNow();
 
@@ -355,6 +356,15 @@ private:
     QCoro::Task<> enforceActiveMemoryPolicy();
     void trackModeUsage(const QDateTime &now);
     void evaluateContextReminder();
+
+    // Saving.
+    // Saves what an import has just brought in. When the library would then be larger than its
+    // files hold, the import is taken back whole (the library before it returns, nothing is
+    // written), the refusal is shown and false comes back. Any other failure of the save is left
+    // in failure for the caller to report.
+    bool persistImport(std::exception_ptr &failure);
+    // The log line and message of a save that failed (persist()'s).
+    void reportUnsavedChanges(std::exception_ptr failure);
 
     // Start-up.
     struct StartupReading;

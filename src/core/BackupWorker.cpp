@@ -1,6 +1,7 @@
 #include "BackupWorker.h"
 
 #include "storage/EncryptedBackupService.h"
+#include "storage/FilePanelService.h"
 
 #include <utility>
 
@@ -13,10 +14,14 @@ QFuture<Outcome<QByteArray>> seal(PersistedState library, QString passphrase)
     });
 }
 
-QFuture<Outcome<PersistedState>> open(QByteArray bytes, QString passphrase)
+QFuture<Outcome<PersistedState>> open(QString path, QString passphrase)
 {
-    return runInPool<PersistedState>([bytes = std::move(bytes), passphrase = std::move(passphrase)] {
-        return EncryptedBackupService().restore(bytes, passphrase);
+    return runInPool<PersistedState>([path = std::move(path), passphrase = std::move(passphrase)] {
+        // Refused before the file is read, as the restore itself refuses it before the bytes.
+        if (passphrase.isEmpty())
+            throw BackupError(BackupError::Code::emptyPassphrase);
+        return EncryptedBackupService().restore(
+            FilePanelService::readChosen(path, FilePanelSettings::Document::backup), passphrase);
     });
 }
 

@@ -16,6 +16,7 @@ template<typename T> using Outcome = WorkOutcome<T>;
 // several on a slow machine: both run on the global thread pool, so the main thread keeps serving
 // events. Each works on the copies it is given and touches nothing else.
 QFuture<Outcome<QByteArray>> seal(PersistedState library, QString passphrase);
-QFuture<Outcome<PersistedState>> open(QByteArray bytes, QString passphrase);
+// Reads the backup the user picked (a regular file only, within the format's bound) and opens it.
+QFuture<Outcome<PersistedState>> open(QString path, QString passphrase);
 
 } // namespace Quorvel::BackupWorker
