@@ -232,7 +232,7 @@ QCoro::Task<> AppStore::importModeTemplate()
     // of all it needs, the time included, so a store gone meanwhile leaves it nothing dangling.
     const QPointer<AppStore> alive(this);
     const QFuture<WorkOutcome<WorkMode>> reading = runInPool<WorkMode>(
-        [path = *path, now = m_clock.now(), icons = m_dataDirectory + QStringLiteral("/CustomIcons")] {
+        [path = *path, now = m_clock.now(), icons = QString(m_dataDirectory + QStringLiteral("/CustomIcons"))] {
             const ManualClock importedAt(now);
             return ModeTemplateService(importedAt, icons)
                 .restore(FilePanelService::readChosen(path, FilePanelSettings::Document::modeTemplate));

@@ -190,3 +190,24 @@ TEST(AppStoreImports, AnEditPastTheBoundStaysInMemoryAndSaysWhy)
     EXPECT_EQ(QDir(machine.dataDirectory()).entryList({ QStringLiteral(".state-v1.json.*") }, QDir::Hidden).size(), 0)
         << "no temporary file is left";
 }
+
+TEST(AppStoreImports, AStoreDestroyedWhileTheFileIsReadIsNoHarm)
+{
+    for (const Import &import : imports) {
+        SCOPED_TRACE(import.name);
+        Machine machine(QString::fromLatin1(import.name));
+        AppStore &store = startWithLibrary(machine);
+        const QString file = panelPath(QStringLiteral("file-") + QString::fromLatin1(import.name));
+        if (QByteArray(import.name) == "template")
+            writeFile(file, ModeTemplateService().exportTemplate(bulkyMode(machine.clock.now(), 50)));
+        else
+            writeFile(file, EncryptedBackupService().exportBackup(store.state(), QStringLiteral("пароль")));
+        machine.panels.answers = { file };
+
+        // The worker's answer comes through the event loop, which has not run yet.
+        QCoro::Task<> importing = import.run(store);
+        ASSERT_FALSE(importing.isReady());
+        machine.store.reset();
+        EXPECT_TRUE(waitUntil([&] { return importing.isReady(); }, 60000));
+    }
+}
