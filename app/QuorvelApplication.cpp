@@ -23,7 +23,6 @@
 #include "ui/toolbar/FloatingToolbarController.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QUrl>
 
 namespace Quorvel {
@@ -101,13 +100,16 @@ void QuorvelApplication::presentSettings()
 void QuorvelApplication::start()
 {
     m_mainWindow->present();
-    // After the first frame of the loading view: reading the library may take a moment.
-    QTimer::singleShot(0, this, &QuorvelApplication::bootstrap);
+    // The library is read on a worker (the keyring may wait for the user to unlock it); the
+    // window shows the loading view meanwhile. The rest follows once the store's start-up has
+    // ended, pending intent included, as it did when the start-up ran in one piece.
+    connect(m_store.get(), &AppStore::bootstrappedChanged, this, &QuorvelApplication::bootstrapped,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    m_store->bootstrapInBackground();
 }
 
-void QuorvelApplication::bootstrap()
+void QuorvelApplication::bootstrapped()
 {
-    m_store->bootstrap();
     m_toolbar = std::make_unique<FloatingToolbarController>(FloatingToolbarController::Services { *m_store,
         *m_preferences, *m_windowSystem, Clock::system(), m_theme.get(), [this] { m_mainWindow->present(); }, {} });
     m_toolbar->startMonitoring();
@@ -118,7 +120,7 @@ void QuorvelApplication::bootstrap()
 
 void QuorvelApplication::deliver(const QJsonObject &request)
 {
-    if (!m_store->isBootstrapped()) {
+    if (!m_toolbar) {
         m_waiting.append(request);
         return;
     }

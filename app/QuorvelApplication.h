@@ -43,7 +43,7 @@ public:
         ApplicationInstance &instance, AppStoreServices services = {}, QObject *parent = nullptr);
     ~QuorvelApplication() override;
 
-    // Shows the main window and reads the library at the next turn of the event loop.
+    // Shows the main window and reads the library on a worker thread.
     void start();
     // One request, as a later start sends it.
     void deliver(const QJsonObject &request);
@@ -58,7 +58,8 @@ public:
 
 private:
     ScreenContext screenContext();
-    void bootstrap();
+    // The library is in: the toolbar starts and the requests that waited are carried out.
+    void bootstrapped();
     void perform(const QJsonObject &request);
 
     std::unique_ptr<Preferences> m_preferences;

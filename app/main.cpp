@@ -45,8 +45,10 @@ int main(int argc, char **argv)
     switch (instance.claim(request)) {
     case ApplicationInstance::Claim::handedOver:
         return 0;
-    case ApplicationInstance::Claim::failed:
-        std::fprintf(stderr, "Quorvel: %s\n", qPrintable(instance.errorString()));
+    case ApplicationInstance::Claim::refused:
+    case ApplicationInstance::Claim::unanswered:
+        // Nothing else starts: a second instance would overwrite the first one's library.
+        std::fprintf(stderr, "Quorvel: %s\n", instance.errorString().toLocal8Bit().constData());
         return 1;
     case ApplicationInstance::Claim::primary:
         break;

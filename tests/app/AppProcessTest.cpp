@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 using namespace Quorvel;
 using namespace QuorvelTest;
 
@@ -84,6 +86,13 @@ struct Instance {
         return waitUntil([] { return instanceAnswers(); }, 60000);
     }
 };
+
+// The instance socket's inode: a start that took over would have made a new socket file.
+ino_t socketInode()
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(ApplicationInstance::socketPath()).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 QByteArray preferencesFileBytes()
 {
@@ -209,6 +218,51 @@ TEST(ApplicationInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)
     }
     EXPECT_EQ(quorvel({}, true).exitCode, 0);
     EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+TEST(ApplicationInstance, AStalledInstanceIsWaitedForAndNeverGetsASecond)
+{
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    const ino_t socket = socketInode();
+    const auto firstProcess = pid_t(first.process.processId());
+    // The first instance's event loop stands still (as while it saves a large library) for longer
+    // than a start once waited before it took the socket over.
+    ASSERT_EQ(::kill(firstProcess, SIGSTOP), 0);
+    QProcess second;
+    second.setProcessEnvironment(environment(true));
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(builtProgram(QStringLiteral("Quorvel")), { QStringLiteral("quorvel://continue") });
+    const bool leftWhileStalled = second.waitForFinished(8000);
+    ::kill(firstProcess, SIGCONT);
+    EXPECT_FALSE(leftWhileStalled) << "the second start waits for the first";
+
+    ASSERT_TRUE(second.waitForFinished(60000)) << "the second start hands over once the first answers";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(socketInode(), socket) << "the first instance's socket was never taken";
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(instanceAnswers());
+}
+
+TEST(ApplicationInstance, AnOverLongLinkIsRefusedAndStartsNothing)
+{
+    const QString link = QString(QStringLiteral("quorvel://continue/") + QString(20 * 1024, u'a'));
+    // With nothing running, the link starts no application either.
+    const ProgramRun alone = quorvel({ link }, true);
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_TRUE(alone.err.contains(QStringLiteral("16 КБ"))) << qPrintable(alone.err);
+    EXPECT_FALSE(instanceAnswers());
+
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    const ino_t socket = socketInode();
+    const ProgramRun second = quorvel({ link }, true);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("16 КБ"))) << qPrintable(second.err);
+    EXPECT_EQ(socketInode(), socket);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(instanceAnswers());
 }
 
 TEST(ApplicationInstance, AnIntentWithTheApplicationRunningIsConsumed)

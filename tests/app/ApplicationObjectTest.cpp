@@ -1,6 +1,7 @@
 // The application object with a real store: requests that arrive before the library is read wait
 // for it and are then carried out once, in order.
 
+#include "GatedRepository.h"
 #include "QuorvelApplication.h"
 #include "StoreHarness.h"
 
@@ -10,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,8 @@ struct Application {
     ApplicationInstance instance;
     std::unique_ptr<QuorvelApplication> application;
 
-    Application()
+    // repository: the state file's own when left empty.
+    explicit Application(std::unique_ptr<StateRepository> repository = {})
     {
         PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
         library.selectedBrowser = BrowserKind::chromium;
@@ -33,6 +36,7 @@ struct Application {
         preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
 
         AppStoreServices services;
+        services.repository = std::move(repository);
         services.launcher = &launcher;
         services.windowSystem = &windows;
         services.discoverBrowsers = [](BrowserKind selected) {
@@ -79,4 +83,30 @@ TEST(Application, LinksThatArriveBeforeTheLibraryIsReadAreCarriedOutOnceAfterwar
         << "the continue link once; the other two do nothing";
     EXPECT_TRUE(fixture.launcher.launches.isEmpty());
     EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::working);
+}
+
+TEST(Application, TheWindowKeepsDrawingWhileTheKeyringWaits)
+{
+    auto gate = std::make_shared<LoadGate>();
+    Application fixture(
+        std::make_unique<GatedRepository>(gate, std::make_unique<JSONStateRepository>(JSONStateRepository::create())));
+    AppStore &store = fixture.application->store();
+    fixture.application->start();
+    ASSERT_TRUE(waitUntil([&] { return gate->loads == 1; }));
+
+    // The event loop turns and the loading view is up while the keyring has not answered yet.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    EXPECT_TRUE(waitUntil([&] { return turned; }));
+    EXPECT_FALSE(gate->returned) << "the main thread waited for the keyring";
+    EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::loading);
+    fixture.application->deliver(link(QStringLiteral("quorvel://continue")));
+
+    QStringList messages;
+    QObject::connect(&store, &AppStore::toastChanged, [&] { messages.append(store.toast()); });
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return store.isBootstrapped() && fixture.application->toolbar(); }));
+    EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::working);
+    EXPECT_TRUE(waitUntil([&] { return messages.contains(QStringLiteral("Выбранный браузер не установлен")); }))
+        << "the link that came meanwhile is carried out";
 }
