@@ -2,6 +2,7 @@
 
 #include "connectors/NativeProtocol.h"
 #include "platform/AtomicFile.h"
+#include "platform/SignalWait.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUuid>
-
-#include <QCoroSignal>
 
 #include <algorithm>
 
@@ -384,7 +383,7 @@ QCoro::Task<QJsonObject> NativeMessagingBridge::request(QString method, QJsonObj
 {
     const std::shared_ptr<PendingReply> reply = send(method, params);
     if (!reply->done)
-        co_await qCoro(reply.get(), &PendingReply::resolved);
+        co_await SignalWait(reply.get(), &PendingReply::resolved);
     if (reply->error)
         throw *reply->error;
     co_return *reply->result;

@@ -15,12 +15,11 @@
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/SignalWait.h"
 #include "platform/WindowSystem.h"
 
 #include <QPointer>
 #include <QScopeGuard>
-
-#include <qcoro/qcorosignal.h>
 
 namespace Quorvel {
 
@@ -72,7 +71,7 @@ QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
     // the switch waits for that first answer rather than call the browser missing.
     if (m_refreshShown == 0) {
         QPointer<AppStore> self(this);
-        co_await qCoro(this, &AppStore::connectionsRefreshed, discoveryWait);
+        co_await SignalWait(this, &AppStore::connectionsRefreshed, m_clock, discoveryWait);
         if (!self)
             co_return;
     }
