@@ -278,6 +278,10 @@ void AppStore::setSwitchingBrowser(bool value)
         return;
     m_switchingBrowser = value;
     emit switchingBrowserChanged();
+    // An intent that came during the switch waited for it; it is carried out once the switch has
+    // wound up, not from inside its last steps.
+    if (!value)
+        QMetaObject::invokeMethod(this, &AppStore::consumePendingIntent, Qt::QueuedConnection);
 }
 
 } // namespace Quorvel

@@ -56,10 +56,13 @@ void AppStore::applyDiscovery(quint64 number, QThread *worker, const QList<Brows
     }
     if (number < m_refreshShown)
         return;
+    const bool first = m_refreshShown == 0;
     m_refreshShown = number;
     setConnections(
         BrowserConnections::merge(discovered, m_state.selectedBrowser, BrowserConnections::viewOf(*m_bridge)));
     emit connectionsRefreshed();
+    if (first)
+        consumePendingIntent();
 }
 
 void AppStore::selectDetectedBrowser(BrowserKind kind)
