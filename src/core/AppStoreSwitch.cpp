@@ -193,15 +193,15 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         sourceBefore = *findMode(source.id);
         targetBefore = *findMode(target.id);
         activeBefore = m_state.activeModeID;
-        if (!sameMode) {
-            checkpoint();
-            undoPoint = m_undoStack.size() - 1;
-        }
         if (mergedSource)
             replaceTabs(source.id, *mergedSource);
         if (mergedTarget)
             replaceTabs(target.id, *mergedTarget);
         if (!sameMode) {
+            // The undo point holds the tabs the browser reported: undoing the switch must not lose
+            // a page the user had open.
+            checkpoint();
+            undoPoint = m_undoStack.size() - 1;
             WorkMode switched = target;
             switched.tabs = findMode(target.id)->tabs;
             performed = performModeSwitch(switched);

@@ -86,10 +86,18 @@ TEST(AppStoreSwitch, ASwitchThroughTheExtensionSendsThePlanThenCommitsAndSaves)
     EXPECT_EQ(store.toast(), QStringLiteral("Режим «Чтение» активен"));
     EXPECT_TRUE(store.lastError().isEmpty());
 
-    // Undo takes the switch's changes back but keeps the mode the browser shows.
+    // Undo takes the switch's changes back but keeps the mode the browser shows, and keeps the
+    // pages the browser reported in the mode they were open in, in memory and on disk.
     store.undo();
-    EXPECT_EQ(store.state().activeModeID, b.id);
-    EXPECT_EQ(store.state().modes[0].tabs, a.tabs);
+    for (const PersistedState &library : { store.state(), readStateFile() }) {
+        EXPECT_EQ(library.activeModeID, b.id);
+        EXPECT_EQ(library.snapshots.size(), 0);
+        const QList<BrowserTab> &kept = library.modes[0].tabs;
+        ASSERT_EQ(kept.size(), 2);
+        EXPECT_EQ(kept[0].id, a.tabs[0].id);
+        EXPECT_EQ(kept[1].url, QStringLiteral("https://new.example/"));
+        EXPECT_EQ(kept[1].browserNativeID, "12");
+    }
 }
 
 // Whatever fails, the library is as before the switch, in memory and on disk, except for what the
