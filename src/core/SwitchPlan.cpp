@@ -107,9 +107,9 @@ std::optional<QList<BrowserTab>> merge(
     }
     for (qsizetype position = 0; position < std::min(ownCount, known.size()); ++position) {
         const BrowserTab &stored = known[position];
-        if (matcher.wasTaken(position) || isEligible(stored))
+        if (matcher.wasTaken(position))
             continue;
-        if (side == Side::source && stored.browserNativeID)
+        if (side == Side::target ? isEligible(stored) : stored.browserNativeID.has_value())
             continue;
         BrowserTab kept = stored;
         kept.browserNativeID.reset();

@@ -23,10 +23,11 @@ QJsonObject planParameters(const WorkMode &target, const WorkMode &source);
 // "modeID", the three domain lists, "disableAutoplay" and "dailyLimitMinutes" (0 for none).
 QJsonObject policyParameters(const WorkMode &mode);
 
-// Which side of a switch a reported window belongs to. Its stored tabs that the plan leaves out
-// (temporary ones, pages that are no web address) and that no row reports: the target keeps
-// them, detached from any browser tab, because its window was built from the plan; the source
-// keeps only those that never were in the browser, so a page the user closed leaves.
+// Which side of a switch a reported window belongs to, for its stored tabs that no row reports.
+// The target keeps those the plan leaves out (temporary ones, pages that are no web address),
+// detached from any browser tab, because its window was built from the plan. The source keeps
+// those that never were in the browser (no browser tab id: a new mode's starter tabs, tabs added
+// by hand), so only a page the user closed there leaves.
 enum class Side { target, source };
 
 // The mode's tabs after a window report: one tab per row with a non-empty "url", in the

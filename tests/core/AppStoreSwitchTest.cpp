@@ -100,6 +100,41 @@ TEST(AppStoreSwitch, ASwitchThroughTheExtensionSendsThePlanThenCommitsAndSaves)
     }
 }
 
+// After onboarding the active mode holds starter pages the browser never opened; the first switch
+// finds the browser's window showing something else. The starters stay in the mode and in the
+// snapshot of it, beside the page the window showed.
+TEST(AppStoreSwitch, TheFirstSwitchKeepsStarterTabsTheBrowserNeverOpened)
+{
+    PersistedState seed = twoModeLibrary(QDateTime::currentDateTimeUtc());
+    BrowserTab second = seed.modes[0].tabs[0];
+    second.id = QUuid::createUuid();
+    second.url = QStringLiteral("https://example.com/starter");
+    seed.modes[0].tabs.append(second);
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, seed);
+    AppStore &store = *connected.store;
+    const PersistedState before = store.state();
+    const QList<BrowserTab> starters = before.modes[0].tabs;
+
+    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    serve(*connected.host, connected.harness.clock,
+        { { applyPlan,
+              Answer::ok({ { "transactionID", "T1" },
+                  { "sourceSnapshot", QJsonArray { row("https://window.example/", "11") } },
+                  { "targetSnapshot", QJsonArray { row(before.modes[1].tabs[0].url, "21", true) } } }) },
+            { verify, Answer::ok({ { "matches", true } }) } },
+        [&] { return !store.isSwitchingBrowser(); });
+
+    const PersistedState onDisk = readStateFile();
+    ASSERT_EQ(onDisk.activeModeID, before.modes[1].id);
+    for (const QList<BrowserTab> &tabs : { onDisk.modes[0].tabs, onDisk.snapshots.front().tabs }) {
+        ASSERT_EQ(tabs.size(), 3);
+        EXPECT_EQ(tabs[0].url, QStringLiteral("https://window.example/"));
+        EXPECT_EQ(tabs[1].id, starters[0].id);
+        EXPECT_EQ(tabs[2].id, starters[1].id);
+        EXPECT_FALSE(tabs[2].browserNativeID);
+    }
+}
+
 // Whatever fails, the library is as before the switch, in memory and on disk, except for what the
 // user changed meanwhile; the undo stack is as before; a transaction the browser opened is rolled
 // back; the error is shown.
