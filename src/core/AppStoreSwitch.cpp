@@ -28,7 +28,6 @@ using namespace ExtensionRequests;
 namespace {
 
 const QLatin1StringView tabsKey("tabs");
-const QLatin1StringView transactionIDKey("transactionID");
 const QLatin1StringView sourceSnapshotKey("sourceSnapshot");
 const QLatin1StringView targetSnapshotKey("targetSnapshot");
 const QLatin1StringView matchesKey("matches");
