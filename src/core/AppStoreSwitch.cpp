@@ -184,7 +184,8 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         if (!self)
             co_return;
         if (verified.value(matchesKey) != QJsonValue(true))
-            throw BrowserAdapterError::verificationFailed();
+            throw BrowserAdapterError::verificationFailed(
+                SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey)).value_or(QString()));
         bothModesExist();
 
         // From here to the save nothing waits.

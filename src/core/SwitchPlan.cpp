@@ -5,7 +5,9 @@
 #include "model/KnownTabMatcher.h"
 #include "model/ModelCodec.h"
 #include "model/Rfc3986.h"
+#include "model/URLNormalizationService.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -64,6 +66,33 @@ QJsonObject policyParameters(const WorkMode &mode)
         { QStringLiteral("disableAutoplay"), policy.disableAutoplay },
         { QStringLiteral("dailyLimitMinutes"), policy.dailyLimitMinutes.value_or(0) },
     };
+}
+
+std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValue &rows)
+{
+    if (!rows.isArray())
+        return std::nullopt;
+    QSet<QString> shown;
+    QSet<QString> shownNormalized;
+    for (const QJsonValue &row : rows.toArray()) {
+        const QJsonValue url = row.toObject().value(QLatin1StringView("url"));
+        if (!url.isString())
+            continue;
+        shown.insert(url.toString());
+        shownNormalized.insert(URLNormalizationService::normalized(url.toString()));
+    }
+    QStringList planned;
+    for (const QJsonValue &row : plan.value(QLatin1StringView("tabs")).toArray())
+        planned.append(row.toObject().value(QLatin1StringView("url")).toString());
+    for (const QString &url : planned) {
+        if (!shownNormalized.contains(URLNormalizationService::normalized(url)))
+            return url;
+    }
+    for (const QString &url : planned) {
+        if (!shown.contains(url))
+            return url;
+    }
+    return std::nullopt;
 }
 
 std::optional<QList<BrowserTab>> merge(

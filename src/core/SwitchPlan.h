@@ -30,6 +30,12 @@ QJsonObject policyParameters(const WorkMode &mode);
 // by hand), so only a page the user closed there leaves.
 enum class Side { target, source };
 
+// An address of the plan that the reported window does not show, for telling the user which
+// page kept a switch from matching (a page that redirects elsewhere): first one the window shows
+// in no spelling, else one it shows only in another spelling. Nothing when every address is
+// there or the report is no array.
+std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValue &rows);
+
 // The mode's tabs after a window report: one tab per row with a non-empty "url", in the
 // browser's order, each lent the identity of a stored tab it matches (see KnownTabMatcher), then
 // the kept stored tabs. The first ownCount tabs of `known` are the mode's own (only those can be

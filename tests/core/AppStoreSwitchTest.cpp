@@ -177,6 +177,15 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
             },
             "T1", verification },
         { "verify without matches", [](auto &a, auto &) { a[verify] = Answer::ok({}); }, "T1", verification },
+        // The target's page redirected: the message names the address the user can fix.
+        { "a page that redirects",
+            [](auto &a, auto &l) {
+                QJsonObject reply = planReply(l);
+                reply.insert("targetSnapshot", QJsonArray { row(l.modes[1].tabs[0].url + "/", "21", true) });
+                a[applyPlan] = Answer::ok(reply);
+                a[verify] = Answer::ok({ { "matches", false } });
+            },
+            "T1", verification + QStringLiteral(" Не совпал адрес: https://example.com/1") },
         { "verify fails", [](auto &a, auto &) { a[verify] = Answer::failure(); }, "T1", remote },
         { "commit fails", [](auto &a, auto &) { a[commit] = Answer::failure(); }, "T1", remote },
         { "the save fails", [](auto &, auto &) {}, "T1", QStringLiteral("disk full"), true },
@@ -218,6 +227,9 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
         }
         EXPECT_EQ(rolledBack, row.rollbackID);
         EXPECT_TRUE(store.lastError().contains(row.message)) << store.lastError().toStdString();
+        if (row.message == verification) { // the browser showed every address of the plan
+            EXPECT_EQ(store.lastError(), verification);
+        }
         EXPECT_EQ(store.toast(), store.lastError());
         EXPECT_FALSE(store.isSwitchingBrowser());
         if (row.deleteTarget) {

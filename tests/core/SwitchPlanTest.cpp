@@ -141,3 +141,31 @@ TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
     EXPECT_FALSE(SwitchPlan::merge(QJsonValue(), known, known.size(), SwitchPlan::Side::target, now));
     EXPECT_FALSE(SwitchPlan::merge(QJsonArray { 1, 2 }, known, known.size(), SwitchPlan::Side::target, now));
 }
+
+TEST(SwitchPlan, TheUnmatchedAddressIsOneTheWindowDoesNotShow)
+{
+    const WorkMode target = mode({ tab("https://a.example/"), tab("https://b.example/sub"), tab("https://c.example") });
+    const QJsonObject plan = SwitchPlan::planParameters(target, target);
+    const auto window = [](std::initializer_list<const char *> urls) {
+        QJsonArray rows;
+        for (const char *url : urls)
+            rows.append(row(url, "1"));
+        return rows;
+    };
+    const struct {
+        const char *name;
+        QJsonValue rows;
+        std::optional<QString> unmatched;
+    } cases[] = {
+        { "all shown", window({ "https://a.example/", "https://b.example/sub", "https://c.example" }), std::nullopt },
+        { "only another spelling", window({ "https://a.example/", "https://b.example/sub", "https://c.example/" }),
+            QStringLiteral("https://c.example") },
+        { "a redirect", window({ "https://a.example/", "https://b.example/sub/", "https://c.example" }),
+            QStringLiteral("https://b.example/sub") },
+        // One missing outright is named before one shown in another spelling.
+        { "missing", window({ "https://b.example/sub/", "https://c.example" }), QStringLiteral("https://a.example/") },
+        { "no report", QJsonValue(), std::nullopt },
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(SwitchPlan::unmatchedAddress(plan, each.rows), each.unmatched) << each.name;
+}
