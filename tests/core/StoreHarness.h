@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 
 #include <qcoro/qcorotask.h>
 
@@ -141,6 +142,8 @@ struct StoreHarness {
     QSet<BrowserKind> manifests;
     // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
     bool discoversOnPath = false;
+    // Set: each discovery from the table waits for a permit of its own before it answers.
+    std::shared_ptr<QSemaphore> discoveryGate;
     // The real autostart entry when left empty.
     LaunchAtLogin *launchAtLogin = nullptr;
 
@@ -163,18 +166,21 @@ struct StoreHarness {
         services.filePanels = filePanels;
         services.launchAtLogin = launchAtLogin;
         if (!discoversOnPath) {
-            services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
-                QList<BrowserConnection> found;
-                for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
-                    BrowserConnection connection;
-                    connection.kind = kind.value;
-                    connection.isSelected = kind.value == selected;
-                    connection.isInstalled = installed.contains(kind.value);
-                    connection.nativeHostConnected = manifests.contains(kind.value);
-                    found.append(connection);
-                }
-                return found;
-            };
+            services.discoverBrowsers
+                = [installed = installed, manifests = manifests, gate = discoveryGate](BrowserKind selected) {
+                      if (gate)
+                          gate->acquire();
+                      QList<BrowserConnection> found;
+                      for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
+                          BrowserConnection connection;
+                          connection.kind = kind.value;
+                          connection.isSelected = kind.value == selected;
+                          connection.isInstalled = installed.contains(kind.value);
+                          connection.nativeHostConnected = manifests.contains(kind.value);
+                          found.append(connection);
+                      }
+                      return found;
+                  };
         }
         return std::make_unique<AppStore>(std::move(services));
     }
