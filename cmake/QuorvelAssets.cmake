@@ -35,16 +35,20 @@ function(quorvel_asset_package tarball sha512 out_var)
     set(${out_var} "${destination}/package" PARENT_SCOPE)
 endfunction()
 
-# quorvel_read_table(<file> <output variable>): the rows of a two-column, tab-separated table as
-# "first;second" pairs, comment lines left out.
+# quorvel_read_table(<file> <output variable> [COLUMNS <n>]): the rows of a tab-separated table of
+# n columns (two unless given) as "first|second|…" texts, comment lines left out.
 function(quorvel_read_table file out_var)
+    cmake_parse_arguments(ARG "" "COLUMNS" "" ${ARGN})
+    if(NOT ARG_COLUMNS)
+        set(ARG_COLUMNS 2)
+    endif()
     file(STRINGS "${file}" lines REGEX "^[^#]")
     set(rows)
     foreach(line IN LISTS lines)
         string(REPLACE "\t" ";" row "${line}")
         list(LENGTH row columns)
-        if(NOT columns EQUAL 2)
-            message(FATAL_ERROR "${file}: a row needs two tab-separated columns: ${line}")
+        if(NOT columns EQUAL ARG_COLUMNS)
+            message(FATAL_ERROR "${file}: a row needs ${ARG_COLUMNS} tab-separated columns: ${line}")
         endif()
         list(JOIN row "|" pair)
         list(APPEND rows "${pair}")
