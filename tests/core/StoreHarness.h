@@ -139,6 +139,8 @@ struct StoreHarness {
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
     QSet<BrowserKind> manifests;
+    // The versions discovery reports, by browser; none for the others.
+    QHash<BrowserKind, QString> versions;
     // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
     bool discoversOnPath = false;
     // The real autostart entry when left empty.
@@ -163,7 +165,8 @@ struct StoreHarness {
         services.filePanels = filePanels;
         services.launchAtLogin = launchAtLogin;
         if (!discoversOnPath) {
-            services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
+            services.discoverBrowsers = [installed = installed, manifests = manifests, versions = versions](
+                                            BrowserKind selected) {
                 QList<BrowserConnection> found;
                 for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
                     BrowserConnection connection;
@@ -171,6 +174,8 @@ struct StoreHarness {
                     connection.isSelected = kind.value == selected;
                     connection.isInstalled = installed.contains(kind.value);
                     connection.nativeHostConnected = manifests.contains(kind.value);
+                    if (versions.contains(kind.value))
+                        connection.version = versions.value(kind.value);
                     found.append(connection);
                 }
                 return found;

@@ -114,3 +114,21 @@ TEST(AdaptiveGrid, AnEmptyGridTakesNoHeight)
 }
 
 } // namespace
+
+// Four figures: side by side, two by two, or one above another, never three and one; and a cell
+// never narrower than what its widget needs.
+TEST(AdaptiveGrid, BalancedCellsDivideEvenlyAndNoCellIsNarrowerThanItsWidget)
+{
+    Grid grid(140, AdaptiveGridLayout::unbounded, 16, { 40, 40, 40, 40 });
+    grid.layout->setMaximumColumns(4);
+    EXPECT_EQ(grid.layout->columnCount(700), 4);
+    grid.cells[2]->setMinimumWidth(180); // a figure that needs more room
+    EXPECT_EQ(grid.layout->columnCount(700), 3) << "(700 + 16) / (180 + 16)";
+    EXPECT_EQ(grid.layout->cellWidth(150), 180) << "one column, not squeezed";
+    grid.layout->setBalanced(true);
+    EXPECT_EQ(grid.layout->columnCount(700), 2);
+    EXPECT_EQ(grid.layout->columnCount(900), 4);
+    grid.place(700);
+    EXPECT_EQ(grid.cells[3]->geometry(), QRect(358, 56, 342, 40));
+    EXPECT_EQ(grid.layout->minimumSize().width(), 180);
+}
