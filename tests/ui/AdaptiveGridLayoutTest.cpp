@@ -132,3 +132,23 @@ TEST(AdaptiveGrid, BalancedCellsDivideEvenlyAndNoCellIsNarrowerThanItsWidget)
     EXPECT_EQ(grid.cells[3]->geometry(), QRect(358, 56, 342, 40));
     EXPECT_EQ(grid.layout->minimumSize().width(), 180);
 }
+
+// A cell that does not grow keeps the height it needs at the cell's width, not the height its size
+// hint gives for another width.
+TEST(AdaptiveGrid, ACellThatDoesNotGrowTakesItsHeightForTheCellsWidth)
+{
+    // Text that flows: as tall as 12,000 divided by its width; at its hinted width of 100, 120.
+    struct Flowing : QWidget {
+        using QWidget::QWidget;
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int width) const override { return 12000 / width; }
+        QSize sizeHint() const override { return QSize(100, 120); }
+        QSize minimumSizeHint() const override { return QSize(50, 0); }
+    };
+    Grid grid(600, AdaptiveGridLayout::unbounded, 10, { 200 });
+    auto *text = new Flowing(grid.host.get());
+    text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    grid.layout->addWidget(text);
+    grid.place(1210);
+    EXPECT_EQ(text->geometry(), QRect(610, 0, 600, 20));
+}

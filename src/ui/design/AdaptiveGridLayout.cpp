@@ -174,9 +174,13 @@ int AdaptiveGridLayout::arrange(const QRect &rect, bool apply) const
                 const int column = int(at - rowStart);
                 const int offset = column * (width + m_spacing);
                 const int x = rightToLeft ? rect.right() + 1 - offset - width : rect.x() + offset;
-                // Cells that can grow fill the row; the others keep to its top.
-                const int height = std::min(rowHeight, visible[at]->maximumSize().height());
-                visible[at]->setGeometry(QRect(x, y, width, height));
+                // Cells that can grow fill the row; the others keep to its top at their own height
+                // for the width (a maximum taken from the size hint may be that of another width).
+                QLayoutItem *item = visible[at];
+                int height = std::min(rowHeight, item->maximumSize().height());
+                if (height < rowHeight && item->hasHeightForWidth())
+                    height = std::max(item->heightForWidth(width), item->minimumSize().height());
+                item->setGeometry(QRect(x, y, width, height));
             }
         }
         y += rowHeight + (rowEnd < visible.size() ? m_spacing : 0);

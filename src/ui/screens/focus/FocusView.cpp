@@ -84,7 +84,10 @@ QWidget *FocusView::buildListCard(ListCard &card, const QString &title)
     surface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     QVBoxLayout *column = surface->contentLayout();
     column->setSpacing(14);
-    column->addWidget(new SectionHeading(title, std::nullopt));
+    auto *heading = new SectionHeading(title, std::nullopt);
+    // Alone on its line, the title breaks between words in a narrow card rather than widening it.
+    heading->findChild<TokenLabel *>()->setWordWrap(true);
+    column->addWidget(heading);
     card.rows = new QVBoxLayout;
     card.rows->setSpacing(6);
     column->addLayout(card.rows);
