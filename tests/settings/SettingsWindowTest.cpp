@@ -10,6 +10,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellNotices.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -222,6 +223,11 @@ TEST(SettingsWindow, TheMessageCoversNoControl)
     const QWidget *toast = window.toastView();
     ASSERT_TRUE(toast->isVisible());
     EXPECT_FALSE(place().intersects(toast->geometry()));
+    // Too long for one line beside the list, the message goes on to a second one, whole.
+    const QLabel *text = toast->findChild<QLabel *>();
+    EXPECT_LE(toast->width(), window.scrollArea()->width() - 40);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GT(text->height(), text->fontMetrics().height());
     EXPECT_TRUE(QRect(viewport->mapTo(&window, QPoint(0, 0)), viewport->size()).contains(place()));
 
     fixture.store->dismissToast(fixture.store->toast());

@@ -381,7 +381,7 @@ void SettingsRootView::followNotices()
 
 void SettingsRootView::makeRoomForToast()
 {
-    const int room = m_toast->isVisible() ? m_toast->sizeHint().height() + 2 * toastMargin : 0;
+    const int room = m_toast->isVisible() ? m_toast->sizeWithin(m_scroll->width() - 40).height() + 2 * toastMargin : 0;
     if (room == m_toastBand->sizeHint().height())
         return;
     // The column's end moves up (or back down) with the band, so what was in view stays in view.
@@ -398,7 +398,7 @@ void SettingsRootView::placeNotices()
     // The message in its band below the column, the error over the column's top; both clear of the
     // section list.
     const QRect pane(m_scroll->x(), 0, m_scroll->width(), height());
-    const QSize toast = m_toast->sizeHint().boundedTo(QSize(pane.width() - 40, 10000));
+    const QSize toast = m_toast->sizeWithin(pane.width() - 40);
     m_toast->setGeometry(pane.left() + (pane.width() - toast.width()) / 2,
         pane.bottom() + 1 - toastMargin - toast.height(), toast.width(), toast.height());
     const int bannerWidth = qMin(ErrorBanner::maximumWidth, pane.width() - 36);

@@ -277,7 +277,7 @@ void MainShellView::layoutChildren()
     if (m_palette)
         m_palette->setGeometry(area);
 
-    const QSize toast = m_toast->sizeHint().boundedTo(QSize(area.width() - 40, 10000));
+    const QSize toast = m_toast->sizeWithin(area.width() - 40);
     m_toast->setGeometry(
         (area.width() - toast.width()) / 2, area.height() - 20 - toast.height(), toast.width(), toast.height());
 

@@ -109,6 +109,7 @@ int render(const QString &output)
             // The store's answers as the window shows them: a message and an error.
             window->select(SettingsSection::backup);
             window->column()->findChild<QLineEdit *>()->setText(QStringLiteral("пароль"));
+            GalleryKit::settle();
             store.setICloudSync(true);
             saver.grab(window, QStringLiteral("backup-error"));
             store.dismissLastError();
