@@ -188,8 +188,9 @@ int firstInk(QuorvelButton *button)
 TEST(Components, AButtonsSymbolLeadsItsLabelCentredOrAtTheLeadingEdge)
 {
     DesignFixture fixture;
-    auto *plain = new QuorvelButton(QStringLiteral("Создать режим"), QuorvelButton::Kind::secondary, fixture.window.get());
-    auto *marked = new QuorvelButton(QStringLiteral("Создать режим"), QuorvelButton::Kind::secondary, fixture.window.get());
+    const QString label = QStringLiteral("Создать режим");
+    auto *plain = new QuorvelButton(label, QuorvelButton::Kind::secondary, fixture.window.get());
+    auto *marked = new QuorvelButton(label, QuorvelButton::Kind::secondary, fixture.window.get());
     marked->setSymbol(QStringLiteral("plus"));
     EXPECT_GT(marked->sizeHint().width(), plain->sizeHint().width()) << "room for the symbol";
     for (QuorvelButton *button : { plain, marked })

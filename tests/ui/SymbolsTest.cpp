@@ -72,9 +72,8 @@ TEST(Symbols, EveryNameTheCodeUsesIsInTheTable)
     for (const OnboardingService &service : OnboardingCatalog::services())
         used.append(service.symbol);
     used.append(OnboardingWindowNaming::symbols());
-    used << QStringLiteral("checklist") << QStringLiteral("books.vertical") << QStringLiteral("bubble.left.and.bubble.right")
-         << QStringLiteral("person.crop.circle") << QStringLiteral("person.crop.square") << QStringLiteral("photo")
-         << QStringLiteral("square.and.arrow.down") << QStringLiteral("arrow.clockwise");
+    used.append({ "checklist", "books.vertical", "bubble.left.and.bubble.right", "person.crop.circle",
+        "person.crop.square", "photo", "square.and.arrow.down", "arrow.clockwise" });
     // The history and automations screens and their sheets.
     used << QStringLiteral("checkmark.square.fill") << QStringLiteral("square") << QStringLiteral("globe")
          << QStringLiteral("bolt.fill") << QStringLiteral("plus") << QStringLiteral("hand.raised")
