@@ -215,8 +215,8 @@ TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)
 namespace {
 
 // Icon buttons say when they cannot act (a tab's disabled remove button) and when they have the
-// keyboard.
-TEST(Components, IconButtonsShowWhenDisabledAndWhenFocused)
+// keyboard; focus from a click, or the focus a window hands its first button at launch, shows no ring.
+TEST(Components, IconButtonsShowWhenDisabledAndWhenFocusedFromTheKeyboard)
 {
     DesignFixture fixture;
     fixture.window->show();
@@ -239,11 +239,17 @@ TEST(Components, IconButtonsShowWhenDisabledAndWhenFocused)
         EXPECT_GT(darkestGrey(disabled, button->rect()), darkestGrey(enabled, button->rect()) + 40);
         button->setEnabled(true);
 
+        const QPoint edge(button->width() / 2, 1);
+        for (const Qt::FocusReason reason : { Qt::ActiveWindowFocusReason, Qt::MouseFocusReason }) {
+            button->setFocus(reason);
+            ASSERT_TRUE(button->hasFocus());
+            EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(edge), enabled.pixelColor(edge), 3)) << reason;
+            button->clearFocus();
+        }
         button->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(button->hasFocus());
         const QImage focused = paintedOver(button, ground);
-        const QPoint edge(button->width() / 2, 1);
-        EXPECT_TRUE(near(focused.pixelColor(edge), tokens.borderStrong, 30));
+        EXPECT_TRUE(near(focused.pixelColor(edge), tokens.textSecondary, 30));
         EXPECT_FALSE(near(focused.pixelColor(edge), enabled.pixelColor(edge), 10));
     }
 }

@@ -6,7 +6,6 @@
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -64,15 +63,14 @@ QSize QuorvelButton::sizeHint() const
 
 void QuorvelButton::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
+    m_focus.focusIn(event);
     QAbstractButton::focusInEvent(event);
     update();
 }
 
 void QuorvelButton::focusOutEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = false;
+    m_focus.focusOut(event);
     QAbstractButton::focusOutEvent(event);
     update();
 }
@@ -134,9 +132,9 @@ void QuorvelButton::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(left + edge + symbolSpacing, bounds.top(), textWidth + 1, bounds.height()),
             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     }
-    if (hasFocus() && m_keyboardFocus) {
+    if (m_focus.shows(this)) {
         // Inside the button, in a colour that stands out on its fill.
-        painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.borderStrong, 1.5));
+        painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textSecondary, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(2, 2, -2, -2), cornerRadius - 2));
     }

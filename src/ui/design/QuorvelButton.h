@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
@@ -42,7 +44,7 @@ private:
     Kind m_kind;
     QString m_symbol;
     // Reached with the keyboard: the focus ring shows.
-    bool m_keyboardFocus = false;
+    KeyboardFocus m_focus;
     QVariantAnimation *m_press;
     qreal m_progress = 0;
 };
