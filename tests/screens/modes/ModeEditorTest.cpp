@@ -1,4 +1,5 @@
 #include "ModesFixture.h"
+#include "RenderedContrast.h"
 
 #include "model/URLNormalizationService.h"
 #include "ui/design/IconButton.h"
@@ -169,6 +170,25 @@ TEST(ModeEditor, ReturnSavesExceptInTheFieldsWithTheirOwnButton)
     EXPECT_EQ(fixture.stored("Work").name, QStringLiteral("Work!"));
     EXPECT_EQ(fixture.stored("Work").tabs.size(), 3);
     EXPECT_EQ(store.toast(), QStringLiteral("Режим «Work!» сохранён"));
+}
+
+// The six colours on the basics card, as painted: each stands 3:1 from the card in either
+// appearance (the darkest one used to vanish on the dark card).
+TEST(ModeEditor, EverySwatchStandsOutFromTheCardInBothAppearances)
+{
+    for (const QString &appearance : { QStringLiteral("Light"), QStringLiteral("Dark") }) {
+        Editor fixture;
+        fixture.harness.preferences.setValue(PreferenceKeys::appearanceMode, appearance);
+        fixture.start(fixture.library({ "Work" }));
+        ModeEditorView &sheet = fixture.open("Work");
+        QCoreApplication::processEvents();
+        const QImage image = sheet.grab().toImage();
+        for (AccentSwatch *swatch : sheet.swatches()) {
+            const QRect circle = rectIn(swatch, &sheet).adjusted(2, 2, -2, -2);
+            EXPECT_GE(edgeContrast(image, circle, besideLeft(image, circle)), 3.0)
+                << qPrintable(appearance) << ' ' << qPrintable(swatch->hex());
+        }
+    }
 }
 
 TEST(ModeEditor, TypingKeepsFocusCursorAndTextWhileTheStoreChanges)

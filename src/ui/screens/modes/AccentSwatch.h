@@ -4,8 +4,8 @@
 
 namespace Quorvel {
 
-// One accent colour as a 22-pixel circle, ringed while it is the mode's colour. Its accessible
-// name says which colour it picks.
+// One accent colour as a 22-pixel circle on the editor's card, ringed while it is the mode's
+// colour. Its accessible name says which colour it picks.
 class AccentSwatch : public QAbstractButton {
     Q_OBJECT
 
