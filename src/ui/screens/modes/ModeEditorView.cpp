@@ -8,6 +8,7 @@
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/SheetKeys.h"
 #include "ui/screens/modes/AccentSwatch.h"
 #include "ui/screens/modes/MinuteStepper.h"
 #include "ui/screens/modes/ModeDraftRules.h"
@@ -362,10 +363,10 @@ void ModeEditorView::save()
 
 void ModeEditorView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Fields with a button of their own (adding a tab, applying a group) take Return first.
+    // Return is Сохранить, unless a push button has the focus; fields with a button of their own
+    // (adding a tab, applying a group) take Return before it comes here.
+    if (SheetKeys::handleReturn(*this, event, [this] { save(); })) {
         event->accept();
-        save();
         return;
     }
     QDialog::keyPressEvent(event);
