@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -148,15 +149,16 @@ ModeEditorView::ModeEditorView(AppStore &store, const WorkMode &mode, QWidget *p
     cards->addWidget(m_tabs);
     cards->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setWidget(column);
-    layout->addWidget(scroll, 1);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setWidget(column);
+    layout->addWidget(m_scroll, 1);
 
     connect(&m_store, &AppStore::stateChanged, this, &ModeEditorView::refreshParents);
+    connect(m_tabs, &ModeEditorTabSection::tabAdded, this, &ModeEditorView::keepAddFieldInView);
     refreshParents();
     refreshFromDraft();
 
@@ -353,6 +355,16 @@ void ModeEditorView::refreshFromDraft()
     m_sleep->setValue(draft.memoryPolicy.sleepAfterMinutes);
     m_keepCore->setChecked(draft.memoryPolicy.keepCoreActive);
     m_archiveOnExit->setChecked(draft.memoryPolicy.archiveOnExit);
+}
+
+void ModeEditorView::keepAddFieldInView()
+{
+    // The new row pushes the field down once the column has been laid out again, which happens on
+    // the next turn of the event loop; follow it there.
+    QTimer::singleShot(0, this, [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->ensureWidgetVisible(m_tabs->addField(), 0, 24);
+    });
 }
 
 void ModeEditorView::save()
