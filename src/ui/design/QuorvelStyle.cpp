@@ -398,10 +398,19 @@ QSize QuorvelStyle::sizeFromContents(
     ContentsType type, const QStyleOption *option, const QSize &contents, const QWidget *widget) const
 {
     QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
-    // Push buttons (message boxes) as roomy as the application's own buttons.
-    if (type == CT_PushButton)
-        size = QSize(size.width() + 12, std::max(size.height(), pushButtonHeight));
-    return size;
+    switch (type) {
+    case CT_PushButton:
+        // Push buttons (message boxes) as roomy as the application's own buttons.
+        return QSize(size.width() + 12, std::max(size.height(), pushButtonHeight));
+    case CT_LineEdit:
+        // The room kept between the edge and the text, on both sides.
+        return QSize(size.width() + 2 * textInset, size.height());
+    case CT_ComboBox:
+    case CT_SpinBox:
+        return QSize(size.width() + textInset, size.height());
+    default:
+        return size;
+    }
 }
 
 int QuorvelStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const

@@ -44,6 +44,7 @@ InboxDateSheet::InboxDateSheet(const BrowserTab &tab, const QDateTime &initial, 
 
     const QLocale locale = QLocale::system();
     m_edit->setCalendarPopup(true);
+    m_edit->setMinimumHeight(30);
     m_edit->setDisplayFormat(
         locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") + InboxLists::hourMinutePattern(locale));
     m_edit->setMinimumDateTime(now.addSecs(60).toLocalTime());

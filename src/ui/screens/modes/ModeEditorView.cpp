@@ -189,9 +189,10 @@ QWidget *ModeEditorView::makeHeader()
     // Return belongs to Сохранить wherever the focus is; the dialog decides, not the button.
     cancel->setAutoDefault(false);
     cancel->setDefault(false);
-    cancel->setMinimumHeight(34);
     m_cancel = cancel;
     m_save = new QuorvelButton(QStringLiteral("Сохранить"), QuorvelButton::Kind::primary);
+    // The two stand side by side: one height.
+    cancel->setMinimumHeight(m_save->sizeHint().height());
     m_save->setFocusPolicy(Qt::StrongFocus);
     row->addWidget(m_cancel);
     row->addWidget(m_save);
