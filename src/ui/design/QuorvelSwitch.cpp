@@ -53,6 +53,18 @@ void QuorvelSwitch::follow()
     m_slide->start();
 }
 
+void QuorvelSwitch::focusInEvent(QFocusEvent *event)
+{
+    m_focus.focusIn(event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void QuorvelSwitch::focusOutEvent(QFocusEvent *event)
+{
+    m_focus.focusOut(event);
+    QAbstractButton::focusOutEvent(event);
+}
+
 bool QuorvelSwitch::event(QEvent *event)
 {
     if (Theme::isLookChange(event))
@@ -84,6 +96,13 @@ void QuorvelSwitch::paintEvent(QPaintEvent *)
         painter.drawPath(ContinuousShape::capsule(track.adjusted(0.75, 0.75, -0.75, -0.75)));
         painter.restore();
     }
+    if (m_focus.shows(this)) {
+        // Inside the track (the switch has no room around it), in a colour that stands out on its
+        // fill; the knob then sits on top.
+        painter.setPen(QPen(m_position > 0.5 ? tokens.textInverse : tokens.textPrimary, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ContinuousShape::capsule(track.adjusted(1.75, 1.75, -1.75, -1.75)));
+    }
     const qreal inset = 2;
     const qreal knob = trackHeight - 2 * inset;
     const qreal x = track.left() + inset + (trackWidth - knob - 2 * inset) * m_position;
@@ -91,11 +110,6 @@ void QuorvelSwitch::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_position > 0.5 ? tokens.borderStrong : tokens.borderControl, m_position > 0.5 ? 0.5 : 1));
     painter.setBrush(m_position > 0.5 ? tokens.textInverse : tokens.backgroundPrimary);
     painter.drawEllipse(knobRect);
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.borderStrong, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::capsule(track.adjusted(-2, -2, 2, 2)));
-    }
 }
 
 } // namespace Quorvel

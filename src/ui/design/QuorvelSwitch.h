@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
@@ -26,12 +28,15 @@ protected:
     bool event(QEvent *event) override;
     void checkStateSet() override;
     void nextCheckState() override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void follow();
 
     QVariantAnimation *m_slide;
     qreal m_position = 0;
+    KeyboardFocus m_focus;
 };
 
 } // namespace Quorvel

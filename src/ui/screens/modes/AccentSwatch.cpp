@@ -28,6 +28,18 @@ void AccentSwatch::setRinged(bool ringed)
     update();
 }
 
+void AccentSwatch::focusInEvent(QFocusEvent *event)
+{
+    m_focus.focusIn(event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void AccentSwatch::focusOutEvent(QFocusEvent *event)
+{
+    m_focus.focusOut(event);
+    QAbstractButton::focusOutEvent(event);
+}
+
 void AccentSwatch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -53,8 +65,8 @@ void AccentSwatch::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(4, 4, -4, -4));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.borderStrong, 1.5));
+    if (m_focus.shows(this)) {
+        painter.setPen(QPen(tokens.textSecondary, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 namespace Quorvel {
@@ -21,10 +23,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_hex;
     bool m_ringed = false;
+    KeyboardFocus m_focus;
 };
 
 } // namespace Quorvel
