@@ -4,6 +4,7 @@
 #include "ui/design/QuorvelPalette.h"
 #include "ui/design/Theme.h"
 
+#include <QCalendarWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -76,16 +77,20 @@ void paintField(QPainter *painter, const QRectF &rect, const QBrush &fill, const
     }
 }
 
-// A small open chevron, pointing down or up, centred in box.
-void paintChevron(QPainter *painter, const QRectF &box, bool down, const QColor &colour)
+// A small open chevron pointing the arrow's way, centred in box.
+void paintChevron(QPainter *painter, const QRectF &box, Qt::ArrowType direction, const QColor &colour)
 {
     const qreal half = std::min<qreal>(4, std::min(box.width(), box.height()) / 3);
     const QPointF centre = box.center();
-    const qreal rise = down ? half / 2 : -half / 2;
+    const qreal rise = direction == Qt::DownArrow || direction == Qt::RightArrow ? half / 2 : -half / 2;
+    const bool across = direction == Qt::LeftArrow || direction == Qt::RightArrow;
+    const auto point = [&](qreal along, qreal out) {
+        return across ? QPointF(centre.x() + out, centre.y() + along) : QPointF(centre.x() + along, centre.y() + out);
+    };
     QPainterPath path;
-    path.moveTo(centre.x() - half, centre.y() - rise);
-    path.lineTo(centre.x(), centre.y() + rise);
-    path.lineTo(centre.x() + half, centre.y() - rise);
+    path.moveTo(point(-half, -rise));
+    path.lineTo(point(0, rise));
+    path.lineTo(point(half, -rise));
     QPen pen(colour, 1.5);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -319,7 +324,7 @@ void QuorvelStyle::drawComplexControl(
             const QuorvelPalette &colours = tokens(widget);
             paintField(painter, option->rect, option->palette.base(), colours, focused(option));
             if (combo->subControls & SC_ComboBoxArrow) {
-                paintChevron(painter, subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget), true,
+                paintChevron(painter, subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget), Qt::DownArrow,
                     colours.textSecondary);
             }
             return;
@@ -339,7 +344,7 @@ void QuorvelStyle::drawComplexControl(
                     = spin->stepEnabled & (up ? QAbstractSpinBox::StepUpEnabled : QAbstractSpinBox::StepDownEnabled);
                 if ((spin->activeSubControls & part) && (spin->state & State_Sunken) && can)
                     painter->fillRect(box.adjusted(1, 1, -2, -1), colours.backgroundTertiary);
-                paintChevron(painter, QRectF(box).translated(0, up ? 1 : -1), !up,
+                paintChevron(painter, QRectF(box).translated(0, up ? 1 : -1), up ? Qt::UpArrow : Qt::DownArrow,
                     can ? colours.textSecondary : colours.textTertiary);
             }
             return;
@@ -392,6 +397,25 @@ QRect QuorvelStyle::subElementRect(SubElement element, const QStyleOption *optio
             rect.adjust(textInset, 0, -textInset, 0);
     }
     return rect;
+}
+
+QIcon QuorvelStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    // The date field's calendar: its month arrows on the inverse bar, as chevrons in the bar's text
+    // colour rather than the icon theme's coloured arrows.
+    if ((icon == SP_ArrowLeft || icon == SP_ArrowRight) && qobject_cast<const QCalendarWidget *>(widget)) {
+        const qreal ratio = widget->devicePixelRatioF();
+        QPixmap pixmap(QSize(16, 16) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintChevron(&painter, QRectF(0, 0, 16, 16), icon == SP_ArrowLeft ? Qt::LeftArrow : Qt::RightArrow,
+            tokens(widget).textInverse);
+        painter.end();
+        return QIcon(pixmap);
+    }
+    return QProxyStyle::standardIcon(icon, option, widget);
 }
 
 QSize QuorvelStyle::sizeFromContents(

@@ -31,6 +31,8 @@ public:
         const QWidget *widget = nullptr) const override;
     QRect subElementRect(
         SubElement element, const QStyleOption *option, const QWidget *widget = nullptr) const override;
+    QIcon standardIcon(
+        StandardPixmap icon, const QStyleOption *option = nullptr, const QWidget *widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
         const QWidget *widget = nullptr) const override;
     int pixelMetric(

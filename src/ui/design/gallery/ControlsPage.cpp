@@ -7,6 +7,7 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -42,6 +43,7 @@ public:
         on->setChecked(true);
         m_menu->addSeparator();
         m_menu->addAction(QStringLiteral("Выйти из Quorvel"));
+        setMinimumSize(m_menu->sizeHint());
     }
 
     QSize sizeHint() const override { return m_menu->sizeHint(); }
@@ -123,7 +125,13 @@ QWidget *controls(const QString &where)
     scroll->setValue(20);
     grid->addWidget(scroll, 5, 0);
     grid->addWidget(named(new MenuPreview, where, "menu"), 5, 1, 2, 1, Qt::AlignLeft | Qt::AlignTop);
-    grid->setRowStretch(6, 1);
+    // What the date field's pop-up shows.
+    auto *calendar = named(new QCalendarWidget, where, "calendar");
+    calendar->setSelectedDate(QDate(2025, 3, 14));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    grid->addWidget(calendar, 6, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->setRowStretch(7, 1);
     return box;
 }
 
