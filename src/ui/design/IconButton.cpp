@@ -64,20 +64,6 @@ bool IconButton::event(QEvent *event)
     return QAbstractButton::event(event);
 }
 
-void IconButton::focusInEvent(QFocusEvent *event)
-{
-    m_focus.focusIn(event);
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void IconButton::focusOutEvent(QFocusEvent *event)
-{
-    m_focus.focusOut(event);
-    QAbstractButton::focusOutEvent(event);
-    update();
-}
-
 void IconButton::setHovered(bool hovered)
 {
     if (hovered == m_hovered)
@@ -107,7 +93,7 @@ void IconButton::paintEvent(QPaintEvent *)
     painter.fillPath(ContinuousShape::roundedRect(bounds, 8),
         mixed(tokens.backgroundSecondary, tokens.backgroundTertiary, m_hoverProgress));
     SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
-    if (m_focus.shows(this)) {
+    if (m_focus->shows()) {
         painter.setPen(QPen(tokens.textSecondary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(1, 1, -1, -1), 8));

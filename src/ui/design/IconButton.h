@@ -32,13 +32,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void setHovered(bool hovered);
 
-    KeyboardFocus m_focus;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
     QString m_systemName;
     QuorvelInteractiveButtonStyle *m_pressStyle;
     QVariantAnimation *m_hover;

@@ -14,24 +14,29 @@ bool passing(Qt::FocusReason reason)
 
 } // namespace
 
-void KeyboardFocus::focusIn(const QFocusEvent *event)
+KeyboardFocus::KeyboardFocus(QWidget *control)
+    : QObject(control)
+    , m_control(control)
 {
-    const Qt::FocusReason reason = event->reason();
-    if (passing(reason))
-        return;
-    m_fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-        || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+    control->installEventFilter(this);
 }
 
-void KeyboardFocus::focusOut(const QFocusEvent *event)
+bool KeyboardFocus::shows() const
 {
-    if (!passing(event->reason()))
-        m_fromKeyboard = false;
+    return m_fromKeyboard && m_control->hasFocus();
 }
 
-bool KeyboardFocus::shows(const QWidget *widget) const
+bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
 {
-    return m_fromKeyboard && widget->hasFocus();
+    if (watched == m_control && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!passing(reason)) {
+            m_fromKeyboard = event->type() == QEvent::FocusIn
+                && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                    || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
-class QFocusEvent;
+#include <QObject>
+
 class QWidget;
 
 namespace Quorvel {
@@ -8,14 +9,18 @@ namespace Quorvel {
 // Whether a painted control shows its focus ring: for focus that came from the keyboard (Tab,
 // Backtab, a shortcut, or code handing focus on after a keyboard command), not after a click and not
 // because the window became active at launch. A window or popup that comes and goes leaves it as it
-// was. The control feeds it its focus events and asks it while painting.
-class KeyboardFocus {
+// was. Made by the control it watches (and owned by it); the control asks it while painting.
+class KeyboardFocus : public QObject {
 public:
-    void focusIn(const QFocusEvent *event);
-    void focusOut(const QFocusEvent *event);
-    bool shows(const QWidget *widget) const;
+    explicit KeyboardFocus(QWidget *control);
+
+    bool shows() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *m_control;
     bool m_fromKeyboard = false;
 };
 

@@ -61,20 +61,6 @@ QSize QuorvelButton::sizeHint() const
         qCeil(metrics.height()) + 2 * verticalPadding);
 }
 
-void QuorvelButton::focusInEvent(QFocusEvent *event)
-{
-    m_focus.focusIn(event);
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void QuorvelButton::focusOutEvent(QFocusEvent *event)
-{
-    m_focus.focusOut(event);
-    QAbstractButton::focusOutEvent(event);
-    update();
-}
-
 bool QuorvelButton::event(QEvent *event)
 {
     if (Theme::isLookChange(event))
@@ -132,7 +118,7 @@ void QuorvelButton::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(left + edge + symbolSpacing, bounds.top(), textWidth + 1, bounds.height()),
             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     }
-    if (m_focus.shows(this)) {
+    if (m_focus->shows()) {
         // Inside the button, in a colour that stands out on its fill.
         painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textSecondary, 1.5));
         painter.setBrush(Qt::NoBrush);

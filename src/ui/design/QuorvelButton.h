@@ -37,14 +37,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     Kind m_kind;
     QString m_symbol;
     // Reached with the keyboard: the focus ring shows.
-    KeyboardFocus m_focus;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
     QVariantAnimation *m_press;
     qreal m_progress = 0;
 };

@@ -53,18 +53,6 @@ void QuorvelSwitch::follow()
     m_slide->start();
 }
 
-void QuorvelSwitch::focusInEvent(QFocusEvent *event)
-{
-    m_focus.focusIn(event);
-    QAbstractButton::focusInEvent(event);
-}
-
-void QuorvelSwitch::focusOutEvent(QFocusEvent *event)
-{
-    m_focus.focusOut(event);
-    QAbstractButton::focusOutEvent(event);
-}
-
 bool QuorvelSwitch::event(QEvent *event)
 {
     if (Theme::isLookChange(event))
@@ -96,7 +84,7 @@ void QuorvelSwitch::paintEvent(QPaintEvent *)
         painter.drawPath(ContinuousShape::capsule(track.adjusted(0.75, 0.75, -0.75, -0.75)));
         painter.restore();
     }
-    if (m_focus.shows(this)) {
+    if (m_focus->shows()) {
         // Inside the track (the switch has no room around it), in a colour that stands out on its
         // fill; the knob then sits on top.
         painter.setPen(QPen(m_position > 0.5 ? tokens.textInverse : tokens.textPrimary, 1.5));

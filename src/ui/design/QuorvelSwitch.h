@@ -28,15 +28,13 @@ protected:
     bool event(QEvent *event) override;
     void checkStateSet() override;
     void nextCheckState() override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void follow();
 
     QVariantAnimation *m_slide;
     qreal m_position = 0;
-    KeyboardFocus m_focus;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace Quorvel

@@ -94,18 +94,6 @@ public:
 
     bool event(QEvent *event) override { return clickOnReturn(this, event) || QAbstractButton::event(event); }
 
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_focus.focusIn(event);
-        QAbstractButton::focusInEvent(event);
-    }
-
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        m_focus.focusOut(event);
-        QAbstractButton::focusOutEvent(event);
-    }
-
     QSize sizeHint() const override
     {
         return QSize(14 + 18 + 8 + fontMetrics().horizontalAdvance(text()) + 14, 10 + 18 + 10);
@@ -119,7 +107,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown())
             painter.fillPath(ContinuousShape::roundedRect(rect(), 9), tokens.backgroundTertiary);
-        if (m_focus.shows(this))
+        if (m_focus->shows())
             paintFocusRing(painter, rect(), tokens);
         SymbolImages::paint(painter, QRectF(14, (height() - 18) / 2.0, 18, 18), QStringLiteral("gearshape"), 13,
             QFont::Medium, tokens.textPrimary);
@@ -130,7 +118,7 @@ protected:
     }
 
 private:
-    KeyboardFocus m_focus;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace
@@ -159,20 +147,6 @@ SidebarItem::SidebarItem(AppDestination item, QWidget *parent)
 QSize SidebarItem::sizeHint() const
 {
     return QSize(12 + 18 + 11 + fontMetrics().horizontalAdvance(text()) + 12, 38);
-}
-
-void SidebarItem::focusInEvent(QFocusEvent *event)
-{
-    m_focus.focusIn(event);
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void SidebarItem::focusOutEvent(QFocusEvent *event)
-{
-    m_focus.focusOut(event);
-    QAbstractButton::focusOutEvent(event);
-    update();
 }
 
 void SidebarItem::setSelected(bool selected)
@@ -233,7 +207,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
         hover.setAlphaF(hover.alphaF() * std::min<qreal>(m_hoverLevel, 1));
         painter.fillPath(ContinuousShape::roundedRect(rect(), 9), hover);
     }
-    if (m_focus.shows(this))
+    if (m_focus->shows())
         paintFocusRing(painter, rect(), tokens);
     const QColor ink = m_selected ? tokens.textPrimary : tokens.textSecondary;
     SymbolImages::paint(painter, QRectF(12, 0, 18, height()), symbol(m_item), 14, QFont::Medium, ink);

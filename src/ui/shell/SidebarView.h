@@ -33,12 +33,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     AppDestination m_item;
-    KeyboardFocus m_focus;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
     QuorvelInteractiveButtonStyle *m_pressStyle;
     bool m_selected = false;
     bool m_hovered = false;

@@ -28,18 +28,6 @@ void AccentSwatch::setRinged(bool ringed)
     update();
 }
 
-void AccentSwatch::focusInEvent(QFocusEvent *event)
-{
-    m_focus.focusIn(event);
-    QAbstractButton::focusInEvent(event);
-}
-
-void AccentSwatch::focusOutEvent(QFocusEvent *event)
-{
-    m_focus.focusOut(event);
-    QAbstractButton::focusOutEvent(event);
-}
-
 void AccentSwatch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -65,7 +53,7 @@ void AccentSwatch::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(4, 4, -4, -4));
     }
-    if (m_focus.shows(this)) {
+    if (m_focus->shows()) {
         painter.setPen(QPen(tokens.textSecondary, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));

@@ -23,13 +23,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_hex;
     bool m_ringed = false;
-    KeyboardFocus m_focus;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace Quorvel
