@@ -1,7 +1,8 @@
+#include "RenderedContrast.h"
 #include "ShellFixture.h"
 
-#include "model/RussianText.h"
 #include "core/UpdateService.h"
+#include "model/RussianText.h"
 #include "ui/shell/CommandMenu.h"
 #include "ui/shell/CommandPaletteView.h"
 #include "ui/shell/MenuBarContent.h"
@@ -261,4 +262,27 @@ TEST(TrayMenu, ListsItsEntriesInOrderAndThePauseToggleWritesThePreference)
     content.menu()->actions()[texts.indexOf(QStringLiteral("Палитра команд…"))]->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(fixture.store->isCommandPalettePresented());
+}
+
+// The tray menu belongs to no window, yet it takes the theme: in either appearance its separators
+// show and the pause entry, while off, shows an empty box, not a bare label.
+TEST(TrayMenu, SeparatorsAndTheOffPauseBoxShowInBothAppearances)
+{
+    for (const QString &appearance : { QStringLiteral("Light"), QStringLiteral("Dark") }) {
+        SCOPED_TRACE(appearance.toStdString());
+        LibraryFixture fixture;
+        fixture.theme.applyTo(*qApp);
+        fixture.harness.preferences.setValue(PreferenceKeys::appearanceMode, appearance);
+        MenuBarContent content(*fixture.store, fixture.harness.preferences, {});
+        QMenu *menu = content.menu();
+        menu->adjustSize();
+        const QImage image = menu->grab().toImage();
+        EXPECT_EQ(image.pixelColor(menu->width() - 3, menu->height() / 2), fixture.theme.palette().backgroundPrimary);
+        const MenuMarks marks = menuMarks(image, menu);
+        ASSERT_EQ(marks.separators.size(), 4);
+        for (const qreal separator : marks.separators)
+            EXPECT_GE(separator, 1.5);
+        ASSERT_EQ(marks.uncheckedBoxes.size(), 1);
+        EXPECT_GE(marks.uncheckedBoxes.front(), 3.0);
+    }
 }

@@ -244,9 +244,30 @@ TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)
 
 namespace {
 
+// A switch has no room around it: its keyboard ring runs inside the track, and a click leaves none.
+TEST(Components, SwitchesShowKeyboardFocusInsideTheirTrack)
+{
+    DesignFixture fixture;
+    fixture.window->show();
+    fixture.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    const QuorvelPalette &tokens = QuorvelPalette::light();
+    auto *toggle = new QuorvelSwitch(QStringLiteral("Панель в браузере"), fixture.window.get());
+    toggle->resize(toggle->sizeHint());
+    toggle->show();
+    const QPoint ring(toggle->width() / 2, 1);
+    const QColor rest = paintedOver(toggle, tokens.backgroundPrimary).pixelColor(ring);
+    toggle->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(toggle->hasFocus());
+    EXPECT_EQ(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(ring), rest);
+    toggle->clearFocus();
+    toggle->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(near(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(ring), tokens.textPrimary, 20));
+}
+
 // Icon buttons say when they cannot act (a tab's disabled remove button) and when they have the
-// keyboard.
-TEST(Components, IconButtonsShowWhenDisabledAndWhenFocused)
+// keyboard; focus from a click, or the focus a window hands its first button at launch, shows no ring.
+TEST(Components, IconButtonsShowWhenDisabledAndWhenFocusedFromTheKeyboard)
 {
     DesignFixture fixture;
     fixture.window->show();
@@ -269,11 +290,17 @@ TEST(Components, IconButtonsShowWhenDisabledAndWhenFocused)
         EXPECT_GT(darkestGrey(disabled, button->rect()), darkestGrey(enabled, button->rect()) + 40);
         button->setEnabled(true);
 
+        const QPoint edge(button->width() / 2, 1);
+        for (const Qt::FocusReason reason : { Qt::ActiveWindowFocusReason, Qt::MouseFocusReason }) {
+            button->setFocus(reason);
+            ASSERT_TRUE(button->hasFocus());
+            EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(edge), enabled.pixelColor(edge), 3)) << reason;
+            button->clearFocus();
+        }
         button->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(button->hasFocus());
         const QImage focused = paintedOver(button, ground);
-        const QPoint edge(button->width() / 2, 1);
-        EXPECT_TRUE(near(focused.pixelColor(edge), tokens.borderStrong, 30));
+        EXPECT_TRUE(near(focused.pixelColor(edge), tokens.textSecondary, 30));
         EXPECT_FALSE(near(focused.pixelColor(edge), enabled.pixelColor(edge), 10));
     }
 }

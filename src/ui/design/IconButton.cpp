@@ -93,8 +93,8 @@ void IconButton::paintEvent(QPaintEvent *)
     painter.fillPath(ContinuousShape::roundedRect(bounds, 8),
         mixed(tokens.backgroundSecondary, tokens.backgroundTertiary, m_hoverProgress));
     SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.borderStrong, 2));
+    if (m_focus->shows()) {
+        painter.setPen(QPen(tokens.textSecondary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(1, 1, -1, -1), 8));
     }

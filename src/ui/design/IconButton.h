@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
@@ -9,7 +11,8 @@ namespace Quorvel {
 class QuorvelInteractiveButtonStyle;
 
 // A 36 × 36 symbol button on the card fill; hovering brings the tertiary fill in over 0.14 s
-// (at once under reduce motion). help is both its tooltip and its accessible name.
+// (at once under reduce motion). help is both its tooltip and its accessible name. A focus ring
+// shows only when the focus came from the keyboard.
 class IconButton : public QAbstractButton {
     Q_OBJECT
 
@@ -33,6 +36,7 @@ protected:
 private:
     void setHovered(bool hovered);
 
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
     QString m_systemName;
     QuorvelInteractiveButtonStyle *m_pressStyle;
     QVariantAnimation *m_hover;
