@@ -241,6 +241,8 @@ TEST(SettingsStore, ChoosingABrowserIsOneUndoableStep)
     const QStringList rows = texts(group(window, QStringLiteral("Активный браузер")));
     EXPECT_EQ(rows.mid(0, 2), (QStringList { QStringLiteral("Google Chrome"), QStringLiteral("Не установлен") }));
     EXPECT_EQ(rows.mid(6, 2), (QStringList { QStringLiteral("Chromium"), QStringLiteral("Обнаружен") }));
+    EXPECT_EQ(rows.mid(8, 1), QStringList { QStringLiteral("Firefox") }) << "Safari does not exist on Linux";
+    EXPECT_EQ(rows.size(), 10);
 
     click(chromium);
     EXPECT_EQ(fixture.store->state().selectedBrowser, BrowserKind::chromium);
@@ -328,7 +330,7 @@ TEST(SettingsStore, AdvancedShowsTheSchemaRefreshesBrowsersAndReopensOnboarding)
     click(fixture.button(QStringLiteral("Обновить список браузеров")));
     settleRefreshes(*fixture.store);
     fixture.show(SettingsSection::browsers);
-    EXPECT_EQ(texts(group(window, QStringLiteral("Активный браузер"))).mid(10, 2),
+    EXPECT_EQ(texts(group(window, QStringLiteral("Активный браузер"))).mid(8, 2),
         (QStringList { QStringLiteral("Firefox"), QStringLiteral("Обнаружен") }));
 
     const QByteArray library = readFile(stateFilePath());
