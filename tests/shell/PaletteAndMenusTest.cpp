@@ -231,7 +231,8 @@ TEST(Sidebar, ShowsTheWholeInboxAndTheActiveMode)
 
     sidebar.paletteButton()->click();
     EXPECT_TRUE(fixture.store->isCommandPalettePresented());
-    EXPECT_EQ(sidebar.paletteButton()->accessibleName(), QStringLiteral("Открыть палитру команд"));
+    EXPECT_EQ(sidebar.paletteButton()->accessibleName(), QStringLiteral("Открыть палитру команд (Ctrl+K)"));
+    EXPECT_EQ(sidebar.paletteButton()->toolTip(), sidebar.paletteButton()->accessibleName());
 }
 
 TEST(TrayMenu, ListsItsEntriesInOrderAndThePauseToggleWritesThePreference)
