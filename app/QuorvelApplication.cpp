@@ -11,6 +11,7 @@
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/StateRepository.h"
 #include "ui/FileDialogPanelService.h"
+#include "ui/QtTranslations.h"
 #include "ui/design/Theme.h"
 #include "ui/design/Transition.h"
 #include "ui/onboarding/OnboardingPage.h"
@@ -38,6 +39,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
 {
     auto *application = qApp;
     application->setQuitOnLastWindowClosed(false);
+    QtTranslations::install(*application);
     Transition::setEnabled(true);
     m_theme->applyTo(*application);
     application->installEventFilter(m_shortcutGuard);

@@ -10,7 +10,9 @@
 #include "ui/shell/MenuBarContent.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -164,4 +166,12 @@ TEST(Application, CtrlQQuitsFromEveryWindowAsTheTraysItemDoes)
         started(fixture);
         EXPECT_TRUE(quitsOn([&] { way(fixture); }));
     }
+}
+
+// Qt's own texts speak Russian like the rest of the interface.
+TEST(Application, StockDialogButtonsReadInRussian)
+{
+    Application fixture;
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
 }
