@@ -6,12 +6,13 @@
 set -euo pipefail
 build_dir=$(realpath "$1")
 out_dir=$(realpath -m "${2:-$build_dir/package}")
-rm -rf "$out_dir"
 mkdir -p "$out_dir"
+# Only what an earlier run left here goes: the folder may be the user's.
+rm -rf "$out_dir"/quorvel_*.deb "$out_dir/quorvel-unpacked"
 cpack -G DEB -B "$out_dir" --config "$build_dir/CPackConfig.cmake" >"$out_dir/cpack.log" 2>&1 \
     || { cat "$out_dir/cpack.log" >&2; echo "cpack failed" >&2; exit 1; }
 shopt -s nullglob
-debs=("$out_dir"/*.deb)
+debs=("$out_dir"/quorvel_*.deb)
 [[ ${#debs[@]} -eq 1 ]] || { echo "expected one package in $out_dir, found ${#debs[@]}" >&2; exit 1; }
 deb=${debs[0]}
 
@@ -65,7 +66,7 @@ for licence in Geist-OFL.txt Phosphor-MIT.txt SimpleIcons-CC0.md; do
 done
 
 # Unpacked: the entries and the AppStream file validate, the icon they name is there at every size.
-root="$out_dir/root"
+root="$out_dir/quorvel-unpacked"
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/quorvel.desktop" "$root/usr/share/applications/quorvel-widget.desktop" \
     || fail "a desktop entry does not validate"
