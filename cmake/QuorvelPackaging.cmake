@@ -9,12 +9,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvel <packages@quorvel.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Browser work organised into modes
- Quorvel organises browser work into modes: named workspaces of tabs that are
- switched as one safe transaction, with an inbox of tabs, snapshots, history,
- undo, automation rules, focus lists, encrypted storage and backups. The
- package holds the application, the desktop widget and the native messaging
- host for the Quorvel browser extension.")
+# The long description; CPack puts the summary above it and indents it as Debian wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quorvel organises browser work into modes: named workspaces of tabs that are
+switched as one safe transaction, with an inbox of tabs, snapshots, history,
+undo, automation rules, focus lists, encrypted storage and backups. The
+package holds the application, the desktop widget and the native messaging
+host for the Quorvel browser extension.")
 # The libraries come from the programs themselves (dpkg-shlibdeps); the rest is what they use at
 # run time without linking it: Qt's Russian texts, xdg-open for folders and links, and the icon
 # theme the icons go into.
