@@ -180,6 +180,14 @@ TEST(CommandMenu, ListsTheFirstNineModesThatAreNotArchivedWithTheirNamesLiteral)
     EXPECT_EQ(menu.paletteAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     EXPECT_EQ(menu.undoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
     EXPECT_EQ(menu.paletteAction()->shortcutContext(), Qt::ApplicationShortcut);
+    // The keys every Linux program answers to, listed with the others.
+    EXPECT_EQ(menu.settingsAction()->text(), QStringLiteral("Настройки…"));
+    EXPECT_EQ(menu.settingsAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(menu.quitAction()->text(), QStringLiteral("Выйти из Quorvel"));
+    EXPECT_EQ(menu.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction *action : menu.windowActions())
+        EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << action->text().toStdString();
+    EXPECT_EQ(menu.actions().back(), menu.quitAction()) << "quitting comes last, after the modes";
 
     ASSERT_EQ(menu.modeActions().size(), 9);
     EXPECT_EQ(menu.modeActions().front()->text(), QStringLiteral("Переключиться на «Исследования && разработка»"));
@@ -232,7 +240,8 @@ TEST(Sidebar, ShowsTheWholeInboxAndTheActiveMode)
 
     sidebar.paletteButton()->click();
     EXPECT_TRUE(fixture.store->isCommandPalettePresented());
-    EXPECT_EQ(sidebar.paletteButton()->accessibleName(), QStringLiteral("Открыть палитру команд"));
+    EXPECT_EQ(sidebar.paletteButton()->accessibleName(), QStringLiteral("Открыть палитру команд (Ctrl+K)"));
+    EXPECT_EQ(sidebar.paletteButton()->toolTip(), sidebar.paletteButton()->accessibleName());
 }
 
 TEST(TrayMenu, ListsItsEntriesInOrderAndThePauseToggleWritesThePreference)

@@ -1,6 +1,7 @@
 #include "DesignFixture.h"
 
 #include "ui/design/IconButton.h"
+#include "ui/design/Keycap.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelButton.h"
@@ -49,6 +50,43 @@ int darkestGrey(const QImage &image, const QRect &area)
 void press(QWidget *widget)
 {
     QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// The palette buttons' keycap keeps its outline and label whole inside the button at every toolbar
+// scale: the label shrinks rather than being clipped.
+TEST(Components, AKeycapFitsItsButtonAtEveryScale)
+{
+    DesignFixture fixture;
+    for (const qreal scale : { 0.85, 1.0, 1.15 }) {
+        SCOPED_TRACE(scale);
+        const int edge = qRound(36 * scale);
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Keycap::paint(painter, QRectF(image.rect()), Keycap::paletteKeys(), scale, Qt::black);
+        }
+        QRect ink;
+        for (int y = 0; y < edge; ++y) {
+            for (int x = 0; x < edge; ++x) {
+                if (qGray(image.pixel(x, y)) < 200)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), 1) << "clipped on the left";
+        EXPECT_LE(ink.right(), edge - 2) << "clipped on the right";
+        EXPECT_GT(ink.width(), edge * 0.6) << "a key, wider than a symbol";
+        EXPECT_LT(ink.height(), edge * 0.8);
+        // The label: ink in the key's middle row, away from its outline.
+        EXPECT_LT(darkestGrey(image, QRect(ink.left() + 4, edge / 2 - 2, ink.width() - 8, 4)), 120);
+    }
+    IconButton button(QString(), Keycap::paletteHelp(), fixture.window.get());
+    button.setKeycap(Keycap::paletteKeys());
+    EXPECT_EQ(button.keycap(), QStringLiteral("Ctrl K"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Открыть палитру команд (Ctrl+K)"));
+    EXPECT_EQ(button.accessibleName(), button.toolTip());
 }
 
 TEST(Components, PressedButtonsTakeTheTertiaryFillAndKeepTheirLabelColour)

@@ -21,6 +21,9 @@ public:
 
     QString systemName() const { return m_systemName; }
     void setSystemName(const QString &systemName);
+    // Draws these keys on a key outline in place of the symbol (empty: the symbol again).
+    void setKeycap(const QString &keys);
+    QString keycap() const { return m_keycap; }
     bool isHovered() const { return m_hovered; }
     const QuorvelInteractiveButtonStyle &pressStyle() const { return *m_pressStyle; }
 
@@ -38,6 +41,7 @@ private:
 
     KeyboardFocus *m_focus = new KeyboardFocus(this);
     QString m_systemName;
+    QString m_keycap;
     QuorvelInteractiveButtonStyle *m_pressStyle;
     QVariantAnimation *m_hover;
     bool m_hovered = false;

@@ -6,6 +6,7 @@
 #include "model/RussianText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
+#include "ui/design/Keycap.h"
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/Theme.h"
@@ -22,6 +23,13 @@
 namespace Quorvel {
 
 namespace {
+
+IconButton *keycapButton(const QString &keys, const QString &help)
+{
+    auto *button = new IconButton(QString(), help);
+    button->setKeycap(keys);
+    return button;
+}
 
 // Return and Enter press the sidebar's buttons as the space bar does.
 bool clickOnReturn(QAbstractButton *button, QEvent *event)
@@ -306,7 +314,7 @@ SidebarView::SidebarView(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_card(new ActiveModeCard)
-    , m_paletteButton(new IconButton(QStringLiteral("command"), QStringLiteral("Открыть палитру команд")))
+    , m_paletteButton(keycapButton(Keycap::paletteKeys(), Keycap::paletteHelp()))
     , m_settingsButton(new SettingsButton)
 {
     setFixedWidth(ShellMetrics::sidebarWidth);
