@@ -18,10 +18,14 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -38,19 +42,6 @@ QStringList texts(QWidget *root)
             found.append(label->text());
     }
     return found;
-}
-
-// A drop as the desktop delivers it: the card is entered first (which makes it the drop target),
-// then dropped on. Whether the drop was taken.
-bool drop(QWidget *card, const QString &text)
-{
-    QMimeData payload;
-    payload.setText(text);
-    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(card, &enter);
-    QDropEvent dropped(QPointF(20, 20), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(card, &dropped);
-    return dropped.isAccepted();
 }
 
 } // namespace
@@ -306,6 +297,65 @@ TEST(OnboardingSteps, ReviewRenamesRemovesAndTakesDrops)
     QTest::mouseClick(review->modeCards()[0]->removeButton(), Qt::LeftButton);
     ASSERT_EQ(review->modeCards().size(), 1);
     EXPECT_FALSE(review->modeCards()[0]->removeButton()->isVisibleTo(review->modeCards()[0]));
+}
+
+// A mode with more tabs than its card can show: Tab walks through every chip and the row follows
+// it; the ordinary wheel scrolls the row sideways, and at the row's end the page scrolls instead.
+TEST(OnboardingSteps, ReviewChipsPastTheCardsEdgeAreReachable)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.walkTo(5);
+    auto *review = screen.step<ReviewStep>();
+    ASSERT_TRUE(review);
+    const QUuid first = screen.wizard().answers().previewModes.front().id;
+    for (const WorkMode &mode : QList<WorkMode>(screen.wizard().answers().previewModes.mid(1))) {
+        for (const BrowserTab &tab : mode.tabs)
+            screen.wizard().movePreviewTab(tab.id, first);
+    }
+    ReviewModeCard *card = review->modeCards().front();
+    QScrollBar *row = card->chipArea()->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->maximum() > 0; })) << "the chips fit the card";
+    const QList<QWidget *> chips = card->chips();
+    ASSERT_GE(chips.size(), 8);
+
+    // Tab from the card's name and × reaches every chip in order, each one scrolled into view.
+    card->nameField()->setFocus();
+    QTest::keyClick(card->nameField(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), card->removeButton());
+    QWidget *viewport = card->chipArea()->viewport();
+    for (QWidget *chip : chips) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chip) << "chip " << chips.indexOf(chip);
+        const QRect shown(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << "chip " << chips.indexOf(chip);
+    }
+    EXPECT_EQ(row->value(), row->maximum());
+
+    // The vertical wheel over the row moves it until its end, then the page.
+    row->setValue(0);
+    QScrollBar *page = screen.view()->contentArea()->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0) << "the review fits the window";
+    page->setValue(0);
+    // As the desktop delivers it: to the chip under the pointer first, passed on to its parents.
+    const auto wheelDown = [&] {
+        const QPoint at = viewport->rect().center();
+        QWidget *target = viewport->childAt(at) ? viewport->childAt(at) : viewport;
+        const QPoint local = target->mapFrom(viewport, at);
+        QWheelEvent wheel(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        // sendEvent() would take the mark of a spontaneous event away, and with it the propagation.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel);
+    };
+    wheelDown();
+    EXPECT_GT(row->value(), 0);
+    EXPECT_EQ(page->value(), 0);
+    for (int turn = 0; turn < 100 && row->value() < row->maximum(); ++turn)
+        wheelDown();
+    ASSERT_EQ(row->value(), row->maximum());
+    wheelDown();
+    EXPECT_GT(page->value(), 0);
 }
 
 TEST(OnboardingSteps, KeyboardMovesThroughTheStepAndTheRail)
