@@ -248,7 +248,8 @@ void ReviewModeCard::show(const WorkMode &mode, bool removable, bool editable)
         // A name that cannot be changed reads as plain text, in line with the detail under it.
         m_name->setReadOnly(!editable);
         m_name->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
-        m_name->setTextMargins(editable ? 12 : 0, 0, editable ? 12 : 0, 0);
+        // The line edit keeps 2 pixels of its own before the text.
+        m_name->setTextMargins(editable ? 12 : -2, 0, editable ? 12 : 0, 0);
         m_name->setCursor(editable ? Qt::IBeamCursor : Qt::ArrowCursor);
         setAcceptDrops(editable);
         m_shownTabs.clear(); // the chips show a grip only where they can be moved

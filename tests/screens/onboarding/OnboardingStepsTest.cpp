@@ -10,6 +10,7 @@
 #include "ui/onboarding/OnboardingReviewModeCard.h"
 #include "ui/onboarding/OnboardingReviewStep.h"
 #include "ui/onboarding/OnboardingServicesSection.h"
+#include "ui/onboarding/OnboardingStepper.h"
 #include "ui/onboarding/OnboardingWorkspaceStep.h"
 
 #include <QAccessible>
@@ -165,6 +166,49 @@ TEST(OnboardingSteps, WorkspaceAutomaticScreen)
     services->customName()->setFocus();
     QTest::keyClick(services->customName(), Qt::Key_Return);
     EXPECT_EQ(screen.wizard().step(), 4);
+}
+
+// The names stepper: − and + are buttons of a size a pointer hits, stopping at the bounds; with the
+// keyboard focus the arrow keys step it.
+TEST(OnboardingSteps, TheNamesStepperHasRealButtons)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.walkTo(3);
+    screen.wizard().setStructure(WorkspaceStructure::projects);
+    auto *workspace = screen.step<WorkspaceStep>();
+    ASSERT_TRUE(workspace);
+    OnboardingStepper *stepper = workspace->namesStepper();
+    ASSERT_TRUE(stepper && stepper->isVisibleTo(workspace));
+    QAbstractButton *less = stepper->decrementButton();
+    QAbstractButton *more = stepper->incrementButton();
+    for (QAbstractButton *button : { less, more }) {
+        EXPECT_GE(button->height(), 28) << button->accessibleName().toStdString();
+        EXPECT_GE(button->width(), 28) << button->accessibleName().toStdString();
+    }
+    EXPECT_FALSE(less->geometry().intersects(more->geometry()));
+    const auto count = [&] { return screen.wizard().answers().projectCount; };
+    ASSERT_EQ(count(), 2);
+    const auto clickNear = [](QAbstractButton *button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() - 3));
+    };
+    clickNear(more);
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(texts(workspace).contains(QStringLiteral("3 проекта")));
+    clickNear(more);
+    clickNear(more);
+    EXPECT_EQ(count(), 4);
+    EXPECT_FALSE(more->isEnabled()) << "the bound is 4 at the balanced depth";
+    for (int press = 0; press < 5; ++press)
+        clickNear(less);
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(less->isEnabled());
+
+    stepper->setFocus();
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_EQ(count(), 2);
 }
 
 TEST(OnboardingSteps, WorkspaceWindowManualAndKeptScreens)
