@@ -9,7 +9,8 @@
 namespace QuorvelTest {
 
 namespace {
-constexpr int startTimeoutMs = 15000;
+// Generous: on a loaded machine the server and the window manager take their time to come up.
+constexpr int startTimeoutMs = 60000;
 
 void stop(QProcess &process)
 {

@@ -26,20 +26,29 @@ export DISPLAY=":$number"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
+# Waits up to a minute (a loaded machine is slow to start them) for a condition; fails the run
+# when it never holds, rather than test a desktop that is not there.
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 1200); do
+        if "$@"; then return 0; fi
+        sleep 0.05
+    done
+    echo "x11-session.sh: $what did not come up" >&2
+    exit 1
+}
+window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+tray_up() { xwininfo -root -tree 2>/dev/null | grep -qi 'panel\|trayer'; }
+
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then break; fi
-    sleep 0.05
-done
+wait_for "the window manager" window_manager_up
 
 if ((tray)); then
     trayer --SetDockType true --expand false --width 10 >/dev/null 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do
-        if xwininfo -root -tree 2>/dev/null | grep -qi 'panel\|trayer'; then break; fi
-        sleep 0.05
-    done
+    wait_for "the tray host" tray_up
 fi
 
 "$@"

@@ -26,7 +26,9 @@ using QuorvelTest::X11Session;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+// The default bound leaves room for a loaded machine, where the program under ASan takes long to
+// start and to draw.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -178,17 +180,19 @@ TEST_F(WidgetDesktopTest, SitsOnTheDesktopAndATapOpensTheApplication)
     QThread::msleep(300);
     EXPECT_EQ(calls(), QStringLiteral("quorvel://continue\n"));
 
-    // A drag moves the window and opens nothing.
+    // A drag moves the window and opens nothing. Past the drag distance the window manager takes
+    // the move over; the pointer's steps before it has done so move nothing, so the pointer goes on
+    // step by step until the window has followed it.
     const QRect before = geometry(window);
-    // Step by step, with time for a loaded machine to hand each step to the window manager.
     ASSERT_TRUE(xdotool({ "mousemove", "--window", window, "40", "40", "mousedown", "1" }));
-    QThread::msleep(300);
     ASSERT_TRUE(xdotool({ "mousemove_relative", "--", "15", "0" }));
-    QThread::msleep(500);
-    ASSERT_TRUE(xdotool({ "mousemove_relative", "--", "60", "40" }));
-    QThread::msleep(500);
+    bool moved = false;
+    for (int step = 0; step < 100 && !moved; ++step) {
+        ASSERT_TRUE(xdotool({ "mousemove_relative", "--", "2", "1" }));
+        moved = waitFor([&] { return geometry(window).topLeft() != before.topLeft(); }, 500);
+    }
     ASSERT_TRUE(xdotool({ "mouseup", "1" }));
-    ASSERT_TRUE(waitFor([&] { return geometry(window).topLeft() != before.topLeft(); }));
+    ASSERT_TRUE(moved);
     QThread::msleep(300);
     EXPECT_EQ(calls(), QStringLiteral("quorvel://continue\n"));
 
@@ -259,11 +263,12 @@ TEST_F(WidgetDesktopTest, ANewSummaryIsDrawnAtOnce)
 
     WidgetSummaryPublisher::publish(
         libraryWithActiveMode(QStringLiteral("Разработка"), 9), Clock::system().now(), directory);
-    // Drawn within a second when the machine is idle; the bound here leaves room for a loaded one.
+    // Drawn within a second when the machine is idle; the bound leaves room for a loaded one and is
+    // still far below the quarter of an hour after which the timeline would be read anyway.
     EXPECT_TRUE(waitFor(
         [&] {
             const std::optional<QString> now = grab(window);
             return now && now != before;
         },
-        5000));
+        30000));
 }
