@@ -41,9 +41,17 @@ wait_for() {
 window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 tray_up() { xwininfo -root -tree 2>/dev/null | grep -qi 'panel\|trayer'; }
 
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-wait_for "the window manager" window_manager_up
+# Now and then openbox dies while it starts on a loaded machine: it is started again. The tests
+# themselves wait until it manages windows.
+for attempt in 1 2 3; do
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    wait_for "the window manager" window_manager_up
+    sleep 0.5
+    if kill -0 "$wm" 2>/dev/null; then break; fi
+    echo "x11-session.sh: openbox left at start (attempt $attempt)" >&2
+done
 
 if ((tray)); then
     trayer --SetDockType true --expand false --width 10 >/dev/null 2>&1 &

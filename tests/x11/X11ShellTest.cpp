@@ -2,6 +2,7 @@
 // shows its menu. Started by tests/support/x11-session.sh.
 
 #include "StoreHarness.h"
+#include "X11Session.h"
 
 #include "core/UpdateService.h"
 #include "ui/shell/CommandMenu.h"
@@ -24,6 +25,7 @@ using namespace QuorvelTest;
 TEST(X11Shell, ThePaletteAndUndoShortcutsWorkFromAFocusedLineEdit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(waitForWindowManager());
     StoreHarness harness;
     harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
     auto store = harness.bootstrapped();

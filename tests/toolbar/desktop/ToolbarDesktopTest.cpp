@@ -3,6 +3,7 @@
 // connected to a scripted extension.
 
 #include "ConnectedStore.h"
+#include "X11Session.h"
 #include "XvfbSession.h"
 
 #include "platform/SystemAppearance.h"
@@ -146,6 +147,7 @@ const QRect panelFrame(370, 726, 660, 64);
 
 TEST(ToolbarDesktop, ThePanelFollowsThePointerSwitchesSearchesAndGivesTheKeyboardBack)
 {
+    ASSERT_TRUE(waitForWindowManager());
     QProcess compositor;
     compositor.start(QStringLiteral("xcompmgr"), {});
     ASSERT_TRUE(compositor.waitForStarted());
@@ -211,6 +213,7 @@ TEST(ToolbarDesktop, ThePanelFollowsThePointerSwitchesSearchesAndGivesTheKeyboar
 
 TEST(ToolbarDesktop, WithoutACompositorTheCornersShowTheWindowBeneath)
 {
+    ASSERT_TRUE(waitForWindowManager());
     DesktopFixture fixture;
     ASSERT_TRUE(fixture.windows.isConnected());
     ASSERT_FALSE(fixture.windows.hasCompositor());
