@@ -16,11 +16,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Every step is bounded and says what it waited for: a run that stops here is told apart from the
+# test's own failures.
 fifo_dir=$(mktemp -d)
 mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo_dir/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/server.log" &
 pids+=($!)
-read -r number <"$fifo_dir/display"
+if ! read -r -t 60 number <"$fifo_dir/display" || [[ -z $number ]]; then
+    echo "x11-session.sh: Xvfb gave no display number" >&2
+    cat "$fifo_dir/server.log" >&2
+    rm -rf "$fifo_dir"
+    exit 1
+fi
 rm -rf "$fifo_dir"
 export DISPLAY=":$number"
 export QT_QPA_PLATFORM=xcb
@@ -38,8 +45,8 @@ wait_for() {
     echo "x11-session.sh: $what did not come up" >&2
     exit 1
 }
-window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-tray_up() { xwininfo -root -tree 2>/dev/null | grep -qi 'panel\|trayer'; }
+window_manager_up() { [[ $(timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
+tray_up() { [[ $(timeout 10 xwininfo -root -tree 2>/dev/null) == *[Pp]anel* ]]; }
 
 # Now and then openbox dies while it starts on a loaded machine: it is started again. The tests
 # themselves wait until it manages windows.
