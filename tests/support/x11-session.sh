@@ -36,9 +36,9 @@ unset WAYLAND_DISPLAY
 # Waits up to a minute (a loaded machine is slow to start them) for a condition; fails the run
 # when it never holds, rather than test a desktop that is not there.
 wait_for() {
-    local what=$1
+    local what=$1 until=$((SECONDS + 60))
     shift
-    for _ in $(seq 1200); do
+    while ((SECONDS < until)); do
         if "$@"; then return 0; fi
         sleep 0.05
     done
@@ -48,17 +48,26 @@ wait_for() {
 window_manager_up() { [[ $(timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 tray_up() { [[ $(timeout 10 xwininfo -root -tree 2>/dev/null) == *[Pp]anel* ]]; }
 
-# Now and then openbox dies while it starts on a loaded machine: it is started again. The tests
-# themselves wait until it manages windows.
+# Now and then openbox dies while it starts on a loaded machine: it is started again, and what it
+# said is shown when it never comes up. The tests themselves wait until it manages windows.
+wm_log=$(mktemp)
+wm_up=0
 for attempt in 1 2 3; do
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >/dev/null 2>"$wm_log" &
     wm=$!
     pids+=("$wm")
-    wait_for "the window manager" window_manager_up
-    sleep 0.5
-    if kill -0 "$wm" 2>/dev/null; then break; fi
-    echo "x11-session.sh: openbox left at start (attempt $attempt)" >&2
+    until=$((SECONDS + 30))
+    while ((SECONDS < until)) && kill -0 "$wm" 2>/dev/null && ! window_manager_up; do sleep 0.05; done
+    if kill -0 "$wm" 2>/dev/null && window_manager_up; then
+        wm_up=1
+        break
+    fi
+    echo "x11-session.sh: openbox did not come up (attempt $attempt):" >&2
+    cat "$wm_log" >&2
+    kill "$wm" 2>/dev/null || true
 done
+rm -f "$wm_log"
+((wm_up)) || exit 1
 
 if ((tray)); then
     trayer --SetDockType true --expand false --width 10 >/dev/null 2>&1 &
