@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/XdgPaths.h"
 
+#include "QStringPrinter.h"
 #include "TestEnvironment.h"
 #include "X11Session.h"
 
@@ -62,8 +63,12 @@ protected:
     {
         if (widget.state() != QProcess::NotRunning) {
             widget.kill();
-            widget.waitForFinished(5000);
+            widget.waitForFinished(60000);
         }
+        // The widget is ended by a signal at logout too: it must leave nothing in the temporary
+        // directory that nobody would remove.
+        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
     }
 
     QString widgetPath() const { return programs.filePath(QStringLiteral("QuorvelWidgetExtension")); }
@@ -76,6 +81,7 @@ protected:
     QProcessEnvironment widgetEnvironment() const
     {
         QProcessEnvironment environment = session->environment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
         environment.insert(QStringLiteral("LSAN_OPTIONS"),
             QStringLiteral("suppressions=") + QuorvelTest::sourceFile(QStringLiteral("lsan.supp"))
                 + QStringLiteral(":print_suppressions=0"));
@@ -137,6 +143,7 @@ protected:
 
     std::unique_ptr<X11Session> session;
     QTemporaryDir programs;
+    QTemporaryDir temporary; // the widget's TMPDIR
     QProcess widget;
 };
 
