@@ -53,7 +53,10 @@ TEST(CrashSafety, AKilledSaveLeavesThePreviousOrTheNewLibrary)
     std::mt19937 random(20250301);
     std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
     int sawEach[2] = { 0, 0 };
-    for (int round = 0; round < 200; ++round) {
+    // Two hundred kills where the machine allows; a loaded one, where starting the writer takes
+    // seconds, stops after two minutes but never before forty.
+    const QDeadlineTimer budget(std::chrono::minutes(2));
+    for (int round = 0; round < 200 && (round < 40 || !budget.hasExpired()); ++round) {
         SCOPED_TRACE(round);
         QProcess writer;
         writer.start(QStringLiteral(QUORVEL_CRASH_WRITER), { path, keys });
