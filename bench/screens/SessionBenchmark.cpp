@@ -1,0 +1,137 @@
+// The current-session screen on a large active mode: the time from building the screen until it
+// has painted once, the memory it takes while shown and what is left once it is closed, and one
+// store change with the screen open (p50 and p99). Each case reads its own library.
+
+#include "BenchHome.h"
+#include "LargeLibrary.h"
+#include "PaintWait.h"
+
+#include "core/AppStore.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/SystemAppearance.h"
+#include "storage/JSONStateRepository.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/FontRegistration.h"
+#include "ui/screens/session/SessionView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <vector>
+
+using namespace Quorvel;
+
+namespace {
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+// Bytes the allocator has handed out and not had back.
+double heapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+struct Case {
+    int tabs;
+    int modes;
+    double shownTargetMs;
+};
+
+PersistedState sessionLibrary(const Case &shape)
+{
+    Bench::LargeLibraryShape rest;
+    rest.modes = shape.modes;
+    rest.tabsPerMode = 10;
+    PersistedState library = Bench::makeLargeLibrary(rest);
+    Bench::LargeLibraryShape active;
+    active.modes = 1;
+    active.tabsPerMode = shape.tabs;
+    library.modes[0].tabs = Bench::makeLargeLibrary(active, 2).modes[0].tabs;
+    library.modes[0].isArchived = false;
+    return library;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Bench::BenchHome home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuorvelFontRegistration::registerBundledFonts();
+
+    Preferences preferences;
+    FixedSystemAppearance system;
+    Theme theme(preferences, system);
+    theme.applyTo(app);
+    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
+
+    constexpr double megabytesPer1000Target = 50;
+    constexpr double leftAfterCloseTarget = 2;
+    const Case cases[] = { { 1000, 100, 100 }, { 5000, 100, 300 }, { 5010, 500, 300 } };
+    for (const Case &shape : cases) {
+        JSONStateRepository::create().save(sessionLibrary(shape));
+        AppStoreServices services;
+        services.preferences = &preferences;
+        services.clock = &clock;
+        services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
+        AppStore store(std::move(services));
+        // Brackets around the screen's own handler: Qt calls a signal's slots in the order they
+        // were connected, so the first sees the change come in and the last the screen done.
+        QElapsedTimer span;
+        std::vector<double> changes;
+        QObject::connect(&store, &AppStore::stateChanged, &store, [&] { span.start(); });
+        store.bootstrap();
+        QCoreApplication::processEvents();
+
+        const double heapBefore = heapMegabytes();
+        QElapsedTimer shown;
+        shown.start();
+        auto view = std::make_unique<SessionView>(store);
+        theme.attach(view.get());
+        view->resize(1000, 800);
+        Bench::waitForPaint(*view);
+        const double shownMs = shown.nsecsElapsed() / 1e6;
+        const double grownMb = heapMegabytes() - heapBefore;
+        const double perThousand = grownMb * 1000.0 / shape.tabs;
+
+        // One tab's role changes, back and forth: a change of one row among thousands.
+        const auto measure = QObject::connect(
+            &store, &AppStore::stateChanged, &store, [&] { changes.push_back(span.nsecsElapsed() / 1e6); });
+        const qsizetype rounds
+            = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 20;
+        const QUuid middle = store.activeMode().tabs[shape.tabs / 2].id;
+        for (qsizetype round = 0; round < rounds; ++round) {
+            store.updateRole(middle, round % 2 ? TabRole::core : TabRole::reference);
+            QCoreApplication::processEvents();
+        }
+        QObject::disconnect(measure);
+
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const double leftMb = heapMegabytes() - heapBefore;
+
+        std::printf("session screen, %d tabs in the active mode, %d modes: shown in %.1f ms (target < %.0f ms): %s\n",
+            shape.tabs, shape.modes, shownMs, shape.shownTargetMs, shownMs < shape.shownTargetMs ? "met" : "MISSED");
+        std::printf("  memory while shown: %.1f MB, %.1f MB per 1,000 rows (target < %.0f MB): %s\n", grownMb,
+            perThousand, megabytesPer1000Target, perThousand < megabytesPer1000Target ? "met" : "MISSED");
+        std::printf("  left after closing: %.1f MB (target < %.0f MB): %s\n", leftMb, leftAfterCloseTarget,
+            leftMb < leftAfterCloseTarget ? "met" : "MISSED");
+        std::printf("  one role change with the screen open (%zu changes): p50 %.2f ms, p99 %.2f ms\n", changes.size(),
+            percentile(changes, 0.5), percentile(changes, 0.99));
+        std::fflush(stdout);
+    }
+    return 0;
+}
