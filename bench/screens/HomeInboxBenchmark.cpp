@@ -104,10 +104,13 @@ int main(int argc, char **argv)
     }
 
     const double p50 = percentile(refreshes, 0.5);
+    const double p99 = percentile(refreshes, 0.99);
+    // One frame at 60 Hz: a change must never hold the window up for longer.
+    constexpr double frameMs = 16.7;
     std::printf("home and inbox built on %lld modes, %lld inbox tabs: %.1f ms\n", qlonglong(store.state().modes.size()),
         qlonglong(store.state().inbox.size()), buildMs);
     std::printf("one store change until home and inbox have refreshed (%zu changes): p50 %.2f ms, p99 %.2f ms "
-                "(target p50 < 16 ms): %s\n",
-        refreshes.size(), p50, percentile(refreshes, 0.99), p50 < 16 ? "met" : "MISSED");
+                "(target p99 < %.1f ms): %s\n",
+        refreshes.size(), p50, p99, frameMs, p99 < frameMs ? "met" : "MISSED");
     return 0;
 }

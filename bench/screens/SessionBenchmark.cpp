@@ -10,7 +10,9 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SystemAppearance.h"
+#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
+#include "storage/StateRepository.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/FontRegistration.h"
 #include "ui/screens/session/SessionView.h"
@@ -30,6 +32,8 @@ namespace {
 
 double percentile(std::vector<double> values, double fraction)
 {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
@@ -95,33 +99,46 @@ int main(int argc, char **argv)
         store.bootstrap();
         QCoreApplication::processEvents();
 
+        const auto open = [&] {
+            auto view = std::make_unique<SessionView>(store);
+            theme.attach(view.get());
+            view->resize(1000, 800);
+            view->show();
+            // The page covers the scroll area and its viewport: its paint is the screen's first frame.
+            Bench::waitForPaint(*view->widget());
+            return view;
+        };
+        const auto close = [](std::unique_ptr<SessionView> &view) {
+            view.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        };
+
         const double heapBefore = heapMegabytes();
         QElapsedTimer shown;
         shown.start();
-        auto view = std::make_unique<SessionView>(store);
-        theme.attach(view.get());
-        view->resize(1000, 800);
-        Bench::waitForPaint(*view);
+        auto view = open();
         const double shownMs = shown.nsecsElapsed() / 1e6;
         const double grownMb = heapMegabytes() - heapBefore;
         const double perThousand = grownMb * 1000.0 / shape.tabs;
+        close(view);
+        const double leftMb = heapMegabytes() - heapBefore;
 
         // One tab's role changes, back and forth: a change of one row among thousands.
-        const auto measure = QObject::connect(
-            &store, &AppStore::stateChanged, &store, [&] { changes.push_back(span.nsecsElapsed() / 1e6); });
         const qsizetype rounds
             = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 20;
-        const QUuid middle = store.activeMode().tabs[shape.tabs / 2].id;
-        for (qsizetype round = 0; round < rounds; ++round) {
-            store.updateRole(middle, round % 2 ? TabRole::core : TabRole::reference);
-            QCoreApplication::processEvents();
+        if (rounds > 0) {
+            view = open();
+            const auto measure = QObject::connect(
+                &store, &AppStore::stateChanged, &store, [&] { changes.push_back(span.nsecsElapsed() / 1e6); });
+            const QUuid middle = store.activeMode().tabs[shape.tabs / 2].id;
+            for (qsizetype round = 0; round < rounds; ++round) {
+                store.updateRole(middle, round % 2 ? TabRole::core : TabRole::reference);
+                QCoreApplication::processEvents();
+            }
+            QObject::disconnect(measure);
+            close(view);
         }
-        QObject::disconnect(measure);
-
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        const double leftMb = heapMegabytes() - heapBefore;
 
         std::printf("session screen, %d tabs in the active mode, %d modes: shown in %.1f ms (target < %.0f ms): %s\n",
             shape.tabs, shape.modes, shownMs, shape.shownTargetMs, shownMs < shape.shownTargetMs ? "met" : "MISSED");
