@@ -28,9 +28,11 @@ struct KeyedList {
 
     KeyedList() { parent.show(); }
 
+    // The layout shows new rows when control is back in the event loop.
     void sync(const QList<QString> &keys)
     {
         rows.sync(keys, [&](KeyRow *row, qsizetype at) { row->key = keys[at]; });
+        QCoreApplication::processEvents();
     }
 
     QList<QWidget *> layoutOrder() const

@@ -11,7 +11,6 @@
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/automations/AutomationRow.h"
 #include "ui/screens/automations/RuleMenuButton.h"
-#include "ui/screens/common/ReadingOrder.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -105,10 +104,8 @@ void AutomationsView::reload()
     keys.reserve(rules.size());
     for (const AutomationRule &rule : rules)
         keys.append(rule.id);
-    const bool moved = m_rows.sync(
+    m_rows.sync(
         keys, [&](AutomationRow *row, qsizetype index) { row->present(rules[index], index < rules.size() - 1); });
-    if (moved)
-        chainTabOrderByLayout(this);
 }
 
 void AutomationsView::toggle(AutomationRow *row, const QUuid &ruleID)

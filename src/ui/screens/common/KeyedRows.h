@@ -88,8 +88,10 @@ private:
         for (qsizetype at = 0; at < order.size(); ++at) {
             if (stays[at])
                 continue;
+            // The layout shows a new widget itself when control is back in the event loop, where it
+            // lays the list out once for all that changed: showing it here would lay the whole
+            // list out at once, for every row that comes.
             m_layout->insertWidget(int(at), order[at]);
-            order[at]->show();
         }
     }
 

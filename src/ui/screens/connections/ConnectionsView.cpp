@@ -1,8 +1,6 @@
 #include "ui/screens/connections/ConnectionsView.h"
 
 #include "core/AppStore.h"
-#include "ui/design/QuorvelButton.h"
-#include "ui/screens/common/ScreenParts.h"
 #include "ui/screens/connections/BrowserCard.h"
 #include "ui/screens/connections/ConnectorDiagnosticsCard.h"
 
@@ -41,16 +39,7 @@ void ConnectionsView::redraw()
     QList<int> keys;
     for (const BrowserConnection &connection : connections)
         keys.append(int(connection.kind));
-    const bool moved
-        = m_cards.sync(keys, [&](BrowserCard *card, qsizetype at) { card->present(connections[at], permission); });
-    if (!moved)
-        return;
-    // New cards' buttons come before the diagnostics card, as on the page.
-    QList<QWidget *> order;
-    for (BrowserCard *card : m_cards.widgets())
-        order << card->useButton() << card->connectButton();
-    order.append(m_diagnostics->refreshButton());
-    chainTabOrder(order);
+    m_cards.sync(keys, [&](BrowserCard *card, qsizetype at) { card->present(connections[at], permission); });
 }
 
 } // namespace Quorvel

@@ -6,7 +6,6 @@
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/screens/common/MenuTextButton.h"
-#include "ui/screens/common/ReadingOrder.h"
 #include "ui/screens/history/HistoryRow.h"
 #include "ui/screens/history/SnapshotRestoreView.h"
 
@@ -56,21 +55,15 @@ void HistoryView::reload()
     for (const HistoryEvent &event : history)
         keys.append(event.id);
     const QDateTime now = m_clock.now();
-    bool controlsMade = false;
-    const bool moved = m_rows.sync(keys, [&](HistoryRow *row, qsizetype index) {
+    m_rows.sync(keys, [&](HistoryRow *row, qsizetype index) {
         const HistoryEvent &event = history[index];
         HistoryRow::Control control = HistoryRow::Control::none;
         if (event.closedTabID && closedTabs.contains(*event.closedTabID))
             control = HistoryRow::Control::bringBack;
         else if (event.snapshotID)
             control = HistoryRow::Control::restore;
-        const qsizetype madeBefore = row->controls().size();
         row->present(event, control, index < history.size() - 1, RussianText::relativeTime(event.createdAt, now));
-        controlsMade = controlsMade || row->controls().size() != madeBefore;
     });
-    // Controls are made when a row first needs one, and Qt would put them last in the tab chain.
-    if (moved || controlsMade)
-        chainTabOrderByLayout(this);
 }
 
 void HistoryView::refreshTimes()

@@ -11,7 +11,6 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/common/CompactTabRow.h"
-#include "ui/screens/common/ReadingOrder.h"
 #include "ui/screens/common/ScreenParts.h"
 
 #include <QHBoxLayout>
@@ -239,10 +238,9 @@ void MemoryView::redraw()
         keys.append(tab.id);
     // Rows follow their tabs in place: the button under the keyboard keeps its focus when the
     // store publishes, as the automation pass does every 15 seconds.
-    if (m_rows.sync(keys, [&](MemoryTabRow *row, qsizetype at) {
-            row->present(heavy[at], memoryStatus(heavy[at], now), at + 1 < heavy.size());
-        }))
-        chainTabOrderByLayout(this);
+    m_rows.sync(keys, [&](MemoryTabRow *row, qsizetype at) {
+        row->present(heavy[at], memoryStatus(heavy[at], now), at + 1 < heavy.size());
+    });
 }
 
 } // namespace Quorvel

@@ -85,7 +85,6 @@ SessionTabRow *SessionTable::revealRow(qsizetype index)
         row->setTab(m_tabs[index]);
         row->setGeometry(0, int(index) * pitch(), width(), m_rowHeight);
         row->show();
-        emit rowsChanged();
     }
     return row;
 }
@@ -151,7 +150,6 @@ void SessionTable::placeRows()
         last = std::min<qsizetype>(m_tabs.size() - 1, 16);
     }
 
-    bool changed = false;
     // Rows whose tab left the view go back to the spare ones, unless they hold the keyboard or an
     // open menu: those stay where their tab is, or go for good once a menu of a tab that left closes.
     for (auto it = m_live.begin(); it != m_live.end();) {
@@ -174,29 +172,22 @@ void SessionTable::placeRows()
             m_spare.append(row);
         }
         it = m_live.erase(it);
-        changed = true;
     }
     for (qsizetype index = first; index <= last; ++index) {
         if (m_live.contains(m_slots[index]))
             continue;
-        SessionTabRow *row = takeRow();
-        m_live.insert(m_slots[index], row);
-        changed = true;
+        m_live.insert(m_slots[index], takeRow());
     }
     for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
         const qsizetype index = m_indexOf.value(it.key());
         SessionTabRow *row = it.value();
         const QRect place(0, int(index) * pitch(), width(), m_rowHeight);
-        if (row->geometry() != place) {
-            changed = changed || row->y() != place.y();
+        if (row->geometry() != place)
             row->setGeometry(place);
-        }
         row->setTab(m_tabs[index]);
         if (row->isHidden())
             row->show();
     }
-    if (changed)
-        emit rowsChanged();
 }
 
 void SessionTable::findScrollArea()

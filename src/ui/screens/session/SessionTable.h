@@ -44,11 +44,6 @@ public:
     // Rows beyond the view on either side, so that a short scroll shows rows at once.
     static constexpr int overscan = 6;
 
-Q_SIGNALS:
-    // Rows were made, took another tab or moved: their controls need their place in the keyboard's
-    // order again.
-    void rowsChanged();
-
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

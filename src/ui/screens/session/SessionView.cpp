@@ -63,7 +63,6 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
     table->contentLayout()->addWidget(m_empty);
     contentLayout()->addWidget(table);
 
-    connect(m_table, &SessionTable::rowsChanged, this, &SessionView::orderFocus);
     connect(&m_store, &AppStore::stateChanged, this, &SessionView::redraw);
     redraw();
 }
@@ -130,18 +129,6 @@ void SessionView::redraw()
     }
     m_drawn = true;
     m_drawnOrder = order;
-}
-
-void SessionView::orderFocus()
-{
-    // The rows' controls follow the chips and the window button, row by row.
-    QList<QWidget *> order;
-    for (const auto &[role, chip] : std::as_const(m_chips))
-        order.append(chip);
-    order.append(m_saveWindow);
-    for (SessionTabRow *row : m_table->rows())
-        order.append(row->controls());
-    chainTabOrder(order);
 }
 
 void SessionView::animateRows(const QList<QWidget *> &entering)

@@ -43,7 +43,6 @@ public:
 private:
     void setRoleFilter(std::optional<TabRole> role);
     void redraw();
-    void orderFocus();
     void animateRows(const QList<QWidget *> &entering);
 
     AppStore &m_store;

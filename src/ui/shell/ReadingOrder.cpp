@@ -1,11 +1,10 @@
-#include "ui/screens/common/ReadingOrder.h"
-
-#include "ui/screens/common/ScreenParts.h"
+#include "ui/shell/ReadingOrder.h"
 
 #include <QLayout>
-#include <QList>
 #include <QScrollArea>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -18,12 +17,21 @@ void collect(QWidget *widget, QList<QWidget *> &controls, QWidget *root)
     // Sheets and menus are windows of their own, with their own order; the root may be a window.
     if (widget->isWindow() && widget != root)
         return;
-    if (widget->focusPolicy() & Qt::TabFocus)
+    const bool stop = widget->focusPolicy() & Qt::TabFocus;
+    if (stop)
         controls.append(widget);
-    if (auto *scroll = qobject_cast<QScrollArea *>(widget); scroll && scroll->widget())
+    if (auto *scroll = qobject_cast<QScrollArea *>(widget); scroll && scroll->widget()) {
         collect(scroll->widget(), controls, root);
-    else if (widget->layout())
+    } else if (widget->layout()) {
         collect(widget->layout(), controls, root);
+    } else if (!stop) {
+        // Children placed by hand (rows of a list that makes only what is in view) read by place.
+        QList<QWidget *> children = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        std::stable_sort(children.begin(), children.end(),
+            [](const QWidget *a, const QWidget *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+        for (QWidget *child : children)
+            collect(child, controls, root);
+    }
 }
 
 void collect(QLayout *layout, QList<QWidget *> &controls, QWidget *root)
@@ -39,13 +47,16 @@ void collect(QLayout *layout, QList<QWidget *> &controls, QWidget *root)
 
 } // namespace
 
-void chainTabOrderByLayout(QWidget *root)
+QList<QWidget *> tabStopsInReadingOrder(QWidget *root)
 {
     QList<QWidget *> controls;
     collect(root, controls, root);
-    // The root itself (a scroll area) is not a stop of its own.
-    controls.removeAll(root);
-    chainTabOrder(controls);
+    return controls;
+}
+
+bool takesTabFocus(const QWidget *widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(widget->window());
 }
 
 } // namespace Quorvel
