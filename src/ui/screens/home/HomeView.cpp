@@ -134,7 +134,7 @@ void HomeView::refresh()
 
     // The advice is the store's, drawn from the same counters the analytics card shows: the
     // library is read once for both.
-    const QuorvelLocalInsights insights = LocalInsightsService::analyze(state, now);
+    const QuorvelLocalInsights insights = LocalInsightsService::analyze(state, now, &m_tabFigures);
     m_analytics->showInsights(insights);
     m_assistant->showAdvice(LocalRecommendationService::recommendations(state, insights));
 
