@@ -2,41 +2,19 @@
 // has painted once, the memory it takes while shown and what is left once it is closed, and one
 // store change with the screen open (p50 and p99). Each case reads its own library.
 
-#include "BenchHome.h"
 #include "LargeLibrary.h"
 #include "PaintWait.h"
+#include "ScreenBench.h"
 
-#include "core/AppStore.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
-#include "storage/StateRepository.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
 #include "ui/screens/session/SessionView.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
-#include <memory>
-#include <vector>
 
 using namespace Quorvel;
 
 namespace {
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
 
 // Bytes the allocator has handed out and not had back.
 double heapMegabytes()
@@ -69,39 +47,23 @@ PersistedState sessionLibrary(const Case &shape)
 
 int main(int argc, char **argv)
 {
-    const Bench::BenchHome home;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuorvelFontRegistration::registerBundledFonts();
-
-    Preferences preferences;
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    theme.applyTo(app);
-    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
+    Bench::ScreenBench bench(argc, argv);
 
     constexpr double megabytesPer1000Target = 50;
     constexpr double leftAfterCloseTarget = 2;
     const Case cases[] = { { 1000, 100, 100 }, { 5000, 100, 300 }, { 5010, 500, 300 } };
     for (const Case &shape : cases) {
         JSONStateRepository::create().save(sessionLibrary(shape));
-        AppStoreServices services;
-        services.preferences = &preferences;
-        services.clock = &clock;
-        services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
-        AppStore store(std::move(services));
-        // Brackets around the screen's own handler: Qt calls a signal's slots in the order they
-        // were connected, so the first sees the change come in and the last the screen done.
+        // Brackets around the screen's own handler: the store restarts span as a change comes in,
+        // and a slot connected after the screen's reads it once the screen is done.
         QElapsedTimer span;
         std::vector<double> changes;
-        QObject::connect(&store, &AppStore::stateChanged, &store, [&] { span.start(); });
-        store.bootstrap();
-        QCoreApplication::processEvents();
+        const std::unique_ptr<AppStore> owned = bench.store(span);
+        AppStore &store = *owned;
 
         const auto open = [&] {
             auto view = std::make_unique<SessionView>(store);
-            theme.attach(view.get());
+            bench.theme.attach(view.get());
             view->resize(1000, 800);
             view->show();
             // The page covers the scroll area and its viewport: its paint is the screen's first frame.
@@ -147,7 +109,7 @@ int main(int argc, char **argv)
         std::printf("  left after closing: %.1f MB (target < %.0f MB): %s\n", leftMb, leftAfterCloseTarget,
             leftMb < leftAfterCloseTarget ? "met" : "MISSED");
         std::printf("  one role change with the screen open (%zu changes): p50 %.2f ms, p99 %.2f ms\n", changes.size(),
-            percentile(changes, 0.5), percentile(changes, 0.99));
+            Bench::percentile(changes, 0.5), Bench::percentile(changes, 0.99));
         std::fflush(stdout);
     }
     return 0;
