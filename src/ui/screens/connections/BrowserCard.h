@@ -1,6 +1,5 @@
 #pragma once
 
-#include "connectors/AutomationPermissionStatus.h"
 #include "model/Records.h"
 #include "ui/design/SurfaceCard.h"
 
@@ -9,7 +8,6 @@ class QHBoxLayout;
 namespace Quorvel {
 
 class BrandIconView;
-class ElidedLabel;
 class QuorvelButton;
 class StatusPill;
 class TokenLabel;
@@ -23,7 +21,7 @@ class BrowserCard : public SurfaceCard {
 public:
     explicit BrowserCard(QWidget *parent = nullptr);
 
-    void present(const BrowserConnection &connection, AutomationPermissionStatus permission);
+    void present(const BrowserConnection &connection);
     BrowserKind kind() const { return m_connection.kind; }
     QuorvelButton *useButton() const { return m_use; }
     QuorvelButton *connectButton() const { return m_install; }
@@ -35,11 +33,12 @@ Q_SIGNALS:
 private:
     BrowserConnection m_connection;
     bool m_presented = false;
-    QHBoxLayout *m_row;
+    // The logo, then the name and version lines.
+    QHBoxLayout *m_identityRow;
     BrandIconView *m_icon = nullptr;
     TokenLabel *m_name;
     StatusPill *m_selected;
-    ElidedLabel *m_version;
+    TokenLabel *m_version;
     StatusPill *m_hostPill;
     StatusPill *m_extensionPill;
     QuorvelButton *m_use;

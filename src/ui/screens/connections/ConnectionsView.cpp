@@ -1,6 +1,7 @@
 #include "ui/screens/connections/ConnectionsView.h"
 
 #include "core/AppStore.h"
+#include "model/Enums.h"
 #include "ui/screens/connections/BrowserCard.h"
 #include "ui/screens/connections/ConnectorDiagnosticsCard.h"
 
@@ -8,7 +9,7 @@ namespace Quorvel {
 
 ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
     : FeaturePage(QStringLiteral("Подключения браузеров"),
-        QStringLiteral("Quorvel автоматически следует за Safari, Firefox и браузерами Chromium."), parent)
+        QStringLiteral("Quorvel автоматически следует за Firefox и браузерами Chromium."), parent)
     , m_store(store)
     , m_cardList(new QVBoxLayout)
     , m_cards(m_cardList,
@@ -35,11 +36,16 @@ ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
 void ConnectionsView::redraw()
 {
     const QList<BrowserConnection> &connections = m_store.connections();
-    const AutomationPermissionStatus permission = m_store.automationPermissionStatus();
+    // Browsers that have no Linux build get no card.
+    QList<const BrowserConnection *> shown;
     QList<int> keys;
-    for (const BrowserConnection &connection : connections)
+    for (const BrowserConnection &connection : connections) {
+        if (!existsOnLinux(connection.kind))
+            continue;
+        shown.append(&connection);
         keys.append(int(connection.kind));
-    m_cards.sync(keys, [&](BrowserCard *card, qsizetype at) { card->present(connections[at], permission); });
+    }
+    m_cards.sync(keys, [&](BrowserCard *card, qsizetype at) { card->present(*shown[at]); });
 }
 
 } // namespace Quorvel

@@ -24,6 +24,8 @@ HistoryView::HistoryView(AppStore &store, Clock &clock, QWidget *parent)
     , m_rows(m_card->contentLayout(), [this] { return makeRow(); })
 {
     m_card->setAccessibleName(QStringLiteral("Журнал событий"));
+    // An empty journal still shows its card, as tall as one row (20 + a 34 tile + 20), not a line.
+    m_card->setMinimumHeight(74);
     contentLayout()->addWidget(m_card);
     reload();
     connect(&m_store, &AppStore::stateChanged, this, &HistoryView::reload);

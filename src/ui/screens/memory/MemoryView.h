@@ -75,7 +75,6 @@ private:
     QString m_powerSymbol;
     TokenLabel *m_powerTitle;
     StatusPill *m_connectorPill = nullptr;
-    bool m_drawnConnected = false;
     QList<MetricCard *> m_figures;
     QVBoxLayout *m_rowList;
     KeyedRows<QUuid, MemoryTabRow, QVBoxLayout> m_rows;
