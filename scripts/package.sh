@@ -33,7 +33,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 mapfile -t names < <(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/^ *//; s/ *$//' | grep -v '^$')
 for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6dbus6 libqt6svg6 \
     libssl3 libsecret-1-0 libxcb1 libstdc++6 libc6 qt6-translations-l10n xdg-utils hicolor-icon-theme; do
-    printf '%s\n' "${names[@]}" | grep -qx "$needed" || fail "Depends lacks $needed: $depends"
+    # Not through a pipe: grep -q leaves at its first match, and under pipefail the writer it left
+    # behind (killed by SIGPIPE) would fail the check at random.
+    grep -qx -- "$needed" <<<"$(printf '%s\n' "${names[@]}")" || fail "Depends lacks $needed: $depends"
 done
 for name in "${names[@]}"; do
     if [[ $name == *-dev || $name == *-dev-* || $name == build-essential || $name == cmake ]]; then
