@@ -12,6 +12,22 @@
 
 Q_LOGGING_CATEGORY(lcPreferencesFile, "quorvel.preferences")
 
+namespace {
+
+// One thread of its own for the writes: a write waits for the disk, which the shared pool's
+// threads, doing short work for Qt itself, should not.
+QThreadPool *writerPool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return pool;
+}
+
+} // namespace
+
 namespace Quorvel {
 
 std::shared_ptr<PreferencesFile> PreferencesFile::open(const QString &path)
@@ -35,6 +51,7 @@ PreferencesFile::PreferencesFile(const QString &path)
     m_delay.setSingleShot(true);
     m_delay.setInterval(writeDelay);
     connect(&m_delay, &QTimer::timeout, this, &PreferencesFile::startWrite);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &PreferencesFile::waitForRunningWrite);
     // The last values reach the file when the application quits, not a moment later.
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &PreferencesFile::flush);
@@ -112,24 +129,15 @@ void PreferencesFile::startWrite()
     for (const QString &key : keys)
         m_snapshot.insert(key, m_settings.value(key));
     m_writing = std::exchange(m_pending, {});
-    const quint64 generation = ++m_generation;
 
     auto promise = std::make_shared<QPromise<bool>>();
     m_running = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([this, promise, generation, path = m_path, changes = m_writing] {
-        const bool succeeded = writeFile(path, changes);
-        promise->addResult(succeeded);
-        // Posted before the promise finishes: a destructor waiting for it finds the call queued
-        // and drops it with the object. A flush may have taken the result in the meantime, and
-        // started the next write: the call then leaves that one alone.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation] {
-                if (generation == m_generation)
-                    waitForRunningWrite();
-            },
-            Qt::QueuedConnection);
+    // The watcher reports back on this thread once the write has ended; the worker itself never
+    // touches this object, which may be gone by then.
+    m_watcher.setFuture(m_running);
+    writerPool()->start([promise, path = m_path, changes = m_writing] {
+        promise->addResult(writeFile(path, changes));
         promise->finish();
     });
 }

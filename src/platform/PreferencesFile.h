@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QSettings>
@@ -76,8 +77,7 @@ private:
     Changes m_writing;
     Changes m_snapshot;
     QFuture<bool> m_running;
-    // Counts the writes handed to a worker.
-    quint64 m_generation = 0;
+    QFutureWatcher<bool> m_watcher;
     QTimer m_delay;
     bool m_lastWriteSucceeded = true;
     quint64 m_fileWrites = 0;

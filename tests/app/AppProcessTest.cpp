@@ -194,7 +194,8 @@ TEST(Intents, APreferencesFileThatCannotBeWrittenIsReportedWithExitOne)
     ASSERT_TRUE(QDir().mkpath(XdgPaths::preferencesFile()));
     const ProgramRun run = quorvel({ QStringLiteral("--intent"), QStringLiteral("pause") });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Не удалось записать настройки Quorvel: ") + XdgPaths::preferencesFile()))
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("Не удалось записать настройки Quorvel: ") + XdgPaths::preferencesFile()))
         << qPrintable(run.err);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_FALSE(instanceAnswers());
