@@ -167,6 +167,15 @@ TEST(X11WindowSystem, FollowsTheFrontBrowserWindowAndItsActivation)
     windows.activate(browser.id());
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->id == browser.id(); }, 5000));
+
+    // Moving it changes no active window or stacking, yet is announced, and its new frame read.
+    EXPECT_TRUE(windows.reportsWindowFrames());
+    QSignalSpy framesChanged(&windows, &WindowSystem::windowFramesChanged);
+    ASSERT_TRUE(tool(QStringLiteral("xdotool"),
+        { QStringLiteral("windowmove"), QStringLiteral("--sync"), browser.idText(), QStringLiteral("300"),
+            QStringLiteral("150") }));
+    EXPECT_TRUE(framesChanged.wait(5000));
+    EXPECT_EQ(windows.frontWindowOf(*active, QSize(420, 300))->frame, browser.expectedFrame());
 }
 
 TEST(X11WindowSystem, AWindowWithoutAProcessIDIsKnownByItsClass)
