@@ -8,6 +8,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -386,6 +387,10 @@ private:
     void consumePendingIntent();
     void registerHotKeys();
     void onConnectionFlagsChanged();
+    // A plan the browser applied after its switch had given up waiting: the library kept its
+    // mode, so the browser is taken back as well.
+    void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
+    QCoro::Task<> rollBackLateTransaction(QString transactionID);
 
     // Publishing.
     void setState(PersistedState state);

@@ -245,6 +245,11 @@ void AppStore::consumePendingIntent()
         m_state.modes.cbegin(), m_state.modes.cend(), [&](const WorkMode &mode) { return mode.id == *modeID; });
     if (!known)
         return;
+    // The switch would refuse the request while another runs, or call the browser missing before
+    // discovery has answered: it waits in the preferences, and the end of that switch or the first
+    // discovery takes it up.
+    if (m_switchingBrowser || m_refreshShown == 0)
+        return;
     m_preferences.remove(PreferenceKeys::pendingIntentModeID);
     switchModeFromBrowserToolbar(*modeID);
 }

@@ -211,12 +211,45 @@ TEST(Intents, AnUnreadableLibraryIsReportedWithExitOne)
     file.seek(0);
     file.write(bytes);
     file.close();
+    const QByteArray before = preferencesFileBytes();
     for (const QStringList &arguments : { QStringList { QStringLiteral("list-modes") },
-             QStringList { QStringLiteral("switch"), QUuid::createUuid().toString() } }) {
+             QStringList { QStringLiteral("switch"), QUuid::createUuid().toString() },
+             QStringList { QStringLiteral("continue") } }) {
         const ProgramRun run = quorvel(QStringList { QStringLiteral("--intent") } + arguments);
         EXPECT_EQ(run.exitCode, 1) << qPrintable(arguments.join(u' '));
-        EXPECT_FALSE(run.err.isEmpty());
+        // The log of the key store may come first; the message is a line of its own, the cause after it.
+        const QStringList lines = run.err.split(u'\n');
+        const qsizetype at = lines.indexOf(
+            QStringLiteral("Не удалось прочитать локальные данные Quorvel. Исходный файл сохранён без изменений."));
+        EXPECT_GE(at, 0) << qPrintable(run.err);
+        EXPECT_FALSE(lines.value(at + 1).isEmpty()) << qPrintable(run.err);
+        EXPECT_EQ(preferencesFileBytes(), before) << qPrintable(arguments.join(u' '));
     }
+}
+
+// Names are printed with their control characters escaped, so a name cannot drive the terminal;
+// the list stays JSON that gives the names back unchanged.
+TEST(Intents, ControlCharactersInNamesReachTheTerminalEscaped)
+{
+    const QString name = QStringLiteral("Работа\x1b[2J") + QChar(0x9b) + QStringLiteral("31m\a");
+    PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc(), name);
+    writeSealedState(library);
+    const auto hasControl = [](const QString &text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    };
+
+    const ProgramRun list = quorvel({ QStringLiteral("--intent"), QStringLiteral("list-modes") });
+    ASSERT_EQ(list.exitCode, 0) << qPrintable(list.err);
+    EXPECT_FALSE(hasControl(list.out));
+    const QJsonArray modes = QJsonDocument::fromJson(list.out.toUtf8()).object().value("modes").toArray();
+    ASSERT_EQ(modes.size(), 2);
+    EXPECT_EQ(modes[0].toObject().value("name").toString(), name);
+
+    Instance running; // takes the request, so that none is started
+    ASSERT_TRUE(running.answers());
+    const ProgramRun resumed = quorvel({ QStringLiteral("--intent"), QStringLiteral("continue") });
+    EXPECT_EQ(resumed.exitCode, 0) << qPrintable(resumed.err);
+    EXPECT_EQ(resumed.out, QStringLiteral("Возвращаю режим «Работа\\u001b[2J\\u009b31m\\u0007»."));
 }
 
 TEST(ApplicationInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)

@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 
 #include <qcoro/qcorotask.h>
 
@@ -142,8 +143,12 @@ struct StoreHarness {
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
     QSet<BrowserKind> manifests;
+    // The versions discovery reports, by browser; none for the others.
+    QHash<BrowserKind, QString> versions;
     // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
     bool discoversOnPath = false;
+    // Set: each discovery from the table waits for a permit of its own before it answers.
+    std::shared_ptr<QSemaphore> discoveryGate;
     // The real autostart entry when left empty.
     LaunchAtLogin *launchAtLogin = nullptr;
 
@@ -166,7 +171,10 @@ struct StoreHarness {
         services.filePanels = filePanels;
         services.launchAtLogin = launchAtLogin;
         if (!discoversOnPath) {
-            services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
+            services.discoverBrowsers = [installed = installed, manifests = manifests, versions = versions,
+                                            gate = discoveryGate](BrowserKind selected) {
+                if (gate)
+                    gate->acquire();
                 QList<BrowserConnection> found;
                 for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
                     BrowserConnection connection;
@@ -174,6 +182,8 @@ struct StoreHarness {
                     connection.isSelected = kind.value == selected;
                     connection.isInstalled = installed.contains(kind.value);
                     connection.nativeHostConnected = manifests.contains(kind.value);
+                    if (versions.contains(kind.value))
+                        connection.version = versions.value(kind.value);
                     found.append(connection);
                 }
                 return found;

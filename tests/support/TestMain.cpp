@@ -36,6 +36,22 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libsecret-1\n";
 }
 
+namespace {
+
+// Calls queued while a test's objects went away are delivered before the next test: a coroutine
+// that the teardown woke (a request failed because its bridge was destroyed) finishes and frees
+// itself instead of waiting for an event loop that never comes. One that nobody wakes still shows
+// as a leak.
+class DeliverQueuedCalls final : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo &) override
+    {
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::sendPostedEvents();
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Removed again when the program ends, listing the tests (CTest's discovery) included.
@@ -71,5 +87,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 #endif
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new DeliverQueuedCalls);
     return RUN_ALL_TESTS();
 }
