@@ -113,6 +113,18 @@ std::optional<ModeEntity> activeEntity(const std::optional<PersistedState> &libr
     return std::nullopt;
 }
 
+// Leaves a request in the preferences file, where the running application reads it. False, after
+// a line on standard error, when the file could not be written.
+template<typename T, typename Value> bool leaveRequest(const PreferenceKey<T> &key, const Value &value)
+{
+    Preferences preferences;
+    preferences.setValue(key, value);
+    if (preferences.flush())
+        return true;
+    say(stderr, QStringLiteral("Не удалось записать настройки Quorvel: ") + preferences.filePath());
+    return false;
+}
+
 // Tells the running application to act on the preferences; starts it when none answers.
 void notify(bool startWhenNone)
 {
@@ -155,8 +167,8 @@ int switchMode(const QString &argument)
     for (const ModeEntity &mode : modes(library.state)) {
         if (mode.id != wanted)
             continue;
-        Preferences preferences;
-        preferences.setValue(PreferenceKeys::pendingIntentModeID, mode.id);
+        if (!leaveRequest(PreferenceKeys::pendingIntentModeID, mode.id))
+            return refused;
         notify(true);
         say(stdout, QStringLiteral("Открываю режим «") + mode.name + QStringLiteral("»."));
         return succeeded;
@@ -176,8 +188,8 @@ int continueWork()
         say(stderr, QStringLiteral("Сначала завершите настройку Quorvel."));
         return refused;
     }
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::pendingIntentModeID, active->id);
+    if (!leaveRequest(PreferenceKeys::pendingIntentModeID, active->id))
+        return refused;
     notify(true);
     say(stdout, QStringLiteral("Возвращаю режим «") + active->name + QStringLiteral("»."));
     return succeeded;
@@ -185,8 +197,8 @@ int continueWork()
 
 int pause()
 {
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::managementPaused, true);
+    if (!leaveRequest(PreferenceKeys::managementPaused, true))
+        return refused;
     notify(false);
     say(stdout, QStringLiteral("Автоматическое управление Quorvel приостановлено."));
     return succeeded;

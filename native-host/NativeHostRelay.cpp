@@ -2,6 +2,7 @@
 
 #include "connectors/NativeFrame.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -38,6 +39,14 @@ void setNonBlocking(int fd)
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
+// A pipe holds 64 KiB by default, so a 1 MiB frame would cost sixteen wake-ups on each side of it;
+// a larger pipe (up to what the system allows an ordinary user) takes a large frame in a few. A
+// descriptor that is not a pipe, or a system that refuses, keeps what it has.
+void enlargePipe(int fd)
+{
+    ::fcntl(fd, F_SETPIPE_SZ, int(laneHighWater));
+}
+
 } // namespace
 
 char *NativeHostRelay::Lane::space(std::size_t size)
@@ -69,6 +78,16 @@ NativeHostRelay::Lane::Cut NativeHostRelay::Lane::cut(bool emptyEnds)
         ready += NativeFrame::headerLength + length;
     }
     return Cut::more;
+}
+
+std::size_t NativeHostRelay::Lane::wanted() const
+{
+    // A large frame is read in as few calls as the descriptor allows.
+    if (end - ready < NativeFrame::headerLength)
+        return readChunk;
+    const std::size_t frame = NativeFrame::headerLength
+        + std::min<std::size_t>(NativeFrame::readLength(buffer.data() + ready), NativeFrame::maximumPayloadLength);
+    return std::max(readChunk, frame - (end - ready));
 }
 
 void NativeHostRelay::Lane::append(std::string_view bytes)
@@ -128,6 +147,8 @@ int NativeHostRelay::run(std::string_view hello)
         return hostFailed;
     setNonBlocking(m_input);
     setNonBlocking(m_output);
+    enlargePipe(m_input);
+    enlargePipe(m_output);
 
     // The hello goes first, before any byte of the browser; the application answers a wrong one by
     // closing the connection, which ends the host.
@@ -185,7 +206,8 @@ int NativeHostRelay::run(std::string_view hello)
 
 int NativeHostRelay::readInput()
 {
-    const ssize_t got = ::read(m_input, m_toSocket.space(readChunk), readChunk);
+    const std::size_t wanted = m_toSocket.wanted();
+    const ssize_t got = ::read(m_input, m_toSocket.space(wanted), wanted);
     if (got < 0)
         return errno == EAGAIN || errno == EINTR ? -1 : hostEnded;
     if (got == 0)
@@ -205,7 +227,8 @@ int NativeHostRelay::readInput()
 
 int NativeHostRelay::readSocket()
 {
-    const ssize_t got = ::recv(m_socket, m_toOutput.space(readChunk), readChunk, 0);
+    const std::size_t wanted = m_toOutput.wanted();
+    const ssize_t got = ::recv(m_socket, m_toOutput.space(wanted), wanted, 0);
     if (got < 0)
         return errno == EAGAIN || errno == EINTR ? -1 : hostEnded;
     if (got == 0)

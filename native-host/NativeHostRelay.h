@@ -50,6 +50,8 @@ private:
         char *space(std::size_t size);
         // Moves `ready` over every complete frame; stops at an empty frame when emptyEnds.
         Cut cut(bool emptyEnds);
+        // How much to read next: the rest of the frame under way, and at least a chunk.
+        std::size_t wanted() const;
         void append(std::string_view bytes);
     };
 

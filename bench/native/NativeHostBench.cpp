@@ -3,7 +3,8 @@
 // peer (this program, as the application) and a pipe peer (this program, as the browser). A plain
 // byte copier runs the same loops in the same run as the baseline.
 //
-// Targets: throughput at least half the baseline's, median round trip within twice the baseline's.
+// Targets: throughput at least 0.9 of the baseline's, median round trip within 1.2 times the
+// baseline's.
 
 #include "connectors/NativeFrame.h"
 
@@ -284,8 +285,8 @@ int main(int argc, char **argv)
     const double throughputRatio = std::min(hostFigures.toBrowserMBps / baselineFigures.toBrowserMBps,
         hostFigures.toApplicationMBps / baselineFigures.toApplicationMBps);
     const double latencyRatio = hostFigures.p50Microseconds / baselineFigures.p50Microseconds;
-    const bool met = throughputRatio >= 0.5 && latencyRatio <= 2.0;
-    std::printf("throughput %.2fx of baseline (target >= 0.50), p50 round trip %.2fx (target <= 2.00): %s\n",
+    const bool met = throughputRatio >= 0.9 && latencyRatio <= 1.2;
+    std::printf("throughput %.2fx of baseline (target >= 0.90), p50 round trip %.2fx (target <= 1.20): %s\n",
         throughputRatio, latencyRatio, met ? "met" : "MISSED");
     std::printf("host exit status after its input closed: %d\n", hostStatus);
     // A missed target is a finding for the reader, not a failure of the run.

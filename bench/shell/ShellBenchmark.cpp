@@ -1,17 +1,18 @@
 // Cold start of the main window on a large library (first painted loading skeleton, then the first
-// painted working shell once the library is read)
-// against a bare QMainWindow shown and painted in the same run, and the time of one keystroke in
-// the command palette (filter and relayout of the list), as p50 and p99.
+// painted working shell once the library is read on a worker thread, as the application reads it)
+// against a bare QMainWindow shown and painted in the same run; the longest stall of the main
+// thread while the library is read and handed over (target below 50 ms); and the time of one
+// keystroke in the command palette (filter and relayout of the list), as p50 and p99.
 
 #include "BenchHome.h"
-#include "PaintWait.h"
 #include "LargeLibrary.h"
+#include "PaintWait.h"
 
 #include "core/AppStore.h"
+#include "core/UpdateService.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SystemAppearance.h"
-#include "core/UpdateService.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
 #include "storage/StateRepository.h"
@@ -25,9 +26,11 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace Quorvel;
@@ -40,6 +43,48 @@ double showAndPaint(QWidget &window, QElapsedTimer &clock)
     Bench::waitForPaint(window);
     return clock.nsecsElapsed() / 1e6;
 }
+
+// The longest time the main thread went without turning its event loop, from a timer that asks
+// to run every millisecond: as wall time, and as the main thread's own CPU time in that gap, which
+// a machine busy with other work does not lengthen.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double cpu = threadCpuMs();
+            m_longestMs = std::max(m_longestMs, m_sinceLast.nsecsElapsed() / 1e6);
+            m_longestCpuMs = std::max(m_longestCpuMs, cpu - m_cpuAtLast);
+            m_sinceLast.restart();
+            m_cpuAtLast = cpu;
+        });
+    }
+    void start()
+    {
+        m_sinceLast.start();
+        m_cpuAtLast = threadCpuMs();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double longestMs() const { return m_longestMs; }
+    double longestCpuMs() const { return m_longestCpuMs; }
+
+private:
+    static double threadCpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    double m_cpuAtLast = 0;
+    double m_longestMs = 0;
+    double m_longestCpuMs = 0;
+};
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -77,12 +122,17 @@ int main(int argc, char **argv)
     UpdateService updates;
     MainWindow window(store, preferences, updates, Clock::system());
     theme.attach(&window);
-    // The application shows the loading skeleton first and reads the library at the next turn of
-    // the event loop; both moments are timed.
+    // The application shows the loading skeleton first and reads the library on a worker thread
+    // meanwhile; both moments are timed, and the main thread's stalls until the shell has painted.
     const double loadingMs = showAndPaint(window, clock);
-    window.hide();
-    store.bootstrap();
+    StallWatch stalls;
+    stalls.start();
+    store.bootstrapInBackground();
+    while (!store.isBootstrapped())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double shellMs = showAndPaint(window, clock);
+    stalls.stop();
+    const double stallMs = stalls.longestCpuMs();
 
     store.setCommandPalettePresented(true);
     QCoreApplication::processEvents();
@@ -104,6 +154,10 @@ int main(int argc, char **argv)
         loadingMs, bareMs, loadingMs / bareMs);
     std::printf("cold start to the first painted working shell (library read): %.1f ms (ratio %.2f)\n", shellMs,
         shellMs / bareMs);
+    constexpr double stallTargetMs = 50;
+    std::printf("longest main-thread stall while the library is read and handed over: %.1f ms of its CPU time"
+                " (%.1f ms of wall time; target < %.0f ms: %s)\n",
+        stallMs, stalls.longestMs(), stallTargetMs, stallMs < stallTargetMs ? "met" : "MISSED");
     std::printf("palette keystroke on %lld commands: p50 %.2f ms, p99 %.2f ms (target p50 < 16 ms)\n",
         qlonglong(window.shell()->commandPalette()->filtered().size()), percentile(keystrokes, 0.5),
         percentile(keystrokes, 0.99));

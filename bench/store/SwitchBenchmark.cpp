@@ -4,7 +4,10 @@
 // loopback round trips and the save. The save is timed inside the repository and reported apart;
 // the store's own work is the rest. Run once with the real, sealed and flushed state file, once
 // with a repository that only encodes and keeps the bytes. Target: the store's own work without
-// the save under 5 ms at the median.
+// the save under 5 ms at the median. So that a slower machine does not read as a regression, the
+// same run also states the own work against the save of the same library, switch by switch
+// (median of the ratios): target at most 1.0 against the sealed, flushed save, that is a switch
+// costs the store no more than writing the library it switches.
 
 #include "BenchHome.h"
 #include "connectors/NativeFrame.h"
@@ -290,6 +293,7 @@ int main(int argc, char **argv)
     std::printf(
         "bench_switch: %d switches between two modes of %d tabs through the real bridge\n", switches, tabsPerMode);
     bool met = true;
+    bool ratioMet = true;
     for (const bool real : { true, false }) {
         const std::optional<Figures> figures = run(real);
         if (!figures) {
@@ -297,14 +301,25 @@ int main(int argc, char **argv)
             return 1;
         }
         std::vector<double> own;
-        for (std::size_t i = 0; i < figures->total.size(); ++i)
+        std::vector<double> againstSave;
+        for (std::size_t i = 0; i < figures->total.size(); ++i) {
             own.push_back(figures->total[i] - figures->save[i]);
+            againstSave.push_back(own.back() / figures->save[i]);
+        }
         std::printf("  %-28s trigger to commit p50 %6.2f ms  p99 %6.2f ms;  save p50 %6.2f ms;  own work p50 %5.2f ms"
                     "  p99 %5.2f ms\n",
             real ? "sealed, flushed state file" : "bytes kept in memory", percentile(figures->total, 0.5),
             percentile(figures->total, 0.99), percentile(figures->save, 0.5), percentile(own, 0.5),
             percentile(own, 0.99));
         met = met && percentile(own, 0.5) < 5.0;
+        const double ratio = percentile(againstSave, 0.5);
+        if (real) {
+            ratioMet = ratio <= 1.0;
+            std::printf("  %-28s own work / the save of the same library, p50 %.2fx (target <= 1.0x: %s)\n", "", ratio,
+                ratioMet ? "met" : "MISSED");
+        } else {
+            std::printf("  %-28s own work / encoding the same library, p50 %.2fx\n", "", ratio);
+        }
     }
     std::printf("  own work without the save, p50 (target < 5 ms): %s\n", met ? "met" : "MISSED");
     return 0;

@@ -1,9 +1,10 @@
-// The floating toolbar's cost, on a private X desktop (Xvfb and openbox) with a stand-in browser
-// window (xmessage given Chromium's class) in front and still:
-// - idle CPU of the running application (the Quorvel program beside this one) over 30 s, the
-//   pointer outside the strip, then again pinned and revealed; from /proc/<pid>/stat; target below
-//   0.5 % of one core each;
-// - the same with the toolbar switched off, for comparison;
+// The floating toolbar's cost and the application's at rest, on a private X desktop (Xvfb and
+// openbox) with a stand-in browser window (xmessage given Chromium's class) in front and still:
+// - idle CPU of the running application (the Quorvel program beside this one, onboarded, its main
+//   window closed to the tray as a user leaves it) over 60 s, from /proc/<pid>/stat (user and
+//   system time of all its threads): with the toolbar switched off (target below 0.2 % of one
+//   core), with the toolbar on and the pointer outside the strip, and pinned and revealed (target
+//   below 0.5 % each);
 // - in this process, a tracking update's p50 cost (window list, pointer, placement) and the window
 //   list queries per second while idle.
 
@@ -39,7 +40,9 @@ using namespace Quorvel;
 
 namespace {
 
-constexpr double targetPercent = 0.5;
+constexpr double toolbarTargetPercent = 0.5;
+constexpr double restTargetPercent = 0.2;
+constexpr int measuredSeconds = 60;
 
 void wait(int milliseconds)
 {
@@ -145,11 +148,13 @@ double percentile(std::vector<double> values, double fraction)
 }
 
 // The application, started over the prepared home, measured after it has settled.
-double applicationIdlePercent(const QString &program, bool pinned, bool toolbarEnabled = true)
+double applicationIdlePercent(const QString &program, const QString &browserID, bool pinned, bool toolbarEnabled = true)
 {
     Preferences preferences;
     preferences.setValue(PreferenceKeys::toolbarPinned, pinned);
     preferences.setValue(PreferenceKeys::toolbarEnabled, toolbarEnabled);
+    // The application reads them from the file.
+    preferences.flush();
     QProcess application;
     application.setProgram(program);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -160,12 +165,24 @@ double applicationIdlePercent(const QString &program, bool pinned, bool toolbarE
     application.start();
     if (!application.waitForStarted(10000))
         return -1;
-    wait(8000);
     const qint64 pid = application.processId();
+    // Its main window is shown at start; the user closes it to the tray, which gives the
+    // keyboard back to the browser.
+    QString shown;
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(pid) },
+        &shown);
+    wait(3000);
+    for (const QString &window : shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        run(QStringLiteral("wmctrl"), { QStringLiteral("-i"), QStringLiteral("-c"), window });
+    run(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), browserID });
+    run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("20"), QStringLiteral("20") });
+    wait(5000);
     const double before = cpuSeconds(pid);
     QElapsedTimer elapsed;
     elapsed.start();
-    wait(30000);
+    wait(measuredSeconds * 1000);
     const double used = cpuSeconds(pid) - before;
     const double seconds = elapsed.nsecsElapsed() / 1e9;
     application.terminate();
@@ -184,7 +201,7 @@ int main(int argc, char **argv)
         qputenv(variable, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(variable)));
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("WAYLAND_DISPLAY");
-    for (const char *tool : { "Xvfb", "openbox", "xmessage", "xdotool", "xprop" }) {
+    for (const char *tool : { "Xvfb", "openbox", "xmessage", "xdotool", "xprop", "wmctrl" }) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             std::printf("toolbar benchmark: %s is missing (scripts/setup.sh installs it)\n", tool);
             return 1;
@@ -203,6 +220,7 @@ int main(int argc, char **argv)
     JSONStateRepository::create().save(library);
     Preferences preferences;
     preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    preferences.flush();
 
     // In this process: the cost of one tracking update and the window-list rate.
     {
@@ -239,15 +257,15 @@ int main(int argc, char **argv)
         std::printf("toolbar benchmark: %s is missing\n", qPrintable(program));
         return 1;
     }
-    // What the rest of the application costs at rest, for comparison.
-    std::printf("idle CPU of the application with the toolbar switched off: %.2f %% of one core\n",
-        applicationIdlePercent(program, false, false));
-    for (const bool pinned : { false, true }) {
-        const double percent = applicationIdlePercent(program, pinned);
-        std::printf("idle CPU of the application, browser in front and still, %s: %.2f %% of one core"
+    const auto report = [](const char *what, double percent, double target) {
+        std::printf("idle CPU of the application over %d s, main window closed, %s: %.2f %% of one core"
                     " (target < %.1f %%: %s)\n",
-            pinned ? "panel pinned and revealed" : "pointer outside the strip", percent, targetPercent,
-            percent >= 0 && percent < targetPercent ? "met" : "MISSED");
-    }
+            measuredSeconds, what, percent, target, percent >= 0 && percent < target ? "met" : "MISSED");
+    };
+    report("toolbar switched off", applicationIdlePercent(program, desktop.browserID, false, false), restTargetPercent);
+    report("browser in front and still, pointer outside the strip",
+        applicationIdlePercent(program, desktop.browserID, false), toolbarTargetPercent);
+    report("browser in front and still, panel pinned and revealed",
+        applicationIdlePercent(program, desktop.browserID, true), toolbarTargetPercent);
     return 0;
 }

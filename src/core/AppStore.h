@@ -6,6 +6,7 @@
 #include "connectors/ChromeConnectorInstaller.h"
 #include "model/Records.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -367,7 +368,15 @@ private:
     // Start-up.
     struct StartupReading;
     static StartupReading readAtStartup(StateRepository &repository, EncryptedICloudSyncService *syncCopy);
-    void finishBootstrap(StartupReading reading);
+    void finishBootstrap(StartupReading reading, bool saveOnWorker = false);
+    // The save that follows the start-up reading, with the file written by a worker so the shell
+    // keeps drawing; a later save waits for it (waitForStartupSave()), so the file never goes back
+    // to an older library.
+    QCoro::Task<> saveAfterStartup();
+    void waitForStartupSave();
+    // The save chain's steps before and after the file is written.
+    void prepareSave();
+    void finishSave();
     void normalizeLoadedState();
     void migrateRussianSeedContentIfNeeded();
     void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading);
@@ -458,6 +467,7 @@ private:
     // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
+    QFuture<void> m_startupSave;
     bool m_persistenceBlocked = false;
     bool m_recoveringBrowserTransactions = false;
     // The transaction of the switch under way; recovery leaves it to that switch.

@@ -88,6 +88,14 @@ bool AppStore::persistImport(std::exception_ptr &failure)
 
 void AppStore::persistThrowing()
 {
+    prepareSave();
+    waitForStartupSave();
+    m_repository->save(m_state);
+    finishSave();
+}
+
+void AppStore::prepareSave()
+{
     // Before the load, the library in memory is the first-run one: saving it would replace the
     // user's.
     if (!m_didBootstrap)
@@ -102,8 +110,10 @@ void AppStore::persistThrowing()
     registerHotKeys();
     stampStateForSync();
     publishState();
+}
 
-    m_repository->save(m_state);
+void AppStore::finishSave()
+{
     publishWidgetSummary();
     if (m_iCloudSyncEnabled)
         saveSyncCopy();

@@ -357,8 +357,10 @@ void AppStore::writeLibraryAndSyncCopy()
     // Stamped only now: a fresh stamp outranks every copy, so the comparison had to see the old one.
     stampStateForSync();
     publishState();
-    if (!m_persistenceBlocked)
+    if (!m_persistenceBlocked) {
+        waitForStartupSave();
         m_repository->save(m_state);
+    }
     m_syncCopy->save(m_state, false);
 }
 

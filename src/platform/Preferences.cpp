@@ -1,13 +1,9 @@
 #include "platform/Preferences.h"
 
+#include "platform/PreferencesFile.h"
 #include "platform/XdgPaths.h"
 
-#include <QFileInfo>
-#include <QLoggingCategory>
-
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcPreferences, "quorvel.preferences")
 
 namespace Quorvel {
 
@@ -73,7 +69,7 @@ template<typename T> StoredPreference<T> classify(const QVariant &raw, std::opti
 
 Preferences::Preferences(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    , m_file(PreferencesFile::open(filePath))
 {
 }
 
@@ -86,14 +82,12 @@ Preferences::~Preferences() = default;
 
 QString Preferences::filePath() const
 {
-    return m_settings->fileName();
+    return m_file->path();
 }
 
 QVariant Preferences::raw(const QString &key) const
 {
-    // Picks up what another process (an intent, the settings of a second instance) wrote.
-    m_settings->sync();
-    return m_settings->value(key);
+    return m_file->value(key);
 }
 
 bool Preferences::value(const PreferenceKey<bool> &key) const
@@ -136,30 +130,36 @@ StoredPreference<QString> Preferences::stored(const PreferenceKey<QStringView> &
     return classify<QString>(raw(key.key()), storedText);
 }
 
+template<typename T> void Preferences::writeKey(const PreferenceKey<T> &key, const QVariant &value)
+{
+    write(key.key(), value);
+    if (key.writtenAtOnce)
+        flush();
+}
+
 void Preferences::setValue(const PreferenceKey<bool> &key, bool value)
 {
-    setBool(key.key(), value);
+    writeKey(key, value);
 }
 
 void Preferences::setValue(const PreferenceKey<qint64> &key, qint64 value)
 {
-    setInteger(key.key(), value);
+    writeKey(key, value);
 }
 
 void Preferences::setValue(const PreferenceKey<double> &key, double value)
 {
-    setDouble(key.key(), value);
+    writeKey(key, value);
 }
 
 void Preferences::setValue(const PreferenceKey<QStringView> &key, const QString &value)
 {
-    setText(key.key(), value);
+    writeKey(key, value);
 }
 
 bool Preferences::contains(const QString &key) const
 {
-    m_settings->sync();
-    return m_settings->contains(key);
+    return m_file->contains(key);
 }
 
 std::optional<bool> Preferences::boolValue(const QString &key) const
@@ -209,28 +209,23 @@ void Preferences::remove(const QString &key)
 
 void Preferences::write(const QString &key, const QVariant &value)
 {
-    XdgPaths::ensurePrivateDirectory(QFileInfo(m_settings->fileName()).absolutePath());
-    // QSettings replaces the file through a temporary file that takes the permissions of the file
-    // it replaces, or the umask's when there is none; the file holds the device id and pending
-    // intents, so it exists owner-only before QSettings writes a byte. A failure here shows as a
-    // failed sync below.
-    XdgPaths::ensurePrivateFile(m_settings->fileName());
-    // QSettings never clears an error once set, so after one failed write every later one would
-    // look failed too. A fresh object shares the same in-memory file (what has not reached the
-    // disk yet included), so nothing is lost by starting over; it is made before the old one goes.
-    if (m_settings->status() != QSettings::NoError) {
-        auto fresh = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
-        m_settings.swap(fresh);
-    }
-    if (value.isValid())
-        m_settings->setValue(key, value);
-    else
-        m_settings->remove(key);
-    m_settings->sync();
-    m_lastWriteSucceeded = m_settings->status() == QSettings::NoError;
-    if (!m_lastWriteSucceeded)
-        qCWarning(lcPreferences, "Preferences could not be written: %s", qPrintable(m_settings->fileName()));
+    m_file->write(key, value);
     Q_EMIT valueChanged(key);
+}
+
+bool Preferences::flush()
+{
+    return m_file->flush();
+}
+
+bool Preferences::lastWriteSucceeded() const
+{
+    return m_file->lastWriteSucceeded();
+}
+
+quint64 Preferences::fileWrites() const
+{
+    return m_file->fileWrites();
 }
 
 } // namespace Quorvel

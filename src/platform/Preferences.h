@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSettings>
 #include <QString>
 
 #include <memory>
@@ -15,6 +14,9 @@ namespace Quorvel {
 template<typename T> struct PreferenceKey {
     const char *name;
     T defaultValue;
+    // Another process writes this key too: each write of it reaches the file at once, so a request
+    // the other process writes after ours is never overwritten by ours a moment later.
+    bool writtenAtOnce = false;
 
     QString key() const { return QString::fromLatin1(name); }
 };
@@ -78,19 +80,25 @@ inline constexpr PreferenceKey<QStringView> interfaceDensity { "interfaceDensity
 inline constexpr PreferenceKey<QStringView> motionStyle { "motionStyle", u"Balanced" };
 
 // Coordination keys written by the intents and the screens.
-inline constexpr PreferenceKey<bool> managementPaused { "managementPaused", false };
+inline constexpr PreferenceKey<bool> managementPaused { "managementPaused", false, true };
 // The main window's destination; no intent writes it.
 inline constexpr PreferenceKey<QStringView> selectedDestination { "selectedDestination", u"home" };
 // No default: read these stored, absent or a value.
-inline constexpr PreferenceKey<QStringView> pendingIntentModeID { "pendingIntentModeID", {} };
+inline constexpr PreferenceKey<QStringView> pendingIntentModeID { "pendingIntentModeID", {}, true };
 inline constexpr PreferenceKey<QStringView> syncDeviceID { "syncDeviceID", {} };
 // "browserWindow.<kind>.<MODE UUID>" keys: BrowserWindowSwitcher::rememberedWindowKey.
 } // namespace PreferenceKeys
 
+class PreferencesFile;
+
 // The one typed layer over the preferences file ($XDG_CONFIG_HOME/Quorvel/Quorvel.conf, INI).
 // INI keeps text only, so the type of each value is decided here: "true"/"false" read as booleans,
 // decimal digits as integers. Every read sees what other processes wrote (the file is re-read when
-// it changed); every write is synced to disk at once and announced through valueChanged().
+// it changed). A write is in effect at once for every Preferences object of the process and is
+// announced through valueChanged(); the file itself is written a moment later (well within a
+// second), once for all the writes of that moment, off the calling thread and atomically, and at
+// the latest when the application quits or the last object over the file goes. Objects over one
+// file belong to one thread.
 class Preferences : public QObject {
     Q_OBJECT
 
@@ -118,7 +126,12 @@ public:
     void setValue(const PreferenceKey<qint64> &key, qint64 value);
     void setValue(const PreferenceKey<double> &key, double value);
     void setValue(const PreferenceKey<QStringView> &key, const QString &value);
-    template<typename T> void remove(const PreferenceKey<T> &key) { remove(key.key()); }
+    template<typename T> void remove(const PreferenceKey<T> &key)
+    {
+        remove(key.key());
+        if (key.writtenAtOnce)
+            flush();
+    }
 
     // Keys whose names are built at run time (e.g. "browserWindow.chrome.<mode id>"); a value of
     // another type reads as nothing, like an absent one. Any text
@@ -135,19 +148,24 @@ public:
     void setText(const QString &key, const QString &value);
     void remove(const QString &key);
 
-    // False after a write could not be synced to disk.
-    bool lastWriteSucceeded() const { return m_lastWriteSucceeded; }
+    // Writes what is pending to the file now and waits for it (the intents do before they tell
+    // the running application). False when the file could not be written.
+    bool flush();
+    // False after the last write of the file failed.
+    bool lastWriteSucceeded() const;
+    // How many times this process wrote the file (for tests and the benchmark).
+    quint64 fileWrites() const;
 
 Q_SIGNALS:
     // Emitted once for each key this object wrote or removed.
     void valueChanged(const QString &key);
 
 private:
+    template<typename T> void writeKey(const PreferenceKey<T> &key, const QVariant &value);
     void write(const QString &key, const QVariant &value);
     QVariant raw(const QString &key) const;
 
-    std::unique_ptr<QSettings> m_settings;
-    bool m_lastWriteSucceeded = true;
+    std::shared_ptr<PreferencesFile> m_file;
 };
 
 } // namespace Quorvel

@@ -74,6 +74,10 @@ public:
     // about sixty a second); off by default, since it costs wake-ups.
     virtual void setPointerWatched(bool) { }
 
+    // Moves and resizes of other programs' windows are announced through windowFramesChanged();
+    // where they are not, whoever follows a window must read its frame again from time to time.
+    virtual bool reportsWindowFrames() const { return false; }
+
     // A compositing manager runs (it owns _NET_WM_CM_S0): windows may be translucent.
     virtual bool hasCompositor() { return false; }
     // Asks the window manager to activate window, as a pager would (it hands the keyboard back).
@@ -90,6 +94,8 @@ Q_SIGNALS:
     // Another window became active, or the stacking order changed (a window was raised, mapped or
     // closed).
     void activeWindowChanged();
+    // A top-level window was moved, resized, shown or hidden (only where reportsWindowFrames()).
+    void windowFramesChanged();
     void pointerMoved();
 };
 

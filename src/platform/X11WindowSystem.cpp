@@ -170,8 +170,10 @@ X11WindowSystem::X11WindowSystem()
     xcb_connection_t *c = connection->connection;
     connection->root = connection->ewmh.screens[connection->screen]->root;
 
-    // Root property changes say when another window becomes active or the stacking changes.
-    const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // Root property changes say when another window becomes active or the stacking changes; the
+    // root's structure events, when a top-level window (a window manager's frame) moves, is
+    // resized, shown or hidden.
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, connection->root, XCB_CW_EVENT_MASK, &rootEvents);
     xcb_flush(c);
     m_connection = std::move(connection);
@@ -340,6 +342,20 @@ void X11WindowSystem::handle(void *generic)
             && (property->atom == m_connection->ewmh._NET_ACTIVE_WINDOW
                 || property->atom == m_connection->ewmh._NET_CLIENT_LIST_STACKING))
             m_activeChanged = true;
+    } else if (type == XCB_CONFIGURE_NOTIFY) {
+        // Pop-up menus, tooltips and the toolbar's own panel place themselves (override-redirect):
+        // nothing follows them, and the panel's own moves must not set off another placement.
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (configure->event == m_connection->root && !configure->override_redirect)
+            m_framesChanged = true;
+    } else if (type == XCB_MAP_NOTIFY) {
+        const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        if (map->event == m_connection->root && !map->override_redirect)
+            m_framesChanged = true;
+    } else if (type == XCB_UNMAP_NOTIFY) {
+        const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+        if (unmap->event == m_connection->root)
+            m_framesChanged = true;
     }
 }
 
@@ -347,6 +363,8 @@ void X11WindowSystem::announce()
 {
     if (std::exchange(m_activeChanged, false))
         emit activeWindowChanged();
+    if (std::exchange(m_framesChanged, false))
+        emit windowFramesChanged();
 }
 
 // Sixty times a second while the pointer moves; a still pointer is looked at ten times a second,

@@ -13,11 +13,11 @@ namespace Quorvel {
 // and _NET_CLIENT_LIST_STACKING, each window's WM_CLASS, _NET_WM_PID, geometry, frame extents and
 // state. Keeps a connection of its own to the display, read through a socket notifier, so it needs
 // no GUI toolkit; the requests of one query go out together and their replies are collected
-// afterwards. The pointer is polled, only while it is watched, sixty times a second while it moves
-// and ten while it is still: XInput's
-// raw motion misses warped and synthesised pointers, and a browser that selects motion itself keeps
-// ordinary motion events from the root window. Knows nothing in a Wayland session,
-// without a display or without an EWMH window manager.
+// afterwards. Moves and resizes of top-level windows come as events of the root window, so a
+// window still on the screen costs nothing to follow. The pointer is polled, only while it is watched, sixty times a
+// second while it moves and ten while it is still: XInput's raw motion misses warped and synthesised pointers, and a
+// browser that selects motion itself keeps ordinary motion events from the root window. Knows nothing in a Wayland
+// session, without a display or without an EWMH window manager.
 class X11WindowSystem final : public WindowSystem {
 public:
     // Connects to $DISPLAY unless the session is Wayland's.
@@ -30,6 +30,7 @@ public:
     QList<ClientWindow> stackedWindows() override;
     std::optional<PointerState> pointer() override;
     void setPointerWatched(bool watched) override;
+    bool reportsWindowFrames() const override { return isConnected(); }
     bool hasCompositor() override;
     void activate(std::uint32_t window) override;
 
@@ -49,6 +50,7 @@ private:
     QTimer *m_pointerPoll = nullptr;
     bool m_pointerWatched = false;
     bool m_activeChanged = false;
+    bool m_framesChanged = false;
     bool m_announcing = false;
     static constexpr int movingPollMs = 16;
     static constexpr int stillPollMs = 100;

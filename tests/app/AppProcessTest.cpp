@@ -187,6 +187,20 @@ TEST(Intents, PauseWritesOnlyItsKey)
     EXPECT_FALSE(instanceAnswers()) << "pausing does not start the application";
 }
 
+// The request could not be left for the running application: no success is claimed.
+TEST(Intents, APreferencesFileThatCannotBeWrittenIsReportedWithExitOne)
+{
+    // A folder where the file should be makes every write fail.
+    ASSERT_TRUE(QDir().mkpath(XdgPaths::preferencesFile()));
+    const ProgramRun run = quorvel({ QStringLiteral("--intent"), QStringLiteral("pause") });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("Не удалось записать настройки Quorvel: ") + XdgPaths::preferencesFile()))
+        << qPrintable(run.err);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(instanceAnswers());
+}
+
 TEST(Intents, AnUnreadableLibraryIsReportedWithExitOne)
 {
     writeSealedState(twoModeLibrary(QDateTime::currentDateTimeUtc()));

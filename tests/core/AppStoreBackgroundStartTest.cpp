@@ -1,6 +1,7 @@
 // Start-up with the library read on a worker: the event loop keeps running while the keyring
 // waits, the key lookup's four answers mean what they meant on the main thread, and a store that
-// goes away meanwhile is no harm.
+// goes away meanwhile is no harm. The save that follows is written by a worker too, and a later
+// save never lands before it.
 
 #include "GatedRepository.h"
 #include "StoreHarness.h"
@@ -8,9 +9,12 @@
 #include "storage/KeyStore.h"
 #include "storage/RandomSource.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -37,7 +41,104 @@ bool eventLoopTurns()
     return waitUntil([&] { return fired; });
 }
 
+// The state file's repository whose first save waits until the test opens its gate (bounded, so a
+// test gone wrong fails instead of hanging); it can also refuse every save.
+class HeldSaveRepository final : public StateRepository {
+public:
+    struct Shared {
+        std::promise<void> opening;
+        std::shared_future<void> opened = opening.get_future().share();
+        std::atomic<int> saves = 0;
+        std::atomic<int> finished = 0;
+        std::atomic<bool> firstOnMainThread = false;
+        std::atomic<bool> firstReturned = false;
+        bool refuse = false;
+    };
+
+    explicit HeldSaveRepository(std::shared_ptr<Shared> shared)
+        : m_shared(std::move(shared))
+    {
+    }
+    std::optional<PersistedState> load() override { return m_inner.load(); }
+    void save(const PersistedState &state) override
+    {
+        struct Returned {
+            std::atomic<bool> *flag;
+            ~Returned()
+            {
+                if (flag)
+                    *flag = true;
+            }
+        } returned { nullptr };
+        if (m_shared->saves++ == 0) {
+            returned.flag = &m_shared->firstReturned;
+            m_shared->firstOnMainThread = QThread::currentThread() == qApp->thread();
+            m_shared->opened.wait_for(std::chrono::seconds(20));
+        }
+        if (m_shared->refuse)
+            throw std::runtime_error("disk full");
+        m_inner.save(state);
+        ++m_shared->finished;
+    }
+
+private:
+    std::shared_ptr<Shared> m_shared;
+    JSONStateRepository m_inner = JSONStateRepository::create();
+};
+
 } // namespace
+
+TEST(AppStoreBackgroundStart, TheStartUpSaveIsWrittenByAWorkerAndALaterSaveLandsAfterIt)
+{
+    StoreHarness harness;
+    writeSealedState(twoModeLibrary(harness.clock.now(), QStringLiteral("Сохранённый")));
+    auto shared = std::make_shared<HeldSaveRepository::Shared>();
+    auto store = harness.make(std::make_unique<HeldSaveRepository>(shared));
+    store->bootstrapInBackground();
+    ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped() && shared->saves == 1; }));
+    EXPECT_FALSE(shared->firstOnMainThread);
+    EXPECT_TRUE(eventLoopTurns());
+
+    // A change saved while the start-up save is held waits for it. Were it written first, the
+    // start-up save would put the older library back: the gate opens once the change's save has
+    // finished, or after a second when that save is waiting, as it should be.
+    std::thread opener([shared] {
+        for (int i = 0; i < 100 && shared->finished == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shared->opening.set_value();
+    });
+    store->changeState([](PersistedState &state) { state.modes.front().name = QStringLiteral("Изменённый"); });
+    store->persist();
+    opener.join();
+    EXPECT_EQ(shared->finished, 2);
+    EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
+    EXPECT_EQ(JSONStateRepository::create().load()->modes.front().name, QStringLiteral("Изменённый"));
+}
+
+TEST(AppStoreBackgroundStart, AStartUpSaveThatFailsIsReportedAndAStoreGoneMeanwhileIsNoHarm)
+{
+    for (const bool destroyed : { false, true }) {
+        SCOPED_TRACE(destroyed ? "store destroyed" : "save refused");
+        StoreHarness harness;
+        writeSealedState(twoModeLibrary(harness.clock.now()));
+        auto shared = std::make_shared<HeldSaveRepository::Shared>();
+        shared->refuse = true;
+        auto store = harness.make(std::make_unique<HeldSaveRepository>(shared));
+        store->bootstrapInBackground();
+        ASSERT_TRUE(waitUntil([&] { return shared->saves == 1; }));
+        if (destroyed)
+            store.reset();
+        shared->opening.set_value();
+        if (destroyed) {
+            ASSERT_TRUE(waitUntil([&] { return bool(shared->firstReturned); }));
+            EXPECT_TRUE(eventLoopTurns());
+            EXPECT_TRUE(eventLoopTurns());
+            continue;
+        }
+        EXPECT_TRUE(waitUntil([&] { return !store->lastError().isEmpty(); }));
+        EXPECT_EQ(store->lastError(), QStringLiteral("Изменения остались в памяти, но сохранить их не удалось."));
+    }
+}
 
 TEST(AppStoreBackgroundStart, TheEventLoopRunsWhileTheKeyringWaitsAndNothingIsSavedMeanwhile)
 {

@@ -94,6 +94,7 @@ public:
     void setPointerWatched(bool watched) override { pointerWatched = watched; }
     bool hasCompositor() override { return compositor; }
     void activate(std::uint32_t window) override { activated.append(window); }
+    bool reportsWindowFrames() const override { return framesReported; }
 
     // Puts window in front of the others and makes it the active one.
     void bringToFront(const ClientWindow &window)
@@ -113,6 +114,8 @@ public:
     QList<ClientWindow> stack;
     std::optional<PointerState> pointerState;
     bool compositor = true;
+    // Moves are announced through windowFramesChanged(), which the test emits.
+    bool framesReported = false;
     bool pointerWatched = false;
     int windowListQueries = 0;
     QList<std::uint32_t> activated;

@@ -394,13 +394,26 @@ TEST(NativeHost, RelaysFramesByteForByte)
     }));
     EXPECT_EQ(fromHost.raw().mid(helloFrame.size()), c + d + d);
 
+    // A frame far larger than a pipe or one read holds, with a small one behind it in the same
+    // write, each way.
+    const QByteArray large = framed(QByteArray(3 * 1024 * 1024 + 7, 'x'));
+    socket->write(large + a);
+    socket->flush();
+    ASSERT_TRUE(waitUntil([&] { return browser.output() == a + empty + b + large + a; }));
+    browser.write(large + c);
+    ASSERT_TRUE(waitUntil([&] {
+        fromHost.pull();
+        return fromHost.raw().size() >= helloFrame.size() + c.size() + 2 * d.size() + large.size() + c.size();
+    }));
+    EXPECT_TRUE(fromHost.raw().mid(helloFrame.size() + c.size() + 2 * d.size()) == large + c);
+
     // A frame above the limit from the application ends the host as a failed connection.
     char header[4];
     NativeFrame::writeLength(header, NativeFrame::maximumPayloadLength + 1);
     socket->write(QByteArray(header, 4));
     socket->flush();
     EXPECT_EQ(browser.exitStatus(), 1);
-    EXPECT_EQ(browser.output(), a + empty + b);
+    EXPECT_TRUE(browser.output() == a + empty + b + large + a);
 }
 
 // Frames that arrived whole before one side ended still reach the other side, even when they are

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
 
+#include <functional>
 #include <variant>
 
 #include <sys/stat.h>
@@ -31,14 +35,34 @@ QString iniPath()
     return XdgPaths::preferencesFile();
 }
 
-// Instances in one process share what QSettings holds of a file; one over a copy reads only what
+// Instances in one process share what this process wrote; one over a copy reads only what
 // reached the disk, as another process would.
 QString copyOfFile()
 {
     const QString copy = QFileInfo(iniPath()).absolutePath() + QStringLiteral("/copy.conf");
     QFile::remove(copy);
-    EXPECT_TRUE(QFile::copy(iniPath(), copy));
+    if (QFile::exists(iniPath())) {
+        EXPECT_TRUE(QFile::copy(iniPath(), copy));
+    }
     return copy;
+}
+
+// What another process reads from the file now.
+std::optional<QString> onDisk(const QString &key)
+{
+    return Preferences(copyOfFile()).textValue(key);
+}
+
+// Runs the event loop until the condition holds, for at most ten seconds.
+bool eventually(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 } // namespace
@@ -165,6 +189,7 @@ TEST(Preferences, DoublesRoundTripAndAreNeverClamped)
     const double values[] = { 0.0, -3.5, 0.65, 1e6, 5e-324 };
     for (double value : values) {
         preferences.setValue(PreferenceKeys::toolbarOpacity, value);
+        ASSERT_TRUE(preferences.flush());
         EXPECT_EQ(Preferences(copyOfFile()).value(PreferenceKeys::toolbarOpacity), value);
         EXPECT_EQ(preferences.stored(PreferenceKeys::toolbarOpacity).toOptional(), std::optional<double>(value));
     }
@@ -243,6 +268,7 @@ TEST(Preferences, ValuesReadAlikeInTheWritingProcessAndFromTheFile)
     writer.setDouble(QStringLiteral("ratio"), 0.25);
     writer.setText(QStringLiteral("word"), QStringLiteral("false"));
     writer.setText(QStringLiteral("list"), QStringLiteral("a, b"));
+    ASSERT_TRUE(writer.flush());
     Preferences fromFile(copyOfFile());
 
     for (const char *name : { "flag", "count", "whole", "ratio", "word", "list", "absent" }) {
@@ -265,12 +291,15 @@ TEST(Preferences, FileAndFolderAreOwnerOnly)
     const mode_t previousMask = ::umask(0);
     Preferences preferences;
     preferences.setValue(PreferenceKeys::memoryAutoSleep, false);
+    ASSERT_TRUE(preferences.flush());
     EXPECT_EQ(modeOf(QFileInfo(iniPath()).absolutePath()), 0700u);
     EXPECT_EQ(modeOf(iniPath()), 0600u);
 
-    // A file an earlier version left readable by others is made owner-only by the next write.
+    // A file an earlier version left readable by others is made owner-only by the next write,
+    // also when that write is made on a worker.
     ASSERT_EQ(::chmod(QFile::encodeName(iniPath()).constData(), 0644), 0);
     preferences.setValue(PreferenceKeys::onboardingVersion, 2);
+    ASSERT_TRUE(eventually([&] { return preferences.fileWrites() == 2; }));
     EXPECT_EQ(modeOf(iniPath()), 0600u);
     EXPECT_EQ(Preferences(copyOfFile()).value(PreferenceKeys::onboardingVersion), 2);
     ::umask(previousMask);
@@ -282,13 +311,92 @@ TEST(Preferences, AnUnwritableFileIsReported)
     ASSERT_TRUE(XdgPaths::ensurePrivateDirectory(iniPath()));
     Preferences preferences;
     preferences.setValue(PreferenceKeys::memoryAutoSleep, false);
+    EXPECT_FALSE(preferences.flush());
     EXPECT_FALSE(preferences.lastWriteSucceeded());
+    // The value stays in effect in this process.
+    EXPECT_FALSE(preferences.value(PreferenceKeys::memoryAutoSleep));
 
     // Once the way is clear again, the next write succeeds, says so and takes the earlier one along.
     ASSERT_TRUE(QDir(iniPath()).removeRecursively());
     preferences.setValue(PreferenceKeys::onboardingVersion, 2);
+    EXPECT_TRUE(preferences.flush());
     EXPECT_TRUE(preferences.lastWriteSucceeded());
     Preferences fromFile(copyOfFile());
     EXPECT_FALSE(fromFile.value(PreferenceKeys::memoryAutoSleep));
     EXPECT_EQ(fromFile.value(PreferenceKeys::onboardingVersion), 2);
+}
+
+// A drag writes a value per step: each is in effect in this process at once, and the file is
+// written once for all of them, a moment later, by the event loop.
+TEST(Preferences, WritesInARowReachTheFileTogether)
+{
+    Preferences writer;
+    Preferences elsewhereInTheProcess;
+    for (int step = 1; step <= 200; ++step) {
+        writer.setValue(PreferenceKeys::toolbarOpacity, step / 1000.0);
+        EXPECT_EQ(elsewhereInTheProcess.value(PreferenceKeys::toolbarOpacity), step / 1000.0);
+    }
+    EXPECT_EQ(writer.fileWrites(), 0u);
+    EXPECT_EQ(onDisk(QStringLiteral("toolbarOpacity")), std::nullopt);
+
+    ASSERT_TRUE(eventually([&] { return writer.fileWrites() > 0; }));
+    EXPECT_EQ(onDisk(QStringLiteral("toolbarOpacity")), u"0.2");
+    EXPECT_EQ(writer.fileWrites(), 1u);
+    EXPECT_TRUE(writer.lastWriteSucceeded());
+}
+
+// Reads keep seeing this process's values while the file is written on a worker, and writes made
+// meanwhile follow in a later write instead of being lost.
+TEST(Preferences, ReadsAndWritesDuringAWriteOfTheFile)
+{
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::interfaceDensity, QStringLiteral("compact"));
+    ASSERT_TRUE(preferences.flush());
+    preferences.remove(PreferenceKeys::toolbarScale);
+    for (int step = 1; step <= 60; ++step) {
+        preferences.setValue(PreferenceKeys::memoryACMinutes, step);
+        if (step % 20 == 0)
+            preferences.setValue(PreferenceKeys::toolbarScale, step / 10.0);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, step % 7);
+        ASSERT_EQ(preferences.value(PreferenceKeys::memoryACMinutes), step);
+        ASSERT_EQ(preferences.value(PreferenceKeys::interfaceDensity), u"compact");
+        ASSERT_EQ(preferences.stored(PreferenceKeys::toolbarScale).toOptional(),
+            step < 20 ? std::nullopt : std::optional<double>(step / 20 * 2.0));
+    }
+    ASSERT_TRUE(eventually([] { return onDisk(QStringLiteral("memoryACMinutes")) == u"60"; }));
+    EXPECT_EQ(onDisk(QStringLiteral("toolbarScale")), u"6");
+    EXPECT_EQ(onDisk(QStringLiteral("interfaceDensity")), u"compact");
+}
+
+// Nothing written in the last moment before the end is lost: quitting the application and the
+// last object over the file going both write it at once.
+TEST(Preferences, QuittingOrClosingWritesWhatIsPending)
+{
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::memoryBatteryMinutes, 25);
+    ASSERT_EQ(onDisk(QStringLiteral("memoryBatteryMinutes")), std::nullopt);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec(); // ends with aboutToQuit
+    EXPECT_EQ(onDisk(QStringLiteral("memoryBatteryMinutes")), u"25");
+
+    const QString other = QFileInfo(iniPath()).absolutePath() + QStringLiteral("/other.conf");
+    {
+        Preferences last(other);
+        last.setValue(PreferenceKeys::memoryBatteryMinutes, 30);
+    }
+    // Nothing of this process holds the file any more: this reads the disk.
+    EXPECT_EQ(Preferences(other).value(PreferenceKeys::memoryBatteryMinutes), 30);
+}
+
+// Another process (an intent) writes these keys too, so they never wait in this one: a request it
+// made after ours would otherwise be overwritten by ours.
+TEST(Preferences, KeysOtherProcessesWriteReachTheFileAtOnce)
+{
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::pendingIntentModeID, QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    EXPECT_EQ(onDisk(QStringLiteral("pendingIntentModeID")), u"0F8FAD5B-D9CB-469F-A165-70867728950E");
+    preferences.setValue(PreferenceKeys::managementPaused, true);
+    EXPECT_EQ(onDisk(QStringLiteral("managementPaused")), u"true");
+    preferences.remove(PreferenceKeys::pendingIntentModeID);
+    EXPECT_EQ(onDisk(QStringLiteral("pendingIntentModeID")), std::nullopt);
 }

@@ -169,6 +169,15 @@ TEST(X11WindowSystem, FollowsTheFrontBrowserWindowAndItsActivation)
     // Activating the browser again hands it the keyboard.
     windows.activate(browser.id());
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeIs(browser.id()); }, 30000));
+
+    // Moving it changes no active window or stacking, yet is announced, and its new frame read.
+    EXPECT_TRUE(windows.reportsWindowFrames());
+    QSignalSpy framesChanged(&windows, &WindowSystem::windowFramesChanged);
+    ASSERT_TRUE(tool(QStringLiteral("xdotool"),
+        { QStringLiteral("windowmove"), QStringLiteral("--sync"), browser.idText(), QStringLiteral("300"),
+            QStringLiteral("150") }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !framesChanged.isEmpty(); }, 30000));
+    EXPECT_EQ(windows.frontWindowOf(*active, QSize(420, 300))->frame, browser.expectedFrame());
 }
 
 TEST(X11WindowSystem, AWindowWithoutAProcessIDIsKnownByItsClass)

@@ -341,6 +341,58 @@ TEST(FloatingToolbarController, PlainMovesReuseTheWindowAndDragsReadItAgain)
     EXPECT_EQ(fixture.windows().windowListQueries, queries + 1);
 }
 
+// Where the window system does not report moves, the browser window's frame is read again every
+// trackingInterval, but only while there is a window to follow: otherwise nothing wakes the
+// application.
+TEST(FloatingToolbarController, LooksAgainForMovesOnlyWhileFollowingAWindow)
+{
+    ToolbarFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
+    fixture.preferences().setValue(PreferenceKeys::toolbarPinned, true);
+    fixture.windows().bringToFront(browserWindow(QRect(200, 100, 1000, 700), 7, { "xterm", "XTerm" }));
+    FloatingToolbarController &controller = fixture.start();
+    EXPECT_FALSE(controller.isPollingFrames());
+
+    fixture.windows().bringToFront(browserWindow());
+    emit fixture.windows().activeWindowChanged();
+    EXPECT_TRUE(controller.isPollingFrames());
+    expectFrame(controller.targetPanelFrame(), threeModes);
+    // Moved without any announcement: found by the next look.
+    fixture.windows().bringToFront(browserWindow(QRect(300, 100, 1000, 700)));
+    fixture.advance(int(FloatingToolbarController::trackingInterval.count()));
+    expectFrame(controller.targetPanelFrame(), threeModes.translated(100, 0));
+    EXPECT_TRUE(controller.isPollingFrames());
+
+    const std::pair<PreferenceKey<bool>, bool> switchedOff[]
+        = { { PreferenceKeys::toolbarEnabled, false }, { PreferenceKeys::managementPaused, true } };
+    for (const auto &[key, value] : switchedOff) {
+        fixture.preferences().setValue(key, value);
+        EXPECT_FALSE(controller.isPollingFrames()) << key.name;
+        fixture.preferences().remove(key);
+        EXPECT_TRUE(controller.isPollingFrames()) << key.name;
+    }
+}
+
+// Where the window system reports moves, a still window costs no looking at all.
+TEST(FloatingToolbarController, FollowsReportedMovesWithoutLookingAgain)
+{
+    ToolbarFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
+    fixture.preferences().setValue(PreferenceKeys::toolbarPinned, true);
+    fixture.windows().framesReported = true;
+    fixture.windows().bringToFront(browserWindow());
+    FloatingToolbarController &controller = fixture.start();
+    fixture.advance(40);
+    ASSERT_TRUE(controller.isRevealed());
+    EXPECT_FALSE(controller.isPollingFrames());
+    const int queries = fixture.windows().windowListQueries;
+    fixture.advance(5000);
+    EXPECT_EQ(fixture.windows().windowListQueries, queries);
+
+    fixture.windows().bringToFront(browserWindow(QRect(200, 50, 1000, 700)));
+    emit fixture.windows().windowFramesChanged();
+    expectFrame(controller.targetPanelFrame(), threeModes.translated(0, -50));
+    EXPECT_TRUE(controller.isRevealed());
+}
+
 TEST(FloatingToolbarController, TheModeCountResizesThePanel)
 {
     ToolbarFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));

@@ -122,7 +122,7 @@ void FloatingToolbarController::startMonitoring()
         return;
     m_monitoring = true;
     connect(&m_services.windows, &WindowSystem::pointerMoved, this, &FloatingToolbarController::onPointerMoved);
-    scheduleTrackingTick();
+    connect(&m_services.windows, &WindowSystem::windowFramesChanged, this, [this] { stampAndUpdate(true); });
     stampAndUpdate(true);
 }
 
@@ -132,10 +132,20 @@ void FloatingToolbarController::preferencesChangedElsewhere()
     stampAndUpdate(true);
 }
 
-void FloatingToolbarController::scheduleTrackingTick()
+// A browser window may move or change size without any other window changing. Where the window
+// system says so, its events are enough; elsewhere the frame is read again every trackingInterval,
+// but only while a browser is in front with the toolbar on: nothing wakes the application to look
+// when there is nothing to follow.
+void FloatingToolbarController::updateTrackingTick()
 {
+    if (!m_monitoring || !m_activeBrowserOwner || m_services.windows.reportsWindowFrames()) {
+        m_trackingTimer.reset();
+        return;
+    }
+    if (m_trackingTimer)
+        return;
     m_trackingTimer = m_services.clock.singleShot(trackingInterval, [this] {
-        scheduleTrackingTick();
+        m_trackingTimer.reset();
         stampAndUpdate(true);
     });
 }
@@ -183,6 +193,12 @@ std::optional<ClientWindow> FloatingToolbarController::frontmost()
 }
 
 void FloatingToolbarController::updateTracking(bool refreshGeometry)
+{
+    track(refreshGeometry);
+    updateTrackingTick();
+}
+
+void FloatingToolbarController::track(bool refreshGeometry)
 {
     if (m_settings.onboardingVersion < 2 || !m_settings.enabled || m_settings.managementPaused) {
         switchOff();

@@ -66,14 +66,19 @@ public:
 
     // Minimum time between two updates driven by the pointer.
     static constexpr std::chrono::milliseconds pointerThrottle { 17 };
+    // How often the browser window's frame is read again where the window system does not report
+    // its changes.
     static constexpr std::chrono::milliseconds trackingInterval { 180 };
+    // A timer is waiting to read the frame again (for tests).
+    bool isPollingFrames() const { return m_trackingTimer != nullptr; }
 
 private:
     void updateTracking(bool refreshGeometry);
+    void track(bool refreshGeometry);
     void stampAndUpdate(bool refreshGeometry);
     void onPointerMoved();
     void onActiveWindowChanged();
-    void scheduleTrackingTick();
+    void updateTrackingTick();
     void switchOff();
     void position(const ClientWindow &window);
     void scheduleReveal();
