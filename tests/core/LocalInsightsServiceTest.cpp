@@ -8,6 +8,9 @@
 using namespace Quorvel;
 using namespace QuorvelTest;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace LocalInsightsServiceTest {
+
 namespace {
 
 QuorvelLocalInsights counters(const std::function<void(QuorvelLocalInsights &)> &set)
@@ -185,3 +188,5 @@ TEST(LocalInsightsService, TodayIsTheLocalDay)
     EXPECT_EQ(insights.focusedMinutesToday, 20);
     EXPECT_EQ(insights.topModeNameToday, QStringLiteral("Утро"));
 }
+
+} // namespace LocalInsightsServiceTest

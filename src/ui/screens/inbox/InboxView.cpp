@@ -14,6 +14,7 @@
 #include "ui/screens/inbox/InboxDateSheet.h"
 #include "ui/screens/inbox/InboxLists.h"
 #include "ui/screens/inbox/InboxRows.h"
+#include "ui/shell/MenuText.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -24,13 +25,6 @@ namespace Quorvel {
 namespace {
 
 constexpr qint64 hourSeconds = 3600;
-
-// Menu texts are mnemonics to Qt: a mode named "A & B" must not lose its "&".
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 
@@ -275,7 +269,7 @@ void InboxView::fillMenu(InboxRow *row)
     QMenu *move = menu->addMenu(QStringLiteral("Переместить в другой режим"));
     for (const WorkMode &mode : InboxLists::moveTargets(store.state())) {
         const QUuid modeID = mode.id;
-        connect(move->addAction(menuText(mode.name)), &QAction::triggered, this,
+        connect(move->addAction(MenuText::literal(mode.name)), &QAction::triggered, this,
             withTab(id, [&store, modeID](const BrowserTab &tab) { store.moveInboxTab(tab, modeID); }));
     }
 
