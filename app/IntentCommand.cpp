@@ -20,10 +20,28 @@ namespace Quorvel::IntentCommand {
 namespace {
 
 const char16_t *const usage = u"Использование: Quorvel --intent switch <id режима> | continue | pause | list-modes";
+const QString unreadableLibraryText
+    = QStringLiteral("Не удалось прочитать локальные данные Quorvel. Исходный файл сохранён без изменений.");
+
+// Mode names come from the library (imports, templates, a synced copy) and a failure's cause may
+// quote a path: a control character in them is printed as its escape, which is valid inside JSON
+// too, never handed to the terminal.
+QString printable(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 void say(FILE *stream, const QString &text)
 {
-    std::fputs(qUtf8Printable(text + QLatin1Char('\n')), stream);
+    std::fputs(qUtf8Printable(printable(text) + QLatin1Char('\n')), stream);
     std::fflush(stream);
 }
 
@@ -55,11 +73,21 @@ QJsonObject toJson(const ModeEntity &mode)
     };
 }
 
-// The saved library; nothing when none was saved yet. Throws what the repository throws.
-std::optional<PersistedState> loadLibrary()
+struct Library {
+    bool readable = false;
+    std::optional<PersistedState> state; // nothing when none was saved yet
+};
+
+// The saved library. One that cannot be read is reported on standard error, with its cause.
+Library loadLibrary()
 {
-    JSONStateRepository repository = JSONStateRepository::create();
-    return repository.load();
+    try {
+        return { true, JSONStateRepository::create().load() };
+    } catch (...) {
+        say(stderr, unreadableLibraryText);
+        say(stderr, describe(std::current_exception()));
+        return {};
+    }
 }
 
 QList<ModeEntity> modes(const std::optional<PersistedState> &library)
@@ -96,17 +124,13 @@ void notify(bool startWhenNone)
 
 int listModes()
 {
-    std::optional<PersistedState> library;
-    try {
-        library = loadLibrary();
-    } catch (...) {
-        say(stderr, describe(std::current_exception()));
+    const Library library = loadLibrary();
+    if (!library.readable)
         return refused;
-    }
     QJsonArray list;
-    for (const ModeEntity &mode : modes(library))
+    for (const ModeEntity &mode : modes(library.state))
         list.append(toJson(mode));
-    const std::optional<ModeEntity> fallback = activeEntity(library);
+    const std::optional<ModeEntity> fallback = activeEntity(library.state);
     const QJsonObject answer {
         { QStringLiteral("modes"), list },
         { QStringLiteral("default"), fallback ? QJsonValue(toJson(*fallback)) : QJsonValue(QJsonValue::Null) },
@@ -122,17 +146,13 @@ int switchMode(const QString &argument)
         say(stderr, QString::fromUtf16(usage));
         return usageError;
     }
-    std::optional<PersistedState> library;
-    try {
-        library = loadLibrary();
-    } catch (...) {
-        say(stderr, describe(std::current_exception()));
+    const Library library = loadLibrary();
+    if (!library.readable)
         return refused;
-    }
     // A request for a mode that does not exist would wait in the preferences and fire whenever
     // a mode with that id turned up; refuse it now instead.
     const QString wanted = uuidText(id);
-    for (const ModeEntity &mode : modes(library)) {
+    for (const ModeEntity &mode : modes(library.state)) {
         if (mode.id != wanted)
             continue;
         Preferences preferences;
@@ -147,13 +167,11 @@ int switchMode(const QString &argument)
 
 int continueWork()
 {
-    std::optional<PersistedState> library;
-    try {
-        library = loadLibrary();
-    } catch (...) {
-        // Counts as no library.
-    }
-    const std::optional<ModeEntity> active = activeEntity(library);
+    // A library that cannot be read is not one to finish setting up: the message says which.
+    const Library library = loadLibrary();
+    if (!library.readable)
+        return refused;
+    const std::optional<ModeEntity> active = activeEntity(library.state);
     if (!active) {
         say(stderr, QStringLiteral("Сначала завершите настройку Quorvel."));
         return refused;

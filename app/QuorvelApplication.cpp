@@ -11,6 +11,7 @@
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/StateRepository.h"
 #include "ui/FileDialogPanelService.h"
+#include "ui/QtTranslations.h"
 #include "ui/design/Theme.h"
 #include "ui/design/Transition.h"
 #include "ui/onboarding/OnboardingPage.h"
@@ -21,9 +22,9 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarContent.h"
 #include "ui/toolbar/FloatingToolbarController.h"
+#include "ui/toolbar/QuorvelToolbarPanel.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QUrl>
 
 namespace Quorvel {
@@ -37,6 +38,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
 {
     auto *application = qApp;
     application->setQuitOnLastWindowClosed(false);
+    QtTranslations::install(*application);
     Transition::setEnabled(true);
     m_theme->applyTo(*application);
     application->installEventFilter(m_shortcutGuard);
@@ -57,10 +59,13 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     m_mainWindow->shell()->setOnboardingFactory([context] { return makeOnboardingPage(context); });
     connect(m_mainWindow->shell(), &MainShellView::settingsRequested, this, &QuorvelApplication::presentSettings);
 
+    connect(m_mainWindow->commandMenu(), &CommandMenu::settingsRequested, this, &QuorvelApplication::presentSettings);
+    connect(m_mainWindow->commandMenu(), &CommandMenu::quitRequested, this, &QuorvelApplication::quit);
+
     m_menuBarContent = std::make_unique<MenuBarContent>(*m_store, *m_preferences,
         MenuBarContent::Actions {
             [this] { m_mainWindow->present(); },
-            [] { QCoreApplication::quit(); },
+            [this] { quit(); },
         });
     m_tray = std::make_unique<TrayController>(*m_menuBarContent);
 
@@ -87,30 +92,38 @@ ScreenContext QuorvelApplication::screenContext()
 void QuorvelApplication::presentSettings()
 {
     if (!m_settingsWindow) {
-        m_settingsWindow = makeSettingsWindow(screenContext());
+        // Kept above the main window it belongs to, as a preferences window is on every desktop.
+        m_settingsWindow = makeSettingsWindow(screenContext(), m_mainWindow.get());
         m_theme->attach(m_settingsWindow);
         // The command menu's shortcuts work from the settings window too.
-        m_settingsWindow->addActions(
-            { m_mainWindow->commandMenu()->paletteAction(), m_mainWindow->commandMenu()->undoAction() });
+        m_settingsWindow->addActions(m_mainWindow->commandMenu()->windowActions());
     }
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->activateWindow();
+    presentWindow(*m_settingsWindow);
+}
+
+void QuorvelApplication::quit()
+{
+    QCoreApplication::quit();
 }
 
 void QuorvelApplication::start()
 {
     m_mainWindow->present();
-    // After the first frame of the loading view: reading the library may take a moment.
-    QTimer::singleShot(0, this, &QuorvelApplication::bootstrap);
+    // The library is read on a worker (the keyring may wait for the user to unlock it); the
+    // window shows the loading view meanwhile. The rest follows once the store's start-up has
+    // ended, pending intent included, as it did when the start-up ran in one piece.
+    connect(m_store.get(), &AppStore::bootstrappedChanged, this, &QuorvelApplication::bootstrapped,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    m_store->bootstrapInBackground();
 }
 
-void QuorvelApplication::bootstrap()
+void QuorvelApplication::bootstrapped()
 {
-    m_store->bootstrap();
     m_toolbar = std::make_unique<FloatingToolbarController>(FloatingToolbarController::Services { *m_store,
         *m_preferences, *m_windowSystem, Clock::system(), m_theme.get(), [this] { m_mainWindow->present(); }, {} });
     m_toolbar->startMonitoring();
+    // Ctrl+Q quits from the toolbar as well, while its search has the keyboard.
+    m_toolbar->panel()->addAction(m_mainWindow->commandMenu()->quitAction());
     const QList<QJsonObject> waiting = std::exchange(m_waiting, {});
     for (const QJsonObject &request : waiting)
         perform(request);
@@ -118,7 +131,7 @@ void QuorvelApplication::bootstrap()
 
 void QuorvelApplication::deliver(const QJsonObject &request)
 {
-    if (!m_store->isBootstrapped()) {
+    if (!m_toolbar) {
         m_waiting.append(request);
         return;
     }

@@ -43,22 +43,26 @@ public:
         ApplicationInstance &instance, AppStoreServices services = {}, QObject *parent = nullptr);
     ~QuorvelApplication() override;
 
-    // Shows the main window and reads the library at the next turn of the event loop.
+    // Shows the main window and reads the library on a worker thread.
     void start();
     // One request, as a later start sends it.
     void deliver(const QJsonObject &request);
 
     AppStore &store() { return *m_store; }
     MainWindow &mainWindow() { return *m_mainWindow; }
+    MenuBarContent &trayContent() { return *m_menuBarContent; }
     // Opens the settings window, or raises the one already open.
     void presentSettings();
     QWidget *settingsWindow() const { return m_settingsWindow; }
+    // Ends the application: Ctrl+Q in any of its windows, the command menu and the tray's item.
+    void quit();
     // The toolbar over the browser window, once the library has been read.
     FloatingToolbarController *toolbar() const { return m_toolbar.get(); }
 
 private:
     ScreenContext screenContext();
-    void bootstrap();
+    // The library is in: the toolbar starts and the requests that waited are carried out.
+    void bootstrapped();
     void perform(const QJsonObject &request);
 
     std::unique_ptr<Preferences> m_preferences;

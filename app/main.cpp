@@ -1,6 +1,8 @@
 // Quorvel: the application. `Quorvel [URL]` starts it or hands the URL (or a request to show the
-// window) to the running instance; `Quorvel --intent …` runs one intent without a display.
+// window) to the running instance; `Quorvel --intent …` runs one intent and `--help`, `--version`
+// answer, all without a display.
 
+#include "ApplicationOptions.h"
 #include "IntentCommand.h"
 #include "QuorvelApplication.h"
 
@@ -39,14 +41,19 @@ int main(int argc, char **argv)
         QCoreApplication application(argc, argv);
         return IntentCommand::run(application.arguments().mid(2));
     }
+    // --help, --version and mistakes are answered here, before a display or another instance is sought.
+    if (const std::optional<int> status = ProgramOptions::answer(argc, argv, applicationProgram()))
+        return *status;
 
     const QJsonObject request = requestFrom(argc, argv);
     ApplicationInstance instance;
     switch (instance.claim(request)) {
     case ApplicationInstance::Claim::handedOver:
         return 0;
-    case ApplicationInstance::Claim::failed:
-        std::fprintf(stderr, "Quorvel: %s\n", qPrintable(instance.errorString()));
+    case ApplicationInstance::Claim::refused:
+    case ApplicationInstance::Claim::unanswered:
+        // Nothing else starts: a second instance would overwrite the first one's library.
+        std::fprintf(stderr, "Quorvel: %s\n", instance.errorString().toLocal8Bit().constData());
         return 1;
     case ApplicationInstance::Claim::primary:
         break;

@@ -14,7 +14,9 @@ QString describe(BrowserAdapterError::Kind kind, const QString &text)
     case BrowserAdapterError::Kind::connectorUnavailable:
         return QStringLiteral("Браузерный коннектор Quorvel не подключён.");
     case BrowserAdapterError::Kind::verificationFailed:
-        return QStringLiteral("Состояние браузера не совпало с планом переключения.");
+        if (text.isEmpty())
+            return QStringLiteral("Состояние браузера не совпало с планом переключения.");
+        return QStringLiteral("Состояние браузера не совпало с планом переключения. Не совпал адрес: ") + text;
     }
     return {};
 }
@@ -43,9 +45,9 @@ BrowserAdapterError BrowserAdapterError::connectorUnavailable()
     return BrowserAdapterError(Kind::connectorUnavailable, {});
 }
 
-BrowserAdapterError BrowserAdapterError::verificationFailed()
+BrowserAdapterError BrowserAdapterError::verificationFailed(const QString &address)
 {
-    return BrowserAdapterError(Kind::verificationFailed, {});
+    return BrowserAdapterError(Kind::verificationFailed, address);
 }
 
 QString BrowserAdapterError::description() const

@@ -19,7 +19,8 @@ public:
     static BrowserAdapterError unsafeOperation(const QString &text);
     static BrowserAdapterError unsupported();
     static BrowserAdapterError connectorUnavailable();
-    static BrowserAdapterError verificationFailed();
+    // With the address that did not match, when it is known.
+    static BrowserAdapterError verificationFailed(const QString &address = {});
 
     Kind kind() const { return m_kind; }
     const QString &text() const { return m_text; }

@@ -2,6 +2,7 @@
 
 #include "connectors/NativeProtocol.h"
 #include "platform/AtomicFile.h"
+#include "platform/SignalWait.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUuid>
-
-#include <QCoroSignal>
 
 #include <algorithm>
 
@@ -318,6 +317,7 @@ void NativeMessagingBridge::promote(QTcpSocket *socket, const QString &hostVersi
     if (m_current)
         discard(m_current->socket);
     m_current = std::move(peer);
+    m_timedOut.clear();
     ++m_connectionSerial;
     setHostConnected(false);
     setExtensionConnected(false);
@@ -336,13 +336,16 @@ void NativeMessagingBridge::processReply(QByteArrayView payload)
     case NativeProtocol::Reply::Kind::ignored:
         return;
     case NativeProtocol::Reply::Kind::result:
-        resolve(reply.id, std::move(reply.result), std::nullopt);
+        if (!resolve(reply.id, reply.result, std::nullopt))
+            settleLate(reply.id, reply.result);
         return;
     case NativeProtocol::Reply::Kind::error:
-        resolve(reply.id, std::nullopt, std::move(reply.error));
+        if (!resolve(reply.id, std::nullopt, std::move(reply.error)))
+            settleLate(reply.id, std::nullopt);
         return;
     case NativeProtocol::Reply::Kind::invalid:
-        resolve(reply.id, std::nullopt, NativeBridgeError::invalidResponse());
+        if (!resolve(reply.id, std::nullopt, NativeBridgeError::invalidResponse()))
+            settleLate(reply.id, std::nullopt);
         return;
     }
 }
@@ -374,6 +377,8 @@ void NativeMessagingBridge::dropCurrent()
         return;
     discard(m_current->socket);
     m_current.reset();
+    // A reconnected extension reports what it still holds open itself.
+    m_timedOut.clear();
     setHostConnected(false);
     setExtensionConnected(false);
     setText(m_hostVersion, {}, &NativeMessagingBridge::hostVersionChanged);
@@ -384,7 +389,7 @@ QCoro::Task<QJsonObject> NativeMessagingBridge::request(QString method, QJsonObj
 {
     const std::shared_ptr<PendingReply> reply = send(method, params);
     if (!reply->done)
-        co_await qCoro(reply.get(), &PendingReply::resolved);
+        co_await SignalWait(reply.get(), &PendingReply::resolved);
     if (reply->error)
         throw *reply->error;
     co_return *reply->result;
@@ -411,17 +416,39 @@ std::shared_ptr<PendingReply> NativeMessagingBridge::send(const QString &method,
         throw NativeBridgeError::transport(m_current->socket->errorString());
     }
     m_pending.emplace(id, reply);
-    reply->timeout = m_clock.singleShot(
-        NativeProtocol::timeoutFor(method), [this, id] { resolve(id, std::nullopt, NativeBridgeError::timeout()); });
+    reply->timeout
+        = m_clock.singleShot(NativeProtocol::timeoutFor(method), [this, id, method] { timeOut(id, method); });
     return reply;
 }
 
-void NativeMessagingBridge::resolve(
+void NativeMessagingBridge::timeOut(const QString &id, const QString &method)
+{
+    if (!resolve(id, std::nullopt, NativeBridgeError::timeout()))
+        return;
+    m_timedOut.emplace_back(id, method);
+    if (m_timedOut.size() > rememberedTimeOuts)
+        m_timedOut.pop_front();
+}
+
+void NativeMessagingBridge::settleLate(const QString &id, const std::optional<QJsonObject> &result)
+{
+    const auto it = std::find_if(
+        m_timedOut.begin(), m_timedOut.end(), [&id](const auto &timedOut) { return timedOut.first == id; });
+    if (it == m_timedOut.end())
+        return;
+    const QString method = it->second;
+    m_timedOut.erase(it);
+    qCInfo(lcBridge, "%s was answered after its time-out", qPrintable(method));
+    if (result)
+        emit replyAfterTimeout(method, *result);
+}
+
+bool NativeMessagingBridge::resolve(
     const QString &id, std::optional<QJsonObject> result, std::optional<NativeBridgeError> error)
 {
     const auto it = m_pending.find(id);
     if (it == m_pending.end())
-        return;
+        return false;
     const std::shared_ptr<PendingReply> reply = it->second;
     m_pending.erase(it);
     // The timer stays with the reply (it may be the caller); a fired single shot never fires again.
@@ -429,6 +456,7 @@ void NativeMessagingBridge::resolve(
     reply->result = std::move(result);
     reply->error = std::move(error);
     emit reply->resolved();
+    return true;
 }
 
 void NativeMessagingBridge::failAllPending(const NativeBridgeError &error)

@@ -13,6 +13,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -94,6 +95,10 @@ signals:
     void browserKindChanged();
     void listeningChanged();
     void listenerIssueChanged();
+    // A request that had already failed with its time-out was answered after all, on the same
+    // connection. Its caller has moved on; whoever the request opened something for (a transaction)
+    // can close it now. Reported once per request; error replies are not reported.
+    void replyAfterTimeout(const QString &method, const QJsonObject &result);
 
 private:
     struct Peer {
@@ -120,7 +125,11 @@ private:
 
     QCoro::Task<> handshake(quint64 connection);
     std::shared_ptr<PendingReply> send(const QString &method, const QJsonObject &params);
-    void resolve(const QString &id, std::optional<QJsonObject> result, std::optional<NativeBridgeError> error);
+    // Whether the id was still waiting.
+    bool resolve(const QString &id, std::optional<QJsonObject> result, std::optional<NativeBridgeError> error);
+    void timeOut(const QString &id, const QString &method);
+    // A reply no request waits for: reported when it answers one that timed out.
+    void settleLate(const QString &id, const std::optional<QJsonObject> &result);
     void failAllPending(const NativeBridgeError &error);
     bool writeConfiguration(quint16 port);
     // Removes the configuration file if it is still the one this bridge wrote.
@@ -144,6 +153,10 @@ private:
     // Counts authenticated connections, so a handshake that outlives its connection changes nothing.
     quint64 m_connectionSerial = 0;
     std::map<QString, std::shared_ptr<PendingReply>> m_pending;
+    // Requests of the current connection that timed out, oldest first, with their methods; only
+    // the latest few are kept.
+    static constexpr std::size_t rememberedTimeOuts = 32;
+    std::deque<std::pair<QString, QString>> m_timedOut;
 
     bool m_hostConnected = false;
     bool m_extensionConnected = false;

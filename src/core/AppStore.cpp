@@ -95,6 +95,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
     connect(m_bridge, &NativeMessagingBridge::hostConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
     connect(m_bridge, &NativeMessagingBridge::browserKindChanged, this, [this] { refreshConnections(); });
+    connect(m_bridge, &NativeMessagingBridge::replyAfterTimeout, this, &AppStore::onReplyAfterTimeout);
 }
 
 AppStore::~AppStore()
@@ -132,9 +133,14 @@ const WorkMode &AppStore::activeMode() const
 
 std::optional<BrowserConnection> AppStore::selectedConnection() const
 {
+    // The library's choice decides, also while the discovery started for a new choice (a
+    // selection, an undo, an import) has not answered yet: whether a browser is installed does not
+    // depend on which one is selected, and the bridge's flags are applied to that entry afresh.
     for (const BrowserConnection &connection : m_connections) {
-        if (connection.isSelected)
-            return connection;
+        if (connection.kind == m_state.selectedBrowser)
+            return BrowserConnections::merge(
+                { connection }, m_state.selectedBrowser, BrowserConnections::viewOf(*m_bridge))
+                .front();
     }
     return std::nullopt;
 }
@@ -160,9 +166,7 @@ qint64 AppStore::totalEstimatedMemory() const
 
 bool AppStore::connectedExtensionMatchesSelectedBrowser() const
 {
-    return BrowserConnections::extensionMatches(m_state.selectedBrowser,
-        { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
-            m_bridge->browserUserAgent() });
+    return BrowserConnections::extensionMatches(m_state.selectedBrowser, BrowserConnections::viewOf(*m_bridge));
 }
 
 void AppStore::setLaunchAtLogin(bool enabled)
@@ -275,6 +279,10 @@ void AppStore::setSwitchingBrowser(bool value)
         return;
     m_switchingBrowser = value;
     emit switchingBrowserChanged();
+    // An intent that came during the switch waited for it; it is carried out once the switch has
+    // wound up, not from inside its last steps.
+    if (!value)
+        QMetaObject::invokeMethod(this, &AppStore::consumePendingIntent, Qt::QueuedConnection);
 }
 
 } // namespace Quorvel

@@ -7,6 +7,7 @@
 #include "model/Records.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -158,7 +159,13 @@ public:
     // Start-up, once per process: load, repair, take over a newer sync copy, migrate, publish the
     // widget summary, refresh connections, start the runtime after onboarding, save, consume a
     // pending intent. Call it right after construction, before anything can ask for a change.
+    // It reads the state file (and the sync copy) on the calling thread.
     void bootstrap();
+    // The same start-up, with the reading done on a worker thread: the keyring may wait for the
+    // user to unlock it and a large library takes a while to decode, and the interface keeps
+    // drawing meanwhile. Nothing is saved before the library is in. Only the first call of either
+    // does anything; a store destroyed meanwhile drops the result.
+    QCoro::Task<> bootstrapInBackground();
 
     // A change of the library that a screen makes itself, published at once. It takes no undo
     // point and does not save: the caller brackets it with checkpoint() and persist().
@@ -177,15 +184,16 @@ public:
     QString syncDeviceID();
 
     // Backups, the configuration export, mode templates and the sync folder. None throws: each
-    // ends in toast, and in lastError as well on failure. The panels are modal. Key derivation of
-    // a backup runs on a worker thread; one backup action runs at a time, and a call while one runs
-    // is ignored.
+    // ends in toast, and in lastError as well on failure. The panels are modal. Reading a picked
+    // file and key derivation run on a worker thread; one backup action runs at a time, and a call
+    // while one runs is ignored. An import that would make the library larger than its files hold
+    // is refused whole.
     QCoro::Task<> exportBackup(QString passphrase);
     QCoro::Task<> exportConfiguration(QString passphrase);
     QCoro::Task<> importBackup(QString passphrase);
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     void exportModeTemplate(WorkMode mode);
-    void importModeTemplate();
+    QCoro::Task<> importModeTemplate();
     void setICloudSync(bool enabled);
     void syncICloudNow();
 
@@ -350,14 +358,30 @@ private:
     void trackModeUsage(const QDateTime &now);
     void evaluateContextReminder();
 
+    // Saving.
+    // Saves what an import has just brought in. When the library would then be larger than its
+    // files hold, the import is taken back whole (the library before it returns, nothing is
+    // written), the refusal is shown and false comes back. Any other failure of the save is left
+    // in failure for the caller to report.
+    bool persistImport(std::exception_ptr &failure);
+    // The log line and message of a save that failed (persist()'s).
+    void reportUnsavedChanges(std::exception_ptr failure);
+
     // Start-up.
+    struct StartupReading;
+    static StartupReading readAtStartup(StateRepository &repository, EncryptedICloudSyncService *syncCopy);
+    void finishBootstrap(StartupReading reading);
     void normalizeLoadedState();
     void migrateRussianSeedContentIfNeeded();
-    void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary);
+    void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading);
     void activateRuntime();
     void consumePendingIntent();
     void registerHotKeys();
     void onConnectionFlagsChanged();
+    // A plan the browser applied after its switch had given up waiting: the library kept its
+    // mode, so the browser is taken back as well.
+    void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
+    QCoro::Task<> rollBackLateTransaction(QString transactionID);
 
     // Publishing.
     void setState(PersistedState state);
@@ -400,8 +424,9 @@ private:
     Preferences &m_preferences;
     Clock &m_clock;
     QString m_dataDirectory;
-    std::unique_ptr<StateRepository> m_repository;
-    std::unique_ptr<EncryptedICloudSyncService> m_syncCopy;
+    // Shared with the start-up reading on a worker, which may outlive the store.
+    std::shared_ptr<StateRepository> m_repository;
+    std::shared_ptr<EncryptedICloudSyncService> m_syncCopy;
     std::function<QList<BrowserConnection>(BrowserKind)> m_discoverBrowsers;
     ChromeConnectorInstaller m_installer;
     HotKeyRegistrar &m_hotKeys;
@@ -432,6 +457,8 @@ private:
     bool m_iCloudSyncEnabled = false;
 
     QList<PersistedState> m_undoStack;
+    bool m_bootstrapStarted = false;
+    // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
     bool m_persistenceBlocked = false;

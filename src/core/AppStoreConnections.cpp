@@ -56,11 +56,13 @@ void AppStore::applyDiscovery(quint64 number, QThread *worker, const QList<Brows
     }
     if (number < m_refreshShown)
         return;
+    const bool first = m_refreshShown == 0;
     m_refreshShown = number;
-    setConnections(BrowserConnections::merge(discovered, m_state.selectedBrowser,
-        { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
-            m_bridge->browserUserAgent() }));
+    setConnections(
+        BrowserConnections::merge(discovered, m_state.selectedBrowser, BrowserConnections::viewOf(*m_bridge)));
     emit connectionsRefreshed();
+    if (first)
+        consumePendingIntent();
 }
 
 void AppStore::selectDetectedBrowser(BrowserKind kind)
@@ -85,9 +87,7 @@ void AppStore::selectBrowser(BrowserKind kind)
     QList<BrowserConnection> marked = m_connections;
     for (BrowserConnection &connection : marked)
         connection.extensionConnected = false;
-    setConnections(BrowserConnections::merge(std::move(marked), kind,
-        { m_bridge->isHostConnected(), m_bridge->isExtensionConnected(), m_bridge->browserKind(),
-            m_bridge->browserUserAgent() }));
+    setConnections(BrowserConnections::merge(std::move(marked), kind, BrowserConnections::viewOf(*m_bridge)));
     refreshConnections();
     persist();
 }

@@ -138,7 +138,8 @@ void AppStore::evaluateContextReminder()
             m_contextReminder(name, minutes);
         return;
     }
-    setToast(QStringLiteral("Вы в режиме «%1» уже %2 мин — проверить контекст?").arg(name).arg(minutes));
+    // Both places in one step: a "%1" in the mode's name is text, not a place.
+    setToast(QStringLiteral("Вы в режиме «%1» уже %2 мин — проверить контекст?").arg(name, QString::number(minutes)));
 }
 
 } // namespace Quorvel

@@ -10,13 +10,15 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "storage/EncryptedICloudSyncService.h"
+#include "storage/LibraryFile.h"
 #include "storage/StateRepository.h"
 
 namespace Quorvel {
 
 namespace {
 const QString unsavedChangesText = QStringLiteral("Изменения остались в памяти, но сохранить их не удалось.");
-}
+const QString importRefusedText = QStringLiteral("Импорт отменён, библиотека не изменена. ");
+} // namespace
 
 void AppStore::checkpoint()
 {
@@ -49,8 +51,38 @@ void AppStore::persist()
     try {
         persistThrowing();
     } catch (...) {
-        qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(std::current_exception())));
+        reportUnsavedChanges(std::current_exception());
+    }
+}
+
+void AppStore::reportUnsavedChanges(std::exception_ptr failure)
+{
+    qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(failure)));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LibraryTooLargeError &tooLarge) {
+        // The user can do something about this one, so it says what.
+        showError(unsavedChangesText + u' ' + tooLarge.description());
+    } catch (...) {
         showError(unsavedChangesText);
+    }
+}
+
+bool AppStore::persistImport(std::exception_ptr &failure)
+{
+    try {
+        persistThrowing();
+        return true;
+    } catch (const LibraryTooLargeError &tooLarge) {
+        qCWarning(lcStore, "Import refused: %s", tooLarge.what());
+        // The undo point the import took holds the library as it was before it.
+        setState(m_undoStack.takeLast());
+        registerHotKeys();
+        showError(importRefusedText + tooLarge.description());
+        return false;
+    } catch (...) {
+        failure = std::current_exception();
+        return true;
     }
 }
 

@@ -129,4 +129,24 @@ QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
     setToast(QStringLiteral("Незавершённые операции браузера восстановлены"));
 }
 
+void AppStore::onReplyAfterTimeout(const QString &method, const QJsonObject &result)
+{
+    if (method != applyPlan)
+        return;
+    if (const QJsonValue id = result.value(transactionIDKey); id.isString())
+        rollBackLateTransaction(id.toString());
+}
+
+QCoro::Task<> AppStore::rollBackLateTransaction(QString transactionID)
+{
+    qCInfo(lcStore, "Rolling back a plan the browser applied after its switch had timed out");
+    // Nothing of the store is touched after the wait: it may be gone by then.
+    try {
+        co_await m_bridge->request(rollback, transactionParameters(transactionID));
+    } catch (...) {
+        // The extension keeps the transaction open; the recovery at its next connection settles it.
+        qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));
+    }
+}
+
 } // namespace Quorvel

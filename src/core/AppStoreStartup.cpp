@@ -3,6 +3,7 @@
 #include "AppStore.h"
 
 #include "LibraryRepair.h"
+#include "PoolWork.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
@@ -19,6 +20,8 @@
 #include "storage/StateRepository.h"
 
 #include <QPointer>
+
+#include <qcoro/qcorofuture.h>
 
 namespace Quorvel {
 
@@ -46,28 +49,79 @@ bool isKeyringUnavailable(std::exception_ptr error)
 
 } // namespace
 
+// What start-up reads from disk and the keyring, on whichever thread does the reading.
+struct AppStore::StartupReading {
+    std::optional<PersistedState> library;
+    std::exception_ptr libraryError;
+    std::optional<PersistedState> syncCopy;
+    std::exception_ptr syncCopyError;
+};
+
+AppStore::StartupReading AppStore::readAtStartup(StateRepository &repository, EncryptedICloudSyncService *syncCopy)
+{
+    StartupReading reading;
+    try {
+        reading.library = repository.load();
+    } catch (...) {
+        reading.libraryError = std::current_exception();
+    }
+    if (syncCopy) {
+        try {
+            reading.syncCopy = syncCopy->load();
+        } catch (...) {
+            reading.syncCopyError = std::current_exception();
+        }
+    }
+    return reading;
+}
+
 void AppStore::bootstrap()
 {
-    if (m_didBootstrap)
+    if (m_bootstrapStarted)
         return;
-    m_didBootstrap = true;
+    m_bootstrapStarted = true;
+    finishBootstrap(readAtStartup(*m_repository, m_iCloudSyncEnabled ? m_syncCopy.get() : nullptr));
+}
 
-    std::optional<PersistedState> loaded;
-    try {
-        loaded = m_repository->load();
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        qCWarning(lcStore, "State load failed: %s", qPrintable(describe(error)));
-        m_persistenceBlocked = true;
-        showError(isKeyringUnavailable(error) ? lockedKeyringText : unreadableLibraryText);
+QCoro::Task<> AppStore::bootstrapInBackground()
+{
+    if (m_bootstrapStarted)
+        co_return;
+    m_bootstrapStarted = true;
+    const QPointer<AppStore> alive(this);
+    // The worker holds the repository and the sync copy itself, so a store that goes meanwhile
+    // leaves it nothing dangling. The future is named: g++ 12 destroys a lambda temporary inside a
+    // co_await expression twice, which would release the repository once too often.
+    const QFuture<WorkOutcome<StartupReading>> reading
+        = runInPool<StartupReading>([repository = m_repository, syncCopy = m_iCloudSyncEnabled ? m_syncCopy : nullptr] {
+              return readAtStartup(*repository, syncCopy.get());
+          });
+    WorkOutcome<StartupReading> read = co_await reading;
+    if (!alive)
+        co_return;
+    if (!read.value) {
+        // Only running out of memory gets here; it counts as a library that could not be read.
+        read.value.emplace();
+        read.value->libraryError = read.error;
     }
-    const bool noLocalLibrary = !loaded && !m_persistenceBlocked;
-    if (loaded) {
-        m_state = std::move(*loaded);
+    finishBootstrap(std::move(*read.value));
+}
+
+void AppStore::finishBootstrap(StartupReading reading)
+{
+    m_didBootstrap = true;
+    if (reading.libraryError) {
+        qCWarning(lcStore, "State load failed: %s", qPrintable(describe(reading.libraryError)));
+        m_persistenceBlocked = true;
+        showError(isKeyringUnavailable(reading.libraryError) ? lockedKeyringText : unreadableLibraryText);
+    }
+    const bool noLocalLibrary = !reading.library && !m_persistenceBlocked;
+    if (reading.library) {
+        m_state = std::move(*reading.library);
         setHasPersistedLibrary(true);
     }
     normalizeLoadedState();
-    restoreNewerSyncCopyIfNeeded(noLocalLibrary);
+    restoreNewerSyncCopyIfNeeded(noLocalLibrary, reading);
     migrateRussianSeedContentIfNeeded();
     publishState();
     if (!m_persistenceBlocked)
@@ -93,17 +147,15 @@ void AppStore::migrateRussianSeedContentIfNeeded()
     LibraryRepair::migrateSeedContent(m_state);
 }
 
-void AppStore::restoreNewerSyncCopyIfNeeded(bool noLocalLibrary)
+void AppStore::restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading)
 {
     if (!m_iCloudSyncEnabled)
         return;
-    std::optional<PersistedState> copy;
-    try {
-        copy = m_syncCopy->load();
-    } catch (...) {
-        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(describe(std::current_exception())));
+    if (reading.syncCopyError) {
+        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(describe(reading.syncCopyError)));
         return;
     }
+    std::optional<PersistedState> &copy = reading.syncCopy;
     if (!copy || copy->modes.isEmpty())
         return;
     // A machine without a library of its own has only the fresh first-run library, whose new
@@ -153,6 +205,11 @@ void AppStore::consumePendingIntent()
     const bool known = std::any_of(
         m_state.modes.cbegin(), m_state.modes.cend(), [&](const WorkMode &mode) { return mode.id == *modeID; });
     if (!known)
+        return;
+    // The switch would refuse the request while another runs, or call the browser missing before
+    // discovery has answered: it waits in the preferences, and the end of that switch or the first
+    // discovery takes it up.
+    if (m_switchingBrowser || m_refreshShown == 0)
         return;
     m_preferences.remove(PreferenceKeys::pendingIntentModeID);
     switchModeFromBrowserToolbar(*modeID);

@@ -4,6 +4,7 @@
 #include "AppStore.h"
 
 #include "BackupWorker.h"
+#include "PoolWork.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "SyncFolderTexts.h"
@@ -155,18 +156,13 @@ QCoro::Task<> AppStore::importBackup(QString passphrase)
         co_return;
     m_runningBackupAction = true;
 
-    std::optional<FilePanelReading> reading;
-    std::exception_ptr error;
-    try {
-        reading = filePanels().readBackup();
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::optional<QString> path = filePanels().chooseBackup();
     std::optional<PersistedState> restored;
-    if (reading && !error) {
+    std::exception_ptr error;
+    if (path) {
         const QPointer<AppStore> alive(this);
-        BackupWorker::Outcome<PersistedState> opened
-            = co_await BackupWorker::open(std::move(reading->bytes), std::move(passphrase));
+        const QFuture<BackupWorker::Outcome<PersistedState>> opening = BackupWorker::open(*path, std::move(passphrase));
+        BackupWorker::Outcome<PersistedState> opened = co_await opening;
         if (!alive)
             co_return;
         error = opened.error;
@@ -182,18 +178,20 @@ QCoro::Task<> AppStore::importBackup(QString passphrase)
         co_return;
 
     checkpoint();
+    const bool wasBlocked = m_persistenceBlocked;
     m_state = std::move(*restored);
     normalizeLoadedState();
     migrateRussianSeedContentIfNeeded();
     refreshConnections();
     // A backup is how the user replaces a library that could not be read at start-up.
     m_persistenceBlocked = false;
-    try {
-        persistThrowing();
-        setHasPersistedLibrary(true);
-    } catch (...) {
-        error = std::current_exception();
+    if (!persistImport(error)) {
+        m_persistenceBlocked = wasBlocked;
+        refreshConnections();
+        co_return;
     }
+    if (!error)
+        setHasPersistedLibrary(true);
     publishState();
     if (error) {
         // The restored library stays in memory; undo brings the previous one back.
@@ -201,7 +199,7 @@ QCoro::Task<> AppStore::importBackup(QString passphrase)
         showError(describe(error));
         co_return;
     }
-    setToast(backupRestoredText + fileName(reading->path));
+    setToast(backupRestoredText + fileName(*path));
 }
 
 void AppStore::exportModeTemplate(WorkMode mode)
@@ -225,31 +223,45 @@ void AppStore::exportModeTemplate(WorkMode mode)
     qCInfo(lcStore, "Exported mode template to %s", qPrintable(fileName(*path)));
 }
 
-void AppStore::importModeTemplate()
+QCoro::Task<> AppStore::importModeTemplate()
 {
-    std::optional<WorkMode> mode;
-    try {
-        const std::optional<FilePanelReading> reading = filePanels().readTemplate();
-        if (!reading)
-            return;
-        mode = ModeTemplateService(m_clock, m_dataDirectory + QStringLiteral("/CustomIcons")).restore(reading->bytes);
-    } catch (...) {
-        const QString description = describe(std::current_exception());
+    const std::optional<QString> path = filePanels().chooseTemplate();
+    if (!path)
+        co_return;
+    // Read and decoded on a worker: a template may be tens of megabytes. The worker gets copies
+    // of all it needs, the time included, so a store gone meanwhile leaves it nothing dangling.
+    const QPointer<AppStore> alive(this);
+    const QFuture<WorkOutcome<WorkMode>> reading = runInPool<WorkMode>(
+        [path = *path, now = m_clock.now(), icons = QString(m_dataDirectory + QStringLiteral("/CustomIcons"))] {
+            const ManualClock importedAt(now);
+            return ModeTemplateService(importedAt, icons)
+                .restore(FilePanelService::readChosen(path, FilePanelSettings::Document::modeTemplate));
+        });
+    WorkOutcome<WorkMode> read = co_await reading;
+    if (!alive)
+        co_return;
+    if (read.error) {
+        const QString description = describe(read.error);
         qCWarning(lcStore, "Mode template import failed: %s", qPrintable(description));
         showError(description);
-        return;
+        co_return;
     }
-    // Read after the panel closed: the library may have changed while it was open.
+    WorkMode &mode = *read.value;
+    // Looked at now: the library may have changed while the panel was open and the file was read.
     const bool nameTaken = std::any_of(
-        m_state.modes.cbegin(), m_state.modes.cend(), [&](const WorkMode &other) { return other.name == mode->name; });
+        m_state.modes.cbegin(), m_state.modes.cend(), [&](const WorkMode &other) { return other.name == mode.name; });
     if (nameTaken)
-        mode->name += importedNameSuffix;
+        mode.name += importedNameSuffix;
 
     checkpoint();
-    m_state.modes.append(*mode);
+    m_state.modes.append(mode);
     publishState();
-    persist();
-    setToast(QStringLiteral("Импортирован режим «") + mode->name + QStringLiteral("»"));
+    std::exception_ptr failure;
+    if (!persistImport(failure))
+        co_return;
+    if (failure)
+        reportUnsavedChanges(failure);
+    setToast(QStringLiteral("Импортирован режим «") + mode.name + QStringLiteral("»"));
 }
 
 void AppStore::setICloudSyncEnabled(bool enabled)

@@ -15,12 +15,11 @@
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/SignalWait.h"
 #include "platform/WindowSystem.h"
 
 #include <QPointer>
 #include <QScopeGuard>
-
-#include <qcoro/qcorosignal.h>
 
 namespace Quorvel {
 
@@ -29,7 +28,6 @@ using namespace ExtensionRequests;
 namespace {
 
 const QLatin1StringView tabsKey("tabs");
-const QLatin1StringView transactionIDKey("transactionID");
 const QLatin1StringView sourceSnapshotKey("sourceSnapshot");
 const QLatin1StringView targetSnapshotKey("targetSnapshot");
 
@@ -71,7 +69,7 @@ QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
     // the switch waits for that first answer rather than call the browser missing.
     if (m_refreshShown == 0) {
         QPointer<AppStore> self(this);
-        co_await qCoro(this, &AppStore::connectionsRefreshed, discoveryWait);
+        co_await SignalWait(this, &AppStore::connectionsRefreshed, m_clock, discoveryWait);
         if (!self)
             co_return;
     }
@@ -185,7 +183,8 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         if (!self)
             co_return;
         if (verified.value(matchesKey) != QJsonValue(true))
-            throw BrowserAdapterError::verificationFailed();
+            throw BrowserAdapterError::verificationFailed(
+                SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey)).value_or(QString()));
         bothModesExist();
 
         // From here to the save nothing waits.
@@ -193,15 +192,15 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         sourceBefore = *findMode(source.id);
         targetBefore = *findMode(target.id);
         activeBefore = m_state.activeModeID;
-        if (!sameMode) {
-            checkpoint();
-            undoPoint = m_undoStack.size() - 1;
-        }
         if (mergedSource)
             replaceTabs(source.id, *mergedSource);
         if (mergedTarget)
             replaceTabs(target.id, *mergedTarget);
         if (!sameMode) {
+            // The undo point holds the tabs the browser reported: undoing the switch must not lose
+            // a page the user had open.
+            checkpoint();
+            undoPoint = m_undoStack.size() - 1;
             WorkMode switched = target;
             switched.tabs = findMode(target.id)->tabs;
             performed = performModeSwitch(switched);

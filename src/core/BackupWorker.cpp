@@ -1,36 +1,11 @@
 #include "BackupWorker.h"
 
 #include "storage/EncryptedBackupService.h"
+#include "storage/FilePanelService.h"
 
-#include <QPromise>
-#include <QThreadPool>
-
-#include <memory>
 #include <utility>
 
 namespace Quorvel::BackupWorker {
-
-namespace {
-
-template<typename T, typename Work> QFuture<Outcome<T>> runInPool(Work work)
-{
-    auto promise = std::make_shared<QPromise<Outcome<T>>>();
-    QFuture<Outcome<T>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        Outcome<T> outcome;
-        try {
-            outcome.value = work();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    });
-    return future;
-}
-
-} // namespace
 
 QFuture<Outcome<QByteArray>> seal(PersistedState library, QString passphrase)
 {
@@ -39,10 +14,14 @@ QFuture<Outcome<QByteArray>> seal(PersistedState library, QString passphrase)
     });
 }
 
-QFuture<Outcome<PersistedState>> open(QByteArray bytes, QString passphrase)
+QFuture<Outcome<PersistedState>> open(QString path, QString passphrase)
 {
-    return runInPool<PersistedState>([bytes = std::move(bytes), passphrase = std::move(passphrase)] {
-        return EncryptedBackupService().restore(bytes, passphrase);
+    return runInPool<PersistedState>([path = std::move(path), passphrase = std::move(passphrase)] {
+        // Refused before the file is read, as the restore itself refuses it before the bytes.
+        if (passphrase.isEmpty())
+            throw BackupError(BackupError::Code::emptyPassphrase);
+        return EncryptedBackupService().restore(
+            FilePanelService::readChosen(path, FilePanelSettings::Document::backup), passphrase);
     });
 }
 

@@ -1,6 +1,13 @@
 #include "BrowserConnections.h"
 
+#include "connectors/NativeMessagingBridge.h"
+
 namespace Quorvel::BrowserConnections {
+
+BridgeView viewOf(const NativeMessagingBridge &bridge)
+{
+    return { bridge.isHostConnected(), bridge.isExtensionConnected(), bridge.browserKind(), bridge.browserUserAgent() };
+}
 
 QList<BrowserConnection> merge(QList<BrowserConnection> discovered, BrowserKind selected, const BridgeView &bridge)
 {

@@ -10,6 +10,8 @@
 
 namespace Quorvel {
 
+class NativeMessagingBridge;
+
 // How the bridge's live state meets the discovered browsers. Pure functions, tested from tables.
 namespace BrowserConnections {
 
@@ -20,6 +22,8 @@ struct BridgeView {
     std::optional<BrowserKind> browserKind;
     QString userAgent;
 };
+
+BridgeView viewOf(const NativeMessagingBridge &bridge);
 
 // Only the selected browser's entry takes the bridge's flags, and only when the extension said it
 // runs in that browser; a native host manifest found on disk keeps the host shown as connected.

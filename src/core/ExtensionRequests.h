@@ -29,9 +29,12 @@ inline QJsonObject modeParameters(const QUuid &modeID)
     return QJsonObject { { QStringLiteral("modeID"), formatUuid(modeID) } };
 }
 
+// The transaction's key in the "browser.applyPlan" reply and in the parameters that settle it.
+inline constexpr QLatin1StringView transactionIDKey("transactionID");
+
 inline QJsonObject transactionParameters(const QString &transactionID)
 {
-    return QJsonObject { { QStringLiteral("transactionID"), transactionID } };
+    return QJsonObject { { transactionIDKey, transactionID } };
 }
 
 } // namespace Quorvel::ExtensionRequests

@@ -13,6 +13,7 @@
 #include "storage/BackupError.h"
 #include "storage/ICloudSyncError.h"
 #include "storage/KeyStore.h"
+#include "storage/LibraryFile.h"
 #include "storage/ModeTemplateService.h"
 #include "storage/RandomSource.h"
 
@@ -92,7 +93,7 @@ QString describe(std::exception_ptr error)
     // Derived types before their bases (FileTooLargeError is a FileError, for one).
     return Describer<StatePersistenceError, ModeSwitchError, LaunchAtLoginError, NativeBridgeError, BrowserAdapterError,
         BrowserWindowSwitchError, ChromeAutomationError, ConnectorInstallError, ICloudSyncError, BackupError,
-        ModeTemplateError, KeyStoreError, CryptoError, DecodingError, EncodingError, FileError,
+        ModeTemplateError, LibraryTooLargeError, KeyStoreError, CryptoError, DecodingError, EncodingError, FileError,
         RandomSourceError>::of(error);
 }
 

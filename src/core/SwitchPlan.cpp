@@ -5,7 +5,9 @@
 #include "model/KnownTabMatcher.h"
 #include "model/ModelCodec.h"
 #include "model/Rfc3986.h"
+#include "model/URLNormalizationService.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -66,6 +68,33 @@ QJsonObject policyParameters(const WorkMode &mode)
     };
 }
 
+std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValue &rows)
+{
+    if (!rows.isArray())
+        return std::nullopt;
+    QSet<QString> shown;
+    QSet<QString> shownNormalized;
+    for (const QJsonValue &row : rows.toArray()) {
+        const QJsonValue url = row.toObject().value(QLatin1StringView("url"));
+        if (!url.isString())
+            continue;
+        shown.insert(url.toString());
+        shownNormalized.insert(URLNormalizationService::normalized(url.toString()));
+    }
+    QStringList planned;
+    for (const QJsonValue &row : plan.value(QLatin1StringView("tabs")).toArray())
+        planned.append(row.toObject().value(QLatin1StringView("url")).toString());
+    for (const QString &url : planned) {
+        if (!shownNormalized.contains(URLNormalizationService::normalized(url)))
+            return url;
+    }
+    for (const QString &url : planned) {
+        if (!shown.contains(url))
+            return url;
+    }
+    return std::nullopt;
+}
+
 std::optional<QList<BrowserTab>> merge(
     const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount, Side side, const QDateTime &now)
 {
@@ -107,9 +136,9 @@ std::optional<QList<BrowserTab>> merge(
     }
     for (qsizetype position = 0; position < std::min(ownCount, known.size()); ++position) {
         const BrowserTab &stored = known[position];
-        if (matcher.wasTaken(position) || isEligible(stored))
+        if (matcher.wasTaken(position))
             continue;
-        if (side == Side::source && stored.browserNativeID)
+        if (side == Side::target ? isEligible(stored) : stored.browserNativeID.has_value())
             continue;
         BrowserTab kept = stored;
         kept.browserNativeID.reset();

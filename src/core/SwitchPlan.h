@@ -23,11 +23,18 @@ QJsonObject planParameters(const WorkMode &target, const WorkMode &source);
 // "modeID", the three domain lists, "disableAutoplay" and "dailyLimitMinutes" (0 for none).
 QJsonObject policyParameters(const WorkMode &mode);
 
-// Which side of a switch a reported window belongs to. Its stored tabs that the plan leaves out
-// (temporary ones, pages that are no web address) and that no row reports: the target keeps
-// them, detached from any browser tab, because its window was built from the plan; the source
-// keeps only those that never were in the browser, so a page the user closed leaves.
+// Which side of a switch a reported window belongs to, for its stored tabs that no row reports.
+// The target keeps those the plan leaves out (temporary ones, pages that are no web address),
+// detached from any browser tab, because its window was built from the plan. The source keeps
+// those that never were in the browser (no browser tab id: a new mode's starter tabs, tabs added
+// by hand), so only a page the user closed there leaves.
 enum class Side { target, source };
+
+// An address of the plan that the reported window does not show, for telling the user which
+// page kept a switch from matching (a page that redirects elsewhere): first one the window shows
+// in no spelling, else one it shows only in another spelling. Nothing when every address is
+// there or the report is no array.
+std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValue &rows);
 
 // The mode's tabs after a window report: one tab per row with a non-empty "url", in the
 // browser's order, each lent the identity of a stored tab it matches (see KnownTabMatcher), then

@@ -1,18 +1,19 @@
 #include "ApplicationInstance.h"
 
+#include "platform/InstanceLock.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,17 +26,18 @@ namespace Quorvel {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 QByteArray line(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 // Waits for fd to become ready for events, within the time left until deadline.
-bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline)
+bool waitFor(int fd, short events, SteadyClock::time_point deadline)
 {
     for (;;) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
         if (left.count() <= 0)
             return false;
         pollfd entry { fd, events, 0 };
@@ -56,6 +58,91 @@ bool peerIsThisUser(qintptr descriptor)
     return credentials.uid == ::getuid();
 }
 
+// What became of one attempt to hand a request over.
+enum class Delivery {
+    accepted, // the instance took it
+    refused, // the instance answered no
+    noListener, // nothing accepts on the socket: no file, or one that refuses connections
+    dropped, // it hung up without an answer (shutting down, or gone just now)
+    noAnswer, // no answer before the deadline, or no descriptor left here to ask with
+};
+
+// Connects without blocking: a listener whose queue is full (its event loop stalled) makes
+// connect() fail with EAGAIN rather than wait, so the deadline holds.
+Delivery connectTo(int fd, const sockaddr_un &address, SteadyClock::time_point deadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return Delivery::accepted;
+        switch (errno) {
+        case EINTR:
+            continue;
+        case EAGAIN:
+            if (SteadyClock::now() >= deadline)
+                return Delivery::noAnswer;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        case EINPROGRESS: {
+            if (!waitFor(fd, POLLOUT, deadline))
+                return Delivery::noAnswer;
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            return error == 0 ? Delivery::accepted : Delivery::noListener;
+        }
+        default:
+            // ENOENT, ECONNREFUSED and the like: nobody listens there.
+            return Delivery::noListener;
+        }
+    }
+}
+
+Delivery deliver(const QByteArray &request, SteadyClock::time_point deadline)
+{
+    const QByteArray path = QFile::encodeName(ApplicationInstance::socketPath());
+    sockaddr_un address {};
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return Delivery::noListener;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return Delivery::noAnswer;
+    const auto close = qScopeGuard([fd] { ::close(fd); });
+    if (const Delivery connected = connectTo(fd, address, deadline); connected != Delivery::accepted)
+        return connected;
+
+    qsizetype written = 0;
+    while (written < request.size()) {
+        if (!waitFor(fd, POLLOUT, deadline))
+            return Delivery::noAnswer;
+        const ssize_t n = ::send(fd, request.constData() + written, size_t(request.size() - written), MSG_NOSIGNAL);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return Delivery::dropped;
+        written += n;
+    }
+
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        if (answer.size() > ApplicationInstance::maxLineBytes)
+            return Delivery::refused;
+        if (!waitFor(fd, POLLIN, deadline))
+            return Delivery::noAnswer;
+        char buffer[512];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return Delivery::dropped;
+        answer.append(buffer, n);
+    }
+    const QJsonObject reply = QJsonDocument::fromJson(answer.left(answer.indexOf('\n'))).object();
+    return reply.value(QStringLiteral("ok")).toBool() ? Delivery::accepted : Delivery::refused;
+}
+
 } // namespace
 
 QString ApplicationInstance::socketDirectory()
@@ -72,50 +159,14 @@ QString ApplicationInstance::socketPath()
     return socketDirectory() + QStringLiteral("/instance.sock");
 }
 
+QString ApplicationInstance::lockPath()
+{
+    return socketPath() + QStringLiteral(".lock");
+}
+
 bool ApplicationInstance::send(const QJsonObject &message, int timeoutMs)
 {
-    const QByteArray path = QFile::encodeName(socketPath());
-    sockaddr_un address {};
-    if (path.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const auto close = qScopeGuard([fd] { ::close(fd); });
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        return false;
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    const QByteArray request = line(message);
-    qsizetype written = 0;
-    while (written < request.size()) {
-        if (!waitFor(fd, POLLOUT, deadline))
-            return false;
-        const ssize_t n = ::send(fd, request.constData() + written, size_t(request.size() - written), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-
-    QByteArray answer;
-    while (!answer.contains('\n') && answer.size() < maxLineBytes) {
-        if (!waitFor(fd, POLLIN, deadline))
-            return false;
-        char buffer[512];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        answer.append(buffer, n);
-    }
-    const QJsonObject reply = QJsonDocument::fromJson(answer.left(answer.indexOf('\n'))).object();
-    return reply.value(QStringLiteral("ok")).toBool();
+    return deliver(line(message), SteadyClock::now() + std::chrono::milliseconds(timeoutMs)) == Delivery::accepted;
 }
 
 ApplicationInstance::ApplicationInstance(QObject *parent)
@@ -125,24 +176,49 @@ ApplicationInstance::ApplicationInstance(QObject *parent)
 
 ApplicationInstance::~ApplicationInstance() = default;
 
-ApplicationInstance::Claim ApplicationInstance::claim(const QJsonObject &message)
+ApplicationInstance::Claim ApplicationInstance::claim(const QJsonObject &message, std::chrono::milliseconds patience)
 {
-    m_lock = std::make_unique<QLockFile>(socketDirectory() + QStringLiteral("/instance.lock"));
-    // The lock is held only while a start decides; a holder killed meanwhile leaves a stale file
-    // that QLockFile recognises by its process id.
-    m_lock->setStaleLockTime(std::chrono::seconds(30));
-    if (!m_lock->tryLock(std::chrono::seconds(10))) {
-        m_error = QStringLiteral("the instance lock is held by another start");
-        m_lock.reset();
-        // A start that holds the lock this long is itself hung; a running instance may still
-        // answer.
-        return send(message) ? Claim::handedOver : Claim::failed;
+    const QByteArray request = line(message);
+    if (request.size() > maxLineBytes) {
+        m_error = QStringLiteral("Запрос длиннее %1 КБ: Quorvel такие не принимает, приложение не запущено.")
+                      .arg(maxLineBytes / 1024);
+        return Claim::refused;
     }
-    if (send(message)) {
-        m_lock.reset();
-        return Claim::handedOver;
+    const SteadyClock::time_point deadline = SteadyClock::now() + patience;
+    for (;;) {
+        // Looked at before asking, so that "free" means free for the whole attempt: a start that
+        // finds the lock free holds it from here on.
+        auto lock = std::make_unique<InstanceLock>(lockPath());
+        const bool heldElsewhere = lock->state() == InstanceLock::State::heldElsewhere;
+        switch (deliver(request, deadline)) {
+        case Delivery::accepted:
+            return Claim::handedOver;
+        case Delivery::refused:
+            m_error = QStringLiteral("Запущенный Quorvel отклонил запрос.");
+            return Claim::refused;
+        case Delivery::noListener:
+            if (!heldElsewhere) {
+                // Proven gone: no live process holds the lock and nothing accepts on the socket.
+                if (lock->state() == InstanceLock::State::unavailable)
+                    qCWarning(lcInstance) << "No instance lock, going by the socket alone:" << lock->errorString();
+                else
+                    m_lock = std::move(lock);
+                m_provenAlone = true;
+                return Claim::primary;
+            }
+            // A live instance that does not listen yet: it is still starting.
+            break;
+        case Delivery::dropped:
+        case Delivery::noAnswer:
+            break;
+        }
+        if (SteadyClock::now() >= deadline) {
+            m_error = QStringLiteral("Quorvel уже запущен, но не ответил за %1 с. Второе окно не открыто.")
+                          .arg(std::chrono::duration_cast<std::chrono::seconds>(patience).count());
+            return Claim::unanswered;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return Claim::primary;
 }
 
 bool ApplicationInstance::listen()
@@ -150,15 +226,15 @@ bool ApplicationInstance::listen()
     const QString path = socketPath();
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nothing answered under the lock, so a socket file left here belongs to a dead instance.
-    QLocalServer::removeServer(path);
+    // Only a socket proven dead by claim() is removed; a live instance's would be taken over.
+    if (m_provenAlone)
+        QLocalServer::removeServer(path);
     const bool listening = m_server->listen(path);
     if (!listening) {
         m_error = m_server->errorString();
         qCWarning(lcInstance) << "Cannot listen for other starts:" << m_error;
     }
     connect(m_server, &QLocalServer::newConnection, this, &ApplicationInstance::accept);
-    m_lock.reset();
     return listening;
 }
 

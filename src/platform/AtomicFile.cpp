@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -204,32 +203,6 @@ bool write(const QString &path, const QByteArray &bytes, Existing existing)
     }
     removeAbandonedTemporaries(directory, fileName, temporary.name());
     return true;
-}
-
-QByteArray read(const QString &path, qint64 maxBytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(path, file.errorString());
-    const qint64 size = file.size();
-    if (size > maxBytes)
-        throw FileTooLargeError(path, size, maxBytes);
-    // Read in bounded steps rather than trusting the size: a file that grows meanwhile, a pipe or a
-    // device reports a size that says nothing about how much it will hand out.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(size));
-    constexpr qint64 step = 1024 * 1024;
-    for (;;) {
-        const QByteArray chunk = file.read(std::min(step, maxBytes - bytes.size() + 1));
-        if (file.error() != QFileDevice::NoError)
-            throw FileError(path, file.errorString());
-        if (chunk.isEmpty())
-            break;
-        bytes.append(chunk);
-        if (bytes.size() > maxBytes)
-            throw FileTooLargeError(path, bytes.size(), maxBytes);
-    }
-    return bytes;
 }
 
 } // namespace AtomicFile

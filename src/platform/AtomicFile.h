@@ -40,11 +40,8 @@ enum class Existing {
 bool write(const QString &path, const QByteArray &bytes, Existing existing = Existing::replace);
 
 // For files without a size limit of their own: only more than a byte array can hold is refused.
+// (Reading is RegularFileReader's: it opens nothing but regular files, so no pipe can stall it.)
 inline constexpr qint64 noSizeLimit = std::numeric_limits<qsizetype>::max() / 2;
-
-// Reads the whole file, refusing one larger than maxBytes before reading it (throws
-// FileTooLargeError). Other failures throw FileError.
-QByteArray read(const QString &path, qint64 maxBytes);
 
 } // namespace AtomicFile
 

@@ -1,15 +1,12 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/InstanceLock.h"
 #include "platform/XdgPaths.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace Quorvel {
 
@@ -33,8 +30,6 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
-    if (m_lockDescriptor >= 0)
-        ::close(m_lockDescriptor);
 }
 
 QString SingleInstance::socketPath() const
@@ -48,15 +43,16 @@ SingleInstance::Role SingleInstance::claim()
         return Role::unavailable;
     // The lock, not the socket, decides who runs: two starts in the same instant cannot both see
     // a stale socket, remove it and listen, each taking the other's place.
-    const QByteArray lockPath = QFile::encodeName(socketPath() + QStringLiteral(".lock"));
-    const int descriptor = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0)
+    auto lock = std::make_unique<InstanceLock>(socketPath() + QStringLiteral(".lock"));
+    switch (lock->state()) {
+    case InstanceLock::State::heldElsewhere:
+        return Role::secondary;
+    case InstanceLock::State::unavailable:
         return Role::unavailable;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        ::close(descriptor);
-        return errno == EWOULDBLOCK ? Role::secondary : Role::unavailable;
+    case InstanceLock::State::held:
+        break;
     }
-    m_lockDescriptor = descriptor;
+    m_lock = std::move(lock);
     // Left behind by a copy that crashed: the lock says nobody listens on it any more.
     QLocalServer::removeServer(socketPath());
     m_server = new QLocalServer(this);

@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QLocalServer;
 
 namespace Quorvel {
+
+class InstanceLock;
 
 // One running copy of a program per user session. The first start holds a lock file and listens
 // on an owner-only local socket in $XDG_RUNTIME_DIR (the application folder where there is none);
@@ -38,7 +42,7 @@ private:
     void acceptConnections();
 
     QString m_name;
-    int m_lockDescriptor = -1;
+    std::unique_ptr<InstanceLock> m_lock;
     QLocalServer *m_server = nullptr;
 };
 

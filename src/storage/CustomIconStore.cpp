@@ -32,7 +32,8 @@ QByteArray readImage(const QString &source)
     } catch (const NotRegularFileError &) {
         throw CustomIconError(QStringLiteral("«%1» — не обычный файл").arg(source));
     } catch (const FileTooLargeError &) {
-        throw CustomIconError(QStringLiteral("файл «%1» больше %2 МБ").arg(source).arg(maxImageBytes / (1024 * 1024)));
+        throw CustomIconError(
+            QStringLiteral("файл «%1» больше %2 МБ").arg(source, QString::number(maxImageBytes / (1024 * 1024))));
     } catch (const FileError &error) {
         throw CustomIconError(QStringLiteral("файл «%1» не читается: %2").arg(source, error.reason()));
     }

@@ -16,6 +16,7 @@ constexpr qsizetype currentSaltOffset = 12;
 constexpr qsizetype currentBoxOffset = currentSaltOffset + EncryptedBackupService::saltSize; // 28
 constexpr qsizetype legacySaltOffset = 8;
 constexpr qsizetype legacyBoxOffset = legacySaltOffset + EncryptedBackupService::saltSize; // 24
+static_assert(currentBoxOffset + AesGcm::overhead <= LibraryFile::headroom);
 
 [[noreturn]] void invalid()
 {
@@ -38,7 +39,7 @@ QByteArray EncryptedBackupService::exportBackup(const PersistedState &state, con
 {
     if (passphrase.isEmpty())
         throw BackupError(BackupError::Code::emptyPassphrase);
-    const QByteArray json = encodeLibrary(state, JsonFormat::compact);
+    const QByteArray json = LibraryFile::encode(state, largestFile);
     QByteArray salt;
     try {
         salt = m_random->bytes(saltSize);

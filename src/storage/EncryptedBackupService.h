@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/BackupError.h"
+#include "storage/LibraryFile.h"
 
 #include "model/Records.h"
 
@@ -22,14 +23,16 @@ public:
     static constexpr quint32 fewestIterations = 100000;
     static constexpr quint32 mostIterations = 2000000;
     static constexpr int saltSize = 16;
-    // Larger files are refused before they are read whole: no library comes near this.
-    static constexpr qint64 largestFile = 64 * 1024 * 1024;
+    // Larger files are refused before they are read whole; a library that would make one is not
+    // exported. The bound is the state file's, so that every library the application holds can be
+    // backed up and restored.
+    static constexpr qint64 largestFile = LibraryFile::largestSize;
 
     EncryptedBackupService();
     explicit EncryptedBackupService(RandomSource &random);
 
     // Throws BackupError (empty passphrase; a failing random source for the salt is invalidArchive),
-    // EncodingError, CryptoError or RandomSourceError for the nonce.
+    // LibraryTooLargeError, EncodingError, CryptoError or RandomSourceError for the nonce.
     QByteArray exportBackup(const PersistedState &state, const QString &passphrase) const;
 
     // Throws BackupError: emptyPassphrase before anything else, invalidArchive for every other

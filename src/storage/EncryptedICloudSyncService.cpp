@@ -107,7 +107,7 @@ void EncryptedICloudSyncService::save(const PersistedState &state, bool allowRep
         if (current && ICloudSyncOrdering::compare(*current, state) == ICloudSyncOrdering::Order::descending)
             throw ICloudSyncError(ICloudSyncError::Code::remoteStateIsNewer);
     }
-    const QByteArray json = encodeLibrary(state, JsonFormat::compact);
+    const QByteArray json = LibraryFile::encode(state, largestCopy);
     // A sealed copy that is there already needs its own key, even when it is being replaced: a key
     // missing from this session's store may be held by another (the desktop's keyring when this
     // session has only key files), and a new one would split the copy from it.

@@ -21,8 +21,8 @@ class EncryptedICloudSyncService {
 public:
     static const Envelope &envelope();
     static QString defaultSyncRoot();
-    // A copy holds the same compact library a backup does, so the backup's bound holds for it too;
-    // a larger copy is refused before it is read.
+    // A copy holds the same compact library a backup does, so the backup's bound holds for it too:
+    // a larger copy is refused before it is read, and none is written.
     static constexpr qint64 largestCopy = EncryptedBackupService::largestFile;
 
     // The default root, the session's synchronised key and the system random source.
@@ -41,7 +41,7 @@ public:
     std::optional<PersistedState> load();
 
     // Throws ICloudSyncError (unavailable; remoteStateIsNewer unless replacing is allowed; the
-    // load's invalidArchive) or the failing step's own error (FileError, EncodingError,
+    // load's invalidArchive) or the failing step's own error (LibraryTooLargeError, FileError, EncodingError,
     // KeyStoreError, CryptoError). On failure the previous copy is whole. While a copy that may be
     // sealed is there, only an existing key is used: sealing with a new one would lock out every
     // device that holds the old one.

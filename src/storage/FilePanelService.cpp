@@ -2,7 +2,9 @@
 
 #include "platform/AtomicFile.h"
 #include "storage/BackupError.h"
+#include "storage/EncryptedBackupService.h"
 #include "storage/ModeTemplateService.h"
+#include "storage/RegularFileReader.h"
 
 namespace Quorvel {
 
@@ -54,24 +56,29 @@ std::optional<QString> FilePanelService::saveBackup(const QByteArray &bytes, con
     return save(saveBackupSettings(suggestedName), bytes);
 }
 
-std::optional<FilePanelReading> FilePanelService::readBackup()
-{
-    return read(readBackupSettings());
-}
-
 std::optional<QString> FilePanelService::saveTemplate(const QByteArray &bytes, const QString &suggestedName)
 {
     return save(saveTemplateSettings(suggestedName), bytes);
 }
 
-std::optional<FilePanelReading> FilePanelService::readTemplate()
+std::optional<QString> FilePanelService::chooseBackup()
 {
-    return read(readTemplateSettings());
+    return choose(readBackupSettings());
+}
+
+std::optional<QString> FilePanelService::chooseTemplate()
+{
+    return choose(readTemplateSettings());
 }
 
 std::optional<QString> FilePanelService::chooseImage()
 {
-    const std::optional<QString> path = choosePath(chooseImageSettings());
+    return choose(chooseImageSettings());
+}
+
+std::optional<QString> FilePanelService::choose(const FilePanelSettings &settings)
+{
+    const std::optional<QString> path = choosePath(settings);
     if (!path || path->isEmpty())
         return std::nullopt;
     return path;
@@ -79,22 +86,23 @@ std::optional<QString> FilePanelService::chooseImage()
 
 std::optional<QString> FilePanelService::save(const FilePanelSettings &settings, const QByteArray &bytes)
 {
-    const std::optional<QString> path = choosePath(settings);
-    if (!path || path->isEmpty())
-        return std::nullopt;
-    AtomicFile::write(*path, bytes);
+    const std::optional<QString> path = choose(settings);
+    if (path)
+        AtomicFile::write(*path, bytes);
     return path;
 }
 
-std::optional<FilePanelReading> FilePanelService::read(const FilePanelSettings &settings)
+QByteArray FilePanelService::readChosen(const QString &path, FilePanelSettings::Document document)
 {
-    const std::optional<QString> path = choosePath(settings);
-    if (!path || path->isEmpty())
-        return std::nullopt;
+    const bool backup = document == FilePanelSettings::Document::backup;
     try {
-        return FilePanelReading { *path, AtomicFile::read(*path, largestFile) };
+        // The panels offer any file, and a pipe or a device may stand under any name: opening
+        // one must neither wait for a writer nor stream without end.
+        RegularFileReader file(path, RegularFileReader::FinalLink::follow,
+            backup ? EncryptedBackupService::largestFile : ModeTemplateService::largestFile);
+        return file.readAll();
     } catch (const FileTooLargeError &) {
-        if (settings.document == FilePanelSettings::Document::backup)
+        if (backup)
             throw BackupError(BackupError::Code::invalidArchive);
         throw ModeTemplateError();
     }

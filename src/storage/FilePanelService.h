@@ -24,19 +24,12 @@ struct FilePanelSettings {
     bool operator==(const FilePanelSettings &) const = default;
 };
 
-struct FilePanelReading {
-    QString path;
-    QByteArray bytes;
-};
-
 // The only place where backup and template bytes meet the disk, and where images for custom icons
 // are picked. The panels themselves are asked for through choosePath(); writing and reading are the
-// same for every implementation: writes are atomic and owner-only, reads refuse files larger than
-// the formats accept with the format's error.
+// same for every implementation: writes are atomic and owner-only; reads take regular files only
+// and refuse one larger than its format accepts with the format's error.
 class FilePanelService {
 public:
-    static constexpr qint64 largestFile = 64 * 1024 * 1024;
-
     virtual ~FilePanelService() = default;
 
     static FilePanelSettings saveBackupSettings(const QString &suggestedName);
@@ -45,13 +38,21 @@ public:
     static FilePanelSettings readTemplateSettings();
     static FilePanelSettings chooseImageSettings();
 
-    // Nothing when the user cancelled. Throw FileError when writing or reading fails (a failed write
-    // leaves an existing file as it was); the reads throw BackupError / ModeTemplateError for a file
-    // larger than largestFile.
+    // Nothing when the user cancelled. Throw FileError when writing fails (an existing file is
+    // left as it was).
     std::optional<QString> saveBackup(const QByteArray &bytes, const QString &suggestedName);
-    std::optional<FilePanelReading> readBackup();
     std::optional<QString> saveTemplate(const QByteArray &bytes, const QString &suggestedName);
-    std::optional<FilePanelReading> readTemplate();
+
+    // The open panels: the path the user picked, nothing when cancelled. Nothing is read here: the
+    // file may be large, so readChosen() reads it where the caller likes, off the main thread.
+    std::optional<QString> chooseBackup();
+    std::optional<QString> chooseTemplate();
+
+    // Reads a file picked in an open panel, on any thread. Only a regular file is read (a link to
+    // one is followed): a pipe, a device or a folder throws NotRegularFileError at once, without
+    // waiting for a writer. A file larger than its format accepts throws the format's error
+    // (BackupError, ModeTemplateError) before it is read; other failures throw FileError.
+    static QByteArray readChosen(const QString &path, FilePanelSettings::Document document);
 
     // The path of a PNG, JPEG or SVG image (the extension in any letter case) the user picked;
     // nothing when cancelled. Nothing is read here: copying the image is CustomIconStore's.
@@ -63,7 +64,7 @@ protected:
 
 private:
     std::optional<QString> save(const FilePanelSettings &settings, const QByteArray &bytes);
-    std::optional<FilePanelReading> read(const FilePanelSettings &settings);
+    std::optional<QString> choose(const FilePanelSettings &settings);
 };
 
 // Answers the panels from a script, for tests of everything that uses them.

@@ -48,10 +48,12 @@ JSONStateRepository JSONStateRepository::create()
         RandomSource::system());
 }
 
-JSONStateRepository::JSONStateRepository(QString filePath, KeyProvider keyProvider, RandomSource &random)
+JSONStateRepository::JSONStateRepository(
+    QString filePath, KeyProvider keyProvider, RandomSource &random, qint64 fileLimit)
     : m_filePath(std::move(filePath))
     , m_keyProvider(std::move(keyProvider))
     , m_random(&random)
+    , m_largestFile(fileLimit)
 {
 }
 
@@ -60,7 +62,7 @@ std::optional<PersistedState> JSONStateRepository::load()
     if (!QFileInfo::exists(m_filePath))
         return std::nullopt;
     try {
-        RegularFileReader file(m_filePath, RegularFileReader::FinalLink::follow, largestFile);
+        RegularFileReader file(m_filePath, RegularFileReader::FinalLink::follow, m_largestFile);
         const QByteArray start = file.start(envelope().magic().size());
         if (envelope().matches(start)) {
             const QByteArray bytes = file.readAll();
@@ -79,7 +81,9 @@ std::optional<PersistedState> JSONStateRepository::load()
 
 void JSONStateRepository::save(const PersistedState &state)
 {
-    const QByteArray json = encodeLibrary(state, JsonFormat::indented);
+    // Compact: the same library indented can take twice the room, and a file past the bound
+    // would be one the next start refuses to open.
+    const QByteArray json = LibraryFile::encode(state, m_largestFile);
 
     // A sealed file that is there already needs its own key; making a new one would lock it out.
     const QByteArray key

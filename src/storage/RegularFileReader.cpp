@@ -22,7 +22,7 @@ QString systemReason(int error)
 } // namespace
 
 NotRegularFileError::NotRegularFileError(const QString &path)
-    : FileError(path, QStringLiteral("not a regular file"))
+    : FileError(path, QStringLiteral("это не обычный файл, а канал, устройство, папка или ссылка"))
 {
 }
 

@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 using namespace Quorvel;
 using namespace QuorvelTest;
 
@@ -84,6 +86,13 @@ struct Instance {
         return waitUntil([] { return instanceAnswers(); }, 60000);
     }
 };
+
+// The instance socket's inode: a start that took over would have made a new socket file.
+ino_t socketInode()
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(ApplicationInstance::socketPath()).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 QByteArray preferencesFileBytes()
 {
@@ -188,12 +197,45 @@ TEST(Intents, AnUnreadableLibraryIsReportedWithExitOne)
     file.seek(0);
     file.write(bytes);
     file.close();
+    const QByteArray before = preferencesFileBytes();
     for (const QStringList &arguments : { QStringList { QStringLiteral("list-modes") },
-             QStringList { QStringLiteral("switch"), QUuid::createUuid().toString() } }) {
+             QStringList { QStringLiteral("switch"), QUuid::createUuid().toString() },
+             QStringList { QStringLiteral("continue") } }) {
         const ProgramRun run = quorvel(QStringList { QStringLiteral("--intent") } + arguments);
         EXPECT_EQ(run.exitCode, 1) << qPrintable(arguments.join(u' '));
-        EXPECT_FALSE(run.err.isEmpty());
+        // The log of the key store may come first; the message is a line of its own, the cause after it.
+        const QStringList lines = run.err.split(u'\n');
+        const qsizetype at = lines.indexOf(
+            QStringLiteral("Не удалось прочитать локальные данные Quorvel. Исходный файл сохранён без изменений."));
+        EXPECT_GE(at, 0) << qPrintable(run.err);
+        EXPECT_FALSE(lines.value(at + 1).isEmpty()) << qPrintable(run.err);
+        EXPECT_EQ(preferencesFileBytes(), before) << qPrintable(arguments.join(u' '));
     }
+}
+
+// Names are printed with their control characters escaped, so a name cannot drive the terminal;
+// the list stays JSON that gives the names back unchanged.
+TEST(Intents, ControlCharactersInNamesReachTheTerminalEscaped)
+{
+    const QString name = QStringLiteral("Работа\x1b[2J") + QChar(0x9b) + QStringLiteral("31m\a");
+    PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc(), name);
+    writeSealedState(library);
+    const auto hasControl = [](const QString &text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    };
+
+    const ProgramRun list = quorvel({ QStringLiteral("--intent"), QStringLiteral("list-modes") });
+    ASSERT_EQ(list.exitCode, 0) << qPrintable(list.err);
+    EXPECT_FALSE(hasControl(list.out));
+    const QJsonArray modes = QJsonDocument::fromJson(list.out.toUtf8()).object().value("modes").toArray();
+    ASSERT_EQ(modes.size(), 2);
+    EXPECT_EQ(modes[0].toObject().value("name").toString(), name);
+
+    Instance running; // takes the request, so that none is started
+    ASSERT_TRUE(running.answers());
+    const ProgramRun resumed = quorvel({ QStringLiteral("--intent"), QStringLiteral("continue") });
+    EXPECT_EQ(resumed.exitCode, 0) << qPrintable(resumed.err);
+    EXPECT_EQ(resumed.out, QStringLiteral("Возвращаю режим «Работа\\u001b[2J\\u009b31m\\u0007»."));
 }
 
 TEST(ApplicationInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)
@@ -209,6 +251,51 @@ TEST(ApplicationInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)
     }
     EXPECT_EQ(quorvel({}, true).exitCode, 0);
     EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+TEST(ApplicationInstance, AStalledInstanceIsWaitedForAndNeverGetsASecond)
+{
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    const ino_t socket = socketInode();
+    const auto firstProcess = pid_t(first.process.processId());
+    // The first instance's event loop stands still (as while it saves a large library) for longer
+    // than a start once waited before it took the socket over.
+    ASSERT_EQ(::kill(firstProcess, SIGSTOP), 0);
+    QProcess second;
+    second.setProcessEnvironment(environment(true));
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(builtProgram(QStringLiteral("Quorvel")), { QStringLiteral("quorvel://continue") });
+    const bool leftWhileStalled = second.waitForFinished(8000);
+    ::kill(firstProcess, SIGCONT);
+    EXPECT_FALSE(leftWhileStalled) << "the second start waits for the first";
+
+    ASSERT_TRUE(second.waitForFinished(60000)) << "the second start hands over once the first answers";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(socketInode(), socket) << "the first instance's socket was never taken";
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(instanceAnswers());
+}
+
+TEST(ApplicationInstance, AnOverLongLinkIsRefusedAndStartsNothing)
+{
+    const QString link = QString(QStringLiteral("quorvel://continue/") + QString(20 * 1024, u'a'));
+    // With nothing running, the link starts no application either.
+    const ProgramRun alone = quorvel({ link }, true);
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_TRUE(alone.err.contains(QStringLiteral("16 КБ"))) << qPrintable(alone.err);
+    EXPECT_FALSE(instanceAnswers());
+
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    const ino_t socket = socketInode();
+    const ProgramRun second = quorvel({ link }, true);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("16 КБ"))) << qPrintable(second.err);
+    EXPECT_EQ(socketInode(), socket);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(instanceAnswers());
 }
 
 TEST(ApplicationInstance, AnIntentWithTheApplicationRunningIsConsumed)

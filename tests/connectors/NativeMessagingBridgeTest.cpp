@@ -368,9 +368,11 @@ TEST_F(BridgeTest, RepliesSettleTheirOwnRequestOnly)
     EXPECT_TRUE(bridge->isExtensionConnected());
 }
 
-TEST_F(BridgeTest, TimeOutsFollowTheMethodAndLateRepliesAreDropped)
+// A late reply settles nothing, but is reported once, so that what it opened can be closed.
+TEST_F(BridgeTest, TimeOutsFollowTheMethodAndLateRepliesAreReportedOnce)
 {
     auto host = connectedHost();
+    QSignalSpy late(bridge.get(), &NativeMessagingBridge::replyAfterTimeout);
     const auto rollback = call(*bridge, "browser.rollback", QJsonObject { { "transactionID", "T" } });
     const auto commit = call(*bridge, "browser.commitTransaction", QJsonObject { { "transactionID", "T" } });
     const auto rollbackRequest = host->nextRequest();
@@ -385,14 +387,34 @@ TEST_F(BridgeTest, TimeOutsFollowTheMethodAndLateRepliesAreDropped)
     settle();
     EXPECT_FALSE(rollback->done);
 
-    // The late answer to the commit goes nowhere; the rollback still gets its own.
+    // The late answer to the commit settles nothing; the rollback still gets its own.
+    host->reply(commitRequest->value("id").toString(), QJsonObject { { "late", true } });
     host->reply(commitRequest->value("id").toString(), QJsonObject { { "late", true } });
     host->reply(rollbackRequest->value("id").toString(), QJsonObject { { "rolledBack", true } });
     ASSERT_TRUE(settled(rollback));
     EXPECT_EQ(rollback->result, (QJsonObject { { "rolledBack", true } }));
     EXPECT_EQ(commit->error->kind(), NativeBridgeError::Kind::timeout);
+    ASSERT_EQ(late.count(), 1);
+    EXPECT_EQ(late[0][0].toString(), "browser.commitTransaction");
+    EXPECT_EQ(late[0][1].toJsonObject(), (QJsonObject { { "late", true } }));
     clock.advance(1h);
     EXPECT_EQ(clock.pendingTimers(), 0);
+
+    // Nor is one that comes on a later connection, which knows nothing of the request.
+    const auto snapshot = call(*bridge, "browser.snapshot");
+    const auto snapshotRequest = host->nextRequest();
+    ASSERT_TRUE(snapshotRequest);
+    clock.advance(10s);
+    ASSERT_TRUE(settled(snapshot));
+    auto replaced = connectedHost();
+    replaced->reply(snapshotRequest->value("id").toString(), QJsonObject { { "tabs", QJsonArray() } });
+    // A request answered behind it shows that the stray reply was read.
+    const auto probe = call(*bridge, "browser.snapshot");
+    const auto probeRequest = replaced->nextRequest();
+    ASSERT_TRUE(probeRequest);
+    replaced->reply(probeRequest->value("id").toString(), QJsonObject {});
+    ASSERT_TRUE(settled(probe));
+    EXPECT_EQ(late.count(), 1);
 }
 
 TEST_F(BridgeTest, RequestsNeedAnAuthenticatedHost)

@@ -321,6 +321,23 @@ TEST(AppStoreAutomation, TheContextReminderComesOncePerActivation)
     EXPECT_EQ(harness.contextReminders.size(), 1);
 }
 
+// A mode name is put into the reminder as written, place markers included.
+TEST(AppStoreAutomation, TheContextReminderShowsTheModeNameAsWritten)
+{
+    for (const QString &name : { QStringLiteral("План %1"), QStringLiteral("%2 и %1"), QStringLiteral("100%") }) {
+        SCOPED_TRACE(name.toStdString());
+        StoreHarness harness;
+        harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        harness.preferences.setValue(PreferenceKeys::contextReminderMinutes, qint64(45));
+        writeSealedState(twoModeLibrary(harness.clock.now(), name));
+        auto store = harness.bootstrapped();
+        harness.clock.advance(std::chrono::minutes(46));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(store->toast(),
+            QStringLiteral("Вы в режиме «") + name + QStringLiteral("» уже 45 мин — проверить контекст?"));
+    }
+}
+
 // An idle rule run without the extension starts no request: the refusal stays the message, not a
 // count of tabs that were never asked for. A threshold that overflows minutes × 60 never fires.
 TEST(AppStoreAutomation, AnIdleRuleReportsOnlyTheSleepsItStarted)

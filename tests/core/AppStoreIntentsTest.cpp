@@ -1,4 +1,4 @@
-#include "StoreHarness.h"
+#include "ConnectedStore.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +72,77 @@ TEST(AppStoreIntents, HotKeysSwitchToThePressedMode)
     auto action = harness.hotKeys.action;
     store.reset();
     action(mode);
+}
+
+// Start-up refreshes the browsers twice (at construction and in bootstrap), and both answers may
+// arrive before the event loop runs: a pending intent is carried out once, when the browsers are
+// known.
+TEST(AppStoreIntents, AStartWithAPendingIntentSurvivesTheBrowsersAnsweringTwice)
+{
+    StoreHarness harness;
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    const PersistedState library = twoModeLibrary(harness.clock.now());
+    writeSealedState(library);
+    harness.preferences.setValue(PreferenceKeys::pendingIntentModeID, formatUuid(library.modes[1].id));
+    harness.discoveryGate = std::make_shared<QSemaphore>();
+    auto store = harness.make();
+    QSignalSpy switches(store.get(), &AppStore::modeSwitchRequested);
+    store->bootstrap();
+    emit store->connectionsRefreshed();
+    emit store->connectionsRefreshed();
+    settle();
+    EXPECT_EQ(switches.count(), 0) << "carried out before the browsers were known";
+
+    harness.discoveryGate->release(2);
+    settleRefreshes(*store);
+    settle();
+    ASSERT_EQ(switches.count(), 1);
+    EXPECT_EQ(switches.front().front().value<QUuid>(), library.modes[1].id);
+    EXPECT_FALSE(harness.preferences.contains(QStringLiteral("pendingIntentModeID")));
+}
+
+// A request that waits for the browsers to be known ends quietly when the store goes first.
+TEST(AppStoreIntents, ARequestWaitingForTheBrowsersEndsWithTheStore)
+{
+    StoreHarness harness;
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    harness.discoveryGate = std::make_shared<QSemaphore>();
+    auto store = harness.make();
+    store->bootstrap();
+    store->handleDeepLink(QUrl(QStringLiteral("quorvel://continue")));
+    harness.discoveryGate->release(2);
+    store.reset();
+    settle();
+}
+
+// An intent that comes while a switch runs waits for it, then is carried out.
+TEST(AppStoreIntents, AnIntentDuringASwitchIsCarriedOutWhenTheSwitchEnds)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    Preferences &preferences = connected.harness.preferences;
+    const PersistedState before = store.state();
+    const auto pending = [&] { return preferences.contains(QStringLiteral("pendingIntentModeID")); };
+
+    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    bool asked = false;
+    const auto served = serve(
+        *connected.host, connected.harness.clock, { { "browser.verify", Answer::ok({ { "matches", true } }) } },
+        [&] { return asked && !store.isSwitchingBrowser() && !pending(); },
+        [&](const QString &method, Answers &) {
+            if (method != "browser.applyPlan" || asked)
+                return;
+            asked = true;
+            preferences.setValue(PreferenceKeys::pendingIntentModeID, formatUuid(before.modes[0].id));
+            store.onIntentRequested();
+            EXPECT_TRUE(pending()) << "the request was taken while another switch ran";
+        });
+
+    QStringList targets;
+    for (const ServedRequest &request : served) {
+        if (request.method == "browser.applyPlan")
+            targets.append(request.params.value("modeID").toString());
+    }
+    EXPECT_EQ(targets, QStringList({ formatUuid(before.modes[1].id), formatUuid(before.modes[0].id) }));
+    EXPECT_EQ(readStateFile().activeModeID, before.modes[0].id);
 }

@@ -90,3 +90,29 @@ TEST(AppStoreRecovery, AFailingRollbackEndsTheRunWithoutAWord)
     EXPECT_EQ(methodsOf(again), QStringList({ pending }));
     EXPECT_EQ(store.state().history.size(), historyBefore);
 }
+
+// The browser applies a plan after the switch has given up waiting for it: the library kept its
+// mode, and the transaction is rolled back at once, not at the next connection.
+TEST(AppStoreRecovery, APlanAppliedAfterItsSwitchTimedOutIsRolledBack)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    ScriptedHost &host = *connected.host;
+    const PersistedState before = store.state();
+
+    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    const auto apply = host.nextRequest();
+    ASSERT_TRUE(apply && apply->value("method") == "browser.applyPlan");
+    connected.harness.clock.advance(std::chrono::seconds(30));
+    ASSERT_TRUE(waitUntil([&] { return !store.isSwitchingBrowser(); }));
+    EXPECT_EQ(store.lastError(), NativeBridgeError::timeout().description());
+
+    host.reply(apply->value("id").toString(), QJsonObject { { "transactionID", "T9" } });
+    const auto late = host.nextRequest();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->value("method"), rollback);
+    EXPECT_EQ(late->value("params").toObject(), QJsonObject({ { "transactionID", "T9" } }));
+    host.reply(late->value("id").toString(), QJsonObject {});
+    EXPECT_EQ(store.state().activeModeID, before.activeModeID);
+    EXPECT_EQ(readStateFile().activeModeID, before.activeModeID);
+}

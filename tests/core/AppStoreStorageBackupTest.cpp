@@ -12,23 +12,11 @@ using namespace QuorvelTest;
 
 namespace {
 
-bool sameLibrary(const PersistedState &first, const PersistedState &second)
-{
-    return encodeLibrary(first) == encodeLibrary(second);
-}
-
 // A machine whose state file holds a library of two modes, the first named as given.
 AppStore &startWithLibrary(Machine &machine, const QString &firstName = QStringLiteral("Работа"))
 {
     machine.repository().save(twoModeLibrary(machine.clock.now(), firstName));
     return machine.start();
-}
-
-QString writeBackupFile(const QString &name, const PersistedState &library, const QString &passphrase)
-{
-    const QString path = panelPath(name);
-    writeFile(path, EncryptedBackupService().exportBackup(library, passphrase));
-    return path;
 }
 
 } // namespace

@@ -50,8 +50,8 @@ TEST(AppStoreStorageTemplate, ImportSuffixesATakenNameOnceAndAppendsInactive)
     writeFile(file, ModeTemplateService().exportTemplate(store.state().modes.front()));
     machine.panels.answers = { file, file };
 
-    store.importModeTemplate();
-    store.importModeTemplate();
+    QCoro::waitFor(store.importModeTemplate());
+    QCoro::waitFor(store.importModeTemplate());
 
     const QStringList expected = { "X", "Чтение", "X — импорт", "X — импорт" };
     EXPECT_EQ(store.toast(), QStringLiteral("Импортирован режим «X — импорт»"));
@@ -89,7 +89,7 @@ TEST(AppStoreStorageTemplate, ANonTemplateFileOrACancelledPanelChangesNothing)
         machine.panels.answers = { row.answer };
 
         if (row.import)
-            store.importModeTemplate();
+            QCoro::waitFor(store.importModeTemplate());
         else
             store.exportModeTemplate(store.state().modes.front());
 

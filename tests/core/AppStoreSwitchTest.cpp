@@ -76,10 +76,53 @@ TEST(AppStoreSwitch, ASwitchThroughTheExtensionSendsThePlanThenCommitsAndSaves)
     EXPECT_EQ(store.toast(), QStringLiteral("Режим «Чтение» активен"));
     EXPECT_TRUE(store.lastError().isEmpty());
 
-    // Undo takes the switch's changes back but keeps the mode the browser shows.
+    // Undo takes the switch's changes back but keeps the mode the browser shows, and keeps the
+    // pages the browser reported in the mode they were open in, in memory and on disk.
     store.undo();
-    EXPECT_EQ(store.state().activeModeID, b.id);
-    EXPECT_EQ(store.state().modes[0].tabs, a.tabs);
+    for (const PersistedState &library : { store.state(), readStateFile() }) {
+        EXPECT_EQ(library.activeModeID, b.id);
+        EXPECT_EQ(library.snapshots.size(), 0);
+        const QList<BrowserTab> &kept = library.modes[0].tabs;
+        ASSERT_EQ(kept.size(), 2);
+        EXPECT_EQ(kept[0].id, a.tabs[0].id);
+        EXPECT_EQ(kept[1].url, QStringLiteral("https://new.example/"));
+        EXPECT_EQ(kept[1].browserNativeID, "12");
+    }
+}
+
+// After onboarding the active mode holds starter pages the browser never opened; the first switch
+// finds the browser's window showing something else. The starters stay in the mode and in the
+// snapshot of it, beside the page the window showed.
+TEST(AppStoreSwitch, TheFirstSwitchKeepsStarterTabsTheBrowserNeverOpened)
+{
+    PersistedState seed = twoModeLibrary(QDateTime::currentDateTimeUtc());
+    BrowserTab second = seed.modes[0].tabs[0];
+    second.id = QUuid::createUuid();
+    second.url = QStringLiteral("https://example.com/starter");
+    seed.modes[0].tabs.append(second);
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, seed);
+    AppStore &store = *connected.store;
+    const PersistedState before = store.state();
+    const QList<BrowserTab> starters = before.modes[0].tabs;
+
+    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    serve(*connected.host, connected.harness.clock,
+        { { applyPlan,
+              Answer::ok({ { "transactionID", "T1" },
+                  { "sourceSnapshot", QJsonArray { snapshotRow("https://window.example/", "11") } },
+                  { "targetSnapshot", QJsonArray { snapshotRow(before.modes[1].tabs[0].url, "21", true) } } }) },
+            { verify, Answer::ok({ { "matches", true } }) } },
+        [&] { return !store.isSwitchingBrowser(); });
+
+    const PersistedState onDisk = readStateFile();
+    ASSERT_EQ(onDisk.activeModeID, before.modes[1].id);
+    for (const QList<BrowserTab> &tabs : { onDisk.modes[0].tabs, onDisk.snapshots.front().tabs }) {
+        ASSERT_EQ(tabs.size(), 3);
+        EXPECT_EQ(tabs[0].url, QStringLiteral("https://window.example/"));
+        EXPECT_EQ(tabs[1].id, starters[0].id);
+        EXPECT_EQ(tabs[2].id, starters[1].id);
+        EXPECT_FALSE(tabs[2].browserNativeID);
+    }
 }
 
 // Whatever fails, the library is as before the switch, in memory and on disk, except for what the
@@ -124,6 +167,15 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
             },
             "T1", verification },
         { "verify without matches", [](auto &a, auto &) { a[verify] = Answer::ok({}); }, "T1", verification },
+        // The target's page redirected: the message names the address the user can fix.
+        { "a page that redirects",
+            [](auto &a, auto &l) {
+                QJsonObject reply = planReply(l);
+                reply.insert("targetSnapshot", QJsonArray { snapshotRow(l.modes[1].tabs[0].url + "/", "21", true) });
+                a[applyPlan] = Answer::ok(reply);
+                a[verify] = Answer::ok({ { "matches", false } });
+            },
+            "T1", verification + QStringLiteral(" Не совпал адрес: https://example.com/1") },
         { "verify fails", [](auto &a, auto &) { a[verify] = Answer::failure(); }, "T1", remote },
         { "commit fails", [](auto &a, auto &) { a[commit] = Answer::failure(); }, "T1", remote },
         { "the save fails", [](auto &, auto &) {}, "T1", QStringLiteral("disk full"), true },
@@ -165,6 +217,9 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
         }
         EXPECT_EQ(rolledBack, row.rollbackID);
         EXPECT_TRUE(store.lastError().contains(row.message)) << store.lastError().toStdString();
+        if (row.message == verification) { // the browser showed every address of the plan
+            EXPECT_EQ(store.lastError(), verification);
+        }
         EXPECT_EQ(store.toast(), store.lastError());
         EXPECT_FALSE(store.isSwitchingBrowser());
         if (row.deleteTarget) {

@@ -119,6 +119,43 @@ TEST(AppStoreWindowSwitch, NothingStartsWhenTheSwitchIsRefused)
     }
 }
 
+// The browser chosen changes (the toolbar follows another one, an undo); a switch that comes
+// before discovery has answered for the new choice opens the browser selected now.
+TEST(AppStoreWindowSwitch, ASwitchRightAfterTheBrowserChangedOpensTheOneSelectedNow)
+{
+    installFakeBrowser("google-chrome-stable");
+    installFakeBrowser("brave-browser");
+    struct Row {
+        const char *name;
+        std::function<void(AppStore &)> change;
+        const char *opened;
+    };
+    const Row rows[] = {
+        { "detected", [](AppStore &store) { store.selectDetectedBrowser(BrowserKind::brave); }, "/brave-browser" },
+        { "undone",
+            [](AppStore &store) {
+                store.selectBrowser(BrowserKind::brave);
+                settleRefreshes(store);
+                store.undo();
+            },
+            "/google-chrome-stable" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        StoreHarness harness;
+        harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        const PersistedState seed = library(harness.clock.now());
+        writeSealedState(seed);
+        auto store = harness.bootstrapped();
+        row.change(*store);
+        store->switchModeFromBrowserToolbar(seed.modes[1].id);
+        ASSERT_EQ(harness.launcher.launches.size(), 1);
+        EXPECT_TRUE(harness.launcher.launches[0][0].endsWith(QLatin1StringView(row.opened)))
+            << harness.launcher.launches[0][0].toStdString();
+        settleRefreshes(*store);
+    }
+}
+
 TEST(AppStoreWindowSwitch, FirefoxOpensWithItsOwnFlagAndCannotBeCaptured)
 {
     const QString log = installFakeBrowser("firefox");

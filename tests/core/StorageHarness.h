@@ -52,6 +52,19 @@ inline void linkSyncFolder()
     QDir().mkpath(syncRoot());
 }
 
+inline bool sameLibrary(const PersistedState &first, const PersistedState &second)
+{
+    return encodeLibrary(first) == encodeLibrary(second);
+}
+
+// A backup of library in the panels' folder.
+inline QString writeBackupFile(const QString &name, const PersistedState &library, const QString &passphrase)
+{
+    const QString path = panelPath(name);
+    writeFile(path, EncryptedBackupService().exportBackup(library, passphrase));
+    return path;
+}
+
 inline QStringList modeNames(const PersistedState &library)
 {
     QStringList names;
@@ -78,7 +91,8 @@ public:
     JSONStateRepository repository(std::optional<QByteArray> key = std::nullopt) const
     {
         return JSONStateRepository(
-            stateFile(), [key = key.value_or(m_stateKey)](KeyAccess) { return key; }, RandomSource::system());
+            stateFile(), [key = key.value_or(m_stateKey)](KeyAccess) { return key; }, RandomSource::system(),
+            fileLimit);
     }
 
     // The decrypted state file.
@@ -147,6 +161,8 @@ private:
     QByteArray m_stateKey;
 
 public:
+    // The state file's bound, for saving and loading alike; set before start().
+    qint64 fileLimit = JSONStateRepository::largestFile;
     ManualClock clock;
     Preferences preferences;
     RecordingHotKeys hotKeys;

@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 
 #include <qcoro/qcorotask.h>
 
@@ -38,6 +39,13 @@ using namespace Quorvel;
 inline QString stateFilePath()
 {
     return XdgPaths::applicationDataDirectory() + QLatin1Char('/') + JSONStateRepository::fileName();
+}
+
+// The state file's bytes, empty when there is none.
+inline QByteArray stateBytes()
+{
+    QFile file(stateFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline QString summaryFilePath()
@@ -139,8 +147,12 @@ struct StoreHarness {
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
     QSet<BrowserKind> manifests;
+    // The versions discovery reports, by browser; none for the others.
+    QHash<BrowserKind, QString> versions;
     // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
     bool discoversOnPath = false;
+    // Set: each discovery from the table waits for a permit of its own before it answers.
+    std::shared_ptr<QSemaphore> discoveryGate;
     // The real autostart entry when left empty.
     LaunchAtLogin *launchAtLogin = nullptr;
 
@@ -163,7 +175,10 @@ struct StoreHarness {
         services.filePanels = filePanels;
         services.launchAtLogin = launchAtLogin;
         if (!discoversOnPath) {
-            services.discoverBrowsers = [installed = installed, manifests = manifests](BrowserKind selected) {
+            services.discoverBrowsers = [installed = installed, manifests = manifests, versions = versions,
+                                            gate = discoveryGate](BrowserKind selected) {
+                if (gate)
+                    gate->acquire();
                 QList<BrowserConnection> found;
                 for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
                     BrowserConnection connection;
@@ -171,6 +186,8 @@ struct StoreHarness {
                     connection.isSelected = kind.value == selected;
                     connection.isInstalled = installed.contains(kind.value);
                     connection.nativeHostConnected = manifests.contains(kind.value);
+                    if (versions.contains(kind.value))
+                        connection.version = versions.value(kind.value);
                     found.append(connection);
                 }
                 return found;

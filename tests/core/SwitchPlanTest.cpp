@@ -98,7 +98,10 @@ TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
     BrowserTab closedInternal = tab("about:config");
     closedInternal.browserNativeID = QStringLiteral("77");
     const BrowserTab neverOpened = tab("file:///notes.txt");
-    const QList<BrowserTab> known { canonical, twice, temporary, closedInternal, neverOpened };
+    BrowserTab closedPage = tab("https://closed.example/");
+    closedPage.browserNativeID = QStringLiteral("78");
+    const BrowserTab starter = tab("https://starter.example/"); // put in by onboarding, never opened
+    const QList<BrowserTab> known { canonical, twice, temporary, closedInternal, neverOpened, closedPage, starter };
     const QJsonValue rows = QJsonArray { row("https://docs.example.com/", "1", true),
         row("https://twice.example/", "2"), row("https://twice.example/", "3"), QJsonObject { { "title", "no url" } } };
 
@@ -122,11 +125,14 @@ TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
     // Kept tabs are no longer bound to a browser tab.
     EXPECT_FALSE((*target)[4].browserNativeID);
 
-    // From the source window, a page that had a browser tab and is gone was closed by the user.
+    // From the source window, a page that had a browser tab and is gone was closed by the user;
+    // one that never had a browser tab was never in that window and stays, whatever its address.
     const auto source = SwitchPlan::merge(rows, known, known.size(), SwitchPlan::Side::source, now);
     ASSERT_TRUE(source);
-    EXPECT_FALSE(urls(*source).contains("about:config"));
-    EXPECT_TRUE(urls(*source).contains("file:///notes.txt"));
+    EXPECT_EQ(urls(*source),
+        QStringList({ "https://docs.example.com/", "https://twice.example/", "https://twice.example/",
+            "https://later.example/", "file:///notes.txt", "https://starter.example/" }));
+    EXPECT_EQ(source->back().id, starter.id);
 
     // Only the mode's own tabs are kept; the rest of the known list only lends identities.
     const auto own = SwitchPlan::merge(QJsonArray(), known, 1, SwitchPlan::Side::target, now);
@@ -134,4 +140,32 @@ TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
 
     EXPECT_FALSE(SwitchPlan::merge(QJsonValue(), known, known.size(), SwitchPlan::Side::target, now));
     EXPECT_FALSE(SwitchPlan::merge(QJsonArray { 1, 2 }, known, known.size(), SwitchPlan::Side::target, now));
+}
+
+TEST(SwitchPlan, TheUnmatchedAddressIsOneTheWindowDoesNotShow)
+{
+    const WorkMode target = mode({ tab("https://a.example/"), tab("https://b.example/sub"), tab("https://c.example") });
+    const QJsonObject plan = SwitchPlan::planParameters(target, target);
+    const auto window = [](std::initializer_list<const char *> urls) {
+        QJsonArray rows;
+        for (const char *url : urls)
+            rows.append(row(url, "1"));
+        return rows;
+    };
+    const struct {
+        const char *name;
+        QJsonValue rows;
+        std::optional<QString> unmatched;
+    } cases[] = {
+        { "all shown", window({ "https://a.example/", "https://b.example/sub", "https://c.example" }), std::nullopt },
+        { "only another spelling", window({ "https://a.example/", "https://b.example/sub", "https://c.example/" }),
+            QStringLiteral("https://c.example") },
+        { "a redirect", window({ "https://a.example/", "https://b.example/sub/", "https://c.example" }),
+            QStringLiteral("https://b.example/sub") },
+        // One missing outright is named before one shown in another spelling.
+        { "missing", window({ "https://b.example/sub/", "https://c.example" }), QStringLiteral("https://a.example/") },
+        { "no report", QJsonValue(), std::nullopt },
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(SwitchPlan::unmatchedAddress(plan, each.rows), each.unmatched) << each.name;
 }

@@ -84,23 +84,12 @@ TEST(AtomicFile, AWriteThatRunsOutOfSpaceLeavesTheOldFileWhole)
     EXPECT_EQ(folderEntries(folder), QStringList { QStringLiteral("state") }) << "the temporary file is removed";
 }
 
-TEST(AtomicFile, FailuresToWriteOrReadAreReported)
+TEST(AtomicFile, FailuresToWriteAreReported)
 {
     const QString folder = QuorvelTest::homeDirectory();
     EXPECT_THROW(AtomicFile::write(folder + QStringLiteral("/missing/folder/file"), "x"), FileError);
     QDir().mkpath(folder + QStringLiteral("/taken/inside"));
     EXPECT_THROW(AtomicFile::write(folder + QStringLiteral("/taken"), "x"), FileError);
-    EXPECT_THROW(AtomicFile::read(folder + QStringLiteral("/absent"), 100), FileError);
-
-    const QString big = folder + QStringLiteral("/big");
-    QFile file(big);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(101));
-    file.close();
-    EXPECT_THROW(AtomicFile::read(big, 100), FileTooLargeError);
-    EXPECT_EQ(AtomicFile::read(big, 101).size(), 101);
-    // A device reports no size and never ends; the limit still holds.
-    EXPECT_THROW(AtomicFile::read(QStringLiteral("/dev/zero"), 3 * 1024 * 1024 + 5), FileTooLargeError);
 }
 
 TEST(AtomicFile, ASuccessfulWriteRemovesOnlyAbandonedTemporariesOfTheSameFile)

@@ -84,7 +84,7 @@ TEST_F(CustomIconStoreTest, RefusedSourcesLeaveTheEarlierIcon)
     QuorvelTest::plant(device, QuorvelTest::Planted::linkToDevZero);
     const QString directory = home + QStringLiteral("/folder.png");
     ASSERT_TRUE(QDir().mkpath(directory));
-    const QString huge = home + QStringLiteral("/huge.png");
+    const QString huge = home + QStringLiteral("/huge %1.png"); // a place marker in the name stays text
     QuorvelTest::plant(huge, QuorvelTest::Planted::sparseFile, CustomIconStore::maxImageBytes + 1, "big");
 
     const struct {
@@ -94,7 +94,7 @@ TEST_F(CustomIconStoreTest, RefusedSourcesLeaveTheEarlierIcon)
         { pipe, QStringLiteral("не обычный файл") },
         { device, QStringLiteral("не обычный файл") },
         { directory, QStringLiteral("не обычный файл") },
-        { huge, QStringLiteral("больше 8 МБ") },
+        { huge, QStringLiteral("«") + huge + QStringLiteral("» больше 8 МБ") },
         { home + QStringLiteral("/missing.png"), QStringLiteral("не читается") },
         { picture(QStringLiteral("notes.txt"), "text"), QStringLiteral("PNG, JPEG или SVG") },
         { picture(QStringLiteral("no-extension"), "data"), QStringLiteral("PNG, JPEG или SVG") },

@@ -67,8 +67,8 @@ TEST_F(StateFile, FirstSaveCreatesTheKeyThenASealedOwnerOnlyFile)
     EXPECT_EQ(file.first(13), QByteArray("QUORVELSTATE1"));
     const QByteArray plaintext = AesGcm::open(QByteArrayView(file).sliced(13), storedKey());
     EXPECT_EQ(file.size(), 13 + 12 + plaintext.size() + 16);
-    EXPECT_EQ(plaintext, encodeLibrary(library, JsonFormat::indented)) << "pretty-printed, keys sorted";
-    EXPECT_TRUE(plaintext.startsWith("{\n"));
+    EXPECT_EQ(plaintext, encodeLibrary(library, JsonFormat::compact)) << "compact, keys sorted";
+    EXPECT_FALSE(plaintext.contains('\n'));
 
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(folder), 0700u);
@@ -104,6 +104,60 @@ TEST_F(StateFile, PlainJsonLoadsAndTheNextSaveSealsIt)
     repository.save(*loaded);
     EXPECT_TRUE(QuorvelTest::readFile(path).startsWith("QUORVELSTATE1"));
     EXPECT_EQ(canonical(*repository.load()), canonical(library));
+}
+
+TEST_F(StateFile, IndentedFilesOfEarlierVersionsStillLoad)
+{
+    const PersistedState library = QuorvelTest::sampleLibrary();
+    repository.save(library);
+    writeRaw(path,
+        JSONStateRepository::envelope().seal(
+            encodeLibrary(library, JsonFormat::indented), storedKey(), RandomSource::system()));
+    const auto loaded = repository.load();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(canonical(*loaded), canonical(library));
+}
+
+// Whatever a save writes, a load reads: the two hold to one bound (small here, so that the
+// libraries stay small), and a save past it is refused before anything is written.
+TEST_F(StateFile, SavingAndLoadingHoldToOneBound)
+{
+    constexpr qint64 bound = 16 * 1024;
+    JSONStateRepository bounded { path,
+        [this](KeyAccess access) { return StateKeychain::key(store, RandomSource::system(), access); },
+        RandomSource::system(), bound };
+    PersistedState library = QuorvelTest::sampleLibrary();
+    const BrowserTab model = library.modes.front().tabs.front();
+    QByteArray lastWritten;
+    int refusals = 0;
+    for (int added = 0; added < 200 && refusals == 0; ++added) {
+        BrowserTab tab = model;
+        tab.id = QUuid::createUuid();
+        tab.url = QStringLiteral("https://example.com/") + QString::number(added);
+        library.modes.front().tabs.append(tab);
+        try {
+            bounded.save(library);
+        } catch (const LibraryTooLargeError &error) {
+            ++refusals;
+            EXPECT_GT(encodeLibrary(library, JsonFormat::compact).size() + LibraryFile::headroom, bound);
+            EXPECT_EQ(QuorvelTest::readFile(path), lastWritten) << "the previous file stays whole";
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file";
+            EXPECT_TRUE(error.description().endsWith(
+                QStringLiteral(", а Quorvel читает не больше 16 КБ. Удалите лишние вкладки, снимки или историю.")))
+                << qPrintable(error.description());
+            continue;
+        }
+        lastWritten = QuorvelTest::readFile(path);
+        EXPECT_LE(lastWritten.size(), bound);
+        ASSERT_TRUE(bounded.load().has_value()) << "a file the save wrote is one the load reads";
+    }
+    EXPECT_EQ(refusals, 1) << "the library never outgrew the bound";
+    EXPECT_FALSE(lastWritten.isEmpty());
+
+    const LibraryTooLargeError large(300 * 1024 * 1024 + 1, JSONStateRepository::largestFile - LibraryFile::headroom);
+    EXPECT_EQ(large.description(),
+        QStringLiteral("Библиотека заняла бы 301 МБ, а Quorvel читает не больше 256 МБ. Удалите лишние вкладки, "
+                       "снимки или историю."));
 }
 
 TEST_F(StateFile, PlainJsonMayStartWithAByteOrderMarkOrWhiteSpace)

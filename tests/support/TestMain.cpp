@@ -84,9 +84,15 @@ public:
 
     void OnTestEnd(const testing::TestInfo &) override
     {
-        // What the case handed to deleteLater() goes while its own home still exists, rather than in
-        // the next case's event loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Calls queued while the case's objects went away are delivered now: a coroutine that the
+        // teardown woke (a request failed because its bridge was destroyed) finishes and frees
+        // itself instead of waiting for an event loop that never comes; one that nobody wakes still
+        // shows as a leak. What the case handed to deleteLater() goes too, while its own home still
+        // exists, rather than in the next case's event loop.
+        for (int round = 0; round < 8; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         m_caseHome.reset();
         isolateIn(m_processHome);
     }

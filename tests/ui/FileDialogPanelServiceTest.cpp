@@ -75,7 +75,7 @@ TEST(FileDialogPanelService, SavesWhereTheUserChoseAndCancelsCleanly)
     EXPECT_EQ(QuorvelTest::readFile(folder + QStringLiteral("/Работа.quorvelmode")), QByteArray("{}"));
 
     answerNextDialog([](QFileDialog &dialog) { dialog.reject(); });
-    EXPECT_FALSE(panels.readBackup().has_value());
+    EXPECT_FALSE(panels.chooseBackup().has_value());
 }
 
 TEST(FileDialogPanelService, TheImagePanelOffersImagesInAnyLetterCase)

@@ -6,7 +6,6 @@
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -54,27 +53,18 @@ void QuorvelButton::setSymbol(const QString &systemName)
     update();
 }
 
+void QuorvelButton::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
 QSize QuorvelButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     const qreal symbol = m_symbol.isEmpty() ? 0 : SymbolImages::edgeForPointSize(symbolPointSize) + symbolSpacing;
     return QSize(qCeil(metrics.horizontalAdvance(text()) + symbol) + 2 * horizontalPadding,
         qCeil(metrics.height()) + 2 * verticalPadding);
-}
-
-void QuorvelButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void QuorvelButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-    update();
 }
 
 bool QuorvelButton::event(QEvent *event)
@@ -123,20 +113,20 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     const QColor ink = m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary;
     painter.setPen(ink);
     painter.setFont(font());
-    if (m_symbol.isEmpty()) {
-        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
-    } else {
-        const qreal edge = SymbolImages::edgeForPointSize(symbolPointSize);
-        const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
-        const qreal left = bounds.center().x() - (edge + symbolSpacing + textWidth) / 2;
+    const qreal edge = m_symbol.isEmpty() ? 0 : SymbolImages::edgeForPointSize(symbolPointSize);
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal labelWidth = m_symbol.isEmpty() ? textWidth : edge + symbolSpacing + textWidth;
+    const qreal left = (m_alignment & Qt::AlignLeft) ? bounds.left() + horizontalPadding
+                                                     : bounds.center().x() - labelWidth / 2;
+    if (!m_symbol.isEmpty()) {
         SymbolImages::paint(painter, QRectF(left, bounds.center().y() - edge / 2, edge, edge), m_symbol,
             symbolPointSize, QFont::Medium, ink);
-        painter.drawText(QRectF(left + edge + symbolSpacing, bounds.top(), textWidth + 1, bounds.height()),
-            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     }
-    if (hasFocus() && m_keyboardFocus) {
+    painter.drawText(QRectF(left + labelWidth - textWidth, bounds.top(), textWidth + 1, bounds.height()),
+        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    if (m_focus->shows()) {
         // Inside the button, in a colour that stands out on its fill.
-        painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.borderStrong, 1.5));
+        painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textSecondary, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(2, 2, -2, -2), cornerRadius - 2));
     }

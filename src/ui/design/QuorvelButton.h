@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
@@ -22,6 +24,9 @@ public:
     // A symbol before the label, in the label's colour; empty for none.
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &systemName);
+    // Where the label sits when the button is wider than it: centred, or at the leading edge.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
     // For chips whose kind marks the current choice.
     void setKind(Kind kind);
     QSize sizeHint() const override;
@@ -35,14 +40,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     Kind m_kind;
     QString m_symbol;
+    Qt::Alignment m_alignment = Qt::AlignHCenter;
     // Reached with the keyboard: the focus ring shows.
-    bool m_keyboardFocus = false;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
     QVariantAnimation *m_press;
     qreal m_progress = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/SettingsSections.h"
+
 #include "ui/settings/SettingsSection.h"
 #include "ui/shell/ScreenContext.h"
 
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace Quorvel {
@@ -90,6 +93,7 @@ public:
 
     SettingsSectionList *sectionList() const { return m_list; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    ToastView *toastView() const { return m_toast; }
     // The column of the section shown: its title, then its groups.
     QWidget *column() const { return m_column; }
     QString heading() const;
@@ -105,11 +109,13 @@ private:
     void applyDensity();
     void followNotices();
     void placeNotices();
+    // Keeps the band under the column where the message shows as tall as the message needs.
+    void makeRoomForToast();
 
     ScreenContext m_context;
     SettingsSection m_selection = SettingsSection::general;
     // Typed in the backup section; lives only as long as the window and is never written anywhere.
-    QString m_backupPassphrase;
+    BackupPassphrase m_backupPassphrase;
     SettingsSectionList *m_list;
     QScrollArea *m_scroll;
     QVBoxLayout *m_pageLayout;
@@ -118,6 +124,8 @@ private:
     TokenLabel *m_heading = nullptr;
     QList<SettingsGroup *> m_groups;
     ToastView *m_toast;
+    // Below the column while a message shows, so that it covers none of the controls.
+    QSpacerItem *m_toastBand;
     ErrorBanner *m_banner;
     QObject *m_wheelGuard;
 };

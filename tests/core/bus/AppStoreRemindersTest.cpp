@@ -3,6 +3,7 @@
 
 #include "core/ReminderService.h"
 #include "platform/DBusNotifications.h"
+#include "platform/SignalWait.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QDBusPendingCall>
 #include <QSignalSpy>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -55,7 +55,7 @@ public:
         const bool held = holding;
         const bool answer = co_await real.isAuthorised();
         if (held && !opened)
-            co_await qCoro(this, &HeldNotifications::released);
+            co_await SignalWait(this, &HeldNotifications::released);
         co_return answer;
     }
     QCoro::Task<bool> notify(QString identifier, QString title, QString body) override

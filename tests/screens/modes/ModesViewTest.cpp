@@ -269,6 +269,8 @@ TEST(ModesView, TemplatesGoThroughTheFilePanels)
 
     fixture.panels.answers = { file };
     view.importButton()->click();
+    // The file is read on a worker; the mode comes in once it is.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.storedOrder().size() == 3; }));
     EXPECT_EQ(fixture.storedOrder().join(QLatin1Char('|')), QStringLiteral("A/B|Other|A/B — импорт"));
     EXPECT_EQ(fixture.listed(), QStringLiteral("A/B Other A/B — импорт"));
     EXPECT_EQ(view.selected().name, QStringLiteral("A/B")); // the selection stays
@@ -279,6 +281,10 @@ TEST(ModesView, TemplatesGoThroughTheFilePanels)
 
     view.createButton()->click();
     EXPECT_EQ(fixture.storedOrder().back(), QStringLiteral("Новый режим"));
+    // Both buttons say with a symbol what they do; "create" fills its card's width from the leading edge.
+    EXPECT_EQ(view.importButton()->symbol(), QStringLiteral("square.and.arrow.down"));
+    EXPECT_EQ(view.createButton()->symbol(), QStringLiteral("plus"));
+    EXPECT_EQ(view.createButton()->alignment(), Qt::AlignLeft);
 }
 
 TEST(ModesView, TheEditorOpensFromTheOverviewOverTheWindow)

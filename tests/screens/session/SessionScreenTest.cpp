@@ -245,7 +245,10 @@ TEST(SessionScreen, APublicationWhileAMenuIsOpen)
 TEST(SessionScreen, SaveWindowCapturesThroughTheExtensionAndUndoRestores)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QList<BrowserTab> tabs { roleTab("kept", TabRole::core, now), roleTab("old", TabRole::session, now) };
+    // "old" was open in the browser and is closed there now, so the capture takes it out.
+    BrowserTab closed = roleTab("old", TabRole::session, now);
+    closed.browserNativeID = QStringLiteral("6");
+    const QList<BrowserTab> tabs { roleTab("kept", TabRole::core, now), closed };
     ConnectedStore connected(extensionHello("edge", chromeAgent), BrowserKind::edge,
         sessionLibrary(tabs, now));
     ScreenFixture fixture;

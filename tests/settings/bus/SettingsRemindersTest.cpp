@@ -6,8 +6,7 @@
 #include "SettingsFixture.h"
 
 #include "platform/DBusNotifications.h"
-
-#include <qcoro/qcorosignal.h>
+#include "platform/SignalWait.h"
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -24,7 +23,7 @@ public:
         const bool answer = co_await real.isAuthorised();
         if (holding) {
             waiting = true;
-            co_await qCoro(this, &HeldNotifications::released);
+            co_await SignalWait(this, &HeldNotifications::released);
         }
         co_return answer;
     }

@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <future>
+
 using namespace Quorvel;
 using QuorvelTest::counting;
 
@@ -42,6 +44,12 @@ KeyItem testItem(const char *account)
     return { QStringLiteral("com.quorvel.test"), QString::fromLatin1(account), false, QStringLiteral("test") };
 }
 
+// The lookup as start-up makes it: on a worker thread, while the main thread goes on.
+KeyLookup findOnWorker(SecretServiceKeyStore &store, const KeyItem &item)
+{
+    return std::async(std::launch::async, [&] { return store.find(item); }).get();
+}
+
 TEST(SecretServiceKeyStore, IsChosenWhenTheBusOffersIt)
 {
     EXPECT_TRUE(SecretServiceKeyStore::isOffered());
@@ -63,6 +71,10 @@ TEST(SecretServiceKeyStore, FindsAddsAndNeverOverwrites)
     EXPECT_EQ(found.status, KeyLookup::Status::found);
     EXPECT_EQ(found.secret, counting(32)) << "binary bytes survive, zero byte included";
     EXPECT_EQ(store.find(testItem("other account")).status, KeyLookup::Status::notFound);
+
+    // A worker thread gets the same answers.
+    EXPECT_EQ(findOnWorker(store, item).secret, counting(32));
+    EXPECT_EQ(findOnWorker(store, testItem("other account")).status, KeyLookup::Status::notFound);
 }
 
 TEST(SecretServiceKeyStore, CreationWaitsForOtherProcessesCreatingKeys)
@@ -102,6 +114,7 @@ TEST(SecretServiceKeyStore, ALockedKeyringIsUnavailableNotAbsent)
     ASSERT_EQ(store.add(item, counting(32)).status, KeyAddition::Status::added);
     lockCollections();
     EXPECT_EQ(store.find(item).status, KeyLookup::Status::unavailable);
+    EXPECT_EQ(findOnWorker(store, item).status, KeyLookup::Status::unavailable);
     EXPECT_NE(store.add(testItem("while locked"), counting(32)).status, KeyAddition::Status::added);
     QuorvelTest::FixedRandomSource random({ counting(32) });
     try {

@@ -8,6 +8,7 @@
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/WrappingRowLayout.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/common/ScreenParts.h"
 #include "ui/screens/connections/ConnectionTexts.h"
@@ -18,20 +19,9 @@
 
 namespace Quorvel {
 
-namespace {
-
-QString safariPillTitle(bool selected, AutomationPermissionStatus status)
-{
-    if (!selected)
-        return QStringLiteral("Apple Events · после разрешения");
-    return ConnectionTexts::permission(status);
-}
-
-} // namespace
-
 ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
     : FeaturePage(QStringLiteral("Подключения браузеров"),
-          QStringLiteral("Quorvel автоматически следует за Safari, Firefox и браузерами Chromium."), parent)
+          QStringLiteral("Quorvel автоматически следует за Firefox и браузерами Chromium."), parent)
     , m_store(store)
     , m_cards(new QVBoxLayout)
     , m_diagnostics(new ConnectorDiagnosticsCard(store))
@@ -59,6 +49,8 @@ void ConnectionsView::redraw()
     discardLayoutItems(m_cards);
     QList<QWidget *> order;
     for (const BrowserConnection &connection : connections) {
+        if (!existsOnLinux(connection.kind))
+            continue;
         QWidget *card = browserCard(connection);
         m_cards->addWidget(card);
         for (QuorvelButton *button : card->findChildren<QuorvelButton *>())
@@ -73,10 +65,15 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
 {
     auto *card = new SurfaceCard(24);
     card->setAccessibleName(displayName(connection.kind));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(18);
+    // The statuses and buttons follow the name on its line, or below it where the window is narrow.
+    auto *row = new WrappingRowLayout(18);
     card->contentLayout()->addLayout(row);
-    row->addWidget(new BrandIconView(connection.kind, 26, 48), 0, Qt::AlignVCenter);
+    auto *identity = new QWidget;
+    auto *identityRow = new QHBoxLayout(identity);
+    identityRow->setContentsMargins(0, 0, 0, 0);
+    identityRow->setSpacing(18);
+    identityRow->addWidget(new BrandIconView(connection.kind, 26, 48), 0, Qt::AlignVCenter);
+    row->setLeadingWidget(identity);
 
     auto *names = new QVBoxLayout;
     names->setSpacing(5);
@@ -91,31 +88,26 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
     const QString version = !connection.isInstalled
         ? ConnectionTexts::notInstalled()
         : QStringLiteral("Версия ") + connection.version.value_or(QStringLiteral("неизвестна"));
-    names->addWidget(new ElidedLabel(version, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary));
-    row->addLayout(names, 1);
+    auto *versionLine = new TokenLabel(version, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
+    versionLine->setWordWrap(true);
+    names->addWidget(versionLine);
+    identityRow->addLayout(names, 1);
 
-    auto *status = new QVBoxLayout;
+    // Every browser listed here talks to the application through native messaging.
+    auto *statusColumn = new QWidget;
+    auto *status = new QVBoxLayout(statusColumn);
+    status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(7);
-    if (connection.kind == BrowserKind::safari) {
-        const AutomationPermissionStatus permission = m_store.automationPermissionStatus();
-        const bool granted = isGranted(permission);
-        status->addWidget(new StatusPill(safariPillTitle(connection.isSelected, permission),
-                              granted ? QStringLiteral("checkmark.circle") : QStringLiteral("lock.circle"),
-                              connection.isSelected && granted),
-            0, Qt::AlignRight);
-    } else {
-        status->addWidget(connection.nativeHostConnected
-                ? new StatusPill(QStringLiteral("Нативный хост готов"), QStringLiteral("checkmark.circle"), true)
-                : new StatusPill(
-                      QStringLiteral("Нативный хост не найден"), QStringLiteral("exclamationmark.circle"), false),
-            0, Qt::AlignRight);
-        status->addWidget(connection.extensionConnected
-                ? new StatusPill(QStringLiteral("Расширение подключено"), QStringLiteral("puzzlepiece.extension"), true)
-                : new StatusPill(
-                      QStringLiteral("Расширение не в сети"), QStringLiteral("puzzlepiece.extension"), false),
-            0, Qt::AlignRight);
-    }
-    row->addLayout(status);
+    status->addWidget(connection.nativeHostConnected
+            ? new StatusPill(QStringLiteral("Нативный хост готов"), QStringLiteral("checkmark.circle"), true)
+            : new StatusPill(
+                QStringLiteral("Нативный хост не найден"), QStringLiteral("exclamationmark.circle"), false),
+        0, Qt::AlignRight);
+    status->addWidget(connection.extensionConnected
+            ? new StatusPill(QStringLiteral("Расширение подключено"), QStringLiteral("puzzlepiece.extension"), true)
+            : new StatusPill(QStringLiteral("Расширение не в сети"), QStringLiteral("puzzlepiece.extension"), false),
+        0, Qt::AlignRight);
+    row->addTrailingWidget(statusColumn);
 
     auto *use = new QuorvelButton(connection.isSelected ? QStringLiteral("Выбран") : QStringLiteral("Использовать"),
         connection.isSelected ? QuorvelButton::Kind::secondary : QuorvelButton::Kind::primary);
@@ -123,13 +115,13 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
     use->setAccessibleDescription(displayName(connection.kind));
     const BrowserKind kind = connection.kind;
     connect(use, &QAbstractButton::clicked, this, [this, kind] { m_store.selectBrowser(kind); });
-    row->addWidget(use, 0, Qt::AlignVCenter);
+    row->addTrailingWidget(use);
 
-    if (kind != BrowserKind::safari && connection.isInstalled && !connection.extensionConnected) {
+    if (connection.isInstalled && !connection.extensionConnected) {
         auto *install = new QuorvelButton(QStringLiteral("Подключить…"), QuorvelButton::Kind::primary);
         install->setAccessibleDescription(displayName(kind));
         connect(install, &QAbstractButton::clicked, this, [this, kind] { m_store.installConnector(kind); });
-        row->addWidget(install, 0, Qt::AlignVCenter);
+        row->addTrailingWidget(install);
     }
     return card;
 }
