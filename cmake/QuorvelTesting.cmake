@@ -1,11 +1,11 @@
-# quorvel_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [GUI] [LABELS <labels...>]
-#                  [TIMEOUT <seconds>])
+# quorvel_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [GUI] [DERIVES_KEYS]
+#                  [LABELS <labels...>] [TIMEOUT <seconds>])
 # One GoogleTest program per area, which CTest runs as one process: every case still starts with
 # HOME and the XDG folders at a fresh temporary folder of its own (tests/support/TestMain.cpp), so
 # cases cannot lean on each other. To run chosen cases: bin/<name> --gtest_filter=<Suite.Case>.
 # TIMEOUT is the bound of the slowest case; the program gets that and ten minutes for the rest.
 function(quorvel_add_test name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DERIVES_KEYS" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE quorvel_test_support_gui ${ARG_LIBRARIES})
@@ -14,7 +14,15 @@ function(quorvel_add_test name)
     endif()
     # Sanitizer options, the source and build folders and the isolation of HOME are set by the test
     # program itself (tests/support); CTest only has to run it.
-    _quorvel_run_test_program(${name} "${ARG_TIMEOUT}" LABELS "${ARG_LABELS}")
+    set(environment "")
+    if(ARG_DERIVES_KEYS)
+        # Each passphrase derivation makes over half a million short allocations inside libcrypto,
+        # which flush AddressSanitizer's quarantine of freed memory anyway; with the default size
+        # the allocator maps fresh memory for every one of them and a derivation takes seconds. A
+        # smaller quarantine still holds what was freed moments ago, where use-after-free is met.
+        set(environment "ASAN_OPTIONS=quarantine_size_mb=16")
+    endif()
+    _quorvel_run_test_program(${name} "${ARG_TIMEOUT}" LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}")
 endfunction()
 
 # quorvel_add_bus_test(<name> SOURCES <files...> LIBRARIES <targets...> [GUI])
