@@ -6,5 +6,6 @@ scripts/setup.sh
 scripts/configure.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_BUILD_BENCH=OFF
 cmake --build build/asan
 jobs=$(nproc)
-# Each test case runs in its own process; twice the cores keeps them busy while some wait on I/O.
+# Each test program runs as one process (each case in a fresh home of its own); twice the cores keeps
+# them busy while some wait on other processes.
 ctest --test-dir build/asan --output-on-failure --no-tests=error -j $((jobs * 2)) "$@"

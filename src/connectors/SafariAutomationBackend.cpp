@@ -18,7 +18,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr QStringView captureAllTemplate = uR"script(tell application "Safari"
+constexpr QStringView safariCaptureAllTemplate = uR"script(tell application "Safari"
     if (count of windows) is 0 then return {}
     set windowRows to {}
     repeat with targetWindow in windows
@@ -34,7 +34,7 @@ constexpr QStringView captureAllTemplate = uR"script(tell application "Safari"
     return windowRows
 end tell)script";
 
-constexpr QStringView captureFrontTemplate = uR"script(tell application "Safari"
+constexpr QStringView safariCaptureFrontTemplate = uR"script(tell application "Safari"
     if (count of windows) is 0 then return {}
     set targetWindow to front window
     set tabRows to {}
@@ -46,7 +46,7 @@ constexpr QStringView captureFrontTemplate = uR"script(tell application "Safari"
     return {(id of targetWindow as text), (index of current tab of targetWindow), tabRows}
 end tell)script";
 
-constexpr QStringView captureByIdTemplate = uR"script(tell application "Safari"
+constexpr QStringView safariCaptureByIdTemplate = uR"script(tell application "Safari"
     repeat with targetWindow in windows
         if (id of targetWindow as text) is "[[windowID]]" then
             set tabRows to {}
@@ -63,7 +63,7 @@ end tell)script";
 
 // The second check of each of the next two scripts makes sure the position still holds the tab
 // that was captured there: positions shift whenever the user opens, closes or drags a tab.
-constexpr QStringView closeTemplate = uR"script(tell application "Safari"
+constexpr QStringView safariCloseTemplate = uR"script(tell application "Safari"
     repeat with targetWindow in windows
         if (id of targetWindow as text) is "[[windowID]]" then
             if (count of tabs of targetWindow) is less than [[tabIndex]] then return false
@@ -75,7 +75,7 @@ constexpr QStringView closeTemplate = uR"script(tell application "Safari"
     return false
 end tell)script";
 
-constexpr QStringView activateTemplate = uR"script(tell application "Safari"
+constexpr QStringView safariActivateTemplate = uR"script(tell application "Safari"
     repeat with targetWindow in windows
         if (id of targetWindow as text) is "[[windowID]]" then
             if (count of tabs of targetWindow) is less than [[tabIndex]] then return false
@@ -126,27 +126,27 @@ void SafariAutomationBackend::requireRunning() const
 
 QString SafariAutomationBackend::captureAllWindowsScript()
 {
-    return captureAllTemplate.toString();
+    return safariCaptureAllTemplate.toString();
 }
 
 QString SafariAutomationBackend::captureFrontWindowScript()
 {
-    return captureFrontTemplate.toString();
+    return safariCaptureFrontTemplate.toString();
 }
 
 QString SafariAutomationBackend::captureWindowScript(const QString &windowID)
 {
-    return fillScriptTemplate(captureByIdTemplate, { { u"windowID", appleScriptEscaped(windowID) } });
+    return fillScriptTemplate(safariCaptureByIdTemplate, { { u"windowID", appleScriptEscaped(windowID) } });
 }
 
 QString SafariAutomationBackend::closeTabScript(const TabLocation &location, const QString &expectedUrl)
 {
-    return locationScript(closeTemplate, location, expectedUrl);
+    return locationScript(safariCloseTemplate, location, expectedUrl);
 }
 
 QString SafariAutomationBackend::activateTabScript(const TabLocation &location, const QString &expectedUrl)
 {
-    return locationScript(activateTemplate, location, expectedUrl);
+    return locationScript(safariActivateTemplate, location, expectedUrl);
 }
 
 QList<ChromeWindowSnapshot> SafariAutomationBackend::captureAllWindows() const

@@ -4,6 +4,7 @@
 
 #include "AppStore.h"
 
+#include "ExtensionRequests.h"
 #include "LocalInsightsService.h"
 #include "MinuteSeconds.h"
 #include "SwitchPlan.h"
@@ -20,7 +21,6 @@ namespace Quorvel {
 
 namespace {
 
-const QString sleepingMethod = QStringLiteral("browser.setTabSleeping");
 constexpr qint64 minimumSleepMinutes = 5;
 constexpr double usageStepLimit = 60;
 constexpr qint64 usagePersistInterval = 300;
@@ -68,7 +68,7 @@ QCoro::Task<> AppStore::enforceActiveMemoryPolicy()
     for (const BrowserTab &tab : candidates) {
         bool done = false;
         try {
-            co_await m_bridge->request(sleepingMethod, sleepParameters(*tab.browserNativeID));
+            co_await m_bridge->request(ExtensionRequests::setTabSleeping, sleepParameters(*tab.browserNativeID));
             done = true;
         } catch (...) {
         }

@@ -25,7 +25,6 @@ using namespace ExtensionRequests;
 namespace {
 
 const QLatin1StringView transactionsKey("transactions");
-const QLatin1StringView matchesKey("matches");
 
 std::optional<QUuid> uuidField(const QJsonObject &entry, QLatin1StringView key)
 {

@@ -30,7 +30,6 @@ namespace {
 const QLatin1StringView tabsKey("tabs");
 const QLatin1StringView sourceSnapshotKey("sourceSnapshot");
 const QLatin1StringView targetSnapshotKey("targetSnapshot");
-const QLatin1StringView matchesKey("matches");
 
 // Discovery asks each browser for its version within 1.5 s.
 constexpr std::chrono::milliseconds discoveryWait { 5000 };

@@ -2,6 +2,7 @@
 
 #include "AppStore.h"
 
+#include "ExtensionRequests.h"
 #include "LocalInsightsService.h"
 #include "StoreErrors.h"
 
@@ -15,8 +16,6 @@
 namespace Quorvel {
 
 namespace {
-
-const QString sleepingMethod = QStringLiteral("browser.setTabSleeping");
 
 // Built outside the coroutine: g++ 12 cannot keep an initializer list's array alive across a
 // suspension point.
@@ -85,7 +84,8 @@ QCoro::Task<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> b
     QPointer<AppStore> self(this);
     QString failure;
     try {
-        co_await m_bridge->request(sleepingMethod, sleepingParameters(*tab.browserNativeID, sleeping));
+        co_await m_bridge->request(
+            ExtensionRequests::setTabSleeping, sleepingParameters(*tab.browserNativeID, sleeping));
     } catch (...) {
         failure = describe(std::current_exception());
     }

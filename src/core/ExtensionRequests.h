@@ -6,7 +6,8 @@
 #include <QString>
 #include <QUuid>
 
-// The browser requests of a switch and of the recovery of its transactions, and their parameters.
+// The browser requests of a switch, of the recovery of its transactions and of a tab's sleep, and
+// their parameters.
 // The parameter objects are built in functions of their own, outside the coroutines that send
 // them: g++ 12 cannot keep an initializer list's array alive across a suspension point.
 namespace Quorvel::ExtensionRequests {
@@ -18,6 +19,10 @@ inline const QString commitTransaction = QStringLiteral("browser.commitTransacti
 inline const QString rollback = QStringLiteral("browser.rollback");
 inline const QString configurePolicy = QStringLiteral("browser.configurePolicy");
 inline const QString pendingTransactions = QStringLiteral("connector.pendingTransactions");
+inline const QString setTabSleeping = QStringLiteral("browser.setTabSleeping");
+
+// In verify's answer: true when the browser holds what the plan asked for.
+inline const QLatin1StringView matchesKey("matches");
 
 inline QJsonObject modeParameters(const QUuid &modeID)
 {

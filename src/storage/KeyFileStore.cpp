@@ -37,9 +37,14 @@ QString KeyFileStore::defaultDirectory()
     return XdgPaths::applicationDataDirectory() + QStringLiteral("/keys");
 }
 
+QString KeyFileStore::directory() const
+{
+    return m_directory.isEmpty() ? defaultDirectory() : m_directory;
+}
+
 QString KeyFileStore::filePath(const KeyItem &item) const
 {
-    return m_directory + QLatin1Char('/') + QString::fromLatin1(fileNamePart(item.service)) + QLatin1Char('@')
+    return directory() + QLatin1Char('/') + QString::fromLatin1(fileNamePart(item.service)) + QLatin1Char('@')
         + QString::fromLatin1(fileNamePart(item.account)) + QStringLiteral(".key");
 }
 
@@ -66,9 +71,9 @@ KeyLookup KeyFileStore::find(const KeyItem &item)
 
 KeyAddition KeyFileStore::add(const KeyItem &item, const QByteArray &secret)
 {
-    if (!XdgPaths::ensurePrivateDirectory(m_directory))
-        return { KeyAddition::Status::error,
-            m_directory + QStringLiteral(": the folder cannot be created owner-only") };
+    const QString folder = directory();
+    if (!XdgPaths::ensurePrivateDirectory(folder))
+        return { KeyAddition::Status::error, folder + QStringLiteral(": the folder cannot be created owner-only") };
     try {
         if (!AtomicFile::write(filePath(item), secret, AtomicFile::Existing::keep))
             return { KeyAddition::Status::duplicate, {} };

@@ -9,6 +9,9 @@ namespace Quorvel {
 class KeyFileStore final : public KeyStore {
 public:
     explicit KeyFileStore(QString directory);
+    // In defaultDirectory(), looked up at each use, so the store follows the current home (a test
+    // program gives each of its cases a home of its own).
+    KeyFileStore() = default;
 
     // <application folder>/keys
     static QString defaultDirectory();
@@ -19,6 +22,9 @@ public:
     KeyAddition add(const KeyItem &item, const QByteArray &secret) override;
 
 private:
+    QString directory() const;
+
+    // Empty: the default folder.
     QString m_directory;
 };
 

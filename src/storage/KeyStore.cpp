@@ -59,10 +59,10 @@ KeyStore &KeyStore::session()
         if (SecretServiceKeyStore::isOffered()) {
             qCInfo(lcKeyStore) << "Keeping keys in the desktop's Secret Service";
             return std::make_unique<LayeredKeyStore>(std::make_unique<SecretServiceKeyStore>(),
-                std::make_unique<KeyFileStore>(KeyFileStore::defaultDirectory()));
+                std::make_unique<KeyFileStore>());
         }
         qCInfo(lcKeyStore) << "No Secret Service on the session bus; keeping keys in key files";
-        return std::make_unique<KeyFileStore>(KeyFileStore::defaultDirectory());
+        return std::make_unique<KeyFileStore>();
     }();
     return *store;
 }

@@ -16,6 +16,9 @@ using namespace Quorvel;
 using QuorvelTest::ScriptedRunner;
 using Source = BrowserWindowSwitcher::SourceWindow;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace BrowserWindowSwitcherTest {
+
 namespace {
 
 const QString chromiumExpected = QStringLiteral(R"(tell application "[[appName]]"
@@ -401,3 +404,5 @@ TEST_F(BrowserWindowSwitcherTest, ScriptedSafariNeedsTheWindowId)
 }
 
 } // namespace
+
+} // namespace BrowserWindowSwitcherTest

@@ -12,6 +12,9 @@
 using namespace Quorvel;
 using QuorvelTest::ScriptedRunner;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace SafariAutomationBackendTest {
+
 namespace {
 
 const QString captureAllExpected = QStringLiteral(R"(tell application "Safari"
@@ -282,3 +285,5 @@ TEST_F(SafariAutomationBackendTest, ActivateByPositionOrByAddress)
 }
 
 } // namespace
+
+} // namespace SafariAutomationBackendTest

@@ -21,12 +21,6 @@ using namespace QuorvelTest;
 
 namespace {
 
-QByteArray stateBytes()
-{
-    QFile file(stateFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The state file's repository, with the keys the test gives.
 std::unique_ptr<StateRepository> repositoryWith(KeyProvider keys)
 {

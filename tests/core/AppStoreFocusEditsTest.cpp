@@ -8,7 +8,6 @@ using namespace QuorvelTest;
 
 namespace {
 
-const QString policy = QStringLiteral("browser.configurePolicy");
 const QString invalidText = QStringLiteral("Введите корректный домен");
 
 // The next policy the extension receives, answered.

@@ -8,8 +8,6 @@ using namespace QuorvelTest;
 
 namespace {
 
-const QString policy = QStringLiteral("browser.configurePolicy");
-
 AutomationRule ruleFor(const QUuid &target)
 {
     AutomationRule rule;

@@ -8,10 +8,6 @@ using namespace QuorvelTest;
 namespace {
 
 const QString pending = QStringLiteral("connector.pendingTransactions");
-const QString verify = QStringLiteral("browser.verify");
-const QString commit = QStringLiteral("browser.commitTransaction");
-const QString rollback = QStringLiteral("browser.rollback");
-const QString policy = QStringLiteral("browser.configurePolicy");
 
 QJsonObject entry(const QString &id, const QString &target, const QString &source = {})
 {

@@ -7,8 +7,6 @@ using namespace QuorvelTest;
 
 namespace {
 
-const QString applyPlan = QStringLiteral("browser.applyPlan");
-
 BrowserTab tabAt(const QString &url, const QDateTime &now)
 {
     BrowserTab tab;

@@ -20,24 +20,18 @@ BrowserTab nativeTab(const QString &url, const QString &nativeID, TabRole role =
     return tab;
 }
 
-QJsonObject row(const QString &url, const QString &nativeID, bool active = false)
-{
-    return QJsonObject { { "url", url }, { "nativeID", nativeID }, { "title", "Страница" }, { "pinned", false },
-        { "discarded", false }, { "active", active } };
-}
-
 // The browser's side of a switch from the first mode to the second: it reports the source with
 // its own spelling of the addresses.
 Answers switchAnswers(const QStringList &sourceURLs, const QString &targetURL)
 {
     QJsonArray source;
     for (qsizetype at = 0; at < sourceURLs.size(); ++at)
-        source.append(row(sourceURLs[at], QString::number(10 + at)));
+        source.append(snapshotRow(sourceURLs[at], QString::number(10 + at)));
     return {
         { QStringLiteral("browser.adoptFocusedWindow"), Answer::ok({ { "tabs", source } }) },
         { QStringLiteral("browser.applyPlan"),
             Answer::ok({ { "transactionID", "T1" }, { "sourceSnapshot", source },
-                { "targetSnapshot", QJsonArray { row(targetURL, "21", true) } } }) },
+                { "targetSnapshot", QJsonArray { snapshotRow(targetURL, "21", true) } } }) },
         { QStringLiteral("browser.verify"), Answer::ok({ { "matches", true } }) },
     };
 }

@@ -30,13 +30,6 @@ void writeSyncCopy(const PersistedState &library)
     EncryptedICloudSyncService().save(library, true);
 }
 
-// The state file's bytes, empty when there is none.
-QByteArray stateBytes()
-{
-    QFile file(stateFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 // Each row prepares the disk (and maybe a repository), starts a store and checks what it shows,

@@ -23,7 +23,7 @@ const QString withoutModesText = QStringLiteral("Копия в папке син
 
 const QString alpha = QStringLiteral("Альфа"); // machine A's library
 const QString beta = QStringLiteral("Бета"); // machine B's library
-const QString unreadable = QStringLiteral("(unreadable)");
+const QString unreadableCopy = QStringLiteral("(unreadable)");
 
 // A saved its library at the clock's start and wrote it to the sync folder.
 void startA(Machine &a)
@@ -61,7 +61,7 @@ QString copyFirstMode()
             return {};
         return copy->modes.isEmpty() ? QString() : copy->modes.front().name;
     } catch (const ICloudSyncError &) {
-        return unreadable;
+        return unreadableCopy;
     }
 }
 
@@ -124,7 +124,7 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
                 writeCopy(twoModeLibrary(a.clock.now(), alpha), QByteArray(32, 'q'));
                 startB(b, 3600);
             },
-            turnOn, ICloudSyncError(ICloudSyncError::Code::invalidArchive).description(), true, beta, unreadable, 0,
+            turnOn, ICloudSyncError(ICloudSyncError::Code::invalidArchive).description(), true, beta, unreadableCopy, 0,
             false },
         { "sync now, no copy",
             [](Machine &, Machine &b) {

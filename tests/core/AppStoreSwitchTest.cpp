@@ -15,24 +15,14 @@ using namespace QuorvelTest;
 namespace {
 
 const QString adopt = QStringLiteral("browser.adoptFocusedWindow");
-const QString applyPlan = QStringLiteral("browser.applyPlan");
-const QString verify = QStringLiteral("browser.verify");
-const QString commit = QStringLiteral("browser.commitTransaction");
-const QString rollback = QStringLiteral("browser.rollback");
-const QString policy = QStringLiteral("browser.configurePolicy");
-
-QJsonObject row(const QString &url, const QString &nativeID, bool active = false)
-{
-    return QJsonObject { { "url", url }, { "nativeID", nativeID }, { "title", "Страница" }, { "pinned", false },
-        { "discarded", false }, { "active", active } };
-}
 
 // The browser's answer to the plan: the window it built for the target, what the source showed.
 QJsonObject planReply(const PersistedState &library, std::optional<QString> transactionID = QStringLiteral("T1"))
 {
     QJsonObject reply {
-        { "sourceSnapshot", QJsonArray { row(library.modes[0].tabs[0].url, "11"), row("https://new.example/", "12") } },
-        { "targetSnapshot", QJsonArray { row(library.modes[1].tabs[0].url, "21", true) } },
+        { "sourceSnapshot",
+            QJsonArray { snapshotRow(library.modes[0].tabs[0].url, "11"), snapshotRow("https://new.example/", "12") } },
+        { "targetSnapshot", QJsonArray { snapshotRow(library.modes[1].tabs[0].url, "21", true) } },
     };
     if (transactionID)
         reply.insert("transactionID", *transactionID);
@@ -42,7 +32,7 @@ QJsonObject planReply(const PersistedState &library, std::optional<QString> tran
 std::map<QString, Answer> happyAnswers(const PersistedState &library)
 {
     return {
-        { adopt, Answer::ok({ { "tabs", QJsonArray { row(library.modes[0].tabs[0].url, "11") } } }) },
+        { adopt, Answer::ok({ { "tabs", QJsonArray { snapshotRow(library.modes[0].tabs[0].url, "11") } } }) },
         { applyPlan, Answer::ok(planReply(library)) },
         { verify, Answer::ok({ { "matches", true } }) },
     };
@@ -119,8 +109,8 @@ TEST(AppStoreSwitch, TheFirstSwitchKeepsStarterTabsTheBrowserNeverOpened)
     serve(*connected.host, connected.harness.clock,
         { { applyPlan,
               Answer::ok({ { "transactionID", "T1" },
-                  { "sourceSnapshot", QJsonArray { row("https://window.example/", "11") } },
-                  { "targetSnapshot", QJsonArray { row(before.modes[1].tabs[0].url, "21", true) } } }) },
+                  { "sourceSnapshot", QJsonArray { snapshotRow("https://window.example/", "11") } },
+                  { "targetSnapshot", QJsonArray { snapshotRow(before.modes[1].tabs[0].url, "21", true) } } }) },
             { verify, Answer::ok({ { "matches", true } }) } },
         [&] { return !store.isSwitchingBrowser(); });
 
@@ -181,7 +171,7 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
         { "a page that redirects",
             [](auto &a, auto &l) {
                 QJsonObject reply = planReply(l);
-                reply.insert("targetSnapshot", QJsonArray { row(l.modes[1].tabs[0].url + "/", "21", true) });
+                reply.insert("targetSnapshot", QJsonArray { snapshotRow(l.modes[1].tabs[0].url + "/", "21", true) });
                 a[applyPlan] = Answer::ok(reply);
                 a[verify] = Answer::ok({ { "matches", false } });
             },
@@ -334,10 +324,11 @@ TEST(AppStoreSwitch, ReapplyingAModeKeepsTheIdentityOfTabsTheAdoptedWindowLacked
     const BrowserTab stored = before.modes[0].tabs[0];
     store.switchModeFromBrowserToolbar(before.activeModeID);
     serve(*connected.host, connected.harness.clock,
-        { { adopt, Answer::ok({ { "tabs", QJsonArray { row("https://other.example/", "8") } } }) },
+        { { adopt, Answer::ok({ { "tabs", QJsonArray { snapshotRow("https://other.example/", "8") } } }) },
             { applyPlan,
                 Answer::ok({ { "transactionID", "T2" },
-                    { "targetSnapshot", QJsonArray { row(stored.url, "9"), row("https://other.example/", "8") } } }) },
+                    { "targetSnapshot",
+                        QJsonArray { snapshotRow(stored.url, "9"), snapshotRow("https://other.example/", "8") } } }) },
             { verify, Answer::ok({ { "matches", true } }) } },
         [&] { return !store.isSwitchingBrowser(); });
     const PersistedState onDisk = readStateFile();

@@ -20,6 +20,20 @@ namespace QuorvelTest {
 
 using namespace Quorvel;
 
+// The extension's methods, as the store's requests must spell them.
+inline const QString applyPlan = QStringLiteral("browser.applyPlan");
+inline const QString verify = QStringLiteral("browser.verify");
+inline const QString commit = QStringLiteral("browser.commitTransaction");
+inline const QString rollback = QStringLiteral("browser.rollback");
+inline const QString policy = QStringLiteral("browser.configurePolicy");
+
+// A tab as the browser reports it in a window's snapshot.
+inline QJsonObject snapshotRow(const QString &url, const QString &nativeID, bool active = false)
+{
+    return QJsonObject { { "url", url }, { "nativeID", nativeID }, { "title", "Страница" }, { "pinned", false },
+        { "discarded", false }, { "active", active } };
+}
+
 inline const QString chromeAgent = QStringLiteral(
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36");
 

@@ -8,6 +8,9 @@
 
 using namespace Quorvel;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace GlobalHotKeyControllerTest {
+
 namespace {
 
 // Takes what it is asked for except the positions another program holds.
@@ -67,3 +70,5 @@ TEST(GlobalHotKeyController, TheFirstNineModesInUseGetTheKeysInOrder)
     controller.update({ mode(true) }, action);
     EXPECT_TRUE(keys.held.isEmpty());
 }
+
+} // namespace GlobalHotKeyControllerTest

@@ -7,6 +7,9 @@
 using namespace Quorvel;
 using namespace QuorvelTest;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace InboxReturnTimesTest {
+
 namespace {
 
 QDateTime local(int year, int month, int day, int hour, int minute = 0)
@@ -64,3 +67,5 @@ TEST(InboxReturnTimes, AcrossAClockChangeTheMorningIsNineHoursAfterMidnight)
 }
 
 } // namespace
+
+} // namespace InboxReturnTimesTest

@@ -13,6 +13,9 @@
 using namespace Quorvel;
 using namespace Qt::StringLiterals;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace LibraryChainTest {
+
 namespace {
 
 const QDateTime now(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::utc());
@@ -306,3 +309,5 @@ TEST(LibraryChain, OneSaveOfALargeLibrary)
 
     EXPECT_EQ(state.syncMetadata, (SyncMetadata { 42, now, u"DEVICE"_s }));
 }
+
+} // namespace LibraryChainTest

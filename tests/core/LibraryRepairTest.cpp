@@ -14,6 +14,9 @@
 using namespace Quorvel;
 using namespace Qt::StringLiterals;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace LibraryRepairTest {
+
 namespace {
 
 const QDateTime loadedAt(QDate(2024, 6, 1), QTime(8, 0), QTimeZone::utc());
@@ -528,3 +531,5 @@ TEST(LibraryRepair, SeedRulesGetTheirTargetsAndDefaults)
         EXPECT_EQ(state.schemaVersion, 5) << row.why;
     }
 }
+
+} // namespace LibraryRepairTest

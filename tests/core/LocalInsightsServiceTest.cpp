@@ -8,6 +8,9 @@
 using namespace Quorvel;
 using namespace QuorvelTest;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace LocalInsightsServiceTest {
+
 namespace {
 
 QuorvelLocalInsights counters(const std::function<void(QuorvelLocalInsights &)> &set)
@@ -234,3 +237,5 @@ TEST(LocalInsightsService, TheRememberedFoldsFollowEveryChange)
             LocalInsightsService::analyze(library, later).staleTabs);
     }
 }
+
+} // namespace LocalInsightsServiceTest

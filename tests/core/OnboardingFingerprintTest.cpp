@@ -9,6 +9,9 @@
 using namespace Quorvel;
 using namespace Qt::StringLiterals;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace OnboardingFingerprintTest {
+
 namespace {
 
 QUuid id(const char *text)
@@ -156,3 +159,5 @@ TEST(OnboardingFingerprint, OnlyTheConfigurationCounts)
         EXPECT_NE(onboardingConfigurationFingerprint(state), original) << why;
     }
 }
+
+} // namespace OnboardingFingerprintTest

@@ -41,6 +41,13 @@ inline QString stateFilePath()
     return XdgPaths::applicationDataDirectory() + QLatin1Char('/') + JSONStateRepository::fileName();
 }
 
+// The state file's bytes, empty when there is none.
+inline QByteArray stateBytes()
+{
+    QFile file(stateFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 inline QString summaryFilePath()
 {
     return XdgPaths::applicationDataDirectory() + QStringLiteral("/widget-summary.json");

@@ -11,6 +11,9 @@
 using namespace Quorvel;
 using QuorvelTest::render;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace OnboardingBuilderTest {
+
 namespace {
 
 BrowserTab capturedTab(const QString &title, const QString &url, const QString &domain)
@@ -404,3 +407,5 @@ TEST(OnboardingBuilder, WindowPathMakesOneModePerSelectedWindowBoundToIt)
     EXPECT_EQ(single.modes.first().shortcut, QStringLiteral("Ctrl+Alt+1"));
     EXPECT_TRUE(single.modes.first().tabs.isEmpty());
 }
+
+} // namespace OnboardingBuilderTest

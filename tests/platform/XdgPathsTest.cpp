@@ -1,13 +1,13 @@
 #include "platform/XdgPaths.h"
+#include "FileMode.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 using namespace Quorvel;
+using QuorvelTest::modeOf;
 
 namespace {
 
@@ -33,13 +33,6 @@ private:
     QByteArray m_old;
     bool m_had;
 };
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info { };
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
-    return info.st_mode & 07777;
-}
 
 } // namespace
 

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 // Sanitizer settings live in the program itself, so they hold however a test is started (CTest,
 // a debugger, a wrapper script). Only sanitizer builds ask for them.
@@ -38,16 +40,66 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 
-// Calls queued while a test's objects went away are delivered before the next test: a coroutine
-// that the teardown woke (a request failed because its bridge was destroyed) finishes and frees
-// itself instead of waiting for an event loop that never comes. One that nobody wakes still shows
-// as a leak.
-class DeliverQueuedCalls final : public testing::EmptyTestEventListener {
+// Points HOME and the XDG folders at root; false when root cannot be made.
+bool isolateIn(const QTemporaryDir &root)
+{
+    if (!root.isValid())
+        return false;
+    const QByteArray path = root.path().toLocal8Bit();
+    qputenv("HOME", path);
+    qputenv("XDG_DATA_HOME", path + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", path + "/.config");
+    qputenv("XDG_CACHE_HOME", path + "/.cache");
+    qputenv("XDG_STATE_HOME", path + "/.local/state");
+    qputenv("XDG_RUNTIME_DIR", path + "/runtime");
+    const QString runtime = QString::fromLocal8Bit(path + "/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+QString temporaryHomeTemplate()
+{
+    return QDir::tempPath() + QStringLiteral("/quorvel-test-XXXXXX");
+}
+
+// Many cases may share one process (a whole program under CTest, a developer's run): each still
+// starts from an empty home of its own, so preferences and files one case wrote never reach the
+// next. Between cases the process's own home is back in place.
+class FreshHomeForEachCase : public testing::EmptyTestEventListener {
+public:
+    explicit FreshHomeForEachCase(const QTemporaryDir &processHome)
+        : m_processHome(processHome)
+    {
+    }
+
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        m_caseHome.emplace(temporaryHomeTemplate());
+        if (!isolateIn(*m_caseHome)) {
+            std::fprintf(stderr, "cannot create a temporary home folder\n");
+            std::exit(2);
+        }
+    }
+
     void OnTestEnd(const testing::TestInfo &) override
     {
-        for (int round = 0; round < 8; ++round)
+        // Calls queued while the case's objects went away are delivered now: a coroutine that the
+        // teardown woke (a request failed because its bridge was destroyed) finishes and frees
+        // itself instead of waiting for an event loop that never comes; one that nobody wakes still
+        // shows as a leak. What the case handed to deleteLater() goes too, while its own home still
+        // exists, rather than in the next case's event loop.
+        for (int round = 0; round < 8; ++round) {
             QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        m_caseHome.reset();
+        isolateIn(m_processHome);
     }
+
+private:
+    const QTemporaryDir &m_processHome;
+    std::optional<QTemporaryDir> m_caseHome;
 };
 
 } // namespace
@@ -55,19 +107,9 @@ class DeliverQueuedCalls final : public testing::EmptyTestEventListener {
 int main(int argc, char **argv)
 {
     // Removed again when the program ends, listing the tests (CTest's discovery) included.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorvel-test-XXXXXX"));
-    if (!home.isValid())
+    QTemporaryDir home(temporaryHomeTemplate());
+    if (!isolateIn(home))
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("XDG_STATE_HOME", root + "/.local/state");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    QDir().mkpath(QString::fromLocal8Bit(root + "/runtime"));
-    QFile::setPermissions(QString::fromLocal8Bit(root + "/runtime"),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Nothing may reach the desktop's real session services (the keyring above all); a test that
     // needs a bus starts a private one and says so.
     if (!qEnvironmentVariableIsSet("QUORVEL_TEST_PRIVATE_BUS"))
@@ -87,6 +129,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 #endif
     testing::InitGoogleTest(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new DeliverQueuedCalls);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachCase(home));
     return RUN_ALL_TESTS();
 }

@@ -1,63 +1,73 @@
 #!/usr/bin/env bash
-# x11-session.sh [--tray] COMMAND [ARGUMENTS...]: runs COMMAND with the xcb platform on a private
-# Xvfb display managed by openbox, with a tray host (trayer) when --tray is given; stops them all
-# afterwards and exits with COMMAND's status.
+# x11-session.sh [--tray] [--compositor] COMMAND [ARGUMENTS...]: runs COMMAND with the xcb platform
+# on a private Xvfb display managed by openbox, with a tray host (trayer) when --tray is given and a
+# compositing manager (xcompmgr) when --compositor is given. Exits with COMMAND's status. Every wait
+# for the desktop is bounded, and the desktop is stopped however the script ends.
 set -euo pipefail
+# shellcheck source=../../scripts/lib/background-jobs.sh
+source "$(dirname "$0")/../../scripts/lib/background-jobs.sh"
 tray=0
-if [[ ${1:-} == --tray ]]; then
-    tray=1
+compositor=0
+while [[ ${1:-} == --* ]]; do
+    case $1 in
+    --tray) tray=1 ;;
+    --compositor) compositor=1 ;;
+    *)
+        echo "x11-session.sh: unknown option $1" >&2
+        exit 2
+        ;;
+    esac
     shift
-fi
+done
+# How long each part of the desktop may take to come up on a loaded machine.
+start_seconds=${QUORVEL_X11_START_SECONDS:-60}
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+# wait_for WHAT COMMAND...: runs COMMAND every 50 ms until it succeeds; fails naming WHAT when it
+# has not within start_seconds.
+wait_for() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + start_seconds))
+    until timeout 5 "$@" >/dev/null 2>&1; do
+        if ((SECONDS >= deadline)); then
+            echo "x11-session.sh: $what did not come up within $start_seconds s" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
 }
-trap cleanup EXIT
 
-# Every step is bounded and says what it waited for: a run that stops here is told apart from the
-# test's own failures.
+# -displayfd: the server picks a free display and writes its number once it accepts clients. The
+# pipe is held open for reading and writing here, so opening it never blocks, the read is bounded,
+# and its name can go at once. What the server says is shown when it never comes up.
 fifo_dir=$(mktemp -d)
 mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/server.log" &
-pids+=($!)
-if ! read -r -t 60 number <"$fifo_dir/display" || [[ -z $number ]]; then
-    echo "x11-session.sh: Xvfb gave no display number" >&2
-    cat "$fifo_dir/server.log" >&2
-    rm -rf "$fifo_dir"
+exec 4<>"$fifo_dir/display"
+rm -rf "$fifo_dir"
+server_log=$(mktemp)
+start_daemon Xvfb -displayfd 4 -screen 0 1600x1000x24 -nolisten tcp 2>"$server_log"
+if ! read -r -t "$start_seconds" -u 4 number || [[ -z $number ]]; then
+    echo "x11-session.sh: Xvfb gave no display within $start_seconds s" >&2
+    cat "$server_log" >&2
+    rm -f "$server_log"
     exit 1
 fi
-rm -rf "$fifo_dir"
+rm -f "$server_log"
+exec 4<&-
 export DISPLAY=":$number"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-# Waits up to a minute (a loaded machine is slow to start them) for a condition; fails the run
-# when it never holds, rather than test a desktop that is not there.
-wait_for() {
-    local what=$1 until=$((SECONDS + 60))
-    shift
-    while ((SECONDS < until)); do
-        if "$@"; then return 0; fi
-        sleep 0.05
-    done
-    echo "x11-session.sh: $what did not come up" >&2
-    exit 1
-}
-window_manager_up() { [[ $(timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
-tray_up() { [[ $(timeout 10 xwininfo -root -tree 2>/dev/null) == *[Pp]anel* ]]; }
-
 # Now and then openbox dies while it starts on a loaded machine: it is started again, and what it
 # said is shown when it never comes up. The tests themselves wait until it manages windows.
+window_manager_up() { [[ $(timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 wm_log=$(mktemp)
 wm_up=0
 for attempt in 1 2 3; do
-    openbox --sm-disable >/dev/null 2>"$wm_log" &
+    start_daemon openbox --sm-disable >/dev/null 2>"$wm_log"
     wm=$!
-    pids+=("$wm")
-    until=$((SECONDS + 30))
-    while ((SECONDS < until)) && kill -0 "$wm" 2>/dev/null && ! window_manager_up; do sleep 0.05; done
+    deadline=$((SECONDS + start_seconds))
+    while ((SECONDS < deadline)) && kill -0 "$wm" 2>/dev/null && ! window_manager_up; do sleep 0.05; done
     if kill -0 "$wm" 2>/dev/null && window_manager_up; then
         wm_up=1
         break
@@ -65,14 +75,19 @@ for attempt in 1 2 3; do
     echo "x11-session.sh: openbox did not come up (attempt $attempt):" >&2
     cat "$wm_log" >&2
     kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
 done
 rm -f "$wm_log"
 ((wm_up)) || exit 1
 
 if ((tray)); then
-    trayer --SetDockType true --expand false --width 10 >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for "the tray host" tray_up
+    start_daemon trayer --SetDockType true --expand false --width 10 >/dev/null 2>&1
+    wait_for "the tray host" sh -c 'xwininfo -root -tree | grep -qi "panel\|trayer"'
 fi
 
-"$@"
+if ((compositor)); then
+    start_daemon xcompmgr >/dev/null 2>&1
+fi
+
+# The caller bounds COMMAND (CTest's time-out, screenshots.sh).
+run_job 0 "$@"

@@ -10,12 +10,12 @@ namespace Quorvel {
 namespace {
 
 // A label's symbol at the text size, with the gap a label leaves before its title.
-constexpr qreal symbolPointSize = 12;
+constexpr qreal pillSymbolPointSize = 12;
 constexpr qreal labelSpacing = 5;
 
 QSizeF symbolSize()
 {
-    const qreal edge = SymbolImages::edgeForPointSize(symbolPointSize);
+    const qreal edge = SymbolImages::edgeForPointSize(pillSymbolPointSize);
     return QSizeF(edge, edge);
 }
 
@@ -43,7 +43,7 @@ QSizeF StatusPill::leadingSize() const
 
 void StatusPill::paintLeading(QPainter &painter, const QRectF &box, const QColor &ink) const
 {
-    SymbolImages::paint(painter, box, m_systemImage, symbolPointSize, QFont::Normal, ink);
+    SymbolImages::paint(painter, box, m_systemImage, pillSymbolPointSize, QFont::Normal, ink);
 }
 
 BrowserStatusPill::BrowserStatusPill(BrowserKind browser, bool positive, QWidget *parent)
@@ -76,7 +76,7 @@ QSizeF RolePill::leadingSize() const
 
 void RolePill::paintLeading(QPainter &painter, const QRectF &box, const QColor &ink) const
 {
-    SymbolImages::paint(painter, box, symbol(m_role), symbolPointSize, QFont::Normal, ink);
+    SymbolImages::paint(painter, box, symbol(m_role), pillSymbolPointSize, QFont::Normal, ink);
 }
 
 } // namespace Quorvel

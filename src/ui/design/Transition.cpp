@@ -16,7 +16,7 @@ namespace {
 
 constexpr int reducedFadeMilliseconds = 200;
 const char transitionProperty[] = "quorvelTransition";
-bool enabled = false;
+bool transitionsEnabled = false;
 
 class TransitionOverlay : public QWidget {
 public:
@@ -125,19 +125,19 @@ QPixmap pictureOf(QWidget *target)
 bool playsFor(const QWidget *target)
 {
     const QWidget *parent = target->parentWidget();
-    return enabled && parent && parent->isVisible() && !target->geometry().isEmpty();
+    return transitionsEnabled && parent && parent->isVisible() && !target->geometry().isEmpty();
 }
 
 } // namespace
 
 void Transition::setEnabled(bool on)
 {
-    enabled = on;
+    transitionsEnabled = on;
 }
 
 bool Transition::isEnabled()
 {
-    return enabled;
+    return transitionsEnabled;
 }
 
 QWidget *Transition::play(

@@ -27,9 +27,9 @@ namespace Quorvel {
 namespace {
 
 // A symbol on a rounded tile, as the window rows and the kept modes show them.
-class SymbolTile : public QWidget {
+class WindowSymbolTile : public QWidget {
 public:
-    SymbolTile(const QString &name, int edge, QWidget *parent)
+    WindowSymbolTile(const QString &name, int edge, QWidget *parent)
         : QWidget(parent)
         , m_name(name)
     {
@@ -383,7 +383,7 @@ void WorkspaceStep::refresh()
         for (const WorkMode &mode : wizard().keptModes()) {
             auto *row = new QHBoxLayout;
             row->setSpacing(12);
-            row->addWidget(new SymbolTile(mode.symbol, 34, m_existingCard));
+            row->addWidget(new WindowSymbolTile(mode.symbol, 34, m_existingCard));
             auto *name = new TokenLabel(
                 mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary, m_existingCard);
             name->setTextFormat(Qt::PlainText);
@@ -430,7 +430,7 @@ void WorkspaceStep::refreshWindows()
             connect(tick, &QAbstractButton::clicked, this,
                 [this, id, tick] { wizard().setWindowSelected(id, !tick->isChecked()); });
             line->addWidget(tick);
-            line->addWidget(new SymbolTile(draft.symbol, 34, row));
+            line->addWidget(new WindowSymbolTile(draft.symbol, 34, row));
             auto *texts = new QVBoxLayout;
             texts->setSpacing(4);
             auto *name = new OnboardingLineEdit(QStringLiteral("Название режима"), row);

@@ -30,12 +30,6 @@ namespace Quorvel {
 
 namespace {
 
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(colour.alphaF() * alpha));
-    return colour;
-}
-
 // The brand mark at the bar's left end; decoration only.
 class BrandMark : public QWidget {
 public:

@@ -28,12 +28,6 @@ void noteFocus(QWidget &widget, const QEvent *event)
     }
 }
 
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(colour.alphaF() * alpha));
-    return colour;
-}
-
 // The press and disabled looks shared by the toolbar's buttons.
 qreal contentOpacity(const QAbstractButton &button)
 {
@@ -61,6 +55,12 @@ QFont modeFont(qreal scale)
 }
 
 } // namespace
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
 
 ToolbarIconButton::ToolbarIconButton(
     const QString &symbol, const QString &help, QSizeF size, qreal scale, QWidget *parent)

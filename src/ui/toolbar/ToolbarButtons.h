@@ -3,10 +3,14 @@
 #include "model/Records.h"
 
 #include <QAbstractButton>
+#include <QColor>
 
 class QVariantAnimation;
 
 namespace Quorvel {
+
+// colour with its opacity multiplied by alpha, for the toolbar's fills and strokes.
+QColor withAlpha(QColor colour, qreal alpha);
 
 // The toolbar's buttons draw themselves at the toolbar's scale: every length and font size below
 // is multiplied by scale.

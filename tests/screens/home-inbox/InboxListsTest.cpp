@@ -6,6 +6,9 @@
 
 using namespace Quorvel;
 
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace InboxListsTest {
+
 namespace {
 
 const QDateTime now(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC);
@@ -82,3 +85,5 @@ TEST(InboxLists, TheReturnTimeInTheLocalesWay)
 }
 
 } // namespace
+
+} // namespace InboxListsTest

@@ -17,16 +17,16 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int tileEdge = 36;
-constexpr int rowInset = 20;
-constexpr int rowSpacing = 16;
+constexpr int automationTileEdge = 36;
+constexpr int automationRowInset = 20;
+constexpr int automationRowSpacing = 16;
 
 } // namespace
 
 AutomationRow::AutomationRow(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QHBoxLayout(this))
-    , m_tile(new SymbolTile(QString(), 15, tileEdge, 10))
+    , m_tile(new SymbolTile(QString(), 15, automationTileEdge, 10))
     , m_title(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
     , m_detail(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary))
     , m_approval(new StatusPill(QStringLiteral("Сначала спрашивает"), QStringLiteral("hand.raised"), false))
@@ -43,7 +43,7 @@ AutomationRow::AutomationRow(QWidget *parent)
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
 
-    m_layout->setSpacing(rowSpacing);
+    m_layout->setSpacing(automationRowSpacing);
     m_layout->addWidget(m_tile, 0, Qt::AlignVCenter);
     m_layout->addLayout(texts, 1);
     m_layout->addWidget(m_approval, 0, Qt::AlignVCenter);
@@ -98,12 +98,12 @@ QList<QWidget *> AutomationRow::focusChain() const
 
 int AutomationRow::textInset() const
 {
-    return m_layout->contentsMargins().left() + tileEdge + rowSpacing;
+    return m_layout->contentsMargins().left() + automationTileEdge + automationRowSpacing;
 }
 
 void AutomationRow::applyDensity()
 {
-    const int inset = qRound(rowInset * paddingFactor(Theme::densityFor(this)));
+    const int inset = qRound(automationRowInset * paddingFactor(Theme::densityFor(this)));
     m_layout->setContentsMargins(inset, inset, inset, inset);
 }
 

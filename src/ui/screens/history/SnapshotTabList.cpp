@@ -33,7 +33,7 @@ QFont urlFont()
     return QuorvelType::sans(urlSize, QFont::Normal);
 }
 
-BrandIconView::Content iconContent(const BrowserTab &tab)
+BrandIconView::Content snapshotIconContent(const BrowserTab &tab)
 {
     return { BrandIconCatalog::serviceID(tab), QStringLiteral("globe"), 17, SnapshotTabDelegate::iconContainer, true,
         tab.customIconPath };
@@ -153,7 +153,7 @@ void SnapshotTabDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const auto *model = static_cast<const SnapshotTabModel *>(index.model());
     const BrowserTab &tab = model->tab(index.row());
     BrandIconView::paint(*painter, QRectF(x, inner.center().y() - iconContainer / 2.0, iconContainer, iconContainer),
-        iconContent(tab), tokens);
+        snapshotIconContent(tab), tokens);
     x += iconContainer + columnSpacing;
 
     RolePill *pill = m_pills[size_t(tab.role)];

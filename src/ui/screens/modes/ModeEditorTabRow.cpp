@@ -22,7 +22,7 @@ namespace Quorvel {
 
 namespace {
 
-BrandIconView::Content iconContent(const BrowserTab &tab)
+BrandIconView::Content editorIconContent(const BrowserTab &tab)
 {
     return { BrandIconCatalog::serviceID(tab), QStringLiteral("globe"), 17, 30, true, tab.customIconPath };
 }
@@ -35,7 +35,7 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     , m_tab(tab)
     , m_box(new IconButton(QStringLiteral("square"), QStringLiteral("Выбрать вкладку")))
     , m_handle(new DragHandle(tab.id, 18, QStringLiteral("Перетащите, чтобы изменить порядок")))
-    , m_icon(new BrandIconView(iconContent(tab)))
+    , m_icon(new BrandIconView(editorIconContent(tab)))
     , m_title(new QLineEdit(tab.title))
     , m_url(new ElidedLabel(tab.url, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
     , m_role(new QComboBox)
@@ -120,7 +120,7 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
     const QString group = tab.groupName.value_or(QString());
     if (tab.groupName ? m_group->text() != group : !m_group->text().trimmed().isEmpty())
         m_group->setText(group);
-    const BrandIconView::Content content = iconContent(tab);
+    const BrandIconView::Content content = editorIconContent(tab);
     if (m_icon->content().localIconPath != content.localIconPath || m_icon->content().serviceID != content.serviceID) {
         auto *icon = new BrandIconView(content);
         delete m_layout->replaceWidget(m_icon, icon);

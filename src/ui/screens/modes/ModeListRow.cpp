@@ -20,7 +20,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int padding = 12;
+constexpr int rowPadding = 12;
 constexpr int indentPerLevel = 18;
 constexpr qreal archivedOpacity = 0.66;
 
@@ -94,8 +94,8 @@ void ModeListRow::display(const Shown &shown)
     m_badge->setVisible(shown.mode.isArchived);
     // Rows of other modes give the dot's place to their names: the list is narrow.
     m_dot->setVisible(shown.isActive);
-    m_layout->setContentsMargins(
-        padding + std::min(shown.depth, ModeTree::maximumDepth) * indentPerLevel, padding, padding, padding);
+    m_layout->setContentsMargins(rowPadding + std::min(shown.depth, ModeTree::maximumDepth) * indentPerLevel,
+        rowPadding, rowPadding, rowPadding);
     m_fade->setOpacity(shown.mode.isArchived ? archivedOpacity : 1.0);
     // The fade costs an offscreen pass; rows at full strength draw directly.
     m_fade->setEnabled(shown.mode.isArchived);
