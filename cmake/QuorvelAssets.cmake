@@ -10,8 +10,9 @@ endif()
 set(QUORVEL_ASSET_CACHE "${_quorvel_default_asset_cache}" CACHE PATH "Folder of the packed asset tarballs")
 
 # quorvel_asset_package(<tarball> <sha512 hex> <output variable> PATTERNS <paths...>)
-# Checks the tarball against its hash and unpacks the given paths once into the build folder; sets
-# the variable to the unpacked "package" folder.
+# Checks the tarball against its hash and unpacks the given paths into the build folder, again only
+# when the tarball or the paths change (a new row in a table asks for new files); sets the variable
+# to the unpacked "package" folder.
 function(quorvel_asset_package tarball sha512 out_var)
     cmake_parse_arguments(ARG "" "" "PATTERNS" ${ARGN})
     set(archive "${QUORVEL_ASSET_CACHE}/${tarball}")
@@ -20,7 +21,8 @@ function(quorvel_asset_package tarball sha512 out_var)
     endif()
     string(REGEX REPLACE "\\.tgz$" "" name "${tarball}")
     set(destination "${CMAKE_BINARY_DIR}/assets/${name}")
-    set(stamp "${destination}/.unpacked-${sha512}")
+    string(SHA1 wanted "${sha512};${ARG_PATTERNS}")
+    set(stamp "${destination}/.unpacked-${wanted}")
     if(NOT EXISTS "${stamp}")
         file(SHA512 "${archive}" actual)
         if(NOT actual STREQUAL sha512)
@@ -33,16 +35,20 @@ function(quorvel_asset_package tarball sha512 out_var)
     set(${out_var} "${destination}/package" PARENT_SCOPE)
 endfunction()
 
-# quorvel_read_table(<file> <output variable>): the rows of a two-column, tab-separated table as
-# "first;second" pairs, comment lines left out.
+# quorvel_read_table(<file> <output variable> [COLUMNS <n>]): the rows of a tab-separated table of
+# n columns (two unless given) as "first|second|…" texts, comment lines left out.
 function(quorvel_read_table file out_var)
+    cmake_parse_arguments(ARG "" "COLUMNS" "" ${ARGN})
+    if(NOT ARG_COLUMNS)
+        set(ARG_COLUMNS 2)
+    endif()
     file(STRINGS "${file}" lines REGEX "^[^#]")
     set(rows)
     foreach(line IN LISTS lines)
         string(REPLACE "\t" ";" row "${line}")
         list(LENGTH row columns)
-        if(NOT columns EQUAL 2)
-            message(FATAL_ERROR "${file}: a row needs two tab-separated columns: ${line}")
+        if(NOT columns EQUAL ARG_COLUMNS)
+            message(FATAL_ERROR "${file}: a row needs ${ARG_COLUMNS} tab-separated columns: ${line}")
         endif()
         list(JOIN row "|" pair)
         list(APPEND rows "${pair}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # screenshots.sh [build folder]: renders every gallery (the design system, the main window and its
 # screens, the settings window, onboarding, the toolbar, the desktop widget) offscreen into
-# <build folder>/screenshots as <gallery>-<state or page>-<light|dark>-<density>.png.
+# <build folder>/screenshots as <gallery>-<state or page>-<light|dark>-<density>.png; the main and
+# settings windows' screens again at the windows' smallest sizes as …-min-<light|dark>-<density>.png.
 # Builds what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -62,10 +62,15 @@ void QuorvelWidgetWindow::showTimeline(const WidgetTimeline &timeline)
 
 void QuorvelWidgetWindow::setFamily(WidgetFamily family)
 {
+    const QRect before(pos(), size());
     m_view->setFamily(family);
     setFixedSize(sizeOf(family));
     m_services.placement.setFamily(family);
-    keepOnScreen();
+    if (const QScreen *screen = screenFor(before)) {
+        const QRect after = WidgetPlacement::resized(before, size(), screen->availableGeometry());
+        if (after.topLeft() != pos())
+            move(after.topLeft());
+    }
 }
 
 void QuorvelWidgetWindow::present()
@@ -96,12 +101,16 @@ void QuorvelWidgetWindow::watchScreens()
     connect(qApp, &QGuiApplication::screenRemoved, this, &QuorvelWidgetWindow::keepOnScreen, Qt::QueuedConnection);
 }
 
+QScreen *QuorvelWidgetWindow::screenFor(const QRect &frame)
+{
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
 void QuorvelWidgetWindow::keepOnScreen()
 {
     const QRect frame(pos(), size());
-    QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = screenFor(frame);
     if (!screen)
         return;
     const QRect inside = WidgetPlacement::keptInside(frame, screen->availableGeometry());

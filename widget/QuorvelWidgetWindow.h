@@ -9,6 +9,8 @@
 
 class QMenu;
 
+class QScreen;
+
 namespace Quorvel {
 
 class DesktopWidgetHints;
@@ -58,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The screen the frame mostly lies on, else the primary one.
+    static QScreen *screenFor(const QRect &frame);
     void keepOnScreen();
     void watchScreens();
 

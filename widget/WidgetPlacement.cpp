@@ -65,4 +65,15 @@ QRect WidgetPlacement::keptInside(const QRect &frame, const QRect &area)
     return result;
 }
 
+QRect WidgetPlacement::resized(const QRect &frame, const QSize &size, const QRect &area)
+{
+    QRect result(frame.topLeft(), size);
+    // A widget in the right (lower) half of the screen belongs to that edge: it keeps its inset there.
+    if (frame.center().x() > area.center().x())
+        result.moveRight(frame.right());
+    if (frame.center().y() > area.center().y())
+        result.moveBottom(frame.bottom());
+    return keptInside(result, area);
+}
+
 } // namespace Quorvel

@@ -26,6 +26,9 @@ public:
     // The frame moved just enough to lie inside area; a frame larger than area keeps its top left
     // corner in it.
     static QRect keptInside(const QRect &frame, const QRect &area);
+    // The frame at a new size, growing or shrinking away from the edges of area it lies nearest to,
+    // so that it keeps its distance from them; then kept inside area.
+    static QRect resized(const QRect &frame, const QSize &size, const QRect &area);
 
 private:
     QString m_filePath;

@@ -140,6 +140,8 @@ struct StoreHarness {
     QSet<BrowserKind> installed { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
         BrowserKind::firefox };
     QSet<BrowserKind> manifests;
+    // The versions discovery reports, by browser; none for the others.
+    QHash<BrowserKind, QString> versions;
     // Set: the store discovers the browsers on PATH, as the application does, instead of the table.
     bool discoversOnPath = false;
     // Set: each discovery from the table waits for a permit of its own before it answers.
@@ -166,21 +168,23 @@ struct StoreHarness {
         services.filePanels = filePanels;
         services.launchAtLogin = launchAtLogin;
         if (!discoversOnPath) {
-            services.discoverBrowsers
-                = [installed = installed, manifests = manifests, gate = discoveryGate](BrowserKind selected) {
-                      if (gate)
-                          gate->acquire();
-                      QList<BrowserConnection> found;
-                      for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
-                          BrowserConnection connection;
-                          connection.kind = kind.value;
-                          connection.isSelected = kind.value == selected;
-                          connection.isInstalled = installed.contains(kind.value);
-                          connection.nativeHostConnected = manifests.contains(kind.value);
-                          found.append(connection);
-                      }
-                      return found;
-                  };
+            services.discoverBrowsers = [installed = installed, manifests = manifests, versions = versions,
+                                            gate = discoveryGate](BrowserKind selected) {
+                if (gate)
+                    gate->acquire();
+                QList<BrowserConnection> found;
+                for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>()) {
+                    BrowserConnection connection;
+                    connection.kind = kind.value;
+                    connection.isSelected = kind.value == selected;
+                    connection.isInstalled = installed.contains(kind.value);
+                    connection.nativeHostConnected = manifests.contains(kind.value);
+                    if (versions.contains(kind.value))
+                        connection.version = versions.value(kind.value);
+                    found.append(connection);
+                }
+                return found;
+            };
         }
         return std::make_unique<AppStore>(std::move(services));
     }

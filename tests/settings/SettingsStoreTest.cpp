@@ -242,6 +242,10 @@ TEST(SettingsStore, ChoosingABrowserIsOneUndoableStep)
     EXPECT_EQ(rows.mid(0, 2), (QStringList { QStringLiteral("Google Chrome"), QStringLiteral("Не установлен") }));
     EXPECT_EQ(rows.mid(6, 2), (QStringList { QStringLiteral("Chromium"), QStringLiteral("Обнаружен") }));
 
+    // The chosen one's shorter label leaves the buttons, and the statuses beside them, in line.
+    EXPECT_EQ(chrome->x(), chromium->x());
+    EXPECT_EQ(chrome->width(), chromium->width());
+
     click(chromium);
     EXPECT_EQ(fixture.store->state().selectedBrowser, BrowserKind::chromium);
     EXPECT_EQ(readStateFile().selectedBrowser, BrowserKind::chromium);
@@ -293,6 +297,14 @@ TEST(SettingsStore, HotKeysListTheModesThatAreNotArchivedWithTheirKeys)
     for (const QWidget *each : keys->findChildren<QWidget *>())
         glyphs += dynamic_cast<const SymbolGlyph *>(each) != nullptr;
     EXPECT_EQ(glyphs, 10) << "no image for the unknown symbol";
+    // Every name starts at the same place, the one without a symbol too.
+    QList<int> starts;
+    for (const TokenLabel *label : keys->findChildren<TokenLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("Режим")))
+            starts.append(label->mapTo(keys, QPoint(0, 0)).x());
+    }
+    ASSERT_EQ(starts.size(), 11);
+    EXPECT_EQ(starts.count(starts.front()), starts.size()) << starts.front() << " and " << starts[4];
 
     // Archiving a mode takes its row away at once and moves the later keys up.
     fixture.store->toggleArchive(fixture.store->state().modes.at(1));

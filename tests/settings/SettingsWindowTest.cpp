@@ -8,9 +8,12 @@
 #include "ui/design/SurfaceCard.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/ShellNotices.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Quorvel;
@@ -196,3 +199,38 @@ TEST(SettingsWindow, ThemeAndDensityReachBothWindowsAtOnce)
 }
 
 } // namespace
+
+// The store's message shows below the column, never over a control: the backup section's sync button
+// stays in view above it, and takes its place again once it is gone.
+TEST(SettingsWindow, TheMessageCoversNoControl)
+{
+    SettingsFixture fixture;
+    SettingsRootView &window = fixture.open();
+    window.resize(0, 0); // the smallest window
+    fixture.show(SettingsSection::backup);
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    QAbstractButton *sync = fixture.button(QStringLiteral("Синхронизировать сейчас"));
+    ASSERT_TRUE(sync);
+    // Scrolled so that the button sits just above the column's bottom edge, where the message goes.
+    const QWidget *viewport = window.scrollArea()->viewport();
+    bar->setValue(bar->value() + sync->mapTo(viewport, QPoint(0, sync->height())).y() - (viewport->height() - 10));
+    const auto place = [&] { return QRect(sync->mapTo(&window, QPoint(0, 0)), sync->size()); };
+    const QRect before = place();
+
+    fixture.store->setICloudSync(true); // no sync folder here: a message and an error
+    ASSERT_FALSE(fixture.store->toast().isEmpty());
+    const QWidget *toast = window.toastView();
+    ASSERT_TRUE(toast->isVisible());
+    EXPECT_FALSE(place().intersects(toast->geometry()));
+    // Too long for one line beside the list, the message goes on to a second one, whole.
+    const QLabel *text = toast->findChild<QLabel *>();
+    EXPECT_LE(toast->width(), window.scrollArea()->width() - 40);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GT(text->height(), text->fontMetrics().height());
+    EXPECT_TRUE(QRect(viewport->mapTo(&window, QPoint(0, 0)), viewport->size()).contains(place()));
+
+    fixture.store->dismissToast(fixture.store->toast());
+    EXPECT_FALSE(toast->isVisible());
+    EXPECT_EQ(place(), before);
+}

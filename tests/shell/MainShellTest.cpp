@@ -1,17 +1,18 @@
 #include "ShellFixture.h"
 
 #include "core/UpdateService.h"
+#include "ui/design/Transition.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/LoadingShellView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellNotices.h"
 #include "ui/shell/SidebarView.h"
-#include "ui/design/Transition.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,42 @@ struct Shell : ShellFixture {
         shell->show();
     }
 };
+
+// A page of one colour.
+QWidget *solid(const QColor &colour)
+{
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette filled = page->palette();
+    filled.setColor(QPalette::Window, colour);
+    page->setPalette(filled);
+    return page;
+}
+
+// The moving picture over parent, if a transition plays there.
+QWidget *cover(QWidget *parent)
+{
+    for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible() && child->testAttribute(Qt::WA_TransparentForMouseEvents)
+            && child->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly))
+            return child;
+    }
+    return nullptr;
+}
+
+// What a transition's picture draws half-way through its spring.
+QImage halfWay(QWidget *cover)
+{
+    auto *spring = cover->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+    spring->setCurrentTime(spring->duration() / 2);
+    return cover->grab().toImage();
+}
+
+bool looksLike(const QColor &seen, const QColor &wanted)
+{
+    return qAbs(seen.red() - wanted.red()) < 24 && qAbs(seen.green() - wanted.green()) < 24
+        && qAbs(seen.blue() - wanted.blue()) < 24;
+}
 
 QAbstractButton *onlyButton(QWidget *page)
 {
@@ -128,6 +165,45 @@ TEST(MainShell, AnotherDestinationSlidesItsScreenInWhileTheScreenIsAlreadyInPlac
     fixture.shell->sidebar()->items()[1]->click();
     EXPECT_EQ(fixture.shell->currentPage(), page);
     EXPECT_TRUE(covers().isEmpty());
+}
+
+// The page, the palette and the onboarding come in along critically damped springs: half-way, the
+// frame shows the new picture nearly in place, not an empty area.
+TEST(MainShell, HalfWayThroughATransitionTheNewPictureIsDrawn)
+{
+    Shell fixture;
+    fixture.shell->setOnboardingFactory([] { return solid(Qt::blue); });
+    fixture.harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
+    fixture.harness.preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("home"));
+    Transition::setEnabled(true);
+    fixture.store->bootstrap();
+    QWidget *moving = cover(fixture.shell.get());
+    ASSERT_NE(moving, nullptr);
+    const QImage onboarding = halfWay(moving);
+    EXPECT_PRED2(looksLike, onboarding.pixelColor(onboarding.rect().center()), QColor(Qt::blue));
+
+    fixture.completeOnboarding();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cover(fixture.shell.get()); }, 3000));
+    fixture.shell->setPageFactory([](AppDestination destination, AppStore &) {
+        return solid(destination == AppDestination::modes ? Qt::red : Qt::green);
+    });
+    fixture.shell->sidebar()->items()[1]->click();
+    QWidget *pageArea = fixture.shell->currentPage()->parentWidget();
+    moving = cover(pageArea);
+    ASSERT_NE(moving, nullptr);
+    const QImage slide = halfWay(moving);
+    // The new screen, most of the way in from the trailing edge, over what is left of the old one.
+    EXPECT_PRED2(looksLike, slide.pixelColor(slide.width() / 2, slide.height() / 2), QColor(Qt::red));
+    EXPECT_PRED2(looksLike, slide.pixelColor(slide.width() * 3 / 4, slide.height() / 2), QColor(Qt::red));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cover(pageArea); }, 3000));
+    fixture.store->setCommandPalettePresented(true);
+    moving = cover(fixture.shell.get());
+    ASSERT_NE(moving, nullptr);
+    const QImage palette = halfWay(moving);
+    // The palette's shade over the page, beside its panel.
+    const QColor corner = palette.pixelColor(palette.width() - 4, palette.height() - 4);
+    EXPECT_PRED2(looksLike, corner, QColor(Qt::red).darker(160)) << "the palette's shade is drawn";
 }
 
 TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClosesWithItsButton)

@@ -114,3 +114,41 @@ TEST(AdaptiveGrid, AnEmptyGridTakesNoHeight)
 }
 
 } // namespace
+
+// Four figures: side by side, two by two, or one above another, never three and one; and a cell
+// never narrower than what its widget needs.
+TEST(AdaptiveGrid, BalancedCellsDivideEvenlyAndNoCellIsNarrowerThanItsWidget)
+{
+    Grid grid(140, AdaptiveGridLayout::unbounded, 16, { 40, 40, 40, 40 });
+    grid.layout->setMaximumColumns(4);
+    EXPECT_EQ(grid.layout->columnCount(700), 4);
+    grid.cells[2]->setMinimumWidth(180); // a figure that needs more room
+    EXPECT_EQ(grid.layout->columnCount(700), 3) << "(700 + 16) / (180 + 16)";
+    EXPECT_EQ(grid.layout->cellWidth(150), 180) << "one column, not squeezed";
+    grid.layout->setBalanced(true);
+    EXPECT_EQ(grid.layout->columnCount(700), 2);
+    EXPECT_EQ(grid.layout->columnCount(900), 4);
+    grid.place(700);
+    EXPECT_EQ(grid.cells[3]->geometry(), QRect(358, 56, 342, 40));
+    EXPECT_EQ(grid.layout->minimumSize().width(), 180);
+}
+
+// A cell that does not grow keeps the height it needs at the cell's width, not the height its size
+// hint gives for another width.
+TEST(AdaptiveGrid, ACellThatDoesNotGrowTakesItsHeightForTheCellsWidth)
+{
+    // Text that flows: as tall as 12,000 divided by its width; at its hinted width of 100, 120.
+    struct Flowing : QWidget {
+        using QWidget::QWidget;
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int width) const override { return 12000 / width; }
+        QSize sizeHint() const override { return QSize(100, 120); }
+        QSize minimumSizeHint() const override { return QSize(50, 0); }
+    };
+    Grid grid(600, AdaptiveGridLayout::unbounded, 10, { 200 });
+    auto *text = new Flowing(grid.host.get());
+    text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    grid.layout->addWidget(text);
+    grid.place(1210);
+    EXPECT_EQ(text->geometry(), QRect(610, 0, 600, 20));
+}

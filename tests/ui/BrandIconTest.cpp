@@ -97,8 +97,10 @@ TEST(BrandIcons, SvgBeatsIcoAndPng)
         root.filePath(QStringLiteral("browser-safari.svg")));
     EXPECT_EQ(BrandIconCatalog::resourcePath(QStringLiteral("../browser-safari"), root.path()), std::nullopt);
     EXPECT_EQ(BrandIconCatalog::resourcePath(QStringLiteral("nothing"), root.path()), std::nullopt);
-    // The shipped logos are compiled in; the eight services the icon set lacks have none.
+    // The shipped logos are compiled in, Slack's from the symbol package; the services neither
+    // package draws have none.
     EXPECT_TRUE(BrandIconCatalog::resourcePath(QStringLiteral("browser-firefox")).has_value());
+    EXPECT_TRUE(BrandIconCatalog::resourcePath(QStringLiteral("slack")).has_value());
     EXPECT_FALSE(BrandIconCatalog::resourcePath(QStringLiteral("browser-edge")).has_value());
 }
 

@@ -172,6 +172,36 @@ TEST(Components, BrowserPillKeepsADarkFallbackSymbolOnItsWhiteTileInDarkAppearan
     EXPECT_TRUE(near(image.pixelColor(tile.right() + 3, pill->height() / 2), tokens.backgroundTertiary));
 }
 
+// The first column of the label's ink (darker than the fill) on a button drawn over its own fill.
+int firstInk(QuorvelButton *button)
+{
+    const QImage image = paintedOver(button, QuorvelPalette::light().backgroundSecondary);
+    for (int x = 2; x < image.width() - 2; ++x) {
+        for (int y = 4; y < image.height() - 4; ++y) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
+        }
+    }
+    return -1;
+}
+
+TEST(Components, AButtonsSymbolLeadsItsLabelCentredOrAtTheLeadingEdge)
+{
+    DesignFixture fixture;
+    const QString label = QStringLiteral("Создать режим");
+    auto *plain = new QuorvelButton(label, QuorvelButton::Kind::secondary, fixture.window.get());
+    auto *marked = new QuorvelButton(label, QuorvelButton::Kind::secondary, fixture.window.get());
+    marked->setSymbol(QStringLiteral("plus"));
+    EXPECT_GT(marked->sizeHint().width(), plain->sizeHint().width()) << "room for the symbol";
+    for (QuorvelButton *button : { plain, marked })
+        button->resize(button->sizeHint().width() + 100, button->sizeHint().height());
+    // Centred, the label starts half the spare room in; at the leading edge, at the padding.
+    EXPECT_NEAR(firstInk(marked), QuorvelButton::horizontalPadding + 50, 3);
+    marked->setAlignment(Qt::AlignLeft);
+    EXPECT_NEAR(firstInk(marked), QuorvelButton::horizontalPadding, 3);
+    EXPECT_NEAR(firstInk(plain), QuorvelButton::horizontalPadding + 50, 3);
+}
+
 TEST(Components, HeadingsAndMetricsShowTheirTextAsGiven)
 {
     DesignFixture fixture;

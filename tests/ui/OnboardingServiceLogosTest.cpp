@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QUrl>
 
 using namespace Quorvel;
 
@@ -18,4 +19,13 @@ TEST(OnboardingServiceLogos, TheOfferedServicesAreExactlyTheLogoCatalogue)
     EXPECT_EQ(offered.size(), 46);
     EXPECT_EQ(catalogue.size(), 46);
     EXPECT_EQ(offered, QSet<QString>(catalogue.cbegin(), catalogue.cend()));
+}
+
+// A starter tab opened on a service's own page shows the logo its card in the services grid shows.
+TEST(OnboardingServiceLogos, EachServicesPageShowsItsOwnLogo)
+{
+    for (const OnboardingService &service : OnboardingCatalog::services()) {
+        SCOPED_TRACE(service.id.toStdString());
+        EXPECT_EQ(BrandIconCatalog::serviceID(service.url, QUrl(service.url).host()), service.id);
+    }
 }

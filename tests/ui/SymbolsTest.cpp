@@ -1,5 +1,9 @@
 #include "model/Enums.h"
 #include "model/Records.h"
+#include "onboarding/OnboardingCatalog.h"
+#include "onboarding/OnboardingEnums.h"
+#include "onboarding/OnboardingMotionStyle.h"
+#include "onboarding/OnboardingWindowNaming.h"
 #include "storage/EmptyStateFactory.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/assets/SymbolCatalog.h"
@@ -56,6 +60,20 @@ TEST(Symbols, EveryNameTheCodeUsesIsInTheTable)
         used.append(BrandIconView::fallbackSystemName(browser));
     for (const WorkMode &mode : EmptyStateFactory::make().modes)
         used.append(mode.symbol);
+    // The onboarding's cards, services and the modes it proposes.
+    for (const ProfessionalRole role : allCases<ProfessionalRole>())
+        used.append(symbol(role));
+    for (const OnboardingGoal goal : allCases<OnboardingGoal>())
+        used.append(symbol(goal));
+    for (const WorkspaceStructure structure : allCases<WorkspaceStructure>())
+        used.append(symbol(structure));
+    for (const OnboardingMotionStyle style : allCases<OnboardingMotionStyle>())
+        used.append(symbol(style));
+    for (const OnboardingService &service : OnboardingCatalog::services())
+        used.append(service.symbol);
+    used.append(OnboardingWindowNaming::symbols());
+    used.append({ "checklist", "books.vertical", "bubble.left.and.bubble.right", "person.crop.circle",
+        "person.crop.square", "photo", "square.and.arrow.down", "arrow.clockwise" });
     // The history and automations screens and their sheets.
     used << QStringLiteral("checkmark.square.fill") << QStringLiteral("square") << QStringLiteral("globe")
          << QStringLiteral("bolt.fill") << QStringLiteral("plus") << QStringLiteral("hand.raised")
@@ -68,6 +86,20 @@ TEST(Symbols, EveryNameTheCodeUsesIsInTheTable)
         "pin.fill", "globe" });
     for (const QString &name : used)
         EXPECT_TRUE(SymbolCatalog::shared().contains(name)) << name.toStdString();
+}
+
+// Mode symbols are typed by hand: the names people usually reach for draw their own glyph.
+TEST(Symbols, TheNamesPeopleTypeForAModeDrawTheirOwnGlyph)
+{
+    const char *const typed[] = { "star", "star.fill", "heart", "paintbrush", "paintpalette", "pencil", "chart.bar",
+        "chart.pie", "video", "film", "music.note", "headphones", "gamecontroller", "house", "cart", "gift", "flag",
+        "lightbulb", "leaf", "airplane", "car", "cup.and.saucer", "person", "person.3", "hammer", "timer", "tag",
+        "cloud", "bell", "doc", "archivebox", "paperplane", "target", "trophy", "rocket" };
+    for (const char *name : typed) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(SymbolCatalog::shared().contains(QString::fromLatin1(name)));
+        EXPECT_NE(SymbolCatalog::shared().glyph(QString::fromLatin1(name)), SymbolCatalog::fallbackGlyph());
+    }
 }
 
 TEST(Symbols, TintedImagesFillTheirBoxInTheGivenColour)

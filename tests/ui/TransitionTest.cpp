@@ -36,7 +36,7 @@ struct Stage : DesignFixture {
     }
 };
 
-const Movement fromBelow { QPointF(0, 100), 1, 0.32, 0.82 };
+const Movement fromBelow { QPointF(0, 100), 1, { 0.32, 0.82 } };
 
 } // namespace
 

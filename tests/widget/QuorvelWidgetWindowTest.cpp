@@ -159,8 +159,12 @@ TEST_F(QuorvelWidgetWindowTest, TheMenuOffersTheSizesAndRemoval)
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     EXPECT_FALSE(menu->actions()[1]->isChecked());
 
+    // From its first place in the top right corner, the larger size keeps the inset from the edge.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window.move(area.right() + 1 - 170 - 24, area.top() + 24);
     menu->actions()[1]->trigger();
     EXPECT_EQ(window.size(), QSize(364, 170));
+    EXPECT_EQ(window.pos(), QPoint(area.right() + 1 - 364 - 24, area.top() + 24));
     EXPECT_EQ(placement.family(), WidgetFamily::medium);
     std::unique_ptr<QMenu> again(window.createMenu());
     EXPECT_TRUE(again->actions()[1]->isChecked());
@@ -186,6 +190,26 @@ TEST(WidgetPlacement, KeepsTheWidgetInsideTheAvailableArea)
     };
     for (const auto &each : cases)
         EXPECT_EQ(WidgetPlacement::keptInside(each.frame, area).topLeft(), each.expected) << each.frame.x();
+}
+
+TEST(WidgetPlacement, ANewSizeKeepsTheDistanceFromTheNearestEdges)
+{
+    const QRect area(0, 30, 1920, 1050);
+    const QSize medium(364, 170);
+    const struct {
+        QRect frame;
+        QPoint expected;
+    } cases[] = {
+        { { 1920 - 24 - 170, 30 + 24, 170, 170 }, { 1920 - 24 - 364, 30 + 24 } }, // top right
+        { { 24, 30 + 24, 170, 170 }, { 24, 30 + 24 } }, // top left
+        { { 1920 - 24 - 170, 1080 - 24 - 170, 170, 170 }, { 1920 - 24 - 364, 1080 - 24 - 170 } },
+        { { 1800, 100, 170, 170 }, { 1920 - 364, 100 } }, // already past the edge: kept inside
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(WidgetPlacement::resized(each.frame, medium, area).topLeft(), each.expected) << each.frame.x();
+    // Back to the small size, the corner it keeps is the same.
+    EXPECT_EQ(WidgetPlacement::resized(QRect(QPoint(1920 - 24 - 364, 54), medium), QSize(170, 170), area).topLeft(),
+        QPoint(1920 - 24 - 170, 54));
 }
 
 TEST(WidgetPlacement, ReadsOnlyWhatItWrote)

@@ -34,6 +34,12 @@ void AdaptiveGridLayout::setMaximumColumns(int columns)
     invalidate();
 }
 
+void AdaptiveGridLayout::setBalanced(bool balanced)
+{
+    m_balanced = balanced;
+    invalidate();
+}
+
 void AdaptiveGridLayout::setSpacing(int spacing)
 {
     m_spacing = std::max(0, spacing);
@@ -47,18 +53,33 @@ void AdaptiveGridLayout::insertWidget(int index, QWidget *widget)
     invalidate();
 }
 
+int AdaptiveGridLayout::leastCellWidth() const
+{
+    int least = m_minimumCellWidth;
+    for (const QLayoutItem *item : visibleItems())
+        least = std::max(least, item->minimumSize().width());
+    return least;
+}
+
 int AdaptiveGridLayout::columnCount(int width) const
 {
     // n cells need n·minimum + (n − 1)·spacing.
-    const qint64 fitting = (qint64(width) + m_spacing) / (qint64(m_minimumCellWidth) + m_spacing);
-    return int(std::clamp<qint64>(fitting, 1, m_maximumColumns));
+    const qint64 fitting = (qint64(width) + m_spacing) / (qint64(leastCellWidth()) + m_spacing);
+    int columns = int(std::clamp<qint64>(fitting, 1, m_maximumColumns));
+    if (m_balanced) {
+        const qsizetype cells = visibleItems().size();
+        while (columns > 1 && cells % columns != 0)
+            --columns;
+    }
+    return columns;
 }
 
 int AdaptiveGridLayout::cellWidth(int width) const
 {
     const int columns = columnCount(width);
+    const int least = leastCellWidth();
     const qint64 shared = (qint64(width) - qint64(columns - 1) * m_spacing) / columns;
-    return int(std::clamp<qint64>(shared, m_minimumCellWidth, m_maximumCellWidth));
+    return int(std::clamp<qint64>(shared, least, std::max(least, m_maximumCellWidth)));
 }
 
 void AdaptiveGridLayout::addItem(QLayoutItem *item)
@@ -105,7 +126,7 @@ int AdaptiveGridLayout::heightForWidth(int width) const
 QSize AdaptiveGridLayout::minimumSize() const
 {
     const QMargins margins = contentsMargins();
-    const int width = m_minimumCellWidth + margins.left() + margins.right();
+    const int width = leastCellWidth() + margins.left() + margins.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -115,7 +136,7 @@ QSize AdaptiveGridLayout::sizeHint() const
     const QList<QLayoutItem *> visible = visibleItems();
     const qint64 columns = std::clamp<qint64>(visible.size(), 1, std::min(m_maximumColumns, 4));
     const QMargins margins = contentsMargins();
-    const int width = int(columns * m_minimumCellWidth + (columns - 1) * m_spacing) + margins.left() + margins.right();
+    const int width = int(columns * leastCellWidth() + (columns - 1) * m_spacing) + margins.left() + margins.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -153,9 +174,13 @@ int AdaptiveGridLayout::arrange(const QRect &rect, bool apply) const
                 const int column = int(at - rowStart);
                 const int offset = column * (width + m_spacing);
                 const int x = rightToLeft ? rect.right() + 1 - offset - width : rect.x() + offset;
-                // Cells that can grow fill the row; the others keep to its top.
-                const int height = std::min(rowHeight, visible[at]->maximumSize().height());
-                visible[at]->setGeometry(QRect(x, y, width, height));
+                // Cells that can grow fill the row; the others keep to its top at their own height
+                // for the width (a maximum taken from the size hint may be that of another width).
+                QLayoutItem *item = visible[at];
+                int height = std::min(rowHeight, item->maximumSize().height());
+                if (height < rowHeight && item->hasHeightForWidth())
+                    height = std::max(item->heightForWidth(width), item->minimumSize().height());
+                item->setGeometry(QRect(x, y, width, height));
             }
         }
         y += rowHeight + (rowEnd < visible.size() ? m_spacing : 0);

@@ -56,7 +56,8 @@ QSize NumericText::sizeHint() const
 
 QSize NumericText::minimumSizeHint() const
 {
-    return QSize(0, sizeHint().height());
+    // A figure is never cut: the card around it asks for its width.
+    return sizeHint();
 }
 
 bool NumericText::event(QEvent *event)
@@ -92,6 +93,8 @@ MetricCard::MetricCard(const QString &eyebrow, const QString &value, const QStri
     auto *caption
         = new TokenLabel(eyebrow.toUpper(), QuorvelType::sans(11, QFont::DemiBold), TokenLabel::Colour::tertiary, this);
     caption->setTracking(0.8);
+    // A narrow card breaks its caption between words rather than cutting it.
+    caption->setWordWrap(true);
     m_detail->setWordWrap(true);
     contentLayout()->setSpacing(16);
     contentLayout()->addWidget(caption);

@@ -54,6 +54,12 @@ void QuorvelButton::setSymbol(const QString &systemName)
     update();
 }
 
+void QuorvelButton::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
 QSize QuorvelButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
@@ -123,17 +129,17 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     const QColor ink = m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary;
     painter.setPen(ink);
     painter.setFont(font());
-    if (m_symbol.isEmpty()) {
-        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
-    } else {
-        const qreal edge = SymbolImages::edgeForPointSize(symbolPointSize);
-        const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
-        const qreal left = bounds.center().x() - (edge + symbolSpacing + textWidth) / 2;
+    const qreal edge = m_symbol.isEmpty() ? 0 : SymbolImages::edgeForPointSize(symbolPointSize);
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal labelWidth = m_symbol.isEmpty() ? textWidth : edge + symbolSpacing + textWidth;
+    const qreal left = (m_alignment & Qt::AlignLeft) ? bounds.left() + horizontalPadding
+                                                     : bounds.center().x() - labelWidth / 2;
+    if (!m_symbol.isEmpty()) {
         SymbolImages::paint(painter, QRectF(left, bounds.center().y() - edge / 2, edge, edge), m_symbol,
             symbolPointSize, QFont::Medium, ink);
-        painter.drawText(QRectF(left + edge + symbolSpacing, bounds.top(), textWidth + 1, bounds.height()),
-            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     }
+    painter.drawText(QRectF(left + labelWidth - textWidth, bounds.top(), textWidth + 1, bounds.height()),
+        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     if (hasFocus() && m_keyboardFocus) {
         // Inside the button, in a colour that stands out on its fill.
         painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.borderStrong, 1.5));

@@ -22,6 +22,9 @@ public:
     // A symbol before the label, in the label's colour; empty for none.
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &systemName);
+    // Where the label sits when the button is wider than it: centred, or at the leading edge.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
     // For chips whose kind marks the current choice.
     void setKind(Kind kind);
     QSize sizeHint() const override;
@@ -41,6 +44,7 @@ protected:
 private:
     Kind m_kind;
     QString m_symbol;
+    Qt::Alignment m_alignment = Qt::AlignHCenter;
     // Reached with the keyboard: the focus ring shows.
     bool m_keyboardFocus = false;
     QVariantAnimation *m_press;

@@ -33,11 +33,12 @@ public:
         for (Transition::Layer &layer : m_layers) {
             layer.place -= area.topLeft();
             if (reduced)
-                layer.movement = Movement { QPointF(), 1, layer.movement.response, layer.movement.damping };
+                layer.movement = Movement { QPointF(), 1, layer.movement.spring };
         }
         const Movement &lead = m_layers.front().movement;
-        QVariantAnimation *animation = reduced ? new QVariantAnimation(this)
-                                               : new SpringAnimation(lead.response, lead.damping, this);
+        QVariantAnimation *animation = reduced
+            ? new QVariantAnimation(this)
+            : new SpringAnimation(lead.spring.response, lead.spring.dampingFraction, this);
         if (reduced) {
             animation->setDuration(reducedFadeMilliseconds);
             animation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -108,6 +109,19 @@ QRect travelArea(const QWidget *target, const Movement &movement, bool reduced)
     return place.united(far).toAlignedRect().intersected(target->parentWidget()->rect());
 }
 
+// What target paints, on a clear picture: a widget that leaves parts of itself unpainted (a shade,
+// a capsule's corners) lets what lies beneath show through its picture as it does through itself,
+// where grab() would fill those parts with the window's background colour.
+QPixmap pictureOf(QWidget *target)
+{
+    const qreal ratio = target->devicePixelRatioF();
+    QPixmap picture(target->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    target->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
 bool playsFor(const QWidget *target)
 {
     const QWidget *parent = target->parentWidget();
@@ -155,7 +169,7 @@ void Transition::show(QWidget *target, const Movement &movement)
     const QRect area = travelArea(target, movement, Theme::reducesMotionFor(parent));
     const QPixmap backdrop = parent->grab(area);
     target->show();
-    play(parent, area, backdrop, { Layer { target->grab(), target->pos(), movement, true } }, target);
+    play(parent, area, backdrop, { Layer { pictureOf(target), target->pos(), movement, true } }, target);
 }
 
 void Transition::hide(QWidget *target, const Movement &movement)
@@ -167,7 +181,7 @@ void Transition::hide(QWidget *target, const Movement &movement)
     }
     QWidget *parent = target->parentWidget();
     const QRect area = travelArea(target, movement, Theme::reducesMotionFor(parent));
-    const QPixmap picture = target->grab();
+    const QPixmap picture = pictureOf(target);
     target->hide();
     play(parent, area, parent->grab(area), { Layer { picture, target->pos(), movement, false } }, target);
 }

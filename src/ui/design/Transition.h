@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/Motion.h"
+
 #include <QPixmap>
 #include <QPointF>
 #include <QRect>
@@ -12,8 +14,7 @@ namespace Quorvel {
 struct Movement {
     QPointF offset;
     qreal scale = 1;
-    qreal response = 0.3; // the spring's response in seconds
-    qreal damping = 1.0; // the spring's damping fraction
+    Spring spring;
 };
 
 // Widget transitions drawn from pictures. The widget itself is in its final place and state from

@@ -3,6 +3,7 @@
 #include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
 #include "ui/design/assets/FontRegistration.h"
+#include "ui/shell/ShellMetrics.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +64,17 @@ QList<Look> looks()
                 { dark, density, (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + rawValue(density) });
     }
     return all;
+}
+
+QList<WindowSize> windowSizes(const QSize &first, const QSize &smallest)
+{
+    return { { first, QString() }, { smallest, QStringLiteral("min-") } };
+}
+
+QList<WindowSize> mainWindowSizes()
+{
+    return windowSizes(QSize(ShellMetrics::defaultWidth, ShellMetrics::defaultHeight),
+        QSize(ShellMetrics::minimumWidth, ShellMetrics::minimumHeight));
 }
 
 void settle()

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -60,6 +61,18 @@ struct Look {
 
 // Light, then dark, each in every density.
 QList<Look> looks();
+
+// A window size a gallery renders in; tag goes before the look in the file names ("min-" for the
+// smallest size, nothing for the first).
+struct WindowSize {
+    QSize size;
+    QString tag;
+};
+
+// The window's first size, then the smallest it allows.
+QList<WindowSize> windowSizes(const QSize &first, const QSize &smallest);
+// The main window's: 1240×820, then 980×680.
+QList<WindowSize> mainWindowSizes();
 
 // Runs the pending events a few rounds, so that layouts and style changes are done.
 void settle();

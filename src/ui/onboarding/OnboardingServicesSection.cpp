@@ -5,6 +5,7 @@
 #include "model/RussianText.h"
 #include "onboarding/OnboardingWizard.h"
 #include "ui/design/BrandIconView.h"
+#include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SymbolGlyph.h"
@@ -75,6 +76,27 @@ private:
     QString m_id;
 };
 
+// A service of the user's own, on a rounded panel of its own.
+class CustomServiceRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(ContinuousShape::roundedRect(QRectF(rect()), 10), Theme::paletteFor(this).backgroundSecondary);
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (Theme::isLookChange(event))
+            update();
+        return QWidget::event(event);
+    }
+};
+
 QLineEdit *formField(const QString &placeholder, QWidget *parent)
 {
     auto *field = new OnboardingLineEdit(placeholder, parent);
@@ -100,14 +122,15 @@ ServicesSection::ServicesSection(OnboardingWizard &wizard, QWidget *parent)
     header->addWidget(m_count);
     column->addLayout(header);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(9);
-    searchRow->addWidget(new SymbolGlyph(QStringLiteral("magnifyingglass"), 13, &QuorvelPalette::textSecondary, this));
     m_search = new OnboardingLineEdit(QStringLiteral("Найти сервис"), this);
     m_search->setFixedHeight(38);
+    // The magnifying glass sits inside the field's box, 12 from its edge and 9 before the text.
+    auto *glass = new SymbolGlyph(QStringLiteral("magnifyingglass"), 13, &QuorvelPalette::textSecondary, m_search);
+    glass->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glass->move(12, (m_search->height() - glass->height()) / 2);
+    m_search->setTextMargins(12 + glass->width() + 9, 0, 12, 0);
     connect(m_search, &QLineEdit::textEdited, &wizard, &OnboardingWizard::setServiceSearch);
-    searchRow->addWidget(m_search, 1);
-    column->addLayout(searchRow);
+    column->addWidget(m_search);
 
     m_grid = new QGridLayout;
     m_grid->setSpacing(8);
@@ -135,6 +158,7 @@ ServicesSection::ServicesSection(OnboardingWizard &wizard, QWidget *parent)
     m_url = formField(QStringLiteral("https://tracker.example.com"), this);
     m_url->setAccessibleName(QStringLiteral("Адрес"));
     m_logo = new QuorvelButton(QStringLiteral("Логотип"), QuorvelButton::Kind::secondary, this);
+    m_logo->setSymbol(QStringLiteral("photo"));
     m_add = new QuorvelButton(QStringLiteral("Добавить"), QuorvelButton::Kind::primary, this);
     form->addWidget(m_name);
     form->addWidget(m_url, 1);
@@ -194,7 +218,7 @@ void ServicesSection::refresh()
         clearLayout(m_customLayout);
         m_shownCustom = custom;
         for (const CustomOnboardingService &service : answers.customServices) {
-            auto *row = new QWidget(m_customRows);
+            auto *row = new CustomServiceRow(m_customRows);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(10, 10, 10, 10);
             line->setSpacing(10);

@@ -1,7 +1,7 @@
 // The "Резервная копия", "Конфиденциальность" and "Дополнительно" sections. The store does the
 // work; the sections pass the passphrase as typed and show what the store publishes.
 
-#include "ui/settings/ButtonFlowLayout.h"
+#include "ui/design/ButtonFlowLayout.h"
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/SettingsSections.h"
 

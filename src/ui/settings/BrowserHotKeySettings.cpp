@@ -45,6 +45,13 @@ public:
         layout->addStretch(1);
         layout->addWidget(m_status);
         layout->addWidget(m_choose);
+        // One width for both labels, so the status column stays in line when the choice moves.
+        int widest = 0;
+        for (const QString &label : { QStringLiteral("Выбран"), QStringLiteral("Выбрать") }) {
+            m_choose->setText(label);
+            widest = std::max(widest, m_choose->sizeHint().width());
+        }
+        m_choose->setMinimumWidth(widest);
         m_choose->setAccessibleDescription(displayName(kind));
         QObject::connect(m_choose, &QAbstractButton::clicked, &store, [&store, kind] { store.selectBrowser(kind); });
     }
@@ -185,12 +192,15 @@ private:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         // Mode symbols are free text: one the catalogue does not know shows no image at all, and
-        // an empty place of the same size keeps its name in line with the others.
+        // an empty place of the same size (a widget, so the row's spacing follows it as it follows
+        // a symbol) keeps its name in line with the others.
         if (SymbolCatalog::shared().contains(mode.symbol)) {
             layout->addWidget(new SymbolGlyph(mode.symbol, 13, &QuorvelPalette::textPrimary));
         } else {
+            auto *place = new QWidget;
             const int edge = qCeil(SymbolImages::edgeForPointSize(13));
-            layout->addSpacing(edge);
+            place->setFixedSize(edge, edge);
+            layout->addWidget(place);
         }
         auto *name = new TokenLabel(mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary);
         name->setWordWrap(true);

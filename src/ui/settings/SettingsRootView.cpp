@@ -32,6 +32,8 @@ constexpr int listPadding = 8;
 constexpr int entryPadding = 12;
 constexpr int columnPadding = 32;
 constexpr int groupSpacing = 28;
+// The message's distance from the window's bottom edge and from the column above it.
+constexpr int toastMargin = 20;
 
 // The surface behind the column: the window's primary background.
 class PageSurface : public QWidget {
@@ -242,6 +244,7 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
     , m_list(new SettingsSectionList)
     , m_scroll(new QScrollArea)
     , m_toast(new ToastView(this))
+    , m_toastBand(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
     , m_banner(new ErrorBanner(context.store, this))
     , m_wheelGuard(new WheelGuard(m_scroll, this))
 {
@@ -256,7 +259,11 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
     body->setSpacing(0);
     body->addWidget(m_list);
     body->addSpacing(1); // the divider, painted by the window
-    body->addWidget(m_scroll, 1);
+    auto *pane = new QVBoxLayout;
+    pane->setSpacing(0);
+    pane->addWidget(m_scroll, 1);
+    pane->addItem(m_toastBand);
+    body->addLayout(pane, 1);
 
     auto *page = new PageSurface;
     m_pageLayout = new QVBoxLayout(page);
@@ -368,16 +375,32 @@ void SettingsRootView::followNotices()
     m_toast->setVisible(!store.toast().isEmpty());
     m_banner->refresh();
     m_banner->setVisible(!store.lastError().isEmpty());
+    makeRoomForToast();
     placeNotices();
+}
+
+void SettingsRootView::makeRoomForToast()
+{
+    const int room = m_toast->isVisible() ? m_toast->sizeWithin(m_scroll->width() - 40).height() + 2 * toastMargin : 0;
+    if (room == m_toastBand->sizeHint().height())
+        return;
+    // The column's end moves up (or back down) with the band, so what was in view stays in view.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int value = bar->value() + room - m_toastBand->sizeHint().height();
+    m_toastBand->changeSize(0, room, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout()->invalidate();
+    layout()->activate();
+    bar->setValue(value);
 }
 
 void SettingsRootView::placeNotices()
 {
-    // Over the content pane, clear of the section list.
-    const QRect pane = m_scroll->geometry();
-    const QSize toast = m_toast->sizeHint().boundedTo(QSize(pane.width() - 40, 10000));
-    m_toast->setGeometry(pane.left() + (pane.width() - toast.width()) / 2, pane.bottom() - 20 - toast.height(),
-        toast.width(), toast.height());
+    // The message in its band below the column, the error over the column's top; both clear of the
+    // section list.
+    const QRect pane(m_scroll->x(), 0, m_scroll->width(), height());
+    const QSize toast = m_toast->sizeWithin(pane.width() - 40);
+    m_toast->setGeometry(pane.left() + (pane.width() - toast.width()) / 2,
+        pane.bottom() + 1 - toastMargin - toast.height(), toast.width(), toast.height());
     const int bannerWidth = qMin(ErrorBanner::maximumWidth, pane.width() - 36);
     const int bannerHeight
         = m_banner->hasHeightForWidth() ? m_banner->heightForWidth(bannerWidth) : m_banner->sizeHint().height();

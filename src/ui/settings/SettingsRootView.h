@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace Quorvel {
@@ -90,6 +91,7 @@ public:
 
     SettingsSectionList *sectionList() const { return m_list; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    ToastView *toastView() const { return m_toast; }
     // The column of the section shown: its title, then its groups.
     QWidget *column() const { return m_column; }
     QString heading() const;
@@ -105,6 +107,8 @@ private:
     void applyDensity();
     void followNotices();
     void placeNotices();
+    // Keeps the band under the column where the message shows as tall as the message needs.
+    void makeRoomForToast();
 
     ScreenContext m_context;
     SettingsSection m_selection = SettingsSection::general;
@@ -118,6 +122,8 @@ private:
     TokenLabel *m_heading = nullptr;
     QList<SettingsGroup *> m_groups;
     ToastView *m_toast;
+    // Below the column while a message shows, so that it covers none of the controls.
+    QSpacerItem *m_toastBand;
     ErrorBanner *m_banner;
     QObject *m_wheelGuard;
 };

@@ -23,12 +23,12 @@ namespace Quorvel {
 namespace {
 
 // The springs of the shell's transitions, as response and damping fraction.
-constexpr Movement pageEntrance { {}, 1, 0.24, 1.0 };
-constexpr Movement paletteEntrance { {}, 0.98, 0.3, 1.0 };
-constexpr Movement onboardingEntrance { {}, 1.012, 0.3, 1.0 };
-constexpr Movement toastEntrance { {}, 1, 0.32, 0.82 };
-constexpr Movement cardEntrance { {}, 1, 0.38, 0.86 };
-constexpr Movement bannerEntrance { {}, 1, 0.36, 0.86 };
+constexpr Movement pageEntrance { {}, 1, { 0.24, 1.0 } };
+constexpr Movement paletteEntrance { {}, 0.98, { 0.3, 1.0 } };
+constexpr Movement onboardingEntrance { {}, 1.012, { 0.3, 1.0 } };
+constexpr Movement toastEntrance { {}, 1, { 0.32, 0.82 } };
+constexpr Movement cardEntrance { {}, 1, { 0.38, 0.86 } };
+constexpr Movement bannerEntrance { {}, 1, { 0.36, 0.86 } };
 
 Movement from(Movement movement, QPointF offset)
 {
@@ -277,7 +277,7 @@ void MainShellView::layoutChildren()
     if (m_palette)
         m_palette->setGeometry(area);
 
-    const QSize toast = m_toast->sizeHint().boundedTo(QSize(area.width() - 40, 10000));
+    const QSize toast = m_toast->sizeWithin(area.width() - 40);
     m_toast->setGeometry(
         (area.width() - toast.width()) / 2, area.height() - 20 - toast.height(), toast.width(), toast.height());
 

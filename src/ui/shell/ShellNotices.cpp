@@ -82,6 +82,7 @@ ToastView::ToastView(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->addWidget(m_label);
+    m_label->setWordWrap(true);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -99,14 +100,26 @@ QString ToastView::text() const
 
 QSize ToastView::sizeHint() const
 {
-    return m_label->sizeHint() + QSize(32, 20);
+    const QFontMetrics metrics(m_label->font());
+    return QSize(metrics.horizontalAdvance(m_label->text()) + 1, metrics.height()) + QSize(32, 20);
+}
+
+QSize ToastView::sizeWithin(int width) const
+{
+    const QSize line = sizeHint();
+    if (line.width() <= width)
+        return line;
+    return QSize(width, m_label->heightForWidth(width - 32) + 20);
 }
 
 void ToastView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ContinuousShape::capsule(rect()), Theme::paletteFor(this).backgroundInverse);
+    // A capsule on one line; on more, the same round ends on a taller card.
+    const qreal radius = sizeHint().height() / 2.0;
+    painter.fillPath(ContinuousShape::roundedRect(QRectF(rect()), std::min(radius, height() / 2.0)),
+        Theme::paletteFor(this).backgroundInverse);
 }
 
 ToastTimers::ToastTimers(AppStore &store, Clock &clock, QObject *parent)

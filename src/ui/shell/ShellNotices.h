@@ -23,7 +23,10 @@ public:
     explicit ToastView(QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const;
+    // One line of text in its capsule.
     QSize sizeHint() const override;
+    // No wider than width: a message too long for one line goes on to more.
+    QSize sizeWithin(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -106,6 +106,9 @@ TEST(HistoryView, AnEmptyJournalShowsTheCardAndNothingElse)
     screen.start();
     EXPECT_TRUE(screen.view->rows().isEmpty());
     EXPECT_EQ(screen.view->card()->contentLayout()->count(), 0);
+    // Empty, the card still shows as one: as tall as a row.
+    QCoreApplication::processEvents();
+    EXPECT_GE(screen.view->card()->height(), 74);
     EXPECT_EQ(screen.view->title(), QStringLiteral("История"));
     // Nothing but the page's own title and subtitle is written on it.
     const QList<QLabel *> labels = screen.view->findChildren<QLabel *>();

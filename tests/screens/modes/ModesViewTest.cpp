@@ -281,6 +281,10 @@ TEST(ModesView, TemplatesGoThroughTheFilePanels)
 
     view.createButton()->click();
     EXPECT_EQ(fixture.storedOrder().back(), QStringLiteral("Новый режим"));
+    // Both buttons say with a symbol what they do; "create" fills its card's width from the leading edge.
+    EXPECT_EQ(view.importButton()->symbol(), QStringLiteral("square.and.arrow.down"));
+    EXPECT_EQ(view.createButton()->symbol(), QStringLiteral("plus"));
+    EXPECT_EQ(view.createButton()->alignment(), Qt::AlignLeft);
 }
 
 TEST(ModesView, TheEditorOpensFromTheOverviewOverTheWindow)

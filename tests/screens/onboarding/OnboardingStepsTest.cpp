@@ -3,6 +3,7 @@
 #include "platform/ScriptRunner.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
+#include "ui/design/SymbolGlyph.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/onboarding/OnboardingBehaviorStep.h"
 #include "ui/onboarding/OnboardingComponents.h"
@@ -137,6 +138,12 @@ TEST(OnboardingSteps, WorkspaceAutomaticScreen)
     EXPECT_EQ(workspace->scanNote()->text(), LinuxScriptRunner::unavailableMessage());
 
     ServicesSection *services = workspace->services();
+    // The magnifying glass lies inside the search field's box, before its text.
+    const auto *glass = services->searchField()->findChild<SymbolGlyph *>();
+    ASSERT_TRUE(glass);
+    EXPECT_TRUE(services->searchField()->rect().contains(glass->geometry()));
+    EXPECT_GE(services->searchField()->textMargins().left(), glass->geometry().right());
+    EXPECT_EQ(services->logoButton()->symbol(), QStringLiteral("photo"));
     const qsizetype selected = screen.wizard().answers().selectedServiceIDs.size();
     type(services->searchField(), QStringLiteral("нет такого сервиса"));
     EXPECT_TRUE(services->serviceCards().isEmpty());
@@ -159,6 +166,10 @@ TEST(OnboardingSteps, WorkspaceAutomaticScreen)
     EXPECT_EQ(screen.wizard().answers().customServices[0].url, QStringLiteral("https://tracker.example"));
     EXPECT_TRUE(services->customName()->text().isEmpty());
     EXPECT_TRUE(texts(services->customRows()).contains(QStringLiteral("https://tracker.example")));
+    // The row lies on a panel of its own.
+    QWidget *row = services->customRows()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->grab().toImage().pixelColor(6, row->height() / 2), QuorvelPalette::light().backgroundSecondary);
     EXPECT_EQ(workspace->preview()->summary()->text(), QStringLiteral("4 · 11 вкладок"));
 
     // Return breaks the line in the names editor and goes on from anywhere else.

@@ -16,8 +16,11 @@ struct Entry {
 };
 
 // Order matters where one fragment contains another: the creator studio comes before the video
-// site, the whiteboard before the design tool. A trailing dot stands for any country domain.
-constexpr std::array<Entry, 46> catalog { {
+// site, the whiteboard before the design tool. A trailing dot stands for any country domain. Three
+// services have a second entry for the page the onboarding opens for them (the tracker's product
+// page, the whiteboard's start page, the maps under the search engine's address), so that a starter
+// tab shows the logo its service card shows.
+constexpr std::array<Entry, 49> catalog { {
     { u"docs.google.com/spreadsheets", u"sheets" },
     { u"docs.google.com/document", u"docs" },
     { u"console.cloud.google.com/bigquery", u"bigquery" },
@@ -33,16 +36,19 @@ constexpr std::array<Entry, 46> catalog { {
     { u"mail.google.com", u"gmail" },
     { u"drive.google.com", u"drive" },
     { u"maps.google.", u"maps" },
+    { u"google.com/maps", u"maps" },
     { u"developer.mozilla.org", u"mdn" },
     { u"developer.apple.com", u"apple-dev" },
     { u"stackoverflow.com", u"stackoverflow" },
     { u"atlassian.net/jira", u"jira" },
+    { u"atlassian.com/software/jira", u"jira" },
     { u"linear.app", u"linear" },
     { u"github.com", u"github" },
     { u"gitlab.com", u"gitlab" },
     { u"vercel.com", u"vercel" },
     { u"sentry.io", u"sentry" },
     { u"figma.com/board", u"figjam" },
+    { u"figma.com/figjam", u"figjam" },
     { u"figma.com", u"figma" },
     { u"mobbin.com", u"mobbin" },
     { u"dribbble.com", u"dribbble" },
@@ -110,8 +116,10 @@ std::optional<QString> resourcePath(const QString &serviceID, const QString &roo
 QStringList catalogServiceIDs()
 {
     QStringList ids;
-    for (const Entry &entry : catalog)
-        ids.append(entry.serviceID.toString());
+    for (const Entry &entry : catalog) {
+        if (!ids.contains(entry.serviceID))
+            ids.append(entry.serviceID.toString());
+    }
     return ids;
 }
 

@@ -28,7 +28,7 @@ QString defaultRoot();
 // exists (and for an identifier that is not a plain file name).
 std::optional<QString> resourcePath(const QString &serviceID, const QString &root = defaultRoot());
 
-// Every service identifier of the catalogue in its order, for the gallery and the tests.
+// Every service identifier of the catalogue once, in its order, for the gallery and the tests.
 QStringList catalogServiceIDs();
 
 } // namespace BrandIconCatalog

@@ -1,15 +1,16 @@
 // quorvel_onboarding_gallery <output folder>: writes onboarding-<state>-<light|dark>-<density>.png for
 // each step of the wizard, the four workspace screens and the question before a stored library is
-// replaced, inside the main window at its default size; steps 3 and 5 also at 1366×700. Rendered
-// offscreen over a throw-away home folder with a stored library of long Russian names.
+// replaced, inside the main window at its default size and at the working window's smallest size
+// ("min-" before the look); steps 3 and 5 also at 1366×700. Rendered offscreen over a throw-away
+// home folder with a stored library of long Russian names.
 
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
+#include "ui/design/QuorvelButton.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
-#include "ui/design/QuorvelButton.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
@@ -237,9 +238,11 @@ int main(int argc, char **argv)
             saver.setSuffix(QStringLiteral("1366x700-") + look.suffix);
             round(false);
         } else {
-            saver.setSuffix(look.suffix);
-            window.resize(1240, 820);
-            round(true);
+            for (const GalleryKit::WindowSize &size : GalleryKit::mainWindowSizes()) {
+                saver.setSuffix(size.tag + look.suffix);
+                window.resize(size.size);
+                round(true);
+            }
         }
     }
     if (!small) {

@@ -8,6 +8,7 @@
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/WrappingRowLayout.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/common/ScreenParts.h"
 #include "ui/screens/connections/ConnectionTexts.h"
@@ -73,10 +74,15 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
 {
     auto *card = new SurfaceCard(24);
     card->setAccessibleName(displayName(connection.kind));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(18);
+    // The statuses and buttons follow the name on its line, or below it where the window is narrow.
+    auto *row = new WrappingRowLayout(18);
     card->contentLayout()->addLayout(row);
-    row->addWidget(new BrandIconView(connection.kind, 26, 48), 0, Qt::AlignVCenter);
+    auto *identity = new QWidget;
+    auto *identityRow = new QHBoxLayout(identity);
+    identityRow->setContentsMargins(0, 0, 0, 0);
+    identityRow->setSpacing(18);
+    identityRow->addWidget(new BrandIconView(connection.kind, 26, 48), 0, Qt::AlignVCenter);
+    row->setLeadingWidget(identity);
 
     auto *names = new QVBoxLayout;
     names->setSpacing(5);
@@ -91,10 +97,14 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
     const QString version = !connection.isInstalled
         ? ConnectionTexts::notInstalled()
         : QStringLiteral("Версия ") + connection.version.value_or(QStringLiteral("неизвестна"));
-    names->addWidget(new ElidedLabel(version, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary));
-    row->addLayout(names, 1);
+    auto *versionLine = new TokenLabel(version, QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
+    versionLine->setWordWrap(true);
+    names->addWidget(versionLine);
+    identityRow->addLayout(names, 1);
 
-    auto *status = new QVBoxLayout;
+    auto *statusColumn = new QWidget;
+    auto *status = new QVBoxLayout(statusColumn);
+    status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(7);
     if (connection.kind == BrowserKind::safari) {
         const AutomationPermissionStatus permission = m_store.automationPermissionStatus();
@@ -115,7 +125,7 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
                       QStringLiteral("Расширение не в сети"), QStringLiteral("puzzlepiece.extension"), false),
             0, Qt::AlignRight);
     }
-    row->addLayout(status);
+    row->addTrailingWidget(statusColumn);
 
     auto *use = new QuorvelButton(connection.isSelected ? QStringLiteral("Выбран") : QStringLiteral("Использовать"),
         connection.isSelected ? QuorvelButton::Kind::secondary : QuorvelButton::Kind::primary);
@@ -123,13 +133,13 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
     use->setAccessibleDescription(displayName(connection.kind));
     const BrowserKind kind = connection.kind;
     connect(use, &QAbstractButton::clicked, this, [this, kind] { m_store.selectBrowser(kind); });
-    row->addWidget(use, 0, Qt::AlignVCenter);
+    row->addTrailingWidget(use);
 
     if (kind != BrowserKind::safari && connection.isInstalled && !connection.extensionConnected) {
         auto *install = new QuorvelButton(QStringLiteral("Подключить…"), QuorvelButton::Kind::primary);
         install->setAccessibleDescription(displayName(kind));
         connect(install, &QAbstractButton::clicked, this, [this, kind] { m_store.installConnector(kind); });
-        row->addWidget(install, 0, Qt::AlignVCenter);
+        row->addTrailingWidget(install);
     }
     return card;
 }

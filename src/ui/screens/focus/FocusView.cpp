@@ -2,6 +2,7 @@
 
 #include "core/AppStore.h"
 #include "model/RussianText.h"
+#include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/QuorvelSwitch.h"
@@ -27,8 +28,10 @@ FocusView::FocusView(AppStore &store, QWidget *parent)
           { FocusRuleKind::blocked, QStringLiteral("xmark"), nullptr, nullptr, {}, {}, false },
           { FocusRuleKind::confirm, QStringLiteral("questionmark"), nullptr, nullptr, {}, {}, false } } }
 {
-    auto *figures = new QHBoxLayout;
-    figures->setSpacing(16);
+    // Side by side while they fit, two by two in a narrow window.
+    auto *figures = new AdaptiveGridLayout(140, AdaptiveGridLayout::unbounded, 16);
+    figures->setMaximumColumns(4);
+    figures->setBalanced(true);
     const std::array<std::pair<QString, QString>, 4> captions { {
         { QStringLiteral("Разрешено"), QString() },
         { QStringLiteral("Заблокировано"), QStringLiteral("с обходом на 5 минут") },
@@ -37,16 +40,17 @@ FocusView::FocusView(AppStore &store, QWidget *parent)
     } };
     for (size_t index = 0; index < captions.size(); ++index) {
         m_figures[index] = new MetricCard(captions[index].first, QStringLiteral("0"), captions[index].second);
-        figures->addWidget(m_figures[index], 1);
+        figures->addWidget(m_figures[index]);
     }
     contentLayout()->addLayout(figures);
 
-    auto *lists = new QHBoxLayout;
-    lists->setSpacing(16);
+    // The three lists share the row; where they cannot each show their heading, the third goes below.
+    auto *lists = new AdaptiveGridLayout(200, AdaptiveGridLayout::unbounded, 16);
+    lists->setMaximumColumns(3);
     const std::array<QString, 3> titles { QStringLiteral("Разрешённые сайты"), QStringLiteral("Заблокированные сайты"),
         QStringLiteral("С подтверждением") };
     for (size_t index = 0; index < m_lists.size(); ++index)
-        lists->addWidget(buildListCard(m_lists[index], titles[index]), 1, Qt::AlignTop);
+        lists->addWidget(buildListCard(m_lists[index], titles[index]));
     contentLayout()->addLayout(lists);
 
     auto *autoplayCard = new SurfaceCard(24);
@@ -80,7 +84,10 @@ QWidget *FocusView::buildListCard(ListCard &card, const QString &title)
     surface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     QVBoxLayout *column = surface->contentLayout();
     column->setSpacing(14);
-    column->addWidget(new SectionHeading(title, std::nullopt));
+    auto *heading = new SectionHeading(title, std::nullopt);
+    // Alone on its line, the title breaks between words in a narrow card rather than widening it.
+    heading->findChild<TokenLabel *>()->setWordWrap(true);
+    column->addWidget(heading);
     card.rows = new QVBoxLayout;
     card.rows->setSpacing(6);
     column->addLayout(card.rows);

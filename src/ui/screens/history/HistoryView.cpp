@@ -25,6 +25,8 @@ HistoryView::HistoryView(AppStore &store, Clock &clock, QWidget *parent)
     , m_card(new SurfaceCard(0))
 {
     m_card->setAccessibleName(QStringLiteral("Журнал событий"));
+    // An empty journal still shows its card, as tall as one row (20 + a 34 tile + 20), not a line.
+    m_card->setMinimumHeight(74);
     contentLayout()->addWidget(m_card);
     reload();
     connect(&m_store, &AppStore::stateChanged, this, &HistoryView::reload);

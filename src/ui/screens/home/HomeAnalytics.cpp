@@ -8,6 +8,7 @@
 #include "ui/design/SectionHeading.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/WrappingRowLayout.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 #include "ui/screens/common/ElidedLabel.h"
@@ -73,24 +74,29 @@ HomeAnalyticsCard::HomeAnalyticsCard(QWidget *parent)
     , m_stale(new QuorvelButton(QStringLiteral("На разбор"), QuorvelButton::Kind::secondary))
 {
     setObjectName(QStringLiteral("analytics"));
-    auto *row = new QHBoxLayout;
-    row->setSpacing(18);
+    // The figures and buttons follow the heading on its line, or on lines of their own below it
+    // where the window is narrow.
+    auto *row = new WrappingRowLayout(18);
     contentLayout()->addLayout(row);
 
-    auto *heading = new QVBoxLayout;
-    heading->setSpacing(5);
+    auto *heading = new QWidget;
+    auto *headingColumn = new QVBoxLayout(heading);
+    headingColumn->setContentsMargins(0, 0, 0, 0);
+    headingColumn->setSpacing(5);
     auto *title = new TokenLabel(
         QStringLiteral("Локальная аналитика"), QuorvelType::sans(22, QFont::Medium), TokenLabel::Colour::primary);
     title->setWordWrap(true);
-    heading->addWidget(title);
+    headingColumn->addWidget(title);
     auto *caption = new TokenLabel(QStringLiteral("Считается только на этом компьютере, без отправки URL и истории."),
         QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
     caption->setWordWrap(true);
-    heading->addWidget(caption);
-    row->addLayout(heading, 1);
+    headingColumn->addWidget(caption);
+    row->setLeadingWidget(heading);
 
     for (int index = 0; index < 4; ++index) {
-        auto *column = new QVBoxLayout;
+        auto *figure = new QWidget;
+        auto *column = new QVBoxLayout(figure);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(3);
         auto *value = new NumericText(QStringLiteral("0"), QuorvelType::sans(22, QFont::Medium));
         // Captions stay on one line; only today's, which names a mode, gives up width with "…".
@@ -105,19 +111,16 @@ HomeAnalyticsCard::HomeAnalyticsCard(QWidget *parent)
             label = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
         }
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // Every figure starts at the same height, whatever its caption.
-        column->addStretch(1);
         column->addWidget(value, 0, Qt::AlignRight);
         column->addWidget(label, 0, Qt::AlignRight);
-        column->addStretch(1);
-        row->addLayout(column);
+        row->addTrailingWidget(figure);
         m_values.append(value);
         m_captions.append(label);
     }
     connect(m_duplicates, &QAbstractButton::clicked, this, &HomeAnalyticsCard::cleanDuplicatesClicked);
     connect(m_stale, &QAbstractButton::clicked, this, &HomeAnalyticsCard::reviewStaleClicked);
-    row->addWidget(m_duplicates);
-    row->addWidget(m_stale);
+    row->addTrailingWidget(m_duplicates);
+    row->addTrailingWidget(m_stale);
 }
 
 void HomeAnalyticsCard::showInsights(const QuorvelLocalInsights &insights)

@@ -62,6 +62,7 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
         [this](BrowserKind kind) { m_context.store.installConnector(kind); });
 
     m_metricGrid->setMaximumColumns(4);
+    m_metricGrid->setBalanced(true);
     for (const HomeFigures::Metric &figure : HomeFigures::metrics(WorkMode {}, 0, 0)) {
         m_metrics.append(new MetricCard(figure.eyebrow, figure.value, figure.detail));
         m_metricGrid->addWidget(m_metrics.back());

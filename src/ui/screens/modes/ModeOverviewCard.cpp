@@ -1,12 +1,14 @@
 #include "ui/screens/modes/ModeOverviewCard.h"
 
 #include "core/AppStore.h"
+#include "ui/design/ButtonFlowLayout.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/WrappingRowLayout.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/common/CompactTabRow.h"
 #include "ui/screens/modes/ModeSymbolView.h"
@@ -74,24 +76,28 @@ ModeOverviewCard::ModeOverviewCard(AppStore &store, QWidget *parent)
 
     m_name->setWordWrap(true);
     m_goal->setWordWrap(true);
+    auto *identity = new QWidget;
+    auto *identityRow = new QHBoxLayout(identity);
+    identityRow->setContentsMargins(0, 0, 0, 0);
+    identityRow->setSpacing(14);
+    identityRow->addWidget(m_tile, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
     titles->addWidget(m_name);
     titles->addWidget(m_goal);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(14);
-    header->addWidget(m_tile, 0, Qt::AlignVCenter);
-    header->addLayout(titles, 1);
-    header->addWidget(m_shortcut, 0, Qt::AlignVCenter);
+    identityRow->addLayout(titles, 1);
+    // In a narrow window the shortcut goes below the name rather than squeezing it.
+    auto *header = new WrappingRowLayout(14);
+    header->setLeadingWidget(identity);
+    header->addTrailingWidget(m_shortcut);
     column->addLayout(header);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    // The actions go on to a second line where the card is narrow.
+    auto *actions = new ButtonFlowLayout(10);
     actions->addWidget(m_activate);
     actions->addWidget(m_duplicate);
     actions->addWidget(m_edit);
     actions->addWidget(m_menuButton);
-    actions->addStretch(1);
     column->addLayout(actions);
     column->addWidget(new Rule);
     m_tabs->setSpacing(12);

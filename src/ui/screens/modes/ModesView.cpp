@@ -32,6 +32,9 @@ ModesView::ModesView(AppStore &store, QWidget *parent)
     , m_rowsLayout(new QVBoxLayout)
     , m_overview(new ModeOverviewCard(store))
 {
+    m_import->setSymbol(QStringLiteral("square.and.arrow.down"));
+    m_create->setSymbol(QStringLiteral("plus"));
+    m_create->setAlignment(Qt::AlignLeft);
     QVBoxLayout *content = contentLayout();
     content->setSpacing(20);
     auto *importRow = new QHBoxLayout;

@@ -42,7 +42,8 @@ class SessionTabRow : public QWidget {
 public:
     static constexpr int roleWidth = 110;
     static constexpr int memoryWidth = 90;
-    static constexpr int actionWidth = 112;
+    // Two icon buttons (36), the more button (30) and their two gaps of 6.
+    static constexpr int actionWidth = 114;
     static constexpr int spacing = 12;
 
     SessionTabRow(const BrowserTab &tab, AppStore &store, QWidget *parent = nullptr);

@@ -36,6 +36,7 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
         m_chips.append({ role, chip });
         toolbar->addWidget(chip);
     }
+    m_saveWindow->setSymbol(QStringLiteral("arrow.clockwise"));
     connect(m_saveWindow, &QAbstractButton::clicked, this, [this] { m_store.captureCurrentBrowserWindow(); });
     auto *trailing = new QWidget;
     auto *trailingRow = new QHBoxLayout(trailing);

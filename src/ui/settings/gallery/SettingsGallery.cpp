@@ -1,7 +1,7 @@
-// quorvel_settings_gallery <output folder>: writes settings-<section>-<light|dark>-<density>.png for
-// each section of the settings window at its default size, the end of the toolbar section, and the
-// store's messages over the backup section,
-// rendered offscreen over a throw-away home folder and a library with long Russian names.
+// quorvel_settings_gallery <output folder>: writes settings-<section>-[min-]<light|dark>-<density>.png
+// for each section of the settings window at its default and its smallest size, the end of the
+// toolbar section, and the store's messages over the backup section, rendered offscreen over a
+// throw-away home folder and a library with long Russian names.
 
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
@@ -9,6 +9,7 @@
 #include "ui/gallery/GalleryWindow.h"
 #include "ui/settings/SettingsRootView.h"
 #include "ui/settings/SettingsWindowFactory.h"
+#include "ui/shell/ShellMetrics.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -87,26 +88,33 @@ int render(const QString &output)
     }
 
     GalleryKit::Saver saver(output, QStringLiteral("settings"));
-    for (const GalleryKit::Look &look : GalleryKit::looks()) {
-        // The window itself writes these when the user picks them; the gallery stands in.
-        look.applyTo(gallery.preferences());
-        saver.setSuffix(look.suffix);
-        for (const auto &[section, name] : sections) {
-            window->select(section);
-            saver.grab(window, QString::fromLatin1(name));
+    const QList<GalleryKit::WindowSize> sizes
+        = GalleryKit::windowSizes(QSize(SettingsRootView::defaultWidth, SettingsRootView::defaultHeight),
+            QSize(ShellMetrics::settingsMinimumWidth, ShellMetrics::settingsMinimumHeight));
+    for (const GalleryKit::WindowSize &size : sizes) {
+        window->resize(size.size);
+        for (const GalleryKit::Look &look : GalleryKit::looks()) {
+            // The window itself writes these when the user picks them; the gallery stands in.
+            look.applyTo(gallery.preferences());
+            saver.setSuffix(size.tag + look.suffix);
+            for (const auto &[section, name] : sections) {
+                window->select(section);
+                saver.grab(window, QString::fromLatin1(name));
+            }
+            // The end of the longest section, below the fold at the default size.
+            window->select(SettingsSection::toolbar);
+            GalleryKit::settle();
+            window->scrollArea()->verticalScrollBar()->setValue(window->scrollArea()->verticalScrollBar()->maximum());
+            saver.grab(window, QStringLiteral("toolbar-end"));
+            // The store's answers as the window shows them: a message and an error.
+            window->select(SettingsSection::backup);
+            window->column()->findChild<QLineEdit *>()->setText(QStringLiteral("пароль"));
+            GalleryKit::settle();
+            store.setICloudSync(true);
+            saver.grab(window, QStringLiteral("backup-error"));
+            store.dismissLastError();
+            store.dismissToast(store.toast());
         }
-        // The end of the longest section, below the fold at the default size.
-        window->select(SettingsSection::toolbar);
-        GalleryKit::settle();
-        window->scrollArea()->verticalScrollBar()->setValue(window->scrollArea()->verticalScrollBar()->maximum());
-        saver.grab(window, QStringLiteral("toolbar-end"));
-        // The store's answers as the window shows them: a message and an error.
-        window->select(SettingsSection::backup);
-        window->column()->findChild<QLineEdit *>()->setText(QStringLiteral("пароль"));
-        store.setICloudSync(true);
-        saver.grab(window, QStringLiteral("backup-error"));
-        store.dismissLastError();
-        store.dismissToast(store.toast());
     }
     return saver.exitCode();
 }

@@ -1,6 +1,7 @@
 // quorvel_shell_gallery <output folder>: writes shell-<state>-<light|dark>-<density>.png for the
 // main window's states and pages, the palette, the notices, the settings window and the tray menu,
-// rendered offscreen over a throw-away home folder and a library with long Russian names.
+// rendered offscreen over a throw-away home folder and a library with long Russian names; the windows
+// again at their smallest sizes as shell-<state>-min-<light|dark>-<density>.png.
 
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
@@ -8,12 +9,14 @@
 #include "storage/StateRepository.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
+#include "ui/onboarding/OnboardingPage.h"
+#include "ui/settings/SettingsRootView.h"
+#include "ui/settings/SettingsWindowFactory.h"
 #include "ui/shell/CommandPaletteView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarContent.h"
-#include "ui/onboarding/OnboardingPage.h"
-#include "ui/settings/SettingsWindowFactory.h"
+#include "ui/shell/ShellMetrics.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -81,50 +84,60 @@ int render(const QString &output)
     GalleryKit::Saver saver(output, QStringLiteral("shell"));
     window.show();
     bool bootstrapped = false;
-    for (const GalleryKit::Look &look : GalleryKit::looks()) {
-        look.applyTo(preferences);
-        saver.setSuffix(look.suffix);
-        if (!bootstrapped) {
-            // The first round also shows the states before the library is read.
-            saver.grab(&window, QStringLiteral("loading"));
-            store.bootstrap();
-            bootstrapped = true;
+    const QList<GalleryKit::WindowSize> settingsSizes
+        = GalleryKit::windowSizes(QSize(SettingsRootView::defaultWidth, SettingsRootView::defaultHeight),
+            QSize(ShellMetrics::settingsMinimumWidth, ShellMetrics::settingsMinimumHeight));
+    for (const GalleryKit::WindowSize &size : GalleryKit::mainWindowSizes()) {
+        const bool smallest = !size.tag.isEmpty();
+        window.resize(size.size);
+        for (const GalleryKit::Look &look : GalleryKit::looks()) {
+            look.applyTo(preferences);
+            saver.setSuffix(size.tag + look.suffix);
+            if (!bootstrapped) {
+                // The first round also shows the states before the library is read.
+                saver.grab(&window, QStringLiteral("loading"));
+                store.bootstrap();
+                bootstrapped = true;
+            }
+            preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
+            saver.grab(&window, QStringLiteral("onboarding"));
+            preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+            for (const AppDestination destination : allDestinations()) {
+                window.shell()->select(destination);
+                saver.grab(&window, QStringLiteral("page-") + rawValue(destination));
+            }
+            window.shell()->select(AppDestination::home);
+
+            store.setCommandPalettePresented(true);
+            saver.grab(&window, QStringLiteral("palette"));
+            window.shell()->commandPalette()->searchField()->setText(QStringLiteral("конкурент"));
+            saver.grab(&window, QStringLiteral("palette-query"));
+            store.setCommandPalettePresented(false);
+
+            store.undo(); // "Нечего отменять"
+            BrowserTab tab = store.activeMode().tabs.front();
+            store.activateLiveChromeTab(tab); // no channel to the browser: an error
+            saver.grab(&window, QStringLiteral("notices"));
+            store.dismissLastError();
+            store.dismissToast(store.toast());
+
+            {
+                QWidget *settings = makeSettingsWindow(context);
+                gallery.theme().attach(settings);
+                settings->resize(settingsSizes[smallest ? 1 : 0].size);
+                settings->show();
+                saver.grab(settings, QStringLiteral("settings"));
+                delete settings;
+            }
+
+            if (!smallest) {
+                // The menu has one size.
+                tray.rebuild();
+                tray.menu()->popup(QPoint(0, 0));
+                saver.grab(tray.menu(), QStringLiteral("tray"));
+                tray.menu()->hide();
+            }
         }
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
-        saver.grab(&window, QStringLiteral("onboarding"));
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-        for (const AppDestination destination : allDestinations()) {
-            window.shell()->select(destination);
-            saver.grab(&window, QStringLiteral("page-") + rawValue(destination));
-        }
-        window.shell()->select(AppDestination::home);
-
-        store.setCommandPalettePresented(true);
-        saver.grab(&window, QStringLiteral("palette"));
-        window.shell()->commandPalette()->searchField()->setText(QStringLiteral("конкурент"));
-        saver.grab(&window, QStringLiteral("palette-query"));
-        store.setCommandPalettePresented(false);
-
-        store.undo(); // "Нечего отменять"
-        BrowserTab tab = store.activeMode().tabs.front();
-        store.activateLiveChromeTab(tab); // no channel to the browser: an error
-        saver.grab(&window, QStringLiteral("notices"));
-        store.dismissLastError();
-        store.dismissToast(store.toast());
-
-        {
-            QWidget *settings = makeSettingsWindow(context);
-            gallery.theme().attach(settings);
-            settings->resize(820, 560);
-            settings->show();
-            saver.grab(settings, QStringLiteral("settings"));
-            delete settings;
-        }
-
-        tray.rebuild();
-        tray.menu()->popup(QPoint(0, 0));
-        saver.grab(tray.menu(), QStringLiteral("tray"));
-        tray.menu()->hide();
     }
     return saver.exitCode();
 }

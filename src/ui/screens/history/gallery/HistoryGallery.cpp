@@ -1,7 +1,7 @@
-// quorvel_history_gallery <output folder>: writes history-<state>-<light|dark>-<density>.png and
-// automations-<state>-…png: the journal with every kind of control, the restore sheet over it, the
-// rules of all six triggers and the rule editor for each trigger, rendered offscreen in the main
-// window over a throw-away home folder.
+// quorvel_history_gallery <output folder>: writes history-<state>-[min-]<light|dark>-<density>.png
+// and automations-<state>-…png: the journal with every kind of control, the restore sheet over it,
+// the rules of all six triggers and the rule editor for each trigger, rendered offscreen in the main
+// window at its first and its smallest size over a throw-away home folder.
 
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
@@ -160,44 +160,47 @@ int render(const QString &output)
         return window.shell()->currentPage();
     };
 
-    for (const GalleryKit::Look &look : GalleryKit::looks()) {
-        look.applyTo(preferences);
-        saver.setSuffix(look.suffix);
-        const QColor overlay = gallery.theme().palette().overlay;
+    for (const GalleryKit::WindowSize &size : GalleryKit::mainWindowSizes()) {
+        window.resize(size.size);
+        for (const GalleryKit::Look &look : GalleryKit::looks()) {
+            look.applyTo(preferences);
+            saver.setSuffix(size.tag + look.suffix);
+            const QColor overlay = gallery.theme().palette().overlay;
 
-        auto *history = qobject_cast<HistoryView *>(show(AppDestination::history));
-        if (!history) {
-            std::fprintf(stderr, "the history page is not the history screen\n");
-            return 1;
-        }
-        save(window.grab().toImage(), QStringLiteral("history-journal"));
-        for (HistoryRow *row : history->rows()) {
-            if (row->control() == HistoryRow::Control::restore) {
-                row->restoreMenu()->actions().at(1)->trigger();
-                break;
+            auto *history = qobject_cast<HistoryView *>(show(AppDestination::history));
+            if (!history) {
+                std::fprintf(stderr, "the history page is not the history screen\n");
+                return 1;
             }
-        }
-        if (QWidget *sheet = history->restoreSheet()) {
-            GalleryKit::wait(100);
-            save(withSheet(&window, sheet, overlay), QStringLiteral("history-restore"));
-            sheet->close();
-        }
+            save(window.grab().toImage(), QStringLiteral("history-journal"));
+            for (HistoryRow *row : history->rows()) {
+                if (row->control() == HistoryRow::Control::restore) {
+                    row->restoreMenu()->actions().at(1)->trigger();
+                    break;
+                }
+            }
+            if (QWidget *sheet = history->restoreSheet()) {
+                GalleryKit::wait(100);
+                save(withSheet(&window, sheet, overlay), QStringLiteral("history-restore"));
+                sheet->close();
+            }
 
-        auto *automations = qobject_cast<AutomationsView *>(show(AppDestination::automations));
-        if (!automations) {
-            std::fprintf(stderr, "the automations page is not the automations screen\n");
-            return 1;
-        }
-        save(window.grab().toImage(), QStringLiteral("automations-rules"));
-        const QStringList triggers { QStringLiteral("domain"), QStringLiteral("time"), QStringLiteral("idle") };
-        for (int index = 0; index < triggers.size(); ++index) {
-            automations->openEditor();
-            AutomationEditorView *editor = automations->editor();
-            editor->triggerPicker()->setCurrentIndex(index);
-            GalleryKit::wait(100);
-            save(withSheet(&window, editor, overlay), QStringLiteral("automations-editor-") + triggers[index]);
-            editor->reject();
-            GalleryKit::wait(50);
+            auto *automations = qobject_cast<AutomationsView *>(show(AppDestination::automations));
+            if (!automations) {
+                std::fprintf(stderr, "the automations page is not the automations screen\n");
+                return 1;
+            }
+            save(window.grab().toImage(), QStringLiteral("automations-rules"));
+            const QStringList triggers { QStringLiteral("domain"), QStringLiteral("time"), QStringLiteral("idle") };
+            for (int index = 0; index < triggers.size(); ++index) {
+                automations->openEditor();
+                AutomationEditorView *editor = automations->editor();
+                editor->triggerPicker()->setCurrentIndex(index);
+                GalleryKit::wait(100);
+                save(withSheet(&window, editor, overlay), QStringLiteral("automations-editor-") + triggers[index]);
+                editor->reject();
+                GalleryKit::wait(50);
+            }
         }
     }
     return saver.exitCode();

@@ -1,16 +1,16 @@
-// quorvel_home_gallery <output folder>: writes home-<state>-<light|dark>-<density>.png and
-// inbox-<state>-<light|dark>-<density>.png, the two screens inside the main window at its default
-// size, rendered offscreen over a throw-away home folder and libraries with long Russian names.
+// quorvel_home_gallery <output folder>: writes home-<state>-[min-]<light|dark>-<density>.png and
+// inbox-<state>-[min-]<light|dark>-<density>.png, the two screens inside the main window at its
+// first and its smallest size, rendered offscreen over a throw-away home folder and libraries with
+// long Russian names.
 
-#include "storage/EmptyStateFactory.h"
 #include "platform/XdgPaths.h"
+#include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
 #include "ui/screens/inbox/InboxView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/ShellMetrics.h"
 
 #include <QDialog>
 #include <QDir>
@@ -186,35 +186,39 @@ int render(const QString &output)
             store.dismissToast(store.toast());
         }
         MainWindow &window = gallery.window();
-        window.resize(ShellMetrics::defaultWidth, ShellMetrics::defaultHeight);
         window.show();
         window.shell()->select(scene.destination);
         GalleryKit::wait(400);
         QDialog *dialog = scene.prepare ? scene.prepare(window) : nullptr;
 
-        for (const GalleryKit::Look &look : GalleryKit::looks()) {
-            look.applyTo(gallery.preferences());
-            saver.setSuffix(look.suffix);
-            GalleryKit::wait(dialog ? 350 : 120);
-            auto *page = qobject_cast<QScrollArea *>(window.shell()->currentPage());
-            // The top of the page, and its middle and end when the page scrolls.
-            for (const int part : { 0, 1, 2 }) {
-                if (part > 0 && (!page || page->verticalScrollBar()->maximum() == 0 || dialog))
-                    break;
-                if (page)
-                    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() * part / 2);
-                GalleryKit::wait(60);
-                QImage image = window.grab().toImage();
-                if (dialog) {
-                    QPainter painter(&image);
-                    const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
-                    painter.drawPixmap(at, dialog->grab());
+        for (const GalleryKit::WindowSize &size : GalleryKit::mainWindowSizes()) {
+            window.resize(size.size);
+            for (const GalleryKit::Look &look : GalleryKit::looks()) {
+                look.applyTo(gallery.preferences());
+                saver.setSuffix(size.tag + look.suffix);
+                GalleryKit::wait(dialog ? 350 : 120);
+                auto *page = qobject_cast<QScrollArea *>(window.shell()->currentPage());
+                // The top of the page, and its middle and end when the page scrolls.
+                for (const int part : { 0, 1, 2 }) {
+                    if (part > 0 && (!page || page->verticalScrollBar()->maximum() == 0 || dialog))
+                        break;
+                    if (page)
+                        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() * part / 2);
+                    GalleryKit::wait(60);
+                    QImage image = window.grab().toImage();
+                    if (dialog) {
+                        QPainter painter(&image);
+                        const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));
+                        painter.drawPixmap(at, dialog->grab());
+                    }
+                    const QString end = part == 0 ? QString()
+                        : part == 1               ? QStringLiteral("-middle")
+                                                  : QStringLiteral("-end");
+                    saver.save(image, scene.area + QLatin1Char('-') + scene.state + end);
                 }
-                const QString end = part == 0 ? QString() : part == 1 ? QStringLiteral("-middle") : QStringLiteral("-end");
-                saver.save(image, scene.area + QLatin1Char('-') + scene.state + end);
+                if (page)
+                    page->verticalScrollBar()->setValue(0);
             }
-            if (page)
-                page->verticalScrollBar()->setValue(0);
         }
         if (dialog)
             dialog->reject();

@@ -1,7 +1,7 @@
-// quorvel_modes_gallery <output folder>: writes modes-<state>-<light|dark>-<density>.png for the
-// library (a deep tree with archived, long-named and empty modes), its delete confirmation and the
-// mode editor's cards and tab list, rendered offscreen inside the main window over a throw-away
-// home folder.
+// quorvel_modes_gallery <output folder>: writes modes-<state>-[min-]<light|dark>-<density>.png for
+// the library (a deep tree with archived, long-named and empty modes), its delete confirmation and
+// the mode editor's cards and tab list, rendered offscreen inside the main window at its first and
+// its smallest size over a throw-away home folder.
 
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
@@ -112,48 +112,51 @@ int render(const QString &output)
         return picture;
     };
 
-    for (const GalleryKit::Look &look : GalleryKit::looks()) {
-        look.applyTo(preferences);
-        saver.setSuffix(look.suffix);
-        window.shell()->select(AppDestination::home);
-        GalleryKit::wait(100);
-        window.shell()->select(AppDestination::modes);
-        GalleryKit::wait(450);
-        auto *view = window.findChild<ModesView *>();
-        if (!view) {
-            std::fprintf(stderr, "no modes page\n");
-            return 1;
-        }
-        save(window.grab(), QStringLiteral("library"));
-
-        view->select(store.state().modes[6].id); // the empty mode
-        GalleryKit::wait(50);
-        save(window.grab(), QStringLiteral("library-empty-mode"));
-
-        view->select(store.state().modes[5].id);
-        view->overview()->deleteAction()->trigger();
-        GalleryKit::wait(50);
-        if (QMessageBox *box = view->deleteConfirmation()) {
-            save(over(box), QStringLiteral("delete"));
-            box->reject();
-        }
-        GalleryKit::wait(50);
-
-        view->select(store.state().modes[0].id);
-        view->openEditor();
-        GalleryKit::wait(100);
-        if (ModeEditorView *editor = view->editor()) {
-            save(over(editor), QStringLiteral("editor"));
-            editor->model()->toggleSelection(store.state().modes[0].tabs[1].id);
-            editor->model()->toggleSelection(store.state().modes[0].tabs[4].id);
+    for (const GalleryKit::WindowSize &size : GalleryKit::mainWindowSizes()) {
+        window.resize(size.size);
+        for (const GalleryKit::Look &look : GalleryKit::looks()) {
+            look.applyTo(preferences);
+            saver.setSuffix(size.tag + look.suffix);
+            window.shell()->select(AppDestination::home);
             GalleryKit::wait(100);
-            auto *scroll = editor->findChild<QScrollArea *>();
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            window.shell()->select(AppDestination::modes);
+            GalleryKit::wait(450);
+            auto *view = window.findChild<ModesView *>();
+            if (!view) {
+                std::fprintf(stderr, "no modes page\n");
+                return 1;
+            }
+            save(window.grab(), QStringLiteral("library"));
+
+            view->select(store.state().modes[6].id); // the empty mode
             GalleryKit::wait(50);
-            save(over(editor), QStringLiteral("editor-tabs"));
-            editor->reject();
+            save(window.grab(), QStringLiteral("library-empty-mode"));
+
+            view->select(store.state().modes[5].id);
+            view->overview()->deleteAction()->trigger();
+            GalleryKit::wait(50);
+            if (QMessageBox *box = view->deleteConfirmation()) {
+                save(over(box), QStringLiteral("delete"));
+                box->reject();
+            }
+            GalleryKit::wait(50);
+
+            view->select(store.state().modes[0].id);
+            view->openEditor();
+            GalleryKit::wait(100);
+            if (ModeEditorView *editor = view->editor()) {
+                save(over(editor), QStringLiteral("editor"));
+                editor->model()->toggleSelection(store.state().modes[0].tabs[1].id);
+                editor->model()->toggleSelection(store.state().modes[0].tabs[4].id);
+                GalleryKit::wait(100);
+                auto *scroll = editor->findChild<QScrollArea *>();
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                GalleryKit::wait(50);
+                save(over(editor), QStringLiteral("editor-tabs"));
+                editor->reject();
+            }
+            GalleryKit::wait(50);
         }
-        GalleryKit::wait(50);
     }
     return saver.exitCode();
 }

@@ -1,15 +1,16 @@
 // quorvel_feature_screens_gallery <output folder>: writes <focus|memory|connections|session>-<state>-
-// <light|dark>-<density>.png, each screen inside the main window with its sidebar, rendered
-// offscreen over a throw-away home folder. A scripted connector peer answers the bridge, so the
-// connections screen shows an extension online and a failed self-test.
+// [min-]<light|dark>-<density>.png, each screen inside the main window with its sidebar, at the
+// window's first and smallest sizes, rendered offscreen over a throw-away home folder. A scripted
+// connector peer answers the bridge, so the connections screen shows an extension online and a
+// failed self-test.
 
 #include "connectors/NativeFrame.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
+#include "ui/design/QuorvelButton.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
-#include "ui/design/QuorvelButton.h"
 #include "ui/screens/focus/AddDomainSheet.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
@@ -209,42 +210,45 @@ int render(const QString &output)
         { AppDestination::session, "session-tabs" },
     };
     GalleryKit::Saver saver(output, {});
-    for (const GalleryKit::Look &look : GalleryKit::looks()) {
-        look.applyTo(preferences);
-        saver.setSuffix(look.suffix);
-        for (const auto &screen : screens) {
-            window.shell()->select(screen.destination);
-            GalleryKit::wait(450); // past the page's entrance
-            if (QString::fromLatin1(screen.name) == QStringLiteral("connections-selftest-error")) {
-                // Down to the diagnostics card at the end of the page.
-                for (QScrollArea *page : window.findChildren<QScrollArea *>()) {
-                    if (page->isVisible())
-                        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    for (const GalleryKit::WindowSize &size : GalleryKit::mainWindowSizes()) {
+        window.resize(size.size);
+        for (const GalleryKit::Look &look : GalleryKit::looks()) {
+            look.applyTo(preferences);
+            saver.setSuffix(size.tag + look.suffix);
+            for (const auto &screen : screens) {
+                window.shell()->select(screen.destination);
+                GalleryKit::wait(450); // past the page's entrance
+                if (QString::fromLatin1(screen.name) == QStringLiteral("connections-selftest-error")) {
+                    // Down to the diagnostics card at the end of the page.
+                    for (QScrollArea *page : window.findChildren<QScrollArea *>()) {
+                        if (page->isVisible())
+                            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                    }
+                    GalleryKit::wait(50);
                 }
-                GalleryKit::wait(50);
+                saver.save(window.grab().toImage(), QString::fromLatin1(screen.name));
             }
-            saver.save(window.grab().toImage(), QString::fromLatin1(screen.name));
-        }
-        // The focus screen's add-domain sheet, over the allowed card.
-        window.shell()->select(AppDestination::focus);
-        GalleryKit::wait(450);
-        for (QuorvelButton *button : window.findChildren<QuorvelButton *>()) {
-            if (button->isVisible() && button->text() == QStringLiteral("Добавить домен")) {
-                button->click();
-                break;
+            // The focus screen's add-domain sheet, over the allowed card.
+            window.shell()->select(AppDestination::focus);
+            GalleryKit::wait(450);
+            for (QuorvelButton *button : window.findChildren<QuorvelButton *>()) {
+                if (button->isVisible() && button->text() == QStringLiteral("Добавить домен")) {
+                    button->click();
+                    break;
+                }
             }
-        }
-        GalleryKit::wait(50);
-        for (AddDomainSheet *sheet : window.findChildren<AddDomainSheet *>()) {
-            if (!sheet->isVisible())
-                continue;
-            sheet->field()->setText(QStringLiteral("docs.example.com"));
             GalleryKit::wait(50);
-            saver.save(sheet->grab().toImage(), QStringLiteral("focus-sheet"));
-            sheet->close();
+            for (AddDomainSheet *sheet : window.findChildren<AddDomainSheet *>()) {
+                if (!sheet->isVisible())
+                    continue;
+                sheet->field()->setText(QStringLiteral("docs.example.com"));
+                GalleryKit::wait(50);
+                saver.save(sheet->grab().toImage(), QStringLiteral("focus-sheet"));
+                sheet->close();
+            }
+            window.shell()->select(AppDestination::home);
+            GalleryKit::wait(50);
         }
-        window.shell()->select(AppDestination::home);
-        GalleryKit::wait(50);
     }
     return saver.exitCode();
 }

@@ -1,4 +1,4 @@
-#include "ui/settings/ButtonFlowLayout.h"
+#include "ui/design/ButtonFlowLayout.h"
 
 #include <QWidget>
 
