@@ -217,8 +217,9 @@ void MainShellView::slideIn(const QPixmap &before)
     backdrop.fill(Theme::paletteFor(this).backgroundPrimary);
     const qreal trailing = layoutDirection() == Qt::RightToLeft ? -area.width() : area.width();
     m_fade = Transition::play(m_pageArea, area, backdrop,
-        { { before, QPoint(), pageEntrance, false },
-            { m_page->grab(), m_page->pos(), from(pageEntrance, QPointF(trailing, 0)), true } },
+        { { before, QPoint(), pageEntrance, Transition::Layer::Kind::leaving },
+            { m_page->grab(), m_page->pos(), from(pageEntrance, QPointF(trailing, 0)),
+                Transition::Layer::Kind::entering } },
         nullptr);
 }
 
