@@ -62,12 +62,22 @@ public:
         animation->start();
     }
 
-    qreal progress() const { return m_progress; }
+    // Keeps the pictures directly above target, even when target is raised later on.
+    void followStacking(QWidget *target)
+    {
+        m_target = target;
+        target->installEventFilter(this);
+        restack();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::ZOrderChange:
+            if (watched == m_target && !m_restacking)
+                restack();
+            break;
         case QEvent::Resize:
             // A new size puts everything in new places: the pictures no longer fit.
             if (watched == parentWidget())
@@ -108,6 +118,14 @@ protected:
     }
 
 private:
+    void restack()
+    {
+        m_restacking = true;
+        stackUnder(m_target);
+        m_target->stackUnder(this);
+        m_restacking = false;
+    }
+
     void finish()
     {
         if (m_finished)
@@ -120,8 +138,10 @@ private:
 
     QPixmap m_backdrop;
     QList<Layer> m_layers;
+    QPointer<QWidget> m_target;
     qreal m_progress = 0;
     bool m_finished = false;
+    bool m_restacking = false;
 };
 
 // Ends the transition still playing for key (a widget, or a container's relayout), if any.
@@ -248,9 +268,8 @@ QWidget *Transition::play(
     auto *overlay = new TransitionOverlay(parent, area, backdrop, std::move(layers), Theme::reducesMotionFor(parent));
     overlay->show();
     if (target) {
-        // Directly above the widget, under whatever lay above it.
-        overlay->stackUnder(target);
-        target->stackUnder(overlay);
+        // Directly above the widget, under whatever lies above it.
+        overlay->followStacking(target);
         keyTo(target, overlay);
     } else {
         overlay->raise();
