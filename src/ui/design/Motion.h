@@ -55,6 +55,8 @@ struct Timing {
         timing.curveSeconds = seconds;
         return timing;
     }
+    // No movement: the change shows at once.
+    static constexpr Timing instant() { return curve(0, 0, 0, 1, 1); }
     // The standard curves: ease-out (0, 0, 0.58, 1) and ease-in-out (0.42, 0, 0.58, 1).
     static constexpr Timing easeOut(qreal seconds) { return curve(seconds, 0, 0, 0.58, 1); }
     static constexpr Timing easeInOut(qreal seconds) { return curve(seconds, 0.42, 0, 0.58, 1); }

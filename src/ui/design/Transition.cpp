@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -231,11 +232,20 @@ bool playsFor(const QWidget *target)
     return enabled && parent && parent->isVisible() && !target->geometry().isEmpty();
 }
 
-// Pending layouts set widgets in their final places before their pictures are taken.
-void settleLayouts()
+// Pending layouts set the widgets inside container in their final places before their pictures
+// are taken: inner layouts first, so that each layout sees its children's final size hints.
+void settleLayouts(QWidget *container)
 {
-    for (int round = 0; round < 3; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QWidget *> inside = container->findChildren<QWidget *>();
+    // Found parents before children: backwards, every child comes before its parent.
+    for (auto each = inside.crbegin(); each != inside.crend(); ++each) {
+        if (QLayout *layout = (*each)->layout())
+            layout->activate();
+    }
+    if (QLayout *layout = container->layout())
+        layout->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 QRect placeIn(const QWidget *container, const QWidget *item)
@@ -323,7 +333,7 @@ void Transition::swap(QWidget *leaving, QWidget *entering, const Movement &movem
     QRect area = travelArea(leaving, movement, reduced);
     leaving->hide();
     entering->show();
-    settleLayouts();
+    settleLayouts(parent);
     area |= travelArea(entering, movement, reduced);
     QWidget *overlay = play(parent, area, backdropWithout(parent, area, { entering }),
         { Layer { before, from, movement, Layer::Kind::leaving },
@@ -350,7 +360,7 @@ QWidget *Transition::relayout(const Snapshot &before, const QList<QWidget *> &it
     if (!enabled || !container || !container->isVisible())
         return nullptr;
     finishFor(container);
-    settleLayouts();
+    settleLayouts(container);
     const QRect visible = container->visibleRegion().boundingRect();
 
     QList<Layer> layers;
