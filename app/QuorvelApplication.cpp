@@ -11,6 +11,7 @@
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/StateRepository.h"
 #include "ui/FileDialogPanelService.h"
+#include "ui/QtTranslations.h"
 #include "ui/design/Theme.h"
 #include "ui/design/Transition.h"
 #include "ui/onboarding/OnboardingPage.h"
@@ -21,6 +22,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarContent.h"
 #include "ui/toolbar/FloatingToolbarController.h"
+#include "ui/toolbar/QuorvelToolbarPanel.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -36,6 +38,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
 {
     auto *application = qApp;
     application->setQuitOnLastWindowClosed(false);
+    QtTranslations::install(*application);
     Transition::setEnabled(true);
     m_theme->applyTo(*application);
     application->installEventFilter(m_shortcutGuard);
@@ -56,10 +59,13 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     m_mainWindow->shell()->setOnboardingFactory([context] { return makeOnboardingPage(context); });
     connect(m_mainWindow->shell(), &MainShellView::settingsRequested, this, &QuorvelApplication::presentSettings);
 
+    connect(m_mainWindow->commandMenu(), &CommandMenu::settingsRequested, this, &QuorvelApplication::presentSettings);
+    connect(m_mainWindow->commandMenu(), &CommandMenu::quitRequested, this, &QuorvelApplication::quit);
+
     m_menuBarContent = std::make_unique<MenuBarContent>(*m_store, *m_preferences,
         MenuBarContent::Actions {
             [this] { m_mainWindow->present(); },
-            [] { QCoreApplication::quit(); },
+            [this] { quit(); },
         });
     m_tray = std::make_unique<TrayController>(*m_menuBarContent);
 
@@ -86,15 +92,18 @@ ScreenContext QuorvelApplication::screenContext()
 void QuorvelApplication::presentSettings()
 {
     if (!m_settingsWindow) {
-        m_settingsWindow = makeSettingsWindow(screenContext());
+        // Kept above the main window it belongs to, as a preferences window is on every desktop.
+        m_settingsWindow = makeSettingsWindow(screenContext(), m_mainWindow.get());
         m_theme->attach(m_settingsWindow);
         // The command menu's shortcuts work from the settings window too.
-        m_settingsWindow->addActions(
-            { m_mainWindow->commandMenu()->paletteAction(), m_mainWindow->commandMenu()->undoAction() });
+        m_settingsWindow->addActions(m_mainWindow->commandMenu()->windowActions());
     }
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->activateWindow();
+    presentWindow(*m_settingsWindow);
+}
+
+void QuorvelApplication::quit()
+{
+    QCoreApplication::quit();
 }
 
 void QuorvelApplication::start()
@@ -113,6 +122,8 @@ void QuorvelApplication::bootstrapped()
     m_toolbar = std::make_unique<FloatingToolbarController>(FloatingToolbarController::Services { *m_store,
         *m_preferences, *m_windowSystem, Clock::system(), m_theme.get(), [this] { m_mainWindow->present(); }, {} });
     m_toolbar->startMonitoring();
+    // Ctrl+Q quits from the toolbar as well, while its search has the keyboard.
+    m_toolbar->panel()->addAction(m_mainWindow->commandMenu()->quitAction());
     const QList<QJsonObject> waiting = std::exchange(m_waiting, {});
     for (const QJsonObject &request : waiting)
         perform(request);

@@ -50,9 +50,12 @@ public:
 
     AppStore &store() { return *m_store; }
     MainWindow &mainWindow() { return *m_mainWindow; }
+    MenuBarContent &trayContent() { return *m_menuBarContent; }
     // Opens the settings window, or raises the one already open.
     void presentSettings();
     QWidget *settingsWindow() const { return m_settingsWindow; }
+    // Ends the application: Ctrl+Q in any of its windows, the command menu and the tray's item.
+    void quit();
     // The toolbar over the browser window, once the library has been read.
     FloatingToolbarController *toolbar() const { return m_toolbar.get(); }
 

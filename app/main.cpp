@@ -1,6 +1,8 @@
 // Quorvel: the application. `Quorvel [URL]` starts it or hands the URL (or a request to show the
-// window) to the running instance; `Quorvel --intent …` runs one intent without a display.
+// window) to the running instance; `Quorvel --intent …` runs one intent and `--help`, `--version`
+// answer, all without a display.
 
+#include "ApplicationOptions.h"
 #include "IntentCommand.h"
 #include "QuorvelApplication.h"
 
@@ -39,6 +41,9 @@ int main(int argc, char **argv)
         QCoreApplication application(argc, argv);
         return IntentCommand::run(application.arguments().mid(2));
     }
+    // --help, --version and mistakes are answered here, before a display or another instance is sought.
+    if (const std::optional<int> status = ProgramOptions::answer(argc, argv, applicationProgram()))
+        return *status;
 
     const QJsonObject request = requestFrom(argc, argv);
     ApplicationInstance instance;

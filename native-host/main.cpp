@@ -10,6 +10,8 @@
 #include "connectors/NativeVersions.h"
 #include "platform/XdgPaths.h"
 
+#include "QuorvelVersion.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QJsonDocument>
@@ -163,10 +165,33 @@ bool claimStandardDescriptors()
     return true;
 }
 
+// A person who runs the host by hand may ask what it is. Browsers pass their own arguments (the
+// extension's origin, a manifest path), which the host ignores, so nothing else is refused.
+bool answeredByHand(int argc, char **argv)
+{
+    if (argc != 2)
+        return false;
+    const bool version = std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0;
+    const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+    if (version) {
+        std::printf("QuorvelNativeHost %s (Native Messaging: протокол %d, хост %s)\n", QUORVEL_VERSION,
+            Quorvel::NativeVersions::protocolVersion, Quorvel::NativeVersions::hostVersion);
+    } else if (help) {
+        std::printf("Использование: QuorvelNativeHost\n\n"
+                    "Нативный хост Quorvel: его запускает браузер для расширения Quorvel, по манифесту\n"
+                    "com.quorvel.connector.json. Вручную его запускать не нужно.\n\n"
+                    "  -h, --help     показать эту справку\n"
+                    "  -v, --version  показать версию\n");
+    }
+    return version || help;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (answeredByHand(argc, argv))
+        return 0;
     if (!claimStandardDescriptors())
         return Quorvel::hostFailed;
     // A closed pipe or socket must end the relay through its normal path, not kill it.

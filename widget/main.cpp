@@ -1,6 +1,7 @@
 // QuorvelWidgetExtension: the active mode on the desktop. One window, below all others, that shows
 // the summary the application publishes and opens the application when tapped.
 //   --preview   shows the placeholder entry, as a widget gallery would
+//   --help, --version
 
 #include "QuorvelWidgetProvider.h"
 #include "QuorvelWidgetWindow.h"
@@ -13,9 +14,12 @@
 #include "platform/Clock.h"
 #include "platform/DesktopWidgetHints.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/ProgramOptions.h"
 #include "platform/SingleInstance.h"
 #include "platform/XdgPaths.h"
 #include "ui/design/assets/FontRegistration.h"
+
+#include "QuorvelVersion.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -28,6 +32,24 @@ namespace {
 Q_LOGGING_CATEGORY(lcWidget, "quorvel.widget")
 
 const QString autostartFileName = QStringLiteral("quorvel-widget.desktop");
+const QString previewFlag = QStringLiteral("--preview");
+
+ProgramOptions::Program widgetProgram()
+{
+    return {
+        QStringLiteral("QuorvelWidgetExtension"),
+        QStringLiteral(QUORVEL_VERSION),
+        QStringLiteral("Использование: QuorvelWidgetExtension [--preview]\n"
+                       "\n"
+                       "Текущий режим Quorvel на рабочем столе.\n"
+                       "\n"
+                       "  --preview      показать образец виджета, не трогая его место и автозапуск\n"
+                       "  -h, --help     показать эту справку\n"
+                       "  -v, --version  показать версию\n"),
+        { previewFlag },
+        false,
+    };
+}
 
 DesktopEntryFields autostartFields()
 {
@@ -43,13 +65,16 @@ DesktopEntryFields autostartFields()
 
 int main(int argc, char **argv)
 {
+    // Answered before a display is opened, so they work on a console without one.
+    if (const std::optional<int> status = ProgramOptions::answer(argc, argv, widgetProgram()))
+        return *status;
     // Only X11 lets a window stay below the others, on every desktop and out of the task bar; under
     // Wayland XWayland offers that too. Whoever names a platform keeps it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication::setApplicationName(QStringLiteral("QuorvelWidget"));
     QApplication app(argc, argv);
-    const bool preview = app.arguments().contains(QStringLiteral("--preview"));
+    const bool preview = app.arguments().contains(previewFlag);
 
     SingleInstance instance(QStringLiteral("quorvel-widget"));
     if (!preview) {

@@ -4,7 +4,10 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramVersionProbe.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace Quorvel {
 
@@ -16,7 +19,16 @@ BrowserDiscoveryService::BrowserDiscoveryService(ProgramVersionProbe *versionPro
 bool BrowserDiscoveryService::nativeHostManifestExists(BrowserKind kind)
 {
     const QString manifest = ChromeConnectorInstaller::manifestPath(kind);
-    return !manifest.isEmpty() && QFileInfo(manifest).isFile();
+    if (manifest.isEmpty() || !QFileInfo(manifest).isFile())
+        return false;
+    // The installer writes a few hundred bytes; anything far larger is not its manifest.
+    constexpr qint64 largest = 64 * 1024;
+    QFile file(manifest);
+    if (file.size() > largest || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonValue path = QJsonDocument::fromJson(file.read(largest)).object().value(QLatin1StringView("path"));
+    const QFileInfo host(path.toString());
+    return path.isString() && host.isAbsolute() && host.isFile() && host.isExecutable();
 }
 
 QList<BrowserConnection> BrowserDiscoveryService::discover(BrowserKind selected) const

@@ -23,7 +23,9 @@ public:
     QList<BrowserConnection> discover(BrowserKind selected) const;
 
 private:
-    // Whether the installer's manifest file is where the browser looks for it; never for Safari.
+    // Whether the installer's manifest file is where the browser looks for it and names a host
+    // program that is there; never for Safari. A manifest left by a build that was moved or
+    // removed, or by an installation that is gone, points nowhere and counts as none.
     static bool nativeHostManifestExists(BrowserKind kind);
 
     ProgramVersionProbe *m_versionProbe;

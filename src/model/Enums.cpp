@@ -296,6 +296,11 @@ QStringList executableNames(BrowserKind kind)
     return nonEmpty(identity(kind).executables);
 }
 
+bool existsOnLinux(BrowserKind kind)
+{
+    return !identity(kind).executables.front().isEmpty();
+}
+
 QStringList desktopEntryIds(BrowserKind kind)
 {
     return nonEmpty(identity(kind).desktopEntries);

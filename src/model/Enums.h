@@ -81,6 +81,9 @@ QString displayName(BrowserKind kind);
 bool isChromiumFamily(BrowserKind kind);
 // Executables looked up on PATH, in order of preference. Safari has none.
 QStringList executableNames(BrowserKind kind);
+// Whether the browser exists on Linux at all. Safari does not: it stays in the model and in stored
+// libraries, but no list offers it here.
+bool existsOnLinux(BrowserKind kind);
 QStringList desktopEntryIds(BrowserKind kind);
 // WM_CLASS class names (compared case-insensitively by detectBrowserByWindowClass).
 QStringList windowClasses(BrowserKind kind);

@@ -64,7 +64,7 @@ QList<BrowserKind> OnboardingWizard::installedBrowsers() const
 {
     QList<BrowserKind> installed;
     for (const BrowserConnection &connection : m_store.connections()) {
-        if (connection.isInstalled)
+        if (connection.isInstalled && existsOnLinux(connection.kind))
             installed.append(connection.kind);
     }
     return installed;

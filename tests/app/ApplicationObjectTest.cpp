@@ -8,6 +8,14 @@
 #include "platform/ApplicationInstance.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/MenuBarContent.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -109,4 +117,91 @@ TEST(Application, TheWindowKeepsDrawingWhileTheKeyringWaits)
     EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::working);
     EXPECT_TRUE(waitUntil([&] { return messages.contains(QStringLiteral("Выбранный браузер не установлен")); }))
         << "the link that came meanwhile is carried out";
+}
+
+namespace {
+
+// Ready for the keyboard: shown, the library read, the main window active.
+void started(Application &fixture)
+{
+    fixture.application->start();
+    ASSERT_TRUE(waitUntil([&] { return fixture.application->store().isBootstrapped(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.application->mainWindow()));
+}
+
+// Runs the event loop with act() as its first step; true when the application quit by itself
+// (a generous bound stops the loop otherwise).
+bool quitsOn(const std::function<void()> &act)
+{
+    QTimer::singleShot(0, act);
+    QTimer bound; // ends with this call, so it cannot stop a later loop
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    bound.start(30000);
+    return QCoreApplication::exec() == 0;
+}
+
+} // namespace
+
+// Ctrl+, opens the settings window over the main window it belongs to, and brings the same window
+// back to the front when it is pressed again, minimised or not.
+TEST(Application, CtrlCommaOpensTheSettingsWindowAboveTheMainWindow)
+{
+    Application fixture;
+    started(fixture);
+    MainWindow &main = fixture.application->mainWindow();
+    QTest::keyClick(&main, Qt::Key_Comma, Qt::ControlModifier);
+    QPointer<QWidget> settings = fixture.application->settingsWindow();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings.data()));
+    ASSERT_TRUE(settings->windowHandle());
+    EXPECT_EQ(settings->windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_TRUE(settings->isWindow());
+
+    settings->showMinimized();
+    main.present();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(fixture.application->settingsWindow(), settings.data()) << "the same window, not a second";
+    EXPECT_FALSE(settings->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(settings.data()));
+}
+
+// Ctrl+Q ends the application from the main window and from the settings window, as the tray's
+// "Выйти из Quorvel" does.
+TEST(Application, CtrlQQuitsFromEveryWindowAsTheTraysItemDoes)
+{
+    const auto fromMainWindow = [](Application &fixture) {
+        QTest::keyClick(&fixture.application->mainWindow(), Qt::Key_Q, Qt::ControlModifier);
+    };
+    const auto fromSettings = [](Application &fixture) {
+        fixture.application->presentSettings();
+        QWidget *settings = fixture.application->settingsWindow();
+        if (!QTest::qWaitForWindowActive(settings))
+            ADD_FAILURE() << "the settings window did not become active";
+        QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
+    };
+    const auto fromTray = [](Application &fixture) {
+        QMenu *menu = fixture.application->trayContent().menu();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("Выйти из Quorvel"))
+                action->trigger();
+        }
+    };
+    const std::pair<const char *, std::function<void(Application &)>> ways[]
+        = { { "main window", fromMainWindow }, { "settings window", fromSettings }, { "tray", fromTray } };
+    for (const auto &[name, way] : ways) {
+        SCOPED_TRACE(name);
+        Application fixture;
+        started(fixture);
+        EXPECT_TRUE(quitsOn([&] { way(fixture); }));
+    }
+}
+
+// Qt's own texts speak Russian like the rest of the interface.
+TEST(Application, StockDialogButtonsReadInRussian)
+{
+    Application fixture;
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
 }

@@ -2,12 +2,15 @@
 
 #include "connectors/AutomationPermissionService.h"
 #include "connectors/BrowserDiscoveryService.h"
+#include "connectors/ChromeConnectorInstaller.h"
 #include "platform/ProgramVersionProbe.h"
 #include "platform/XdgPaths.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,14 @@ int runs(const QString &counter)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return file.readAll().count('\n');
+}
+
+void writeManifest(const QString &path, const QJsonObject &manifest)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(manifest).toJson());
 }
 
 class BrowserDiscoveryServiceTest : public testing::Test {
@@ -213,11 +224,9 @@ TEST_F(BrowserDiscoveryServiceTest, ReportsTheManifestOfEachBrowserExceptSafari)
         config + QStringLiteral("/BraveSoftware/Brave-Browser/NativeMessagingHosts/org.other.json"),
         config + QStringLiteral("/Safari/NativeMessagingHosts/com.quorvel.connector.json"),
     };
-    for (const QString &manifest : manifests) {
-        QDir().mkpath(QFileInfo(manifest).path());
-        QFile file(manifest);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    const QString host = QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("QuorvelNativeHost"), "exit 0\n");
+    for (const QString &manifest : manifests)
+        writeManifest(manifest, QJsonObject { { "path", host } });
     QDir().mkpath(config + QStringLiteral("/microsoft-edge/NativeMessagingHosts/com.quorvel.connector.json"));
 
     const QuorvelTest::PathOverride path(m_bin.path());
@@ -226,6 +235,40 @@ TEST_F(BrowserDiscoveryServiceTest, ReportsTheManifestOfEachBrowserExceptSafari)
     const bool expected[] = { true, false, false, true, false, true };
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(connections[i].nativeHostConnected, expected[i]) << enumText(connections[i].kind).toStdString();
+}
+
+// A manifest whose host is gone (the build it named was moved or removed, the package that put
+// it there was uninstalled) lets no browser start a host: the connections screen says so.
+TEST_F(BrowserDiscoveryServiceTest, AManifestThatPointsNowhereCountsAsNone)
+{
+    const QString host = QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("QuorvelNativeHost"), "exit 0\n");
+    const QString plainFile = bin(QStringLiteral("notes.txt"));
+    writeManifest(plainFile, QJsonObject {});
+    const struct {
+        const char *name;
+        QByteArray manifest;
+        bool counts;
+    } cases[] = {
+        { "the host is there", QJsonDocument(QJsonObject { { "path", host } }).toJson(), true },
+        { "the host is gone",
+            QJsonDocument(QJsonObject { { "path", bin(QStringLiteral("gone/QuorvelNativeHost")) } }).toJson(), false },
+        { "not a program", QJsonDocument(QJsonObject { { "path", plainFile } }).toJson(), false },
+        { "a relative path", QJsonDocument(QJsonObject { { "path", "QuorvelNativeHost" } }).toJson(), false },
+        { "no path", QJsonDocument(QJsonObject { { "name", "com.quorvel.connector" } }).toJson(), false },
+        { "a path that is no text", QJsonDocument(QJsonObject { { "path", 7 } }).toJson(), false },
+        { "not JSON", QByteArray("{\"path\": \"") + host.toUtf8(), false },
+    };
+    const QString manifest = ChromeConnectorInstaller::manifestPath(BrowserKind::chromium);
+    const QuorvelTest::PathOverride path(m_bin.path());
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        QDir().mkpath(QFileInfo(manifest).path());
+        QFile file(manifest);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(each.manifest);
+        file.close();
+        EXPECT_EQ(BrowserDiscoveryService().discover(BrowserKind::chromium)[3].nativeHostConnected, each.counts);
+    }
 }
 
 TEST(ProgramVersionProbeTest, FindsTheVersionNumberInTheOutput)

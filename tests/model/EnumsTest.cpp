@@ -137,6 +137,7 @@ TEST(Enums, BrowserIdentities)
         // Every browser but Safari can be recognised on Linux, and by its own names only.
         EXPECT_EQ(desktopEntryIds(row.kind).isEmpty(), row.kind == BrowserKind::safari);
         EXPECT_EQ(windowClasses(row.kind).isEmpty(), row.kind == BrowserKind::safari);
+        EXPECT_EQ(existsOnLinux(row.kind), row.kind != BrowserKind::safari);
         for (const QString &entry : desktopEntryIds(row.kind))
             EXPECT_EQ(detectBrowserByDesktopEntry(entry), row.kind) << entry.toStdString();
         for (const QString &windowClass : windowClasses(row.kind))

@@ -199,6 +199,11 @@ TEST(OnboardingWizard, TheBrowserIsCorrectedToAnInstalledOne)
     auto none = fixture.make();
     EXPECT_EQ(none->answers().selectedBrowser, BrowserKind::edge); // the restored draft's
     EXPECT_TRUE(none->installedBrowsers().isEmpty());
+
+    // Safari has no Linux build: even a discovery that reported it would not get it offered.
+    fixture.harness.installed = { BrowserKind::safari, BrowserKind::firefox };
+    fixture.store = fixture.harness.bootstrapped();
+    EXPECT_EQ(fixture.make()->installedBrowsers(), QList<BrowserKind> { BrowserKind::firefox });
 }
 
 TEST(OnboardingWizard, FooterHintAndContinue)

@@ -147,11 +147,25 @@ struct BackupWindow : SettingsFixture {
         show(SettingsSection::backup);
     }
 
-    void type(const QString &passphrase)
+    QLineEdit *field(const QString &name) const
     {
-        auto *field = window->column()->findChild<QLineEdit *>();
-        field->clear();
-        QTest::keyClicks(field, passphrase);
+        for (QLineEdit *each : window->column()->findChildren<QLineEdit *>()) {
+            if (each->accessibleName() == name)
+                return each;
+        }
+        return nullptr;
+    }
+    QLineEdit *passphraseField() const { return field(QStringLiteral("Пароль резервной копии")); }
+    QLineEdit *repeatField() const { return field(QStringLiteral("Повторите пароль для экспорта")); }
+
+    // The passphrase, and the same again in the second field unless another repetition is given.
+    void type(const QString &passphrase, std::optional<QString> repeated = std::nullopt)
+    {
+        for (const auto &[target, text] : { std::pair { passphraseField(), passphrase },
+                 std::pair { repeatField(), repeated.value_or(passphrase) } }) {
+            target->clear();
+            QTest::keyClicks(target, text);
+        }
     }
 
     // Presses a button and waits for the store's answer.
@@ -194,6 +208,58 @@ TEST(SettingsStore, BackupsGoThroughThePanelsWithThePassphraseAsTyped)
     EXPECT_EQ(modeNames(EncryptedBackupService().restore(
                   readFile(panelPath(QStringLiteral("all.quorvelbackup"))), QStringLiteral("parol-1"))),
         modeNames(fixture.store->state()));
+}
+
+// As password managers ask: an export needs the passphrase twice, the same both times, so that a
+// typo cannot make a copy that nothing opens. The import reads the first field alone.
+TEST(SettingsStore, AnExportWaitsForThePassphraseTypedTwice)
+{
+    BackupWindow fixture;
+    QAbstractButton *exportAll = fixture.button(QStringLiteral("Экспортировать…"));
+    QAbstractButton *exportConfiguration = fixture.button(QStringLiteral("Экспорт конфигурации без истории…"));
+    QAbstractButton *import = fixture.button(QStringLiteral("Импортировать…"));
+    ASSERT_TRUE(fixture.repeatField());
+    EXPECT_EQ(fixture.repeatField()->echoMode(), QLineEdit::Password);
+    const struct {
+        const char *name;
+        QString typed;
+        QString repeated;
+        bool exports;
+        QString hint; // empty: none shown
+    } cases[] = {
+        { "both empty", {}, {}, true, {} },
+        { "not repeated yet", QStringLiteral("parol-1"), {}, false,
+            QStringLiteral("Повторите пароль, чтобы экспортировать копию.") },
+        { "a typo", QStringLiteral("parol-1"), QStringLiteral("parol-2"), false,
+            QStringLiteral("Пароли не совпадают.") },
+        { "a prefix", QStringLiteral("parol-1"), QStringLiteral("parol-"), false,
+            QStringLiteral("Пароли не совпадают.") },
+        { "the same", QStringLiteral("parol-1"), QStringLiteral("parol-1"), true, {} },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        fixture.type(each.typed, each.repeated);
+        EXPECT_EQ(exportAll->isEnabled(), each.exports);
+        EXPECT_EQ(exportConfiguration->isEnabled(), each.exports);
+        EXPECT_TRUE(import->isEnabled());
+        QStringList hints;
+        for (const TokenLabel *label : fixture.window->column()->findChildren<TokenLabel *>()) {
+            const bool hint = label->text().startsWith(QStringLiteral("Пароли"))
+                || label->text().startsWith(QStringLiteral("Повторите"));
+            if (hint && label->isVisibleTo(fixture.window))
+                hints.append(label->text());
+        }
+        EXPECT_EQ(hints, each.hint.isEmpty() ? QStringList() : QStringList { each.hint });
+    }
+
+    // A mismatch leaves the import usable, with the first field's passphrase.
+    PersistedState other = twoModeLibrary(fixture.harness.clock.now(), QStringLiteral("Из копии"));
+    writeFile(panelPath(QStringLiteral("other.quorvelbackup")),
+        EncryptedBackupService().exportBackup(other, QStringLiteral("right-one")));
+    fixture.type(QStringLiteral("right-one"), QStringLiteral("something else"));
+    fixture.panels.answers = { panelPath(QStringLiteral("other.quorvelbackup")) };
+    fixture.press(QStringLiteral("Импортировать…"));
+    EXPECT_EQ(modeNames(fixture.store->state()), modeNames(other));
 }
 
 TEST(SettingsStore, ImportReplacesTheLibraryOnlyWithTheRightPassphrase)
@@ -241,6 +307,8 @@ TEST(SettingsStore, ChoosingABrowserIsOneUndoableStep)
     const QStringList rows = texts(group(window, QStringLiteral("Активный браузер")));
     EXPECT_EQ(rows.mid(0, 2), (QStringList { QStringLiteral("Google Chrome"), QStringLiteral("Не установлен") }));
     EXPECT_EQ(rows.mid(6, 2), (QStringList { QStringLiteral("Chromium"), QStringLiteral("Обнаружен") }));
+    EXPECT_EQ(rows.mid(8, 1), QStringList { QStringLiteral("Firefox") }) << "Safari does not exist on Linux";
+    EXPECT_EQ(rows.size(), 10);
 
     // The chosen one's shorter label leaves the buttons, and the statuses beside them, in line.
     EXPECT_EQ(chrome->x(), chromium->x());
@@ -340,7 +408,7 @@ TEST(SettingsStore, AdvancedShowsTheSchemaRefreshesBrowsersAndReopensOnboarding)
     click(fixture.button(QStringLiteral("Обновить список браузеров")));
     settleRefreshes(*fixture.store);
     fixture.show(SettingsSection::browsers);
-    EXPECT_EQ(texts(group(window, QStringLiteral("Активный браузер"))).mid(10, 2),
+    EXPECT_EQ(texts(group(window, QStringLiteral("Активный браузер"))).mid(8, 2),
         (QStringList { QStringLiteral("Firefox"), QStringLiteral("Обнаружен") }));
 
     const QByteArray library = readFile(stateFilePath());

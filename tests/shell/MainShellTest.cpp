@@ -3,6 +3,7 @@
 #include "AnimationClock.h"
 
 #include "core/UpdateService.h"
+#include "ui/design/ColourContrast.h"
 #include "ui/design/Transition.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/LoadingShellView.h"
@@ -351,6 +352,39 @@ TEST(MainShell, TheKeyboardGoesFromTheSidebarToThePageAndReturnChoosesARow)
     sidebar->items()[6]->setFocus();
     QTest::keyClick(sidebar->items()[6], Qt::Key_Return);
     EXPECT_EQ(fixture.shell->selection(), AppDestination::focus);
+}
+
+// After Tab the row the keyboard is on wears a ring and the selected row keeps the fill, so two rows
+// never look selected; focus from a click shows no ring.
+TEST(MainShell, TheSidebarsFocusedRowLooksUnlikeItsSelectedRow)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    fixture.shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.shell.get()));
+    SidebarView *sidebar = fixture.shell->sidebar();
+    SidebarItem *selected = sidebar->items()[0];
+    SidebarItem *next = sidebar->items()[1];
+    ASSERT_TRUE(selected->isSelected());
+    const QuorvelPalette &tokens = QuorvelPalette::light();
+    // A point of the row clear of its symbol and title, and one on its left edge, as the sidebar shows them.
+    const auto at = [sidebar](const SidebarItem *row, int x) {
+        return sidebar->grab().toImage().pixelColor(row->mapTo(sidebar, QPoint(x, row->height() / 2)));
+    };
+    const auto inside = [&](const SidebarItem *row) { return at(row, row->width() - 8); };
+    const auto edge = [&](const SidebarItem *row) { return at(row, 0); };
+
+    next->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_EQ(inside(selected), tokens.backgroundTertiary);
+    EXPECT_EQ(inside(next), tokens.backgroundSecondary) << "no second selected row";
+    EXPECT_GE(ColourContrast::ratio(edge(next), tokens.backgroundSecondary), 3.0) << "but a ring";
+
+    next->clearFocus();
+    next->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_EQ(edge(next), tokens.backgroundSecondary);
 }
 
 TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)

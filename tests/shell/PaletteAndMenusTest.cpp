@@ -1,7 +1,8 @@
+#include "RenderedContrast.h"
 #include "ShellFixture.h"
 
-#include "model/RussianText.h"
 #include "core/UpdateService.h"
+#include "model/RussianText.h"
 #include "ui/shell/CommandMenu.h"
 #include "ui/shell/CommandPaletteView.h"
 #include "ui/shell/MenuBarContent.h"
@@ -179,6 +180,14 @@ TEST(CommandMenu, ListsTheFirstNineModesThatAreNotArchivedWithTheirNamesLiteral)
     EXPECT_EQ(menu.paletteAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     EXPECT_EQ(menu.undoAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
     EXPECT_EQ(menu.paletteAction()->shortcutContext(), Qt::ApplicationShortcut);
+    // The keys every Linux program answers to, listed with the others.
+    EXPECT_EQ(menu.settingsAction()->text(), QStringLiteral("Настройки…"));
+    EXPECT_EQ(menu.settingsAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(menu.quitAction()->text(), QStringLiteral("Выйти из Quorvel"));
+    EXPECT_EQ(menu.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction *action : menu.windowActions())
+        EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << action->text().toStdString();
+    EXPECT_EQ(menu.actions().back(), menu.quitAction()) << "quitting comes last, after the modes";
 
     ASSERT_EQ(menu.modeActions().size(), 9);
     EXPECT_EQ(menu.modeActions().front()->text(), QStringLiteral("Переключиться на «Исследования && разработка»"));
@@ -231,7 +240,8 @@ TEST(Sidebar, ShowsTheWholeInboxAndTheActiveMode)
 
     sidebar.paletteButton()->click();
     EXPECT_TRUE(fixture.store->isCommandPalettePresented());
-    EXPECT_EQ(sidebar.paletteButton()->accessibleName(), QStringLiteral("Открыть палитру команд"));
+    EXPECT_EQ(sidebar.paletteButton()->accessibleName(), QStringLiteral("Открыть палитру команд (Ctrl+K)"));
+    EXPECT_EQ(sidebar.paletteButton()->toolTip(), sidebar.paletteButton()->accessibleName());
 }
 
 TEST(TrayMenu, ListsItsEntriesInOrderAndThePauseToggleWritesThePreference)
@@ -261,4 +271,27 @@ TEST(TrayMenu, ListsItsEntriesInOrderAndThePauseToggleWritesThePreference)
     content.menu()->actions()[texts.indexOf(QStringLiteral("Палитра команд…"))]->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(fixture.store->isCommandPalettePresented());
+}
+
+// The tray menu belongs to no window, yet it takes the theme: in either appearance its separators
+// show and the pause entry, while off, shows an empty box, not a bare label.
+TEST(TrayMenu, SeparatorsAndTheOffPauseBoxShowInBothAppearances)
+{
+    for (const QString &appearance : { QStringLiteral("Light"), QStringLiteral("Dark") }) {
+        SCOPED_TRACE(appearance.toStdString());
+        LibraryFixture fixture;
+        fixture.theme.applyTo(*qApp);
+        fixture.harness.preferences.setValue(PreferenceKeys::appearanceMode, appearance);
+        MenuBarContent content(*fixture.store, fixture.harness.preferences, {});
+        QMenu *menu = content.menu();
+        menu->adjustSize();
+        const QImage image = menu->grab().toImage();
+        EXPECT_EQ(image.pixelColor(menu->width() - 3, menu->height() / 2), fixture.theme.palette().backgroundPrimary);
+        const MenuMarks marks = menuMarks(image, menu);
+        ASSERT_EQ(marks.separators.size(), 4);
+        for (const qreal separator : marks.separators)
+            EXPECT_GE(separator, 1.5);
+        ASSERT_EQ(marks.uncheckedBoxes.size(), 1);
+        EXPECT_GE(marks.uncheckedBoxes.front(), 3.0);
+    }
 }

@@ -263,6 +263,9 @@ TEST(FloatingToolbarView, PinCollapseAndPaletteDoTheirJobs)
     fixture.toolbar().pinButton()->click();
     EXPECT_FALSE(preferences.value(PreferenceKeys::toolbarPinned));
 
+    // A Linux keyboard's keys, not a Mac's.
+    EXPECT_EQ(fixture.toolbar().paletteButton()->keycap(), QStringLiteral("Ctrl K"));
+    EXPECT_EQ(fixture.toolbar().paletteButton()->accessibleName(), QStringLiteral("Открыть палитру команд (Ctrl+K)"));
     fixture.toolbar().paletteButton()->click();
     EXPECT_EQ(fixture.base.mainWindowPresented, 1);
     EXPECT_TRUE(fixture.base.store->isCommandPalettePresented());

@@ -1,6 +1,7 @@
 #include "DesignFixture.h"
 
 #include "ui/design/IconButton.h"
+#include "ui/design/Keycap.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelButton.h"
@@ -49,6 +50,43 @@ int darkestGrey(const QImage &image, const QRect &area)
 void press(QWidget *widget)
 {
     QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// The palette buttons' keycap keeps its outline and label whole inside the button at every toolbar
+// scale: the label shrinks rather than being clipped.
+TEST(Components, AKeycapFitsItsButtonAtEveryScale)
+{
+    DesignFixture fixture;
+    for (const qreal scale : { 0.85, 1.0, 1.15 }) {
+        SCOPED_TRACE(scale);
+        const int edge = qRound(36 * scale);
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Keycap::paint(painter, QRectF(image.rect()), Keycap::paletteKeys(), scale, Qt::black);
+        }
+        QRect ink;
+        for (int y = 0; y < edge; ++y) {
+            for (int x = 0; x < edge; ++x) {
+                if (qGray(image.pixel(x, y)) < 200)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), 1) << "clipped on the left";
+        EXPECT_LE(ink.right(), edge - 2) << "clipped on the right";
+        EXPECT_GT(ink.width(), edge * 0.6) << "a key, wider than a symbol";
+        EXPECT_LT(ink.height(), edge * 0.8);
+        // The label: ink in the key's middle row, away from its outline.
+        EXPECT_LT(darkestGrey(image, QRect(ink.left() + 4, edge / 2 - 2, ink.width() - 8, 4)), 120);
+    }
+    IconButton button(QString(), Keycap::paletteHelp(), fixture.window.get());
+    button.setKeycap(Keycap::paletteKeys());
+    EXPECT_EQ(button.keycap(), QStringLiteral("Ctrl K"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Открыть палитру команд (Ctrl+K)"));
+    EXPECT_EQ(button.accessibleName(), button.toolTip());
 }
 
 TEST(Components, PressedButtonsTakeTheTertiaryFillAndKeepTheirLabelColour)
@@ -244,9 +282,30 @@ TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)
 
 namespace {
 
+// A switch has no room around it: its keyboard ring runs inside the track, and a click leaves none.
+TEST(Components, SwitchesShowKeyboardFocusInsideTheirTrack)
+{
+    DesignFixture fixture;
+    fixture.window->show();
+    fixture.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    const QuorvelPalette &tokens = QuorvelPalette::light();
+    auto *toggle = new QuorvelSwitch(QStringLiteral("Панель в браузере"), fixture.window.get());
+    toggle->resize(toggle->sizeHint());
+    toggle->show();
+    const QPoint ring(toggle->width() / 2, 1);
+    const QColor rest = paintedOver(toggle, tokens.backgroundPrimary).pixelColor(ring);
+    toggle->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(toggle->hasFocus());
+    EXPECT_EQ(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(ring), rest);
+    toggle->clearFocus();
+    toggle->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(near(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(ring), tokens.textPrimary, 20));
+}
+
 // Icon buttons say when they cannot act (a tab's disabled remove button) and when they have the
-// keyboard.
-TEST(Components, IconButtonsShowWhenDisabledAndWhenFocused)
+// keyboard; focus from a click, or the focus a window hands its first button at launch, shows no ring.
+TEST(Components, IconButtonsShowWhenDisabledAndWhenFocusedFromTheKeyboard)
 {
     DesignFixture fixture;
     fixture.window->show();
@@ -269,11 +328,17 @@ TEST(Components, IconButtonsShowWhenDisabledAndWhenFocused)
         EXPECT_GT(darkestGrey(disabled, button->rect()), darkestGrey(enabled, button->rect()) + 40);
         button->setEnabled(true);
 
+        const QPoint edge(button->width() / 2, 1);
+        for (const Qt::FocusReason reason : { Qt::ActiveWindowFocusReason, Qt::MouseFocusReason }) {
+            button->setFocus(reason);
+            ASSERT_TRUE(button->hasFocus());
+            EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(edge), enabled.pixelColor(edge), 3)) << reason;
+            button->clearFocus();
+        }
         button->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(button->hasFocus());
         const QImage focused = paintedOver(button, ground);
-        const QPoint edge(button->width() / 2, 1);
-        EXPECT_TRUE(near(focused.pixelColor(edge), tokens.borderStrong, 30));
+        EXPECT_TRUE(near(focused.pixelColor(edge), tokens.textSecondary, 30));
         EXPECT_FALSE(near(focused.pixelColor(edge), enabled.pixelColor(edge), 10));
     }
 }

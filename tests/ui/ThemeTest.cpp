@@ -1,7 +1,9 @@
 #include "DesignFixture.h"
 
+#include "ui/design/ColourContrast.h"
 #include "ui/design/InterfaceDensity.h"
 #include "ui/design/QuorvelAurora.h"
+#include "ui/design/QuorvelStyle.h"
 #include "ui/design/SurfaceCard.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +11,6 @@
 #include <QApplication>
 #include <QStyle>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 using namespace Quorvel;
 
@@ -76,7 +75,9 @@ TEST(Theme, ChangesReachTheStockWidgetsAndTheCards)
     DesignFixture fixture;
     fixture.theme.applyTo(*qApp);
     auto *card = new SurfaceCard(20, fixture.window.get());
-    EXPECT_EQ(qApp->style()->name(), QStringLiteral("fusion"));
+    const auto *style = qobject_cast<QuorvelStyle *>(qApp->style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
     EXPECT_EQ(qApp->palette().color(QPalette::Window), QuorvelPalette::light().backgroundPrimary);
 
     fixture.set(QStringLiteral("Dark"), QStringLiteral("spacious"));
@@ -86,25 +87,20 @@ TEST(Theme, ChangesReachTheStockWidgetsAndTheCards)
 }
 
 // Status texts are read on the page background: each appearance sets both and keeps them legible.
-TEST(Theme, StatusColoursAreSetAndReadableInEveryAppearance)
+// A control's edge sits on any of the three backgrounds.
+TEST(Theme, StatusColoursAndControlEdgesAreReadableInEveryAppearance)
 {
-    const auto luminance = [](const QColor &colour) {
-        const auto channel = [](qreal value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-    };
-    const auto contrast = [&](const QColor &a, const QColor &b) {
-        const qreal x = luminance(a), y = luminance(b);
-        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-    };
     for (const QuorvelPalette *palette : { &QuorvelPalette::light(), &QuorvelPalette::dark() }) {
         for (const QColor &status : { palette->red, palette->green }) {
             ASSERT_TRUE(status.isValid());
             EXPECT_EQ(status.alpha(), 255);
-            EXPECT_GE(contrast(status, palette->backgroundPrimary), 3.0);
+            EXPECT_GE(ColourContrast::ratio(status, palette->backgroundPrimary), 3.0);
         }
         EXPECT_NE(palette->red, palette->green);
+        for (const QColor &background :
+            { palette->backgroundPrimary, palette->backgroundSecondary, palette->backgroundTertiary })
+            EXPECT_GE(ColourContrast::ratio(palette->borderControl, background), 3.0)
+                << background.name().toStdString();
     }
     EXPECT_TRUE(QuorvelPalette::aurora().red.isValid());
     EXPECT_TRUE(QuorvelPalette::aurora().green.isValid());

@@ -1,6 +1,7 @@
 #include "ui/design/IconButton.h"
 
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Keycap.h"
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/Theme.h"
@@ -44,6 +45,12 @@ IconButton::IconButton(const QString &systemName, const QString &help, QWidget *
 void IconButton::setSystemName(const QString &systemName)
 {
     m_systemName = systemName;
+    update();
+}
+
+void IconButton::setKeycap(const QString &keys)
+{
+    m_keycap = keys;
     update();
 }
 
@@ -92,9 +99,12 @@ void IconButton::paintEvent(QPaintEvent *)
         painter.setOpacity(0.4);
     painter.fillPath(ContinuousShape::roundedRect(bounds, 8),
         mixed(tokens.backgroundSecondary, tokens.backgroundTertiary, m_hoverProgress));
-    SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.borderStrong, 2));
+    if (m_keycap.isEmpty())
+        SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
+    else
+        Keycap::paint(painter, bounds, m_keycap, 1, tokens.textPrimary);
+    if (m_focus->shows()) {
+        painter.setPen(QPen(tokens.textSecondary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(1, 1, -1, -1), 8));
     }

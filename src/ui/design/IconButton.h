@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
@@ -9,7 +11,8 @@ namespace Quorvel {
 class QuorvelInteractiveButtonStyle;
 
 // A 36 × 36 symbol button on the card fill; hovering brings the tertiary fill in over 0.14 s
-// (at once under reduce motion). help is both its tooltip and its accessible name.
+// (at once under reduce motion). help is both its tooltip and its accessible name. A focus ring
+// shows only when the focus came from the keyboard.
 class IconButton : public QAbstractButton {
     Q_OBJECT
 
@@ -18,6 +21,9 @@ public:
 
     QString systemName() const { return m_systemName; }
     void setSystemName(const QString &systemName);
+    // Draws these keys on a key outline in place of the symbol (empty: the symbol again).
+    void setKeycap(const QString &keys);
+    QString keycap() const { return m_keycap; }
     bool isHovered() const { return m_hovered; }
     const QuorvelInteractiveButtonStyle &pressStyle() const { return *m_pressStyle; }
 
@@ -33,7 +39,9 @@ protected:
 private:
     void setHovered(bool hovered);
 
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
     QString m_systemName;
+    QString m_keycap;
     QuorvelInteractiveButtonStyle *m_pressStyle;
     QVariantAnimation *m_hover;
     bool m_hovered = false;

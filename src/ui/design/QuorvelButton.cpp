@@ -6,7 +6,6 @@
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -68,21 +67,6 @@ QSize QuorvelButton::sizeHint() const
         qCeil(metrics.height()) + 2 * verticalPadding);
 }
 
-void QuorvelButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void QuorvelButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-    update();
-}
-
 bool QuorvelButton::event(QEvent *event)
 {
     if (Theme::isLookChange(event))
@@ -140,9 +124,9 @@ void QuorvelButton::paintEvent(QPaintEvent *)
     }
     painter.drawText(QRectF(left + labelWidth - textWidth, bounds.top(), textWidth + 1, bounds.height()),
         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-    if (hasFocus() && m_keyboardFocus) {
+    if (m_focus->shows()) {
         // Inside the button, in a colour that stands out on its fill.
-        painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.borderStrong, 1.5));
+        painter.setPen(QPen(m_kind == Kind::primary ? tokens.textInverse : tokens.textSecondary, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(2, 2, -2, -2), cornerRadius - 2));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
@@ -38,15 +40,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     Kind m_kind;
     QString m_symbol;
     Qt::Alignment m_alignment = Qt::AlignHCenter;
     // Reached with the keyboard: the focus ring shows.
-    bool m_keyboardFocus = false;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
     QVariantAnimation *m_press;
     qreal m_progress = 0;
 };

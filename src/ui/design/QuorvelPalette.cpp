@@ -20,7 +20,7 @@ const QColor nearBlack = hex(0x0D0D0D);
 const QuorvelPalette &QuorvelPalette::light()
 {
     static const QuorvelPalette palette { hex(0xFFFFFF), hex(0xF7F7F5), hex(0xEFEFED), nearBlack, nearBlack,
-        hex(0x5D5D58), hex(0x73736D), white, hex(0xE5E5E1), hex(0xCFCFC9), hex(0x000000, 0.40),
+        hex(0x5D5D58), hex(0x73736D), white, hex(0xE5E5E1), hex(0xCFCFC9), hex(0x000000, 0.40), hex(0x8A8A84),
         hex(0xC8281E), hex(0x1E8A3C) };
     return palette;
 }
@@ -28,7 +28,7 @@ const QuorvelPalette &QuorvelPalette::light()
 const QuorvelPalette &QuorvelPalette::dark()
 {
     static const QuorvelPalette palette { nearBlack, hex(0x171717), hex(0x222222), hex(0xF5F5F2), hex(0xF5F5F2),
-        hex(0xB0B0AA), hex(0x858580), nearBlack, hex(0x292927), hex(0x41413D), hex(0x000000, 0.70),
+        hex(0xB0B0AA), hex(0x858580), nearBlack, hex(0x292927), hex(0x41413D), hex(0x000000, 0.70), hex(0x6E6E69),
         hex(0xFF6B60), hex(0x4CC970) };
     return palette;
 }
@@ -37,7 +37,7 @@ const QuorvelPalette &QuorvelPalette::aurora()
 {
     static const QuorvelPalette palette { hex(0xFFFFFF, 0.82), hex(0xFFFFFF, 0.22), hex(0xFFFFFF, 0.42), nearBlack,
         nearBlack, nearBlack, nearBlack, white, hex(0xFFFFFF, 0.48), hex(0x0D0D0D, 0.25), hex(0x000000, 0.36),
-        hex(0xB3241B), hex(0x17803A) };
+        hex(0x0D0D0D, 0.55), hex(0xB3241B), hex(0x17803A) };
     return palette;
 }
 

@@ -18,6 +18,9 @@ struct QuorvelPalette {
     QColor borderPrimary;
     QColor borderStrong;
     QColor overlay;
+    // The edge of a control (a field, a box, a switch, a slider, a scroll thumb): it stands at least
+    // 3:1 from each of the three backgrounds, so an empty control never reads as a bare label.
+    QColor borderControl;
     // Status colours: a failure text, a ready mark.
     QColor red;
     QColor green;

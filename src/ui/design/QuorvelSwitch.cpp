@@ -74,22 +74,30 @@ void QuorvelSwitch::paintEvent(QPaintEvent *)
     painter.fillPath(ContinuousShape::capsule(track), tokens.backgroundInverse);
     painter.restore();
     if (m_position < 1) {
-        painter.setPen(QPen(tokens.borderStrong, 1));
+        // Off, the edge is all that tells the switch from its background: it takes the controls'
+        // edge colour, which stands 3:1 from any of them, a little over a pixel wide so that the
+        // round ends read as strongly as the straight sides.
+        painter.save();
+        painter.setOpacity(painter.opacity() * (1 - m_position));
+        painter.setPen(QPen(tokens.borderControl, 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::capsule(track.adjusted(0.5, 0.5, -0.5, -0.5)));
+        painter.drawPath(ContinuousShape::capsule(track.adjusted(0.75, 0.75, -0.75, -0.75)));
+        painter.restore();
+    }
+    if (m_focus->shows()) {
+        // Inside the track (the switch has no room around it), in a colour that stands out on its
+        // fill; the knob then sits on top.
+        painter.setPen(QPen(m_position > 0.5 ? tokens.textInverse : tokens.textPrimary, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ContinuousShape::capsule(track.adjusted(1.75, 1.75, -1.75, -1.75)));
     }
     const qreal inset = 2;
     const qreal knob = trackHeight - 2 * inset;
     const qreal x = track.left() + inset + (trackWidth - knob - 2 * inset) * m_position;
     const QRectF knobRect(x, track.top() + inset, knob, knob);
-    painter.setPen(QPen(tokens.borderStrong, 0.5));
+    painter.setPen(QPen(m_position > 0.5 ? tokens.borderStrong : tokens.borderControl, m_position > 0.5 ? 0.5 : 1));
     painter.setBrush(m_position > 0.5 ? tokens.textInverse : tokens.backgroundPrimary);
     painter.drawEllipse(knobRect);
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.borderStrong, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::capsule(track.adjusted(-2, -2, 2, 2)));
-    }
 }
 
 } // namespace Quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
@@ -7,7 +9,7 @@ class QVariantAnimation;
 namespace Quorvel {
 
 // An on/off switch: a 38 × 22 capsule whose knob slides right when on. Off it sits on the tertiary
-// fill with a strong outline, on it takes the inverse fill. The knob slides over 0.14 s, or jumps
+// fill inside the controls' edge colour, on it takes the inverse fill. The knob slides over 0.14 s, or jumps
 // under reduce motion. The text is its accessible name; screens put their own label beside it.
 class QuorvelSwitch : public QAbstractButton {
     Q_OBJECT
@@ -32,6 +34,7 @@ private:
 
     QVariantAnimation *m_slide;
     qreal m_position = 0;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace Quorvel

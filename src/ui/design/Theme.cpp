@@ -2,9 +2,9 @@
 
 #include "platform/Preferences.h"
 #include "platform/SystemAppearance.h"
+#include "ui/design/QuorvelStyle.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace Quorvel {
@@ -65,7 +65,7 @@ void Theme::reread()
 void Theme::applyTo(QApplication &application)
 {
     m_application = &application;
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new QuorvelStyle(this));
     application.setPalette(palette().toQPalette());
 }
 
@@ -106,18 +106,30 @@ Theme *Theme::themeFor(const QWidget *widget)
     return nullptr;
 }
 
-const QuorvelPalette &Theme::paletteFor(const QWidget *widget)
+const QuorvelPalette *Theme::scopedPalette(const QWidget *widget)
 {
     for (const QWidget *each = widget; each; each = each->parentWidget()) {
         if (each->property(auroraProperty).toBool())
-            return QuorvelPalette::aurora();
+            return &QuorvelPalette::aurora();
         const QVariant value = each->property(themeProperty);
         if (value.isValid()) {
             if (const Theme *theme = qobject_cast<Theme *>(value.value<QObject *>()))
-                return theme->palette();
+                return &theme->palette();
         }
     }
-    return QuorvelPalette::light();
+    return nullptr;
+}
+
+const QuorvelPalette &Theme::paletteFor(const QWidget *widget)
+{
+    const QuorvelPalette *scoped = scopedPalette(widget);
+    return scoped ? *scoped : QuorvelPalette::light();
+}
+
+const QuorvelPalette &Theme::paletteWithin(const QWidget *widget) const
+{
+    const QuorvelPalette *scoped = scopedPalette(widget);
+    return scoped ? *scoped : palette();
 }
 
 InterfaceDensity Theme::densityFor(const QWidget *widget)

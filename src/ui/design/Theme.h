@@ -33,7 +33,8 @@ public:
     InterfaceDensity density() const { return m_density; }
     bool reducesMotion() const { return m_reducesMotion; }
 
-    // Fusion with the token palette for the stock widgets; follows the theme from now on.
+    // The stock widgets drawn in the tokens (QuorvelStyle over Fusion, and the token palette);
+    // follows the theme from now on.
     void applyTo(QApplication &application);
     // Puts a window (or any widget tree) under this theme.
     void attach(QWidget *root);
@@ -41,6 +42,9 @@ public:
     // What a widget sees: the nearest aurora scope gives the aurora palette, the nearest attached
     // theme the rest; a widget under no theme sees light, comfortable and full motion.
     static const QuorvelPalette &paletteFor(const QWidget *widget);
+    // The same, except that a widget under no theme at all (a popup of no window, like the tray
+    // menu) takes this theme's palette.
+    const QuorvelPalette &paletteWithin(const QWidget *widget) const;
     static InterfaceDensity densityFor(const QWidget *widget);
     static bool reducesMotionFor(const QWidget *widget);
     static Theme *themeFor(const QWidget *widget);
@@ -56,6 +60,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The palette of the nearest aurora scope or attached theme, or none.
+    static const QuorvelPalette *scopedPalette(const QWidget *widget);
     void reread();
     void broadcast();
 

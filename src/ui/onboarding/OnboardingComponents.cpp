@@ -323,8 +323,9 @@ void OnboardingLineEdit::paintEvent(QPaintEvent *event)
     {
         const QuorvelPalette &tokens = Theme::paletteFor(this);
         QPainter painter(this);
+        // The edge is what shows an empty field: the controls' edge colour, 3:1 on any background.
         paintRoundedPanel(painter, QRectF(rect()), 10, tokens.backgroundPrimary,
-            hasFocus() ? tokens.borderStrong : tokens.borderPrimary, hasFocus() ? 2 : 1);
+            hasFocus() ? tokens.textPrimary : tokens.borderControl, hasFocus() ? 2 : 1);
     }
     QLineEdit::paintEvent(event);
 }

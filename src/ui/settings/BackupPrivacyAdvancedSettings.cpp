@@ -9,13 +9,30 @@
 #include "platform/Preferences.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/QuorvelSwitch.h"
+#include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
 
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace Quorvel {
 
 namespace {
+
+// A password field bound to text: its placeholder is also its accessible name.
+QLineEdit *passphraseField(const QString &placeholder, QString &text)
+{
+    auto *field = new QLineEdit(text);
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setFont(QuorvelType::sans(13, QFont::Normal));
+    field->setTextMargins(6, 0, 6, 0);
+    field->setMinimumHeight(34);
+    QObject::connect(field, &QLineEdit::textChanged, field, [&text](const QString &typed) { text = typed; });
+    return field;
+}
 
 QWidget *buttonRow(std::initializer_list<QWidget *> buttons)
 {
@@ -28,35 +45,51 @@ QWidget *buttonRow(std::initializer_list<QWidget *> buttons)
 
 } // namespace
 
-QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, QString &passphrase)
+QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, BackupPassphrase &passphrase)
 {
     AppStore &store = context.store;
 
     auto *local = new SettingsGroup(QStringLiteral("Зашифрованная локальная копия"));
     local->addRow(new SettingTitle(QStringLiteral("Экспорт или восстановление всей библиотеки Quorvel"),
         QStringLiteral("Копия включает режимы, вкладки, политики, историю и снимки.")));
-    auto *field = new QLineEdit(passphrase);
-    field->setEchoMode(QLineEdit::Password);
-    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    field->setPlaceholderText(QStringLiteral("Пароль резервной копии"));
-    field->setAccessibleName(field->placeholderText());
-    field->setFont(QuorvelType::sans(13, QFont::Normal));
-    field->setTextMargins(6, 0, 6, 0);
-    field->setMinimumHeight(34);
-    QObject::connect(field, &QLineEdit::textChanged, field, [&passphrase](const QString &text) { passphrase = text; });
-    local->addRow(field);
+    // A typo in a single field would make a copy that nothing can open: an export needs the
+    // passphrase twice, the same both times. An import reads the first field only.
+    auto *fields = new QVBoxLayout;
+    fields->setSpacing(8);
+    QLineEdit *typed = passphraseField(QStringLiteral("Пароль резервной копии"), passphrase.typed);
+    QLineEdit *repeated = passphraseField(QStringLiteral("Повторите пароль для экспорта"), passphrase.repeated);
+    fields->addWidget(typed);
+    fields->addWidget(repeated);
+    auto *mismatch = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
+    mismatch->setWordWrap(true);
+    fields->addWidget(mismatch);
+    local->addRow(fields);
     auto *exportAll = new QuorvelButton(QStringLiteral("Экспортировать…"), QuorvelButton::Kind::primary);
     auto *import = new QuorvelButton(QStringLiteral("Импортировать…"), QuorvelButton::Kind::secondary);
     auto *exportConfiguration
         = new QuorvelButton(QStringLiteral("Экспорт конфигурации без истории…"), QuorvelButton::Kind::secondary);
-    // Always enabled: an empty passphrase is the store's to refuse, with its own message.
+    // An empty passphrase is still the store's to refuse, with its own message.
     QObject::connect(
-        exportAll, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.exportBackup(passphrase); });
+        exportAll, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.exportBackup(passphrase.typed); });
     QObject::connect(
-        import, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.importBackup(passphrase); });
+        import, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.importBackup(passphrase.typed); });
     QObject::connect(exportConfiguration, &QAbstractButton::clicked, &store,
-        [&store, &passphrase] { store.exportConfiguration(passphrase); });
+        [&store, &passphrase] { store.exportConfiguration(passphrase.typed); });
     local->addRow(buttonRow({ exportAll, import, exportConfiguration }));
+
+    const auto follow = [&passphrase, mismatch, exportAll, exportConfiguration] {
+        const bool same = passphrase.typed == passphrase.repeated;
+        exportAll->setEnabled(same);
+        exportConfiguration->setEnabled(same);
+        mismatch->setVisible(!same);
+        mismatch->setText(passphrase.repeated.isEmpty()
+                ? QStringLiteral("Повторите пароль, чтобы экспортировать копию.")
+                : QStringLiteral("Пароли не совпадают."));
+        mismatch->setColour(passphrase.repeated.isEmpty() ? TokenLabel::Colour::secondary : TokenLabel::Colour::red);
+    };
+    for (QLineEdit *field : { typed, repeated })
+        QObject::connect(field, &QLineEdit::textChanged, mismatch, follow);
+    follow();
 
     auto *sync = new SettingsGroup(QStringLiteral("Зашифрованная синхронизация между компьютерами"));
     sync->addRow(new SettingTitle(QStringLiteral("Папка QuorvelCloud + ключ этого компьютера"),

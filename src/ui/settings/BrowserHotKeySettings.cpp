@@ -69,8 +69,8 @@ private:
     QuorvelButton *m_choose;
 };
 
-// The browsers the store knows, one row each in the store's order. Rows are kept by browser, so
-// a refresh changes their texts in place and the keyboard stays where it was.
+// The browsers the store knows that exist on Linux, one row each in the store's order. Rows are
+// kept by browser, so a refresh changes their texts in place and the keyboard stays where it was.
 class BrowserList : public QWidget {
 public:
     explicit BrowserList(AppStore &store)
@@ -86,7 +86,8 @@ public:
 private:
     void follow()
     {
-        const QList<BrowserConnection> &connections = m_store.connections();
+        QList<BrowserConnection> connections = m_store.connections();
+        connections.removeIf([](const BrowserConnection &each) { return !existsOnLinux(each.kind); });
         QList<BrowserKind> kinds;
         for (const BrowserConnection &each : connections)
             kinds.append(each.kind);
@@ -220,8 +221,7 @@ QList<SettingsGroup *> browserSettingsGroups(const ScreenContext &context)
 {
     auto *detection = new SettingsGroup(QStringLiteral("Автоопределение"));
     auto *follow = new SettingToggle(QStringLiteral("Следовать за активным браузером"),
-        QStringLiteral("Quorvel сам выбирает Safari, Firefox или Chromium-браузер, когда его окно выходит на "
-                       "передний план."));
+        QStringLiteral("Quorvel сам выбирает Firefox или Chromium-браузер, когда его окно выходит на передний план."));
     PreferenceBinding::bindSwitch(follow->toggle(), context.preferences, PreferenceKeys::autoDetectBrowser);
     detection->addRow(follow);
 

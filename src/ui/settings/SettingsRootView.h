@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/SettingsSections.h"
+
 #include "ui/settings/SettingsSection.h"
 #include "ui/shell/ScreenContext.h"
 
@@ -113,7 +115,7 @@ private:
     ScreenContext m_context;
     SettingsSection m_selection = SettingsSection::general;
     // Typed in the backup section; lives only as long as the window and is never written anywhere.
-    QString m_backupPassphrase;
+    BackupPassphrase m_backupPassphrase;
     SettingsSectionList *m_list;
     QScrollArea *m_scroll;
     QVBoxLayout *m_pageLayout;

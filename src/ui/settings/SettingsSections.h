@@ -19,8 +19,14 @@ QList<SettingsGroup *> toolbarSettingsGroups(const ScreenContext &context);
 QList<SettingsGroup *> switchingSettingsGroups();
 QList<SettingsGroup *> memorySettingsGroups(const ScreenContext &context);
 QList<SettingsGroup *> focusSettingsGroups();
-// The passphrase field shows and edits passphrase, which the window keeps for as long as it lives.
-QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, QString &passphrase);
+// The backup passphrase as typed, and typed again for an export. The window keeps both for as long
+// as it lives; they are never written anywhere.
+struct BackupPassphrase {
+    QString typed;
+    QString repeated;
+};
+// The passphrase fields show and edit passphrase.
+QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, BackupPassphrase &passphrase);
 QList<SettingsGroup *> privacySettingsGroups();
 QList<SettingsGroup *> advancedSettingsGroups(const ScreenContext &context);
 

@@ -5,9 +5,9 @@
 
 namespace Quorvel {
 
-QWidget *makeSettingsWindow(const ScreenContext &context)
+QWidget *makeSettingsWindow(const ScreenContext &context, QWidget *transientFor)
 {
-    auto *window = new SettingsRootView(context);
+    auto *window = new SettingsRootView(context, transientFor);
     context.theme.attach(window);
     return window;
 }

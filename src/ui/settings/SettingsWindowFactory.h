@@ -6,7 +6,8 @@ class QWidget;
 
 namespace Quorvel {
 
-// A new settings window, top-level and deleted when closed.
-QWidget *makeSettingsWindow(const ScreenContext &context);
+// A new settings window, deleted when closed. Given the window it is opened from, it is a window of
+// its own that the desktop keeps above that one.
+QWidget *makeSettingsWindow(const ScreenContext &context, QWidget *transientFor = nullptr);
 
 } // namespace Quorvel

@@ -40,11 +40,22 @@ CommandMenu::CommandMenu(AppStore &store, UpdateService &updates, QWidget *paren
             m_store.undo();
     });
 
+    // The keys every Linux desktop program answers to.
+    m_settings = addAction(QStringLiteral("Настройки…"));
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settings->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_settings, &QAction::triggered, this, &CommandMenu::settingsRequested);
+
     addSeparator();
     m_updates = addAction(QStringLiteral("Проверить обновления…"));
     m_updates->setEnabled(updates.isConfigured());
     connect(m_updates, &QAction::triggered, &updates, &UpdateService::checkForUpdates);
     m_modesSeparator = addSeparator();
+    m_quitSeparator = addSeparator();
+    m_quit = addAction(QStringLiteral("Выйти из Quorvel"));
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_quit, &QAction::triggered, this, &CommandMenu::quitRequested);
 
     connect(&m_store, &AppStore::stateChanged, this, &CommandMenu::rebuildModes);
     connect(&m_store, &AppStore::bootstrappedChanged, this, &CommandMenu::followBootstrap);
@@ -61,8 +72,9 @@ void CommandMenu::rebuildModes()
             break;
         if (mode.isArchived)
             continue;
-        QAction *item
-            = addAction(MenuText::literal(QStringLiteral("Переключиться на «") + mode.name + QStringLiteral("»")));
+        auto *item = new QAction(
+            MenuText::literal(QStringLiteral("Переключиться на «") + mode.name + QStringLiteral("»")), this);
+        insertAction(m_quitSeparator, item);
         const QUuid id = mode.id;
         connect(item, &QAction::triggered, this, [this, id] { m_store.switchModeFromBrowserToolbar(id); });
         m_modeActions.append(item);

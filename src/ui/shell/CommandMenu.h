@@ -9,8 +9,8 @@ namespace Quorvel {
 class AppStore;
 class UpdateService;
 
-// The command menu "Quorvel" of the main window's menu bar. Its palette and undo shortcuts work in
-// every window of the application, line edits included.
+// The command menu "Quorvel" of the main window's menu bar. Its shortcuts (palette, undo, settings,
+// quit) work in every window of the application that carries windowActions(), line edits included.
 class CommandMenu : public QMenu {
     Q_OBJECT
 
@@ -21,8 +21,18 @@ public:
 
     QAction *paletteAction() const { return m_palette; }
     QAction *undoAction() const { return m_undo; }
+    QAction *settingsAction() const { return m_settings; }
+    QAction *quitAction() const { return m_quit; }
+    // What another window of the application adds to itself so that the shortcuts work there too.
+    QList<QAction *> windowActions() const { return { m_palette, m_undo, m_settings, m_quit }; }
     QAction *updatesAction() const { return m_updates; }
     const QList<QAction *> &modeActions() const { return m_modeActions; }
+
+signals:
+    // Ctrl+, and the menu item: the application opens or raises the settings window.
+    void settingsRequested();
+    // Ctrl+Q and the menu item: the application quits, as the tray's "Выйти из Quorvel" does.
+    void quitRequested();
 
 private:
     void rebuildModes();
@@ -31,8 +41,11 @@ private:
     AppStore &m_store;
     QAction *m_palette;
     QAction *m_undo;
+    QAction *m_settings;
     QAction *m_updates;
     QAction *m_modesSeparator;
+    QAction *m_quitSeparator;
+    QAction *m_quit;
     QList<QAction *> m_modeActions;
 };
 

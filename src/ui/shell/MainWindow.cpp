@@ -33,14 +33,19 @@ MainWindow::MainWindow(AppStore &store, Preferences &preferences, UpdateService 
     restorePlace();
 }
 
+void presentWindow(QWidget &window)
+{
+    if (window.isMinimized())
+        window.showNormal();
+    else
+        window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 void MainWindow::present()
 {
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
+    presentWindow(*this);
 }
 
 void MainWindow::restorePlace()

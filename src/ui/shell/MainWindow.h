@@ -11,6 +11,9 @@ class MainShellView;
 class Preferences;
 class UpdateService;
 
+// Shows a window of the application in front: restored when minimised, raised and activated.
+void presentWindow(QWidget &window);
+
 // The main window: the shell with the command menu in its menu bar. Closing it only hides it; its
 // place and size are kept in the preferences.
 class MainWindow : public QMainWindow {

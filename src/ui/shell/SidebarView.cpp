@@ -6,6 +6,7 @@
 #include "model/RussianText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
+#include "ui/design/Keycap.h"
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/Theme.h"
@@ -16,12 +17,19 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace Quorvel {
 
 namespace {
+
+IconButton *keycapButton(const QString &keys, const QString &help)
+{
+    auto *button = new IconButton(QString(), help);
+    button->setKeycap(keys);
+    return button;
+}
 
 // Return and Enter press the sidebar's buttons as the space bar does.
 bool clickOnReturn(QAbstractButton *button, QEvent *event)
@@ -33,6 +41,14 @@ bool clickOnReturn(QAbstractButton *button, QEvent *event)
         return false;
     button->click();
     return true;
+}
+
+// The ring of a row that holds the keyboard focus, inside its rounded shape.
+void paintFocusRing(QPainter &painter, const QRectF &bounds, const QuorvelPalette &tokens)
+{
+    painter.setPen(QPen(tokens.textSecondary, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 9));
 }
 
 QFont systemFont(qreal size, QFont::Weight weight, qreal tracking = 0)
@@ -97,8 +113,10 @@ protected:
         const QuorvelPalette &tokens = Theme::paletteFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || hasFocus())
+        if (isDown())
             painter.fillPath(ContinuousShape::roundedRect(rect(), 9), tokens.backgroundTertiary);
+        if (m_focus->shows())
+            paintFocusRing(painter, rect(), tokens);
         SymbolImages::paint(painter, QRectF(14, (height() - 18) / 2.0, 18, 18), QStringLiteral("gearshape"), 13,
             QFont::Medium, tokens.textPrimary);
         painter.setFont(font());
@@ -106,6 +124,9 @@ protected:
         painter.drawText(
             QRectF(14 + 18 + 8, 0, width() - 14 - 18 - 8 - 14, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
+
+private:
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace
@@ -187,13 +208,15 @@ void SidebarItem::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     m_pressStyle->transform(painter, rect());
-    if (m_selected || hasFocus()) {
+    if (m_selected) {
         painter.fillPath(ContinuousShape::roundedRect(rect(), 9), tokens.backgroundTertiary);
     } else if (m_hoverLevel > 0) {
         QColor hover = tokens.backgroundTertiary;
         hover.setAlphaF(hover.alphaF() * std::min<qreal>(m_hoverLevel, 1));
         painter.fillPath(ContinuousShape::roundedRect(rect(), 9), hover);
     }
+    if (m_focus->shows())
+        paintFocusRing(painter, rect(), tokens);
     const QColor ink = m_selected ? tokens.textPrimary : tokens.textSecondary;
     SymbolImages::paint(painter, QRectF(12, 0, 18, height()), symbol(m_item), 14, QFont::Medium, ink);
 
@@ -291,7 +314,7 @@ SidebarView::SidebarView(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_card(new ActiveModeCard)
-    , m_paletteButton(new IconButton(QStringLiteral("command"), QStringLiteral("Открыть палитру команд")))
+    , m_paletteButton(keycapButton(Keycap::paletteKeys(), Keycap::paletteHelp()))
     , m_settingsButton(new SettingsButton)
 {
     setFixedWidth(ShellMetrics::sidebarWidth);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
 #include "ui/shell/Destinations.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,8 @@ namespace Quorvel {
 class AppStore;
 class QuorvelInteractiveButtonStyle;
 
-// One destination row: symbol, title and, on the inbox row only, the inbox count.
+// One destination row: symbol, title and, on the inbox row only, the inbox count. The selected row
+// takes the tertiary fill; the row the keyboard is on gets a ring, so the two never look alike.
 class SidebarItem : public QAbstractButton {
     Q_OBJECT
 
@@ -34,6 +36,7 @@ protected:
 
 private:
     AppDestination m_item;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
     QuorvelInteractiveButtonStyle *m_pressStyle;
     bool m_selected = false;
     bool m_hovered = false;

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Keycap.h"
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelAurora.h"
 #include "ui/design/Theme.h"
@@ -172,8 +173,8 @@ FloatingToolbarView::FloatingToolbarView(
         QStringLiteral("magnifyingglass"), QStringLiteral("Найти режим или вкладку"), QSizeF(34, 36), scale, this);
     m_pinButton
         = new ToolbarIconButton(QStringLiteral("pin"), QStringLiteral("Закрепить панель"), QSizeF(34, 36), scale, this);
-    m_paletteButton = new ToolbarIconButton(
-        QStringLiteral("command"), QStringLiteral("Открыть палитру команд"), QSizeF(36, 36), scale, this);
+    m_paletteButton = new ToolbarIconButton(QString(), Keycap::paletteHelp(), QSizeF(36, 36), scale, this);
+    m_paletteButton->setKeycap(Keycap::paletteKeys());
     m_progress = new ToolbarProgressIndicator(scale, this);
     m_collapseButton = new ToolbarIconButton(
         QStringLiteral("chevron.down"), QStringLiteral("Свернуть панель"), QSizeF(30, 36), scale, this);

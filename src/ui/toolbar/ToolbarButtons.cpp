@@ -2,6 +2,7 @@
 
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Keycap.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
@@ -92,6 +93,12 @@ void ToolbarIconButton::setTiled(bool tiled)
     update();
 }
 
+void ToolbarIconButton::setKeycap(const QString &keys)
+{
+    m_keycap = keys;
+    update();
+}
+
 QSize ToolbarIconButton::sizeHint() const
 {
     return QSize(qRound(m_size.width() * m_scale), qRound(m_size.height() * m_scale));
@@ -114,7 +121,10 @@ void ToolbarIconButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect());
     if (m_tiled)
         painter.fillPath(ContinuousShape::roundedRect(box, 10 * m_scale), withAlpha(palette.backgroundTertiary, 0.72));
-    SymbolImages::paint(painter, box, m_symbol, 13 * m_scale, QFont::DemiBold, palette.textPrimary);
+    if (m_keycap.isEmpty())
+        SymbolImages::paint(painter, box, m_symbol, 13 * m_scale, QFont::DemiBold, palette.textPrimary);
+    else
+        Keycap::paint(painter, box, m_keycap, m_scale, palette.textPrimary);
     paintFocus(painter, *this, box, 9 * m_scale);
 }
 

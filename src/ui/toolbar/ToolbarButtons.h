@@ -24,6 +24,9 @@ public:
 
     void setSymbol(const QString &symbol);
     QString symbol() const { return m_symbol; }
+    // Draws these keys on a key outline in place of the symbol.
+    void setKeycap(const QString &keys);
+    QString keycap() const { return m_keycap; }
     void setHelp(const QString &help);
     // The overflow menu's tile behind the symbol.
     void setTiled(bool tiled);
@@ -37,6 +40,7 @@ protected:
 
 private:
     QString m_symbol;
+    QString m_keycap;
     QSizeF m_size;
     qreal m_scale;
     bool m_tiled = false;

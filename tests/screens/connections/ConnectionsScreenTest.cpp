@@ -70,8 +70,8 @@ TEST(ConnectionsScreen, OnlyTheInstalledBrowserCanBeUsedOrConnected)
 {
     ChromiumOnly screen;
     const QList<BrowserKind> kinds { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge, BrowserKind::chromium,
-        BrowserKind::safari, BrowserKind::firefox };
-    EXPECT_EQ(shown<SurfaceCard>(screen.view.get()).size(), 6 + 1); // and the diagnostics card
+        BrowserKind::firefox };
+    EXPECT_EQ(shown<SurfaceCard>(screen.view.get()).size(), 5 + 1); // and the diagnostics card
     for (const BrowserKind kind : kinds) {
         SCOPED_TRACE(displayName(kind).toStdString());
         QWidget *card = screen.card(kind);
@@ -83,10 +83,24 @@ TEST(ConnectionsScreen, OnlyTheInstalledBrowserCanBeUsedOrConnected)
         const auto use = buttonsTitled(card, useTitle);
         ASSERT_EQ(use.size(), 1);
         EXPECT_EQ(use.front()->isEnabled(), chromium);
-        if (kind == BrowserKind::safari)
-            EXPECT_EQ(pillTitles(card), QStringList { QStringLiteral("Apple Events · после разрешения") });
-        else
-            EXPECT_EQ(pillTitles(card).size(), kind == BrowserKind::chrome ? 3 : 2);
+        EXPECT_EQ(pillTitles(card).size(), kind == BrowserKind::chrome ? 3 : 2);
+    }
+}
+
+// Safari stays in the model and in stored libraries, but Linux has no Safari to list or to follow:
+// not even a library that selected it brings its card back.
+TEST(ConnectionsScreen, SafariIsNeitherListedNorNamed)
+{
+    for (const BrowserKind selected : { BrowserKind::chrome, BrowserKind::safari }) {
+        SCOPED_TRACE(displayName(selected).toStdString());
+        ConnectionsScreen screen;
+        screen.open(selected);
+        EXPECT_EQ(screen.card(BrowserKind::safari), nullptr);
+        EXPECT_NE(screen.card(BrowserKind::firefox), nullptr);
+        EXPECT_TRUE(showsText(
+            screen.view.get(), QStringLiteral("Quorvel автоматически следует за Firefox и браузерами Chromium.")));
+        for (const QString &text : texts(screen.view.get()))
+            EXPECT_FALSE(text.contains(QStringLiteral("Apple Events"))) << text.toStdString();
     }
 }
 
@@ -139,8 +153,8 @@ TEST(ConnectionsScreen, TheExtensionsHelloTurnsPillsAndRowsReady)
     EXPECT_TRUE(chrome.contains(QStringLiteral("Расширение подключено")));
     EXPECT_EQ(buttonsTitled(screen.card(BrowserKind::chrome), QStringLiteral("Подключить…")).size(), 0);
     EXPECT_EQ(pillTitles(screen.diagnostics()),
-        (QStringList { QStringLiteral("Готово"), QStringLiteral("Готово"), QStringLiteral("Готово"),
-            QStringLiteral("Требует внимания") }));
+        (QStringList {
+            QStringLiteral("Готово"), QStringLiteral("Готово"), QStringLiteral("Готово"), QStringLiteral("Готово") }));
     EXPECT_TRUE(showsText(screen.diagnostics(), QStringLiteral("Версия 0.3.0")));
     EXPECT_TRUE(screen.diagnostics()->selfTestButton()->isEnabled());
 }

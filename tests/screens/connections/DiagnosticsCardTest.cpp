@@ -98,39 +98,60 @@ TEST(DiagnosticsCard, SelfTestOutcomesShowUnderTheRows)
     }
 }
 
-// Linux has no scripting permission to ask about: the row says why, and never offers a settings page.
+// Linux has no scripting permission to ask about: the row says why, is ready whenever the
+// extension drives the selected browser, and no button asks for anything.
 TEST(DiagnosticsCard, ThePermissionRowByBrowser)
 {
+    const QString drives = QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение");
+    const QString connect
+        = QStringLiteral("В Linux нет управления сценариями: подключите расширение, чтобы управлять браузером");
     const struct {
         BrowserKind browser;
+        const char *hello; // the browser the extension names; none: not connected
         QString detail;
         bool ready;
     } cases[] = {
-        { BrowserKind::firefox, QStringLiteral("Не требуется для Native Messaging"), true },
-        { BrowserKind::chromium, QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение"),
-            false },
-        { BrowserKind::safari, QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение"),
-            false },
+        { BrowserKind::firefox, nullptr, QStringLiteral("Не требуется для Native Messaging"), true },
+        { BrowserKind::chromium, nullptr, connect, false },
+        { BrowserKind::chromium, "chromium", drives, true },
+        { BrowserKind::chromium, "brave", connect, false },
+        { BrowserKind::brave, "brave", drives, true },
+        { BrowserKind::safari, nullptr, connect, false },
     };
     for (const auto &each : cases) {
-        SCOPED_TRACE(displayName(each.browser).toStdString());
+        SCOPED_TRACE(displayName(each.browser).toStdString() + " / " + (each.hello ? each.hello : "offline"));
         ConnectionsScreen screen;
         screen.open(each.browser);
+        if (each.hello)
+            screen.connectExtension(extensionHello(each.hello, chromeAgent));
         ConnectorDiagnosticsCard *card = screen.diagnostics();
         EXPECT_TRUE(showsText(card, QStringLiteral("Управление сценариями")));
-        EXPECT_TRUE(showsText(card, each.detail));
+        EXPECT_TRUE(showsText(card, each.detail)) << texts(card).join('|').toStdString();
         EXPECT_EQ(pillTitles(card).last(), each.ready ? QStringLiteral("Готово") : QStringLiteral("Требует внимания"));
-        EXPECT_EQ(buttonsTitled(card, QStringLiteral("Запросить разрешение")).size(), 1);
+        EXPECT_TRUE(buttonsTitled(card, QStringLiteral("Запросить разрешение")).isEmpty());
         EXPECT_TRUE(buttonsTitled(screen.view.get(), QStringLiteral("Открыть настройки macOS")).isEmpty());
         const bool safari = each.browser == BrowserKind::safari;
         EXPECT_EQ(card->selfTestButton()->isVisibleTo(card), !safari);
         EXPECT_EQ(showsText(card, QStringLiteral("Safari Automation")), safari);
         EXPECT_EQ(showsText(card, QStringLiteral("Native Host")), !safari);
     }
-    // The selected Safari card's pill reads the same.
+}
+
+// With the extension of the selected Chromium browser connected, the whole chain reads ready and
+// the self-test passes through it.
+TEST(DiagnosticsCard, TheChainOfAConnectedChromiumBrowserIsHealthy)
+{
     ConnectionsScreen screen;
-    screen.open(BrowserKind::safari);
-    EXPECT_EQ(pillTitles(screen.card(BrowserKind::safari)),
-        (QStringList { QStringLiteral("Выбран"),
-            QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение") }));
+    screen.open(BrowserKind::chromium);
+    screen.connectExtension(extensionHello("chromium", chromeAgent));
+    ConnectorDiagnosticsCard *card = screen.diagnostics();
+    EXPECT_EQ(pillTitles(card), QStringList(4, QStringLiteral("Готово")));
+    EXPECT_TRUE(showsText(card, QStringLiteral("Версия 0.4.0 · Chromium")));
+    card->selfTestButton()->click();
+    serve(*screen.host, screen.harness.clock,
+        { { QStringLiteral("connector.selfTest"),
+            Answer::ok({ { "passed", true }, { "stages", QJsonArray { 1, 2, 3, 4 } } }) } },
+        [&] { return !screen.store->isCheckingConnector(); });
+    EXPECT_EQ(card->statusLine()->status(), QStringLiteral("Проверка пройдена · 4 этапа"));
+    EXPECT_EQ(pillTitles(card), QStringList(4, QStringLiteral("Готово")));
 }

@@ -91,7 +91,7 @@ TEST(MemoryScreen, PowerSourceFromTheSupplyFolder)
         screen.view = screen.show(std::make_unique<MemoryView>(*screen.store, screen.power.path()));
         EXPECT_EQ(screen.view->powerTitle(), each.title);
         EXPECT_EQ(screen.view->powerSymbol(), each.symbol);
-        EXPECT_EQ(screen.view->connectorPill()->title(), QStringLiteral("Ожидает Chrome"));
+        EXPECT_EQ(screen.view->connectorPill()->title(), QStringLiteral("Ожидает Google Chrome"));
         // An empty mode: zero figures, the mode's own delay, the header only.
         EXPECT_EQ(screen.view->figures()[0]->valueText()->text(), QStringLiteral("~0 МБ"));
         EXPECT_EQ(screen.view->figures()[1]->valueText()->text(), QStringLiteral("0"));
@@ -147,6 +147,20 @@ TEST(MemoryScreen, AWokenTabReadsRestoredForFiveMinutesByTheStoresClock)
     EXPECT_EQ(drawn.view->rows()[0]->statusPill()->title(), QStringLiteral("Активна"));
 }
 
+// The connector pill names the selected browser, and follows a change of selection.
+TEST(MemoryScreen, TheConnectorPillNamesTheSelectedBrowser)
+{
+    MemoryScreen screen({});
+    EXPECT_EQ(screen.view->connectorPill()->title(), QStringLiteral("Ожидает Google Chrome"));
+    screen.store->selectBrowser(BrowserKind::chromium);
+    EXPECT_EQ(screen.view->connectorPill()->title(), QStringLiteral("Ожидает Chromium"));
+
+    ConnectedStore connected(extensionHello("chromium", chromeAgent), BrowserKind::chromium);
+    ScreenFixture fixture;
+    auto view = fixture.show(std::make_unique<MemoryView>(*connected.store, QString()));
+    EXPECT_EQ(view->connectorPill()->title(), QStringLiteral("Реальный discard Chromium"));
+}
+
 TEST(MemoryScreen, EstimatesNearTheLimitSaturate)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -169,7 +183,7 @@ TEST(MemoryScreen, SleepGoesOnlyToTheSelectedBrowsersExtension)
         ConnectedStore connected(extensionHello(reported, chromeAgent), BrowserKind::chrome, library);
         ScreenFixture fixture;
         auto view = fixture.show(std::make_unique<MemoryView>(*connected.store, QString()));
-        EXPECT_EQ(view->connectorPill()->title(), QStringLiteral("Реальный discard Chrome"));
+        EXPECT_EQ(view->connectorPill()->title(), QStringLiteral("Реальный discard Google Chrome"));
         view->rows()[0]->button()->click();
         const bool matches = QByteArray(reported) == "chrome";
         const std::optional<QJsonObject> request = connected.host->nextRequest(matches ? 10000 : 200);

@@ -1,4 +1,5 @@
 #include "ModesFixture.h"
+#include "RenderedContrast.h"
 
 #include "model/URLNormalizationService.h"
 #include "ui/design/IconButton.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,67 @@ TEST(ModeEditor, ReturnSavesExceptInTheFieldsWithTheirOwnButton)
     EXPECT_EQ(fixture.stored("Work").name, QStringLiteral("Work!"));
     EXPECT_EQ(fixture.stored("Work").tabs.size(), 3);
     EXPECT_EQ(store.toast(), QStringLiteral("Режим «Work!» сохранён"));
+}
+
+// The six colours on the basics card, as painted: each stands 3:1 from the card in either
+// appearance (the darkest one used to vanish on the dark card).
+TEST(ModeEditor, EverySwatchStandsOutFromTheCardInBothAppearances)
+{
+    for (const QString &appearance : { QStringLiteral("Light"), QStringLiteral("Dark") }) {
+        Editor fixture;
+        fixture.harness.preferences.setValue(PreferenceKeys::appearanceMode, appearance);
+        fixture.start(fixture.library({ "Work" }));
+        ModeEditorView &sheet = fixture.open("Work");
+        QCoreApplication::processEvents();
+        const QImage image = sheet.grab().toImage();
+        for (AccentSwatch *swatch : sheet.swatches()) {
+            const QRect circle = rectIn(swatch, &sheet).adjusted(2, 2, -2, -2);
+            EXPECT_GE(edgeContrast(image, circle, besideLeft(image, circle)), 3.0)
+                << qPrintable(appearance) << ' ' << qPrintable(swatch->hex());
+        }
+    }
+}
+
+// After "Добавить вкладку", or Return in the address field, the field has the focus and is in
+// view, although the new row pushed it down; the next address goes straight in.
+TEST(ModeEditor, AddingATabKeepsTheAddressFieldFocusedAndInView)
+{
+    Editor fixture;
+    fixture.start(fixture.library({ "Work" }, 12));
+    ModeEditorView &sheet = fixture.open("Work");
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ModeEditorTabSection *tabs = sheet.tabSection();
+    QLineEdit *field = tabs->addField();
+    auto *scroll = sheet.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const auto inView = [&] {
+        const QRect shown(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+    for (const bool byButton : { true, false }) {
+        SCOPED_TRACE(byButton ? "button" : "Return");
+        // Scrolled to the end, where the field is, as the user would once the sheet is laid out.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            return inView();
+        }));
+        field->setFocus(Qt::MouseFocusReason);
+        const qsizetype before = sheet.model()->draft().tabs.size();
+        const int fieldTop = field->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        QTest::keyClicks(field, QStringLiteral("https://added.example/") + (byButton ? u'b' : u'r'));
+        if (byButton)
+            QTest::mouseClick(tabs->addButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(sheet.model()->draft().tabs.size(), before + 1);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(field->text().isEmpty());
+        // Once the new row is laid out above it, the field is still to be seen.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->mapTo(scroll->widget(), QPoint(0, 0)).y() > fieldTop; }));
+        EXPECT_TRUE(QTest::qWaitFor(inView, 5000));
+    }
 }
 
 TEST(ModeEditor, TypingKeepsFocusCursorAndTextWhileTheStoreChanges)

@@ -32,6 +32,7 @@ int render(const QString &output)
         { "components", Gallery::componentsPage, 1180 },
         { "symbols", Gallery::symbolsPage, 1260 },
         { "logos", Gallery::logosPage, 900 },
+        { "controls", Gallery::controlsPage, 1160 },
     };
     GalleryKit::Saver saver(output, {});
     for (const GalleryKit::Look &look : GalleryKit::looks()) {

@@ -9,6 +9,8 @@ namespace Quorvel::Gallery {
 QWidget *componentsPage();
 QWidget *symbolsPage();
 QWidget *logosPage();
+// Every stock control, on the window and on a card.
+QWidget *controlsPage();
 
 // Presses, hovers and switches whatever the page marked for it, then waits for the motion to end.
 void settle(QWidget *page);

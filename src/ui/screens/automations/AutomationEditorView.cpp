@@ -7,6 +7,7 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/automations/StepSpinBox.h"
+#include "ui/screens/common/SheetKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -220,10 +221,8 @@ void AutomationEditorView::create()
 
 void AutomationEditorView::keyPressEvent(QKeyEvent *event)
 {
-    // Return creates from anywhere in the sheet, as the default button; Escape cancels.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_create->isEnabled())
-            m_create->click();
+    // Return creates, as the default button, unless a push button has the focus; Escape cancels.
+    if (SheetKeys::handleReturn(*this, event, [this] { m_create->click(); })) {
         event->accept();
         return;
     }

@@ -7,7 +7,7 @@ QString notInstalled()
     return QStringLiteral("Не найден в PATH");
 }
 
-QString permission(AutomationPermissionStatus status)
+QString permission(AutomationPermissionStatus status, bool extensionDrives)
 {
     switch (status) {
     case AutomationPermissionStatus::granted:
@@ -17,11 +17,18 @@ QString permission(AutomationPermissionStatus status)
     case AutomationPermissionStatus::notDetermined:
         return QStringLiteral("Разрешение ещё не запрошено");
     case AutomationPermissionStatus::unavailable:
-        return QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение");
+        return extensionDrives
+            ? QStringLiteral("В Linux нет управления сценариями: браузером управляет расширение")
+            : QStringLiteral("В Linux нет управления сценариями: подключите расширение, чтобы управлять браузером");
     case AutomationPermissionStatus::notRequired:
         return QStringLiteral("Не требуется для Native Messaging");
     }
     return {};
+}
+
+bool canBeRequested(AutomationPermissionStatus status)
+{
+    return status == AutomationPermissionStatus::notDetermined || status == AutomationPermissionStatus::denied;
 }
 
 QString permissionRowTitle()

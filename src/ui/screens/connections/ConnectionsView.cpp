@@ -19,20 +19,9 @@
 
 namespace Quorvel {
 
-namespace {
-
-QString safariPillTitle(bool selected, AutomationPermissionStatus status)
-{
-    if (!selected)
-        return QStringLiteral("Apple Events · после разрешения");
-    return ConnectionTexts::permission(status);
-}
-
-} // namespace
-
 ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
     : FeaturePage(QStringLiteral("Подключения браузеров"),
-          QStringLiteral("Quorvel автоматически следует за Safari, Firefox и браузерами Chromium."), parent)
+          QStringLiteral("Quorvel автоматически следует за Firefox и браузерами Chromium."), parent)
     , m_store(store)
     , m_cards(new QVBoxLayout)
     , m_diagnostics(new ConnectorDiagnosticsCard(store))
@@ -60,6 +49,8 @@ void ConnectionsView::redraw()
     discardLayoutItems(m_cards);
     QList<QWidget *> order;
     for (const BrowserConnection &connection : connections) {
+        if (!existsOnLinux(connection.kind))
+            continue;
         QWidget *card = browserCard(connection);
         m_cards->addWidget(card);
         for (QuorvelButton *button : card->findChildren<QuorvelButton *>())
@@ -102,29 +93,20 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
     names->addWidget(versionLine);
     identityRow->addLayout(names, 1);
 
+    // Every browser listed here talks to the application through native messaging.
     auto *statusColumn = new QWidget;
     auto *status = new QVBoxLayout(statusColumn);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(7);
-    if (connection.kind == BrowserKind::safari) {
-        const AutomationPermissionStatus permission = m_store.automationPermissionStatus();
-        const bool granted = isGranted(permission);
-        status->addWidget(new StatusPill(safariPillTitle(connection.isSelected, permission),
-                              granted ? QStringLiteral("checkmark.circle") : QStringLiteral("lock.circle"),
-                              connection.isSelected && granted),
-            0, Qt::AlignRight);
-    } else {
-        status->addWidget(connection.nativeHostConnected
-                ? new StatusPill(QStringLiteral("Нативный хост готов"), QStringLiteral("checkmark.circle"), true)
-                : new StatusPill(
-                      QStringLiteral("Нативный хост не найден"), QStringLiteral("exclamationmark.circle"), false),
-            0, Qt::AlignRight);
-        status->addWidget(connection.extensionConnected
-                ? new StatusPill(QStringLiteral("Расширение подключено"), QStringLiteral("puzzlepiece.extension"), true)
-                : new StatusPill(
-                      QStringLiteral("Расширение не в сети"), QStringLiteral("puzzlepiece.extension"), false),
-            0, Qt::AlignRight);
-    }
+    status->addWidget(connection.nativeHostConnected
+            ? new StatusPill(QStringLiteral("Нативный хост готов"), QStringLiteral("checkmark.circle"), true)
+            : new StatusPill(
+                QStringLiteral("Нативный хост не найден"), QStringLiteral("exclamationmark.circle"), false),
+        0, Qt::AlignRight);
+    status->addWidget(connection.extensionConnected
+            ? new StatusPill(QStringLiteral("Расширение подключено"), QStringLiteral("puzzlepiece.extension"), true)
+            : new StatusPill(QStringLiteral("Расширение не в сети"), QStringLiteral("puzzlepiece.extension"), false),
+        0, Qt::AlignRight);
     row->addTrailingWidget(statusColumn);
 
     auto *use = new QuorvelButton(connection.isSelected ? QStringLiteral("Выбран") : QStringLiteral("Использовать"),
@@ -135,7 +117,7 @@ QWidget *ConnectionsView::browserCard(const BrowserConnection &connection)
     connect(use, &QAbstractButton::clicked, this, [this, kind] { m_store.selectBrowser(kind); });
     row->addTrailingWidget(use);
 
-    if (kind != BrowserKind::safari && connection.isInstalled && !connection.extensionConnected) {
+    if (connection.isInstalled && !connection.extensionConnected) {
         auto *install = new QuorvelButton(QStringLiteral("Подключить…"), QuorvelButton::Kind::primary);
         install->setAccessibleDescription(displayName(kind));
         connect(install, &QAbstractButton::clicked, this, [this, kind] { m_store.installConnector(kind); });

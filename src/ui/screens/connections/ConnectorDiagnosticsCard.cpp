@@ -236,8 +236,10 @@ QList<ConnectorDiagnosticsCard::Row> ConnectorDiagnosticsCard::rows() const
         rows.append({ QStringLiteral("puzzlepiece.extension"), QStringLiteral("Расширение браузера"),
             extensionDetail(bridge), bridge.isExtensionConnected() });
     }
+    // Linux browsers have no scripting channel: whatever drives the browser, the extension does.
+    const bool extensionDrives = bridge.isExtensionConnected() && m_store.connectedExtensionMatchesSelectedBrowser();
     rows.append({ QStringLiteral("lock.shield"), ConnectionTexts::permissionRowTitle(),
-        ConnectionTexts::permission(permission), isGranted(permission) });
+        ConnectionTexts::permission(permission, extensionDrives), isGranted(permission) || extensionDrives });
     return rows;
 }
 
@@ -283,8 +285,8 @@ void ConnectorDiagnosticsCard::redraw()
             m_rows->addWidget(rowWidget(row));
     }
 
-    // Linux has no settings page for this permission: only the request is offered.
-    m_request->setVisible(m_store.automationPermissionStatus() != AutomationPermissionStatus::granted);
+    // Only a permission that can be asked for gets the button; Linux has none, and no settings page.
+    m_request->setVisible(ConnectionTexts::canBeRequested(m_store.automationPermissionStatus()));
     const bool checking = m_store.isCheckingConnector();
     const bool native = m_store.state().selectedBrowser != BrowserKind::safari;
     m_selfTest->setVisible(native);

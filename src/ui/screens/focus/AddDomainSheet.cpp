@@ -3,6 +3,7 @@
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/SheetKeys.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,13 +26,11 @@ AddDomainSheet::AddDomainSheet(const QString &text, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(18);
-    column->addWidget(
-        new TokenLabel(QStringLiteral("Добавить домен"), QuorvelType::sans(22, QFont::Medium),
-            TokenLabel::Colour::primary, this));
+    column->addWidget(new TokenLabel(
+        QStringLiteral("Добавить домен"), QuorvelType::sans(22, QFont::Medium), TokenLabel::Colour::primary, this));
     m_field->setPlaceholderText(QStringLiteral("example.com"));
     m_field->setFont(QuorvelType::sans(14, QFont::Normal));
     m_field->setMinimumHeight(34);
-    m_field->setTextMargins(8, 0, 8, 0);
     column->addWidget(m_field);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -57,12 +56,10 @@ AddDomainSheet::AddDomainSheet(const QString &text, QWidget *parent)
 
 void AddDomainSheet::keyPressEvent(QKeyEvent *event)
 {
-    // "Добавить" is the sheet's default action, wherever the focus is.
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            m_add->click();
-            return;
-        }
+    // "Добавить" is the sheet's default action, unless a push button has the focus.
+    if (SheetKeys::handleReturn(*this, event, [this] { m_add->click(); })) {
+        event->accept();
+        return;
     }
     QDialog::keyPressEvent(event);
 }

@@ -9,7 +9,7 @@ namespace Quorvel {
 class QuorvelButton;
 
 // The focus screen's add-domain sheet: a title, the domain field and "Отмена" / "Добавить".
-// Return anywhere in the sheet adds; Escape and the window's close button only close it. The
+// Return adds (on a focused button it presses that button); Escape and the window's close button only close it. The
 // sheet reports what the user did and keeps no state: the screen owns the typed text.
 class AddDomainSheet : public QDialog {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/SheetKeys.h"
 #include "ui/screens/history/SnapshotTabList.h"
 
 #include <QHBoxLayout>
@@ -94,10 +95,11 @@ void SnapshotRestoreView::confirm()
 
 void SnapshotRestoreView::keyPressEvent(QKeyEvent *event)
 {
-    // Return confirms from anywhere in the sheet while something is chosen; Escape cancels.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_confirm->isEnabled())
-            m_confirm->click();
+    // Return confirms while something is chosen, unless a push button has the focus; Escape cancels.
+    if (SheetKeys::handleReturn(*this, event, [this] {
+            if (m_confirm->isEnabled())
+                m_confirm->click();
+        })) {
         event->accept();
         return;
     }

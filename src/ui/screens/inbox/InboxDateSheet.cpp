@@ -4,6 +4,7 @@
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/SheetKeys.h"
 #include "ui/screens/inbox/InboxLists.h"
 
 #include <QDateTimeEdit>
@@ -43,6 +44,7 @@ InboxDateSheet::InboxDateSheet(const BrowserTab &tab, const QDateTime &initial, 
 
     const QLocale locale = QLocale::system();
     m_edit->setCalendarPopup(true);
+    m_edit->setMinimumHeight(30);
     m_edit->setDisplayFormat(
         locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") + InboxLists::hourMinutePattern(locale));
     m_edit->setMinimumDateTime(now.addSecs(60).toLocalTime());
@@ -76,10 +78,9 @@ QDateTime InboxDateSheet::chosenDate() const
 
 void InboxDateSheet::keyPressEvent(QKeyEvent *event)
 {
-    // Return postpones from anywhere in the sheet, also from the date field.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        postpone();
+    // Return postpones, also from the date field, unless a push button has the focus.
+    if (SheetKeys::handleReturn(*this, event, [this] { postpone(); })) {
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -12,8 +12,8 @@ class QuorvelButton;
 class TokenLabel;
 
 // The sheet that asks when a postponed tab should come back: a date and time no sooner than a
-// minute after the sheet opened. Return postpones, Escape cancels. It keeps its tab and date while
-// the library changes under it.
+// minute after the sheet opened. Return postpones (a focused button answers for itself), Escape
+// cancels. It keeps its tab and date while the library changes under it.
 class InboxDateSheet : public QDialog {
     Q_OBJECT
 

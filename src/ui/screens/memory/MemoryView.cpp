@@ -34,10 +34,16 @@ QString statusSymbol(const BrowserTab &tab)
     return tab.lastRestoredAt ? QStringLiteral("arrow.clockwise.circle") : QStringLiteral("circle.fill");
 }
 
-StatusPill *makeConnectorPill(bool connected)
+// The pill names the browser the user selected, whichever of the family it is.
+QString connectorPillTitle(bool connected, BrowserKind browser)
 {
-    return connected ? new StatusPill(QStringLiteral("Реальный discard Chrome"), QStringLiteral("checkmark.circle"), true)
-                     : new StatusPill(QStringLiteral("Ожидает Chrome"), QStringLiteral("exclamationmark.circle"), false);
+    return (connected ? QStringLiteral("Реальный discard ") : QStringLiteral("Ожидает ")) + displayName(browser);
+}
+
+StatusPill *makeConnectorPill(bool connected, const QString &title)
+{
+    return connected ? new StatusPill(title, QStringLiteral("checkmark.circle"), true)
+                     : new StatusPill(title, QStringLiteral("exclamationmark.circle"), false);
 }
 
 } // namespace
@@ -168,7 +174,7 @@ void MemoryView::redraw()
         m_powerSymbol = symbol;
         auto *glyph = new SymbolGlyph(symbol, 17, &QuorvelPalette::textPrimary);
         if (m_powerGlyph) {
-            m_powerRow->replaceWidget(m_powerGlyph, glyph);
+            delete m_powerRow->replaceWidget(m_powerGlyph, glyph); // the old item is ours to free
             m_powerGlyph->deleteLater();
         } else {
             m_powerRow->insertWidget(0, glyph, 0, Qt::AlignVCenter);
@@ -187,16 +193,16 @@ void MemoryView::redraw()
         break;
     }
     const bool connected = m_store.bridge().isExtensionConnected();
-    if (!m_connectorPill || connected != m_drawnConnected) {
-        StatusPill *pill = makeConnectorPill(connected);
+    const QString connectorTitle = connectorPillTitle(connected, m_store.state().selectedBrowser);
+    if (!m_connectorPill || connectorTitle != m_connectorPill->title()) {
+        StatusPill *pill = makeConnectorPill(connected, connectorTitle);
         if (m_connectorPill) {
-            m_powerRow->replaceWidget(m_connectorPill, pill);
+            delete m_powerRow->replaceWidget(m_connectorPill, pill); // the old item is ours to free
             m_connectorPill->deleteLater();
         } else {
             m_powerRow->addWidget(pill, 0, Qt::AlignVCenter);
         }
         m_connectorPill = pill;
-        m_drawnConnected = connected;
     }
 
     const WorkMode &mode = m_store.activeMode();

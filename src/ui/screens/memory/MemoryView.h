@@ -68,7 +68,6 @@ private:
     QString m_powerSymbol;
     TokenLabel *m_powerTitle;
     StatusPill *m_connectorPill = nullptr;
-    bool m_drawnConnected = false;
     QList<MetricCard *> m_figures;
     QVBoxLayout *m_rows;
     QList<MemoryTabRow *> m_rowWidgets;

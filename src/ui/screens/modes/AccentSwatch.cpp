@@ -1,5 +1,6 @@
 #include "ui/screens/modes/AccentSwatch.h"
 
+#include "ui/design/ColourContrast.h"
 #include "ui/design/QuorvelPalette.h"
 #include "ui/design/Theme.h"
 #include "ui/screens/modes/ModeDraftRules.h"
@@ -33,18 +34,27 @@ void AccentSwatch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QuorvelPalette &tokens = Theme::paletteFor(this);
     const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
-    // A hairline in the outline colour keeps the darkest swatch visible on a dark card.
-    painter.setPen(QPen(tokens.borderPrimary, 1));
-    painter.setBrush(ModeDraftRules::color(m_hex));
+    const QColor colour = ModeDraftRules::color(m_hex);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
     painter.drawEllipse(circle);
+    // A colour too close to the card it sits on (the darkest one on a dark card) keeps its own hue
+    // but gets an edge moved towards the text colour until it stands 3:1 from the card; the others
+    // need none, and the edge vanishes into their fill.
+    const QColor edge = ColourContrast::standingOut(colour, tokens.textPrimary, tokens.backgroundSecondary, 3.0);
+    if (edge != colour) {
+        painter.setPen(QPen(edge, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
     if (m_ringed) {
         // White in every appearance, like the logo tiles, so it reads on each of the six colours.
         painter.setPen(QPen(TileColours::fill(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(4, 4, -4, -4));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.borderStrong, 1.5));
+    if (m_focus->shows()) {
+        painter.setPen(QPen(tokens.textSecondary, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
     }

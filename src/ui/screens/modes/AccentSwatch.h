@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
+
 #include <QAbstractButton>
 
 namespace Quorvel {
 
-// One accent colour as a 22-pixel circle, ringed while it is the mode's colour. Its accessible
-// name says which colour it picks.
+// One accent colour as a 22-pixel circle on the editor's card, ringed while it is the mode's
+// colour. Its accessible name says which colour it picks.
 class AccentSwatch : public QAbstractButton {
     Q_OBJECT
 
@@ -25,6 +27,7 @@ protected:
 private:
     QString m_hex;
     bool m_ringed = false;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace Quorvel

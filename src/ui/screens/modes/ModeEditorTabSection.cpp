@@ -120,7 +120,7 @@ ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *pare
     // Return in these two fields runs their own button and never reaches the sheet's Сохранить.
     m_addField->installEventFilter(this);
     m_groupField->installEventFilter(this);
-    connect(m_addButton, &QAbstractButton::clicked, &m_model, &ModeEditorModel::addTab);
+    connect(m_addButton, &QAbstractButton::clicked, this, &ModeEditorTabSection::addFromField);
     connect(&m_model, &ModeEditorModel::newTabURLChanged, this, [this] {
         if (m_addField->text() != m_model.newTabURL())
             m_addField->setText(m_model.newTabURL());
@@ -140,12 +140,22 @@ bool ModeEditorTabSection::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == m_groupField)
                 m_model.applyGroupToSelection();
-            else if (m_model.canAddTab())
-                m_model.addTab();
+            else
+                addFromField();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ModeEditorTabSection::addFromField()
+{
+    if (!m_model.canAddTab())
+        return;
+    m_model.addTab();
+    // The next address goes straight in, whether the tab came from the button or from Return.
+    m_addField->setFocus(Qt::OtherFocusReason);
+    emit tabAdded();
 }
 
 QList<ModeEditorTabRow *> ModeEditorTabSection::rows() const

@@ -40,11 +40,16 @@ public:
     QLineEdit *addField() const { return m_addField; }
     QuorvelButton *addButton() const { return m_addButton; }
 
+Q_SIGNALS:
+    // A tab came in from the address field (its button or Return); the field has the focus again.
+    void tabAdded();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sync();
+    void addFromField();
 
     ModeEditorModel &m_model;
     TokenLabel *m_count;

@@ -8,6 +8,7 @@
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/screens/common/SheetKeys.h"
 #include "ui/screens/modes/AccentSwatch.h"
 #include "ui/screens/modes/MinuteStepper.h"
 #include "ui/screens/modes/ModeDraftRules.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -147,15 +149,16 @@ ModeEditorView::ModeEditorView(AppStore &store, const WorkMode &mode, QWidget *p
     cards->addWidget(m_tabs);
     cards->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setWidget(column);
-    layout->addWidget(scroll, 1);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setWidget(column);
+    layout->addWidget(m_scroll, 1);
 
     connect(&m_store, &AppStore::stateChanged, this, &ModeEditorView::refreshParents);
+    connect(m_tabs, &ModeEditorTabSection::tabAdded, this, &ModeEditorView::keepAddFieldInView);
     refreshParents();
     refreshFromDraft();
 
@@ -186,9 +189,10 @@ QWidget *ModeEditorView::makeHeader()
     // Return belongs to Сохранить wherever the focus is; the dialog decides, not the button.
     cancel->setAutoDefault(false);
     cancel->setDefault(false);
-    cancel->setMinimumHeight(34);
     m_cancel = cancel;
     m_save = new QuorvelButton(QStringLiteral("Сохранить"), QuorvelButton::Kind::primary);
+    // The two stand side by side: one height.
+    cancel->setMinimumHeight(m_save->sizeHint().height());
     m_save->setFocusPolicy(Qt::StrongFocus);
     row->addWidget(m_cancel);
     row->addWidget(m_save);
@@ -354,6 +358,16 @@ void ModeEditorView::refreshFromDraft()
     m_archiveOnExit->setChecked(draft.memoryPolicy.archiveOnExit);
 }
 
+void ModeEditorView::keepAddFieldInView()
+{
+    // The new row pushes the field down once the column has been laid out again, which happens on
+    // the next turn of the event loop; follow it there.
+    QTimer::singleShot(0, this, [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->ensureWidgetVisible(m_tabs->addField(), 0, 24);
+    });
+}
+
 void ModeEditorView::save()
 {
     m_model->save();
@@ -362,10 +376,10 @@ void ModeEditorView::save()
 
 void ModeEditorView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Fields with a button of their own (adding a tab, applying a group) take Return first.
+    // Return is Сохранить, unless a push button has the focus; fields with a button of their own
+    // (adding a tab, applying a group) take Return before it comes here.
+    if (SheetKeys::handleReturn(*this, event, [this] { save(); })) {
         event->accept();
-        save();
         return;
     }
     QDialog::keyPressEvent(event);

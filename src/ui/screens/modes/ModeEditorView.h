@@ -58,6 +58,7 @@ private:
     QWidget *makeMemoryCard();
     void refreshParents();
     void refreshFromDraft();
+    void keepAddFieldInView();
     void save();
 
     AppStore &m_store;
@@ -78,6 +79,7 @@ private:
     ModeEditorTabSection *m_tabs = nullptr;
     QuorvelButton *m_save = nullptr;
     QAbstractButton *m_cancel = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace Quorvel

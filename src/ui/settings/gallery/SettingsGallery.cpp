@@ -108,12 +108,19 @@ int render(const QString &output)
             saver.grab(window, QStringLiteral("toolbar-end"));
             // The store's answers as the window shows them: a message and an error.
             window->select(SettingsSection::backup);
-            window->column()->findChild<QLineEdit *>()->setText(QStringLiteral("пароль"));
+            const QList<QLineEdit *> passphrase = window->column()->findChildren<QLineEdit *>();
+            for (QLineEdit *field : passphrase)
+                field->setText(QStringLiteral("пароль"));
             GalleryKit::settle();
             store.setICloudSync(true);
             saver.grab(window, QStringLiteral("backup-error"));
             store.dismissLastError();
             store.dismissToast(store.toast());
+            // The export waits for the passphrase typed twice alike.
+            passphrase.last()->setText(QStringLiteral("пароль1"));
+            saver.grab(window, QStringLiteral("backup-mismatch"));
+            for (QLineEdit *field : passphrase)
+                field->clear();
         }
     }
     return saver.exitCode();
