@@ -1,6 +1,8 @@
+#include "AnimationClock.h"
 #include "ConnectedStore.h"
 #include "ScreenFixture.h"
 
+#include "ui/design/Transition.h"
 #include "ui/screens/common/CompactTabRow.h"
 #include "ui/screens/home/HomeAnalytics.h"
 #include "ui/screens/home/HomeConnectorBanner.h"
@@ -351,6 +353,64 @@ TEST(HomeView, ThePageEndsWithItsContent)
     EXPECT_EQ(page->height(), page->heightForWidth(page->width()));
     const QWidget *last = view->recent();
     EXPECT_LT(page->height() - last->mapTo(page, QPoint(0, last->height())).y(), 120);
+}
+
+} // namespace
+
+namespace {
+
+// How far apart two equally sized pictures are, as the mean difference of their channels.
+double distance(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// A switch re-lays the page on a spring of response 0.42 s and damping 0.86: as it starts the page
+// (its hero) still shows the mode left, half-way both, at its end the new one; at 0.2 s the spring is still
+// on its way. Under reduced motion the page only fades, over 0.2 s.
+TEST(HomeView, ASwitchReLaysThePageOnItsSpring)
+{
+    using namespace std::chrono_literals;
+    installFakeBrowser(QStringLiteral("firefox"));
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        PersistedState library = homeLibrary(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
+        ScreenFixture fixture(library, true);
+        fixture.shell.system.set(false, reduced);
+        auto view = fixture.show<HomeView>(QSize(1000, 700));
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        // The hero, where the mode's name changes (the connector banner below has a fade of its own).
+        const QRect hero(view->hero()->mapTo(view->viewport(), QPoint()), view->hero()->size());
+        const auto seen = [&] { return view->viewport()->grab(hero).toImage(); };
+        const QImage left = seen();
+
+        view->modeTiles()[1]->click();
+        ASSERT_TRUE(waitUntil([&] { return fixture.store->state().activeModeID == library.modes[2].id; }));
+        clock.advance(0ms);
+        EXPECT_LT(distance(seen(), left), 0.5) << "the page as it was";
+        clock.advance(reduced ? 100ms : 120ms);
+        const QImage halfWay = seen();
+        clock.advance(reduced ? 100ms : 80ms);
+        const QImage at200 = seen();
+        clock.advance(2000ms);
+        const QImage arrived = seen();
+        EXPECT_GT(distance(arrived, left), 2.0) << "the new mode looks different";
+        EXPECT_GT(distance(halfWay, left), 0.5);
+        EXPECT_GT(distance(halfWay, arrived), 0.5);
+        if (reduced)
+            EXPECT_LT(distance(at200, arrived), 0.05);
+        else
+            EXPECT_GT(distance(at200, arrived), 0.1) << "the spring is still moving";
+        Transition::setEnabled(false);
+    }
 }
 
 } // namespace
