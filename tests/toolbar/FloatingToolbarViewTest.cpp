@@ -1,6 +1,7 @@
 #include "ToolbarFixture.h"
 
 #include "AnimationClock.h"
+#include "PictureDistance.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/Transition.h"
 
@@ -352,19 +353,6 @@ int drawnWidth(const QImage &picture, const QRect &area)
     return right >= left ? right - left + 1 : 0;
 }
 
-// How far apart two equally sized pictures are, as the mean difference of their channels.
-double distance(const QImage &a, const QImage &b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
-        }
-    }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 } // namespace
 
 // When a switch ends the progress indicator shrinks away as the palette button grows in its place,
@@ -435,10 +423,10 @@ TEST(FloatingToolbarView, TheSearchFormComesOnItsSpringAndTheRowTravels)
     const Spring spring { 0.3, 0.88 };
     const int x = qRound(from.x() + (to.x() - from.x()) * spring.position(0.06));
     const QImage halfWay = toolbar.grab().toImage();
-    EXPECT_LT(distance(halfWay.copy(QRect(QPoint(x, to.y()), pin->size())), pinAtRest), 3.0);
-    EXPECT_GT(distance(halfWay.copy(QRect(to, pin->size())), pinAtRest), 6.0) << "not yet in its new place";
+    EXPECT_LT(pictureDistance(halfWay.copy(QRect(QPoint(x, to.y()), pin->size())), pinAtRest), 3.0);
+    EXPECT_GT(pictureDistance(halfWay.copy(QRect(to, pin->size())), pinAtRest), 6.0) << "not yet in its new place";
     clock.advance(1000ms);
-    EXPECT_LT(distance(toolbar.grab(QRect(to, pin->size())).toImage(), pinAtRest), 0.5);
+    EXPECT_LT(pictureDistance(toolbar.grab(QRect(to, pin->size())).toImage(), pinAtRest), 0.5);
     Transition::setEnabled(false);
 }
 

@@ -1,5 +1,6 @@
 #include "AnimationClock.h"
 #include "ConnectedStore.h"
+#include "PictureDistance.h"
 #include "ScreenFixture.h"
 
 #include "ui/design/Transition.h"
@@ -359,19 +360,6 @@ TEST(HomeView, ThePageEndsWithItsContent)
 
 namespace {
 
-// How far apart two equally sized pictures are, as the mean difference of their channels.
-double distance(const QImage &a, const QImage &b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
-        }
-    }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 // A switch re-lays the page on a spring of response 0.42 s and damping 0.86: as it starts the page
 // (its hero) still shows the mode left, half-way both, at its end the new one; at 0.2 s the spring is still
 // on its way. Under reduced motion the page only fades, over 0.2 s.
@@ -395,20 +383,20 @@ TEST(HomeView, ASwitchReLaysThePageOnItsSpring)
         view->modeTiles()[1]->click();
         ASSERT_TRUE(waitUntil([&] { return fixture.store->state().activeModeID == library.modes[2].id; }));
         clock.advance(0ms);
-        EXPECT_LT(distance(seen(), left), 0.5) << "the page as it was";
+        EXPECT_LT(pictureDistance(seen(), left), 0.5) << "the page as it was";
         clock.advance(reduced ? 100ms : 120ms);
         const QImage halfWay = seen();
         clock.advance(reduced ? 100ms : 80ms);
         const QImage at200 = seen();
         clock.advance(2000ms);
         const QImage arrived = seen();
-        EXPECT_GT(distance(arrived, left), 2.0) << "the new mode looks different";
-        EXPECT_GT(distance(halfWay, left), 0.5);
-        EXPECT_GT(distance(halfWay, arrived), 0.5);
+        EXPECT_GT(pictureDistance(arrived, left), 2.0) << "the new mode looks different";
+        EXPECT_GT(pictureDistance(halfWay, left), 0.5);
+        EXPECT_GT(pictureDistance(halfWay, arrived), 0.5);
         if (reduced)
-            EXPECT_LT(distance(at200, arrived), 0.05);
+            EXPECT_LT(pictureDistance(at200, arrived), 0.05);
         else
-            EXPECT_GT(distance(at200, arrived), 0.1) << "the spring is still moving";
+            EXPECT_GT(pictureDistance(at200, arrived), 0.1) << "the spring is still moving";
         Transition::setEnabled(false);
     }
 }

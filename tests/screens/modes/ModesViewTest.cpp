@@ -1,9 +1,12 @@
+#include "AnimationClock.h"
 #include "ModesFixture.h"
+#include "PictureDistance.h"
 
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/screens/common/CompactTabRow.h"
 #include "ui/screens/modes/ModeEditorView.h"
 #include "ui/screens/modes/ModeListRow.h"
@@ -308,3 +311,42 @@ TEST(ModesView, TheEditorOpensFromTheOverviewOverTheWindow)
 }
 
 } // namespace
+
+// Choosing another mode brings its overview on a spring of response 0.38 s and damping 0.86: as
+// it starts the overview still shows the mode left, half-way both, at its end the chosen one; at
+// 0.2 s the spring is still moving. Under reduced motion it only fades, over 0.2 s.
+TEST(ModesView, ASelectionBringsTheOverviewOnItsSpring)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        Library fixture;
+        fixture.system.set(false, reduced);
+        ModesView &view = fixture.show(fixture.library({ "Work", "Reading" }, 3));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window.get()));
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        const QRect overview(view.overview()->mapTo(view.viewport(), QPoint()), view.overview()->size());
+        const auto seen = [&] { return view.viewport()->grab(overview).toImage(); };
+        const QImage left = seen();
+
+        fixture.row("Reading")->click();
+        EXPECT_EQ(view.overview()->nameLabel()->text(), QStringLiteral("Reading")) << "the real card at once";
+        clock.advance(0ms);
+        EXPECT_LT(pictureDistance(seen(), left), 0.5) << "the card as it was";
+        clock.advance(reduced ? 100ms : 110ms);
+        const QImage halfWay = seen();
+        clock.advance(reduced ? 100ms : 90ms);
+        const QImage at200 = seen();
+        clock.advance(2000ms);
+        const QImage arrived = seen();
+        EXPECT_GT(pictureDistance(arrived, left), 0.5);
+        EXPECT_GT(pictureDistance(halfWay, left), 0.1);
+        EXPECT_GT(pictureDistance(halfWay, arrived), 0.1);
+        if (reduced)
+            EXPECT_LT(pictureDistance(at200, arrived), 0.02);
+        else
+            EXPECT_GT(pictureDistance(at200, arrived), 0.02) << "the spring is still moving";
+        Transition::setEnabled(false);
+    }
+}
