@@ -13,6 +13,7 @@
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/QuorvelType.h"
 
 #include <QGraphicsOpacityEffect>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -32,8 +32,8 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int stepMilliseconds = 440;
-constexpr int slideDistance = 48;
+// Step changes run on this spring.
+constexpr Timing stepSpring { 0.44, 0.88 };
 constexpr int contentWidth = 840;
 
 // A horizontal rule one pixel high or wide in the border colour.
@@ -58,7 +58,6 @@ protected:
 // a new step comes in.
 class StepHost : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(qreal slideOffset READ slideOffset WRITE setSlideOffset)
 
 public:
     explicit StepHost(QWidget *parent = nullptr)
@@ -76,13 +75,6 @@ public:
     }
     void clear() { clearLayout(m_column); }
 
-    qreal slideOffset() const { return m_offset; }
-    void setSlideOffset(qreal offset)
-    {
-        m_offset = offset;
-        place();
-    }
-
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
@@ -95,13 +87,11 @@ private:
     void place()
     {
         const int side = std::max(0, (width() - contentWidth - 2 * padding) / 2) + padding;
-        const int offset = int(m_offset);
-        m_column->setContentsMargins(side + offset, 28, side - offset, 28);
+        m_column->setContentsMargins(side, 28, side, 28);
     }
 
     static constexpr int padding = 40;
     QVBoxLayout *m_column;
-    qreal m_offset = 0;
 };
 
 OnboardingView::OnboardingView(const ScreenContext &context, QWidget *parent)
@@ -245,57 +235,26 @@ void OnboardingView::showStep(int step, bool animated)
     m_shownStep = step;
     m_scroll->verticalScrollBar()->setValue(0);
     refresh();
-    if (!animated || !isVisible())
+    if (!animated || !isVisible() || outgoing.isNull() || !Transition::isEnabled())
         return;
 
-    const bool reduce = Theme::reducesMotionFor(this);
-    const int direction = m_wizard->navigationEdge() == OnboardingWizard::Edge::trailing ? 1 : -1;
-    // The old content leaves towards the opposite edge while it fades.
-    auto *old = new QLabel(m_scroll->viewport());
-    old->setPixmap(outgoing);
-    old->setAttribute(Qt::WA_TransparentForMouseEvents);
-    old->setGeometry(m_scroll->viewport()->rect());
-    auto *oldFade = new QGraphicsOpacityEffect(old);
-    old->setGraphicsEffect(oldFade);
-    old->show();
-    auto *fadeOut = new QPropertyAnimation(oldFade, "opacity", old);
-    fadeOut->setDuration(stepMilliseconds / 2);
-    fadeOut->setStartValue(1.0);
-    fadeOut->setEndValue(0.0);
-    connect(fadeOut, &QPropertyAnimation::finished, old, &QObject::deleteLater);
-    fadeOut->start();
-    if (!reduce) {
-        auto *slideOut = new QPropertyAnimation(old, "pos", old);
-        slideOut->setDuration(stepMilliseconds / 2);
-        slideOut->setStartValue(QPoint(0, 0));
-        slideOut->setEndValue(QPoint(-direction * slideDistance, 0));
-        slideOut->start();
-    }
-
-    // The new content fades in, and unless motion is reduced moves in from the navigation edge.
-    auto *fade = new QGraphicsOpacityEffect(m_step);
-    fade->setOpacity(0);
-    m_step->setGraphicsEffect(fade);
-    auto *fadeIn = new QPropertyAnimation(fade, "opacity", m_step);
-    fadeIn->setDuration(stepMilliseconds);
-    fadeIn->setEasingCurve(QEasingCurve::OutCubic);
-    fadeIn->setStartValue(0.0);
-    fadeIn->setEndValue(1.0);
-    QPointer<OnboardingStep> shown = m_step;
-    connect(fadeIn, &QPropertyAnimation::finished, this, [shown] {
-        // The effect renders offscreen: off once the step is opaque.
-        if (shown)
-            shown->setGraphicsEffect(nullptr);
-    });
-    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
-    if (!reduce) {
-        auto *slideIn = new QPropertyAnimation(m_host, "slideOffset", m_step);
-        slideIn->setDuration(stepMilliseconds);
-        slideIn->setEasingCurve(QEasingCurve::OutCubic);
-        slideIn->setStartValue(qreal(direction * slideDistance));
-        slideIn->setEndValue(0.0);
-        slideIn->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    // The real step stands in its place at once; pictures play the change above it: the old
+    // content leaves towards the edge opposite the navigation edge while it fades, the new one
+    // comes in from the navigation edge while it fades in, both on the step spring. Under reduced
+    // motion both only fade.
+    QWidget *viewport = m_scroll->viewport();
+    m_host->layout()->activate();
+    const qreal direction = m_wizard->navigationEdge() == OnboardingWizard::Edge::trailing ? 1 : -1;
+    const QPointF travel(direction * viewport->width(), 0);
+    const qreal ratio = devicePixelRatioF();
+    const QRect under(viewport->mapTo(this, QPoint(0, 0)), viewport->size());
+    QPixmap ground = backdrop().copy(QRect(under.topLeft() * ratio, under.size() * ratio));
+    ground.setDevicePixelRatio(ratio);
+    Transition::play(viewport, viewport->rect(), ground,
+        { Transition::Layer { outgoing, QPoint(0, 0), { -travel, 1, stepSpring }, Transition::Layer::Kind::leaving },
+            Transition::Layer {
+                m_host->grab(), m_host->pos(), { travel, 1, stepSpring }, Transition::Layer::Kind::entering } },
+        m_host);
 }
 
 void OnboardingView::refresh()

@@ -1,3 +1,5 @@
+#include "AnimationClock.h"
+#include "PictureDistance.h"
 #include "WizardScreen.h"
 
 #include "platform/ScriptRunner.h"
@@ -5,6 +7,7 @@
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/onboarding/OnboardingBehaviorStep.h"
 #include "ui/onboarding/OnboardingComponents.h"
 #include "ui/onboarding/OnboardingProfileSteps.h"
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -378,4 +382,48 @@ TEST(OnboardingSteps, ShowingARestoredDraftWritesNothing)
     const OnboardingDraft saved = *OnboardingDraftRepository::create().load();
     EXPECT_EQ(saved.monitorCount, 7);
     EXPECT_EQ(saved.projectCount, 8);
+}
+
+// A step change runs on a spring of response 0.44 s and damping 0.88: as it starts the old step
+// is still shown, then both are on their way (the new one from the trailing edge), and at its end
+// the new step stands alone; at 0.2 s the spring is still moving. The real step is in its place from
+// the start. Under reduced motion the steps only fade, over 0.2 s.
+TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        WizardScreen screen;
+        screen.system.set(false, reduced);
+        screen.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        QWidget *area = screen.view()->contentArea()->viewport();
+        const auto seen = [&] { return area->grab().toImage(); };
+        const QImage left = seen();
+        // The draft of the first round opens the second one step further.
+        const int from = screen.wizard().step();
+        const QWidget *old = screen.view()->currentStep();
+
+        screen.view()->primaryButton()->click();
+        ASSERT_EQ(screen.wizard().step(), from + 1);
+        EXPECT_NE(screen.view()->currentStep(), old) << "the new step is there at once";
+        clock.advance(0ms);
+        EXPECT_LT(pictureDistance(seen(), left), 0.5) << "the old step as it was";
+        clock.advance(100ms);
+        const QImage early = seen();
+        clock.advance(100ms);
+        const QImage at200 = seen();
+        clock.advance(2000ms);
+        const QImage arrived = seen();
+        EXPECT_GT(pictureDistance(arrived, left), 2.0);
+        EXPECT_GT(pictureDistance(early, left), 0.5);
+        EXPECT_GT(pictureDistance(early, arrived), 0.5);
+        if (reduced)
+            EXPECT_LT(pictureDistance(at200, arrived), 0.05);
+        else
+            EXPECT_GT(pictureDistance(at200, arrived), 0.3) << "the spring is still moving";
+        Transition::setEnabled(false);
+    }
 }
