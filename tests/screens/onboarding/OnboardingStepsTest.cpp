@@ -3,6 +3,7 @@
 #include "WizardScreen.h"
 
 #include "platform/ScriptRunner.h"
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SymbolGlyph.h"
@@ -400,8 +401,13 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         AnimationClock clock;
         Transition::setEnabled(true);
         QWidget *area = screen.view()->contentArea()->viewport();
+        QWidget *rail = screen.view()->rail();
+        // The content area and, beside it, the rail, whose marks move on their own spring
+        // (response 0.24 s, damping 1): done by 0.2 s only under reduced motion.
         const auto seen = [&] { return area->grab().toImage(); };
+        const auto marks = [&] { return rail->grab().toImage(); };
         const QImage left = seen();
+        const QImage railBefore = marks();
         // The draft of the first round opens the second one step further.
         const int from = screen.wizard().step();
         const QWidget *old = screen.view()->currentStep();
@@ -411,12 +417,17 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         EXPECT_NE(screen.view()->currentStep(), old) << "the new step is there at once";
         clock.advance(0ms);
         EXPECT_LT(pictureDistance(seen(), left), 0.5) << "the old step as it was";
+        EXPECT_LT(pictureDistance(marks(), railBefore), 0.1) << "the rail as it was";
         clock.advance(100ms);
         const QImage early = seen();
+        const QImage railEarly = marks();
         clock.advance(100ms);
         const QImage at200 = seen();
         clock.advance(2000ms);
         const QImage arrived = seen();
+        const QImage railAfter = marks();
+        EXPECT_GT(pictureDistance(railEarly, railBefore), 0.05);
+        EXPECT_GT(pictureDistance(railEarly, railAfter), 0.05);
         EXPECT_GT(pictureDistance(arrived, left), 2.0);
         EXPECT_GT(pictureDistance(early, left), 0.5);
         EXPECT_GT(pictureDistance(early, arrived), 0.5);
@@ -425,5 +436,46 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         else
             EXPECT_GT(pictureDistance(at200, arrived), 0.3) << "the spring is still moving";
         Transition::setEnabled(false);
+    }
+}
+
+// An answer card's hover fill comes in over 0.14 s on the ease-out curve (0.685 of the way at half
+// time) and a press shrinks it to 0.985 and dims it to 0.88 on a spring of response 0.2 s and damping
+// 0.82. Under reduced motion the hover is there at once and a press only dims.
+TEST(OnboardingSteps, ACardEasesItsHoverAndSpringsItsPress)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        WizardScreen screen;
+        screen.system.set(false, reduced);
+        screen.open();
+        screen.walkTo(1);
+        auto *goals = screen.step<GoalsStep>();
+        ASSERT_TRUE(goals);
+        AnimationClock clock;
+        OnboardingChoiceCard *card = goals->cards()[2].second;
+        const ButtonFeedback &feedback = card->feedback();
+
+        QEvent enter(QEvent::HoverEnter);
+        QCoreApplication::sendEvent(card, &enter);
+        clock.advance(0ms);
+        clock.advance(70ms);
+        EXPECT_NEAR(feedback.hoverLevel(), reduced ? 1.0 : 0.6846, 0.01);
+        clock.advance(70ms);
+        EXPECT_EQ(feedback.hoverLevel(), 1.0);
+
+        emit card->pressed();
+        clock.advance(0ms);
+        clock.advance(100ms);
+        const qreal pressed = reduced ? 1.0 : Spring { 0.2, 0.82 }.position(0.1);
+        EXPECT_NEAR(feedback.scale(), reduced ? 1.0 : 1 - 0.015 * pressed, 0.001);
+        clock.advance(1000ms);
+        EXPECT_NEAR(feedback.scale(), reduced ? 1.0 : 0.985, 1e-9);
+        EXPECT_NEAR(feedback.opacity(), 0.88, 1e-9);
+        emit card->released();
+        clock.advance(0ms);
+        clock.advance(1000ms);
+        EXPECT_EQ(feedback.scale(), 1.0);
     }
 }
