@@ -8,6 +8,7 @@
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
 #include "ui/FileDialogPanelService.h"
+#include "ui/design/Motion.h"
 #include "ui/design/QuorvelAurora.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SymbolGlyph.h"
@@ -21,12 +22,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace Quorvel {
 
@@ -102,7 +105,18 @@ OnboardingView::OnboardingView(const ScreenContext &context, QWidget *parent)
 OnboardingView::OnboardingView(const ScreenContext &context, Services services, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_breath(new QVariantAnimation(this))
 {
+    // One run is a breath in and out: the curve goes up in the first half and back in the second.
+    m_breath->setStartValue(0.0);
+    m_breath->setEndValue(1.0);
+    m_breath->setDuration(16000);
+    m_breath->setLoopCount(-1);
+    connect(m_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        static const QEasingCurve inOut = Motion::cubic(0.42, 0, 0.58, 1);
+        const qreal t = value.toReal();
+        followBreath(inOut.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t));
+    });
     if (!services.capture) {
         m_ownCapture = std::make_unique<ScriptedWindowCapture>();
         services.capture = m_ownCapture.get();
@@ -204,12 +218,19 @@ QSize OnboardingView::minimumSizeHint() const
 void OnboardingView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    breathe();
     if (m_shownStep < 0) {
         m_wizard->appear();
         showStep(m_wizard->step(), false);
         refresh();
     }
     fitIntoScreen();
+}
+
+void OnboardingView::hideEvent(QHideEvent *event)
+{
+    m_breath->stop();
+    QWidget::hideEvent(event);
 }
 
 void OnboardingView::fitIntoScreen()
@@ -247,9 +268,13 @@ void OnboardingView::showStep(int step, bool animated)
     const qreal direction = m_wizard->navigationEdge() == OnboardingWizard::Edge::trailing ? 1 : -1;
     const QPointF travel(direction * viewport->width(), 0);
     const qreal ratio = devicePixelRatioF();
-    const QRect under(viewport->mapTo(this, QPoint(0, 0)), viewport->size());
-    QPixmap ground = backdrop().copy(QRect(under.topLeft() * ratio, under.size() * ratio));
+    QPixmap ground(viewport->size() * ratio);
     ground.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&ground);
+        painter.translate(-QPointF(viewport->mapTo(this, QPoint(0, 0))));
+        m_backdrop.paint(painter, rect(), m_phase, isDark(), Theme::paletteFor(this));
+    }
     Transition::play(viewport, viewport->rect(), ground,
         { Transition::Layer { outgoing, QPoint(0, 0), { -travel, 1, stepSpring }, Transition::Layer::Kind::leaving },
             Transition::Layer {
@@ -338,67 +363,47 @@ void OnboardingView::keyPressEvent(QKeyEvent *event)
 
 bool OnboardingView::event(QEvent *event)
 {
-    if (Theme::isLookChange(event))
+    if (Theme::isLookChange(event)) {
         update();
+        // Reduced motion may have been turned on or off.
+        if (isVisible())
+            breathe();
+    }
     return QWidget::event(event);
 }
 
-// The decorative backdrop: a soft aurora glow up right and a faint mist circle down left, painted
-// once for each size and colour scheme.
-QPixmap OnboardingView::backdrop()
+bool OnboardingView::isDark() const
 {
-    const bool dark = Theme::themeFor(this) && Theme::themeFor(this)->isDark();
-    const qreal ratio = devicePixelRatioF();
-    if (!m_backdrop.isNull() && m_backdrop.size() == size() * ratio && m_backdropDark == dark)
-        return m_backdrop;
-    const QuorvelPalette &tokens = Theme::paletteFor(this);
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(tokens.backgroundPrimary);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-
-    // The glow: the aurora inside an ellipse whose edge fades out over the blur radius.
-    const QRectF glow(centre + QPointF(480 - 380, -315 - 310), QSizeF(760, 620));
-    QImage aurora(glow.size().toSize() * ratio, QImage::Format_ARGB32_Premultiplied);
-    aurora.setDevicePixelRatio(ratio);
-    aurora.fill(Qt::transparent);
-    {
-        QPainter inner(&aurora);
-        QuorvelAuroraGradient::paint(inner, QRectF(QPointF(0, 0), glow.size()), dark ? 0.18 : 0.24);
-        inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QRadialGradient mask(QPointF(glow.width() / 2, glow.height() / 2), glow.width() / 2);
-        mask.setColorAt(0, QColor(0, 0, 0, 255));
-        mask.setColorAt(0.86, QColor(0, 0, 0, 120));
-        mask.setColorAt(1, QColor(0, 0, 0, 0));
-        inner.scale(1, glow.height() / glow.width());
-        inner.fillRect(QRectF(0, 0, glow.width(), glow.width()), mask);
-    }
-    painter.drawImage(glow.topLeft(), aurora);
-
-    QColor mist = QuorvelAuroraToken::mist();
-    mist.setAlphaF(dark ? 0.05 : 0.12);
-    QColor clear = mist;
-    clear.setAlphaF(0);
-    const QPointF mistCentre = centre + QPointF(-520, 350);
-    QRadialGradient circle(mistCentre, 170 + 34);
-    circle.setColorAt(0, mist);
-    circle.setColorAt(0.8, mist);
-    circle.setColorAt(1, clear);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(circle);
-    painter.drawEllipse(mistCentre, 204, 204);
-    painter.end();
-    m_backdrop = QPixmap::fromImage(image);
-    m_backdropDark = dark;
-    return m_backdrop;
+    return Theme::themeFor(this) && Theme::themeFor(this)->isDark();
 }
 
-void OnboardingView::paintEvent(QPaintEvent *)
+void OnboardingView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, backdrop());
+    painter.setClipRegion(event->region());
+    m_backdrop.paint(painter, rect(), m_phase, isDark(), Theme::paletteFor(this));
+}
+
+// The breathing runs while the wizard is shown and motion is not reduced: eased in and out over 8 s
+// towards the breathed-in state, then as long back, for ever.
+void OnboardingView::breathe()
+{
+    if (Theme::reducesMotionFor(this)) {
+        m_breath->stop();
+        followBreath(0);
+        return;
+    }
+    if (m_breath->state() != QAbstractAnimation::Running)
+        m_breath->start();
+}
+
+void OnboardingView::followBreath(qreal phase)
+{
+    m_phase = phase;
+    if (std::abs(phase - m_drawnPhase) * OnboardingBackdrop::travel < 0.5)
+        return;
+    update(OnboardingBackdrop::changed(rect(), m_drawnPhase, phase));
+    m_drawnPhase = phase;
 }
 
 } // namespace Quorvel

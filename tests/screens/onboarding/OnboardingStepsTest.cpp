@@ -479,3 +479,35 @@ TEST(OnboardingSteps, ACardEasesItsHoverAndSpringsItsPress)
         EXPECT_EQ(feedback.scale(), 1.0);
     }
 }
+
+// The backdrop breathes in over 8 s on the ease-in-out curve and out again over the next 8, for
+// ever: half-way in at 4 s, in at 8 s, half-way out at 12 s, at rest at 16 s; the picture changes
+// with it. Under reduced motion it stays at rest.
+TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        WizardScreen screen;
+        screen.system.set(false, reduced);
+        AnimationClock clock;
+        screen.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
+        OnboardingView *view = screen.view();
+        clock.advance(0ms);
+        const QImage rest = view->grab().toImage();
+        EXPECT_EQ(view->backdropPhase(), 0.0);
+        const double expected[] = { 0.5, 1.0, 0.5, 0.0 };
+        for (const double phase : expected) {
+            clock.advance(4000ms);
+            EXPECT_NEAR(view->backdropPhase(), reduced ? 0.0 : phase, 0.01);
+            if (phase == 1.0) {
+                const double moved = pictureDistance(view->grab().toImage(), rest);
+                if (reduced)
+                    EXPECT_EQ(moved, 0.0);
+                else
+                    EXPECT_GT(moved, 0.05);
+            }
+        }
+    }
+}
