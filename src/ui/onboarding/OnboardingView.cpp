@@ -31,12 +31,29 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <optional>
+
 namespace Quorvel {
 
 namespace {
 
 // Step changes run on this spring.
 constexpr Timing stepSpring { 0.44, 0.88 };
+
+// Inside a step, a change of some answers moves the step's content on a spring of its own: the
+// goals, the role, the workspace's structure and starter tabs, and the chosen services.
+std::optional<Timing> answerSpring(const OnboardingDraft &was, const OnboardingDraft &now)
+{
+    if (was.goals != now.goals)
+        return Timing { 0.2, 1.0 };
+    if (was.role != now.role)
+        return Timing { 0.34, 0.88 };
+    if (was.structure != now.structure || was.includeStarterTabs != now.includeStarterTabs)
+        return Timing { 0.26, 1.0 };
+    if (was.selectedServiceIDs != now.selectedServiceIDs)
+        return Timing { 0.34, 0.9 };
+    return std::nullopt;
+}
 constexpr int contentWidth = 840;
 
 // A horizontal rule one pixel high or wide in the border colour.
@@ -254,6 +271,7 @@ void OnboardingView::showStep(int step, bool animated)
     // Shown now rather than when the event loop gets to it, so the step can be used at once.
     m_step->show();
     m_shownStep = step;
+    m_shownAnswers = m_wizard->answers();
     m_scroll->verticalScrollBar()->setValue(0);
     refresh();
     if (!animated || !isVisible() || outgoing.isNull() || !Transition::isEnabled())
@@ -307,8 +325,18 @@ void OnboardingView::refresh()
         m_primary->setEnabled(m_wizard->canContinue() && !m_wizard->isTransitioning());
     }
     m_primary->updateGeometry();
-    if (m_step)
-        m_step->refresh();
+    if (!m_step)
+        return;
+    const std::optional<Timing> spring = answerSpring(m_shownAnswers, m_wizard->answers());
+    m_shownAnswers = m_wizard->answers();
+    const QList<QWidget *> items = m_step->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    // Played over the content area, which keeps its size while the step grows or shrinks.
+    const Transition::Snapshot before = spring && !Theme::reducesMotionFor(this)
+        ? Transition::Snapshot(m_scroll->viewport(), items)
+        : Transition::Snapshot();
+    m_step->refresh();
+    if (!before.isEmpty())
+        Transition::relayout(before, m_step->findChildren<QWidget *>(Qt::FindDirectChildrenOnly), { {}, 1, *spring });
 }
 
 void OnboardingView::pressPrimary()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onboarding/OnboardingRecords.h"
 #include "ui/onboarding/OnboardingBackdrop.h"
 #include "ui/shell/ScreenContext.h"
 
@@ -96,6 +97,8 @@ private:
     qreal m_phase = 0;
     // The phase last drawn: the page repaints only once the drawing has moved half a pixel.
     qreal m_drawnPhase = 0;
+    // The answers the step showed last, to tell which changed.
+    OnboardingDraft m_shownAnswers;
 };
 
 } // namespace Quorvel

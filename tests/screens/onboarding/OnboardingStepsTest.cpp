@@ -511,3 +511,66 @@ TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
         }
     }
 }
+
+// Inside a step, a click on a goal, a role or the toolbar switch changes the step on that answer's
+// spring: as it starts the step looks as before (but for the focus the click gave), when the spring is half-way it is
+// between the two looks, once settled it shows the change. Under reduced motion the change shows at once.
+TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        const char *name;
+        int step;
+        std::function<QWidget *(OnboardingStep *)> target;
+        Spring spring;
+    } cases[] = {
+        { "a goal", 1, [](OnboardingStep *step) { return static_cast<GoalsStep *>(step)->cards()[5].second; },
+            { 0.2, 1.0 } },
+        { "the role", 2,
+            [](OnboardingStep *step) {
+                return static_cast<QWidget *>(static_cast<ProfileStep *>(step)->roleCard(ProfessionalRole::designer));
+            },
+            { 0.34, 0.88 } },
+        { "the toolbar switch", 4, [](OnboardingStep *step) { return static_cast<BehaviorStep *>(step)->toolbarRow(); },
+            { 0.24, 1.0 } },
+    };
+    for (const auto &each : cases) {
+        for (const bool reduced : { false, true }) {
+            SCOPED_TRACE(std::string(each.name) + (reduced ? ", reduced motion" : ", full motion"));
+            WizardScreen screen;
+            screen.system.set(false, reduced);
+            screen.open();
+            screen.walkTo(each.step);
+            ASSERT_EQ(screen.wizard().step(), each.step);
+            QWidget *target = each.target(screen.view()->currentStep());
+            screen.view()->contentArea()->ensureWidgetVisible(target, 0, 120);
+            AnimationClock clock;
+            Transition::setEnabled(true);
+            QWidget *area = screen.view()->contentArea()->viewport();
+            const auto seen = [&] { return area->grab().toImage(); };
+            clock.advance(0ms);
+            const QImage before = seen();
+
+            QTest::mouseClick(target, Qt::LeftButton);
+            clock.advance(0ms);
+            const QImage start = seen();
+            qreal half = 0;
+            while (each.spring.position(half) < 0.5)
+                half += 0.001;
+            clock.advance(std::chrono::milliseconds(qRound(half * 1000)));
+            const QImage middle = seen();
+            clock.advance(2000ms);
+            const QImage after = seen();
+            ASSERT_GT(pictureDistance(after, before), 0.05) << "the click changes the step";
+            if (reduced) {
+                EXPECT_LT(pictureDistance(start, after), 0.01);
+            } else {
+                // The clicked card has taken the focus: nearer the old look than the new one.
+                EXPECT_LT(pictureDistance(start, before), pictureDistance(start, after));
+                EXPECT_GT(pictureDistance(middle, start), 0.02);
+                EXPECT_GT(pictureDistance(middle, after), 0.02);
+            }
+            Transition::setEnabled(false);
+        }
+    }
+}
