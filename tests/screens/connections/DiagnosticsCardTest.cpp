@@ -130,10 +130,10 @@ TEST(DiagnosticsCard, ThePermissionRowByBrowser)
         EXPECT_EQ(pillTitles(card).last(), each.ready ? QStringLiteral("Готово") : QStringLiteral("Требует внимания"));
         EXPECT_TRUE(buttonsTitled(card, QStringLiteral("Запросить разрешение")).isEmpty());
         EXPECT_TRUE(buttonsTitled(screen.view.get(), QStringLiteral("Открыть настройки macOS")).isEmpty());
-        const bool safari = each.browser == BrowserKind::safari;
-        EXPECT_EQ(card->selfTestButton()->isVisibleTo(card), !safari);
-        EXPECT_EQ(showsText(card, QStringLiteral("Safari Automation")), safari);
-        EXPECT_EQ(showsText(card, QStringLiteral("Native Host")), !safari);
+        // Even a library that selected Safari elsewhere gets the connector rows Linux has.
+        EXPECT_TRUE(card->selfTestButton()->isVisibleTo(card));
+        EXPECT_FALSE(showsText(card, QStringLiteral("Safari Automation")));
+        EXPECT_TRUE(showsText(card, QStringLiteral("Native Host")));
     }
 }
 

@@ -225,17 +225,14 @@ QList<ConnectorDiagnosticsCard::Row> ConnectorDiagnosticsCard::rows() const
     QList<Row> rows;
     rows.append({ QStringLiteral("app.badge.checkmark"), QStringLiteral("Приложение Quorvel"),
         QStringLiteral("Протокол ") + QString::number(NativeVersions::protocolVersion), true });
-    if (m_store.state().selectedBrowser == BrowserKind::safari) {
-        rows.append({ QStringLiteral("safari"), QStringLiteral("Safari Automation"),
-            QStringLiteral("Панель, чтение, открытие, активация и безопасное закрытие вкладок"), isGranted(permission) });
-    } else {
-        rows.append({ QStringLiteral("terminal"), QStringLiteral("Native Host"),
-            bridge.hostVersion().isEmpty() ? QStringLiteral("Установите коннектор для локального обмена")
-                                           : QStringLiteral("Версия ") + bridge.hostVersion(),
-            bridge.isHostConnected() });
-        rows.append({ QStringLiteral("puzzlepiece.extension"), QStringLiteral("Расширение браузера"),
-            extensionDetail(bridge), bridge.isExtensionConnected() });
-    }
+    // A library carried over from elsewhere may still select a browser Linux does not have; the rows
+    // describe the connector every Linux browser uses all the same.
+    rows.append({ QStringLiteral("terminal"), QStringLiteral("Native Host"),
+        bridge.hostVersion().isEmpty() ? QStringLiteral("Установите коннектор для локального обмена")
+                                       : QStringLiteral("Версия ") + bridge.hostVersion(),
+        bridge.isHostConnected() });
+    rows.append({ QStringLiteral("puzzlepiece.extension"), QStringLiteral("Расширение браузера"),
+        extensionDetail(bridge), bridge.isExtensionConnected() });
     // Linux browsers have no scripting channel: whatever drives the browser, the extension does.
     const bool extensionDrives = bridge.isExtensionConnected() && m_store.connectedExtensionMatchesSelectedBrowser();
     rows.append({ QStringLiteral("lock.shield"), ConnectionTexts::permissionRowTitle(),
@@ -288,11 +285,9 @@ void ConnectorDiagnosticsCard::redraw()
     // Only a permission that can be asked for gets the button; Linux has none, and no settings page.
     m_request->setVisible(ConnectionTexts::canBeRequested(m_store.automationPermissionStatus()));
     const bool checking = m_store.isCheckingConnector();
-    const bool native = m_store.state().selectedBrowser != BrowserKind::safari;
-    m_selfTest->setVisible(native);
     m_selfTest->setText(checking ? QStringLiteral("Проверяем…") : QStringLiteral("Запустить проверку браузера"));
     m_selfTest->setEnabled(!checking && m_store.bridge().isExtensionConnected());
-    m_busy->setVisible(native && checking);
+    m_busy->setVisible(checking);
     m_status->setStatus(m_store.connectorCheckStatus());
 }
 
