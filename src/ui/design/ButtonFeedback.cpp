@@ -27,9 +27,7 @@ ButtonFeedback::ButtonFeedback(QAbstractButton *button, Timing hover, PressLook 
 
 bool ButtonFeedback::eventFilter(QObject *watched, QEvent *event)
 {
-    // Compared with the parent, not through the guarded pointer: a button being destroyed still
-    // sends events while it is no longer a button.
-    if (watched == parent()) {
+    if (watched == m_button) {
         switch (event->type()) {
         case QEvent::HoverEnter:
         case QEvent::Enter:

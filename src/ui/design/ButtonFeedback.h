@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QWidget>
 
 class QAbstractButton;
 class QPainter;
@@ -65,7 +66,9 @@ protected:
 private:
     void follow(QVariantAnimation *&animation, const Timing &timing, qreal &level, qreal target);
 
-    QPointer<QAbstractButton> m_button;
+    // Held as a widget: a button being destroyed still sends events (a leave) while it is no longer
+    // a button.
+    QPointer<QWidget> m_button;
     Timing m_hover;
     PressLook m_press;
     QVariantAnimation *m_hoverAnimation = nullptr;

@@ -1,6 +1,5 @@
-#include "AnimationClock.h"
 #include "ConnectedStore.h"
-#include "PictureDistance.h"
+#include "MovementFrames.h"
 #include "ScreenFixture.h"
 
 #include "ui/design/Transition.h"
@@ -382,21 +381,7 @@ TEST(HomeView, ASwitchReLaysThePageOnItsSpring)
 
         view->modeTiles()[1]->click();
         ASSERT_TRUE(waitUntil([&] { return fixture.store->state().activeModeID == library.modes[2].id; }));
-        clock.advance(0ms);
-        EXPECT_LT(pictureDistance(seen(), left), 0.5) << "the page as it was";
-        clock.advance(reduced ? 100ms : 120ms);
-        const QImage halfWay = seen();
-        clock.advance(reduced ? 100ms : 80ms);
-        const QImage at200 = seen();
-        clock.advance(2000ms);
-        const QImage arrived = seen();
-        EXPECT_GT(pictureDistance(arrived, left), 2.0) << "the new mode looks different";
-        EXPECT_GT(pictureDistance(halfWay, left), 0.5);
-        EXPECT_GT(pictureDistance(halfWay, arrived), 0.5);
-        if (reduced)
-            EXPECT_LT(pictureDistance(at200, arrived), 0.05);
-        else
-            EXPECT_GT(pictureDistance(at200, arrived), 0.1) << "the spring is still moving";
+        expectSpringOrFade(left, framesOf(clock, seen), reduced);
         Transition::setEnabled(false);
     }
 }

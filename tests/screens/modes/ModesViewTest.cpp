@@ -1,6 +1,5 @@
-#include "AnimationClock.h"
 #include "ModesFixture.h"
-#include "PictureDistance.h"
+#include "MovementFrames.h"
 
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
@@ -332,21 +331,7 @@ TEST(ModesView, ASelectionBringsTheOverviewOnItsSpring)
 
         fixture.row("Reading")->click();
         EXPECT_EQ(view.overview()->nameLabel()->text(), QStringLiteral("Reading")) << "the real card at once";
-        clock.advance(0ms);
-        EXPECT_LT(pictureDistance(seen(), left), 0.5) << "the card as it was";
-        clock.advance(reduced ? 100ms : 110ms);
-        const QImage halfWay = seen();
-        clock.advance(reduced ? 100ms : 90ms);
-        const QImage at200 = seen();
-        clock.advance(2000ms);
-        const QImage arrived = seen();
-        EXPECT_GT(pictureDistance(arrived, left), 0.5);
-        EXPECT_GT(pictureDistance(halfWay, left), 0.1);
-        EXPECT_GT(pictureDistance(halfWay, arrived), 0.1);
-        if (reduced)
-            EXPECT_LT(pictureDistance(at200, arrived), 0.02);
-        else
-            EXPECT_GT(pictureDistance(at200, arrived), 0.02) << "the spring is still moving";
+        expectSpringOrFade(left, framesOf(clock, seen), reduced);
         Transition::setEnabled(false);
     }
 }

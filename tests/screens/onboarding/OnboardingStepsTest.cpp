@@ -1,5 +1,4 @@
-#include "AnimationClock.h"
-#include "PictureDistance.h"
+#include "MovementFrames.h"
 #include "WizardScreen.h"
 
 #include "platform/ScriptRunner.h"
@@ -403,7 +402,7 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         QWidget *area = screen.view()->contentArea()->viewport();
         QWidget *rail = screen.view()->rail();
         // The content area and, beside it, the rail, whose marks move on their own spring
-        // (response 0.24 s, damping 1): done by 0.2 s only under reduced motion.
+        // (response 0.24 s, damping 1).
         const auto seen = [&] { return area->grab().toImage(); };
         const auto marks = [&] { return rail->grab().toImage(); };
         const QImage left = seen();
@@ -415,26 +414,19 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         screen.view()->primaryButton()->click();
         ASSERT_EQ(screen.wizard().step(), from + 1);
         EXPECT_NE(screen.view()->currentStep(), old) << "the new step is there at once";
-        clock.advance(0ms);
-        EXPECT_LT(pictureDistance(seen(), left), 0.5) << "the old step as it was";
-        EXPECT_LT(pictureDistance(marks(), railBefore), 0.1) << "the rail as it was";
-        clock.advance(100ms);
-        const QImage early = seen();
-        const QImage railEarly = marks();
-        clock.advance(100ms);
-        const QImage at200 = seen();
-        clock.advance(2000ms);
-        const QImage arrived = seen();
-        const QImage railAfter = marks();
-        EXPECT_GT(pictureDistance(railEarly, railBefore), 0.05);
-        EXPECT_GT(pictureDistance(railEarly, railAfter), 0.05);
-        EXPECT_GT(pictureDistance(arrived, left), 2.0);
-        EXPECT_GT(pictureDistance(early, left), 0.5);
-        EXPECT_GT(pictureDistance(early, arrived), 0.5);
-        if (reduced)
-            EXPECT_LT(pictureDistance(at200, arrived), 0.05);
-        else
-            EXPECT_GT(pictureDistance(at200, arrived), 0.3) << "the spring is still moving";
+        // The rail is pictured with each frame: as it starts, at 0.1 s, at 0.2 s, settled.
+        QList<QImage> railFrames;
+        expectSpringOrFade(left,
+            framesOf(clock,
+                [&] {
+                    railFrames.append(marks());
+                    return seen();
+                }),
+            reduced);
+        ASSERT_EQ(railFrames.size(), 4);
+        EXPECT_LT(pictureDistance(railFrames[0], railBefore), 0.1) << "the rail as it was";
+        EXPECT_GT(pictureDistance(railFrames[1], railBefore), 0.05);
+        EXPECT_GT(pictureDistance(railFrames[1], railFrames[3]), 0.05);
         Transition::setEnabled(false);
     }
 }
