@@ -428,7 +428,7 @@ void OnboardingView::breathe()
 void OnboardingView::followBreath(qreal phase)
 {
     m_phase = phase;
-    if (std::abs(phase - m_drawnPhase) * OnboardingBackdrop::travel < 0.5)
+    if (std::abs(phase - m_drawnPhase) * OnboardingBackdrop::travel < 2)
         return;
     update(OnboardingBackdrop::changed(rect(), m_drawnPhase, phase));
     m_drawnPhase = phase;

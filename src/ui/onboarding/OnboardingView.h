@@ -95,7 +95,8 @@ private:
     OnboardingBackdrop m_backdrop;
     QVariantAnimation *m_breath;
     qreal m_phase = 0;
-    // The phase last drawn: the page repaints only once the drawing has moved half a pixel.
+    // The phase last drawn: the page repaints only once the drawing has moved two pixels, which
+    // keeps the idle wizard under 3 % of a core (bench_onboarding_backdrop).
     qreal m_drawnPhase = 0;
     // The answers the step showed last, to tell which changed.
     OnboardingDraft m_shownAnswers;
