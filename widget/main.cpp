@@ -25,6 +25,8 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace Quorvel;
 
 namespace {
@@ -99,9 +101,13 @@ int main(int argc, char **argv)
     const WidgetStorage storage(XdgPaths::applicationDataDirectory(), clock);
     const QuorvelWidgetProvider provider(storage, clock);
     // A preview may be moved and resized like the widget, but must not move the widget's own place.
-    QTemporaryDir previewFolder;
+    // Only a preview makes the folder: the widget itself is ended by a signal at logout, which
+    // would leave an empty folder behind in the temporary directory at every session.
+    std::optional<QTemporaryDir> previewFolder;
+    if (preview)
+        previewFolder.emplace();
     WidgetPlacement placement(
-        preview ? previewFolder.filePath(QStringLiteral("QuorvelWidget.conf")) : WidgetPlacement::defaultFilePath());
+        preview ? previewFolder->filePath(QStringLiteral("QuorvelWidget.conf")) : WidgetPlacement::defaultFilePath());
     const std::unique_ptr<DesktopWidgetHints> hints = DesktopWidgetHints::forThisDisplay();
     QuorvelWidgetWindow window(
         { ProcessLauncher::system(), QCoreApplication::applicationDirPath(), placement, *hints });

@@ -257,12 +257,9 @@ public:
     // A stored library replaced here can be brought back with undo() while the application runs.
     bool completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
         const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations);
+    // Ends onboarding with the library as it is: saved unchanged, no mode, rule or window binding
+    // touched.
     bool completeOnboardingKeepingLibrary();
-    // Keeps the library with the review step's edits of its modes and rules: blank names become
-    // "Без названия", the active mode moves to the first mode when its own was removed, removed
-    // modes lose their window bindings, and one undo takes the edits back. Without edits it is the
-    // plain keeping above.
-    bool completeOnboardingKeepingLibrary(const QList<WorkMode> &modes, const QList<AutomationRule> &automations);
 
     // The automation engine: a pass every 15 seconds once the runtime is active.
     static constexpr std::chrono::seconds automationInterval { 15 };

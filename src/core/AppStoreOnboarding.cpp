@@ -99,52 +99,6 @@ bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind sele
     return true;
 }
 
-bool AppStore::completeOnboardingKeepingLibrary(const QList<WorkMode> &modes, const QList<AutomationRule> &automations)
-{
-    if (modes == m_state.modes && automations == m_state.automations)
-        return completeOnboardingKeepingLibrary();
-    if (modes.isEmpty()) {
-        setLastError(QStringLiteral("Добавьте хотя бы один режим."));
-        return false;
-    }
-    const PersistedState previous = m_state;
-    checkpoint();
-    PersistedState edited = m_state;
-    edited.modes = modes;
-    for (WorkMode &mode : edited.modes) {
-        mode.name = mode.name.trimmed();
-        if (mode.name.isEmpty())
-            mode.name = QStringLiteral("Без названия");
-    }
-    edited.automations = automations;
-    const auto holds = [&](const QList<WorkMode> &list, const QUuid &id) {
-        return std::any_of(list.cbegin(), list.cend(), [&](const WorkMode &mode) { return mode.id == id; });
-    };
-    if (!holds(edited.modes, edited.activeModeID))
-        edited.activeModeID = edited.modes.front().id;
-    setState(std::move(edited));
-    try {
-        persistThrowing();
-    } catch (...) {
-        const QString description = describe(std::current_exception());
-        qCWarning(lcStore, "Onboarding not completed: %s", qPrintable(description));
-        setState(previous);
-        m_undoStack.removeLast();
-        setLastError(description);
-        return false;
-    }
-    for (const WorkMode &mode : previous.modes) {
-        if (holds(m_state.modes, mode.id))
-            continue;
-        for (const EnumCase<BrowserKind> &kind : enumCases<BrowserKind>())
-            m_preferences.remove(BrowserWindowSwitcher::rememberedWindowKey(kind.value, mode.id));
-    }
-    m_preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    activateRuntime();
-    setToast(QStringLiteral("Текущая библиотека сохранена"));
-    return true;
-}
-
 bool AppStore::completeOnboardingKeepingLibrary()
 {
     try {

@@ -4,8 +4,10 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Quorvel::LocalInsightsService {
 
@@ -35,6 +37,13 @@ qint64 foldedTabs(const QList<BrowserTab> &tabs)
     return tabs.size() - addresses.size();
 }
 
+// Whether the tab counts as stale once it is old enough: an ordinary web page that is neither core
+// nor global.
+bool mayBeStale(const BrowserTab &tab)
+{
+    return tab.role != TabRole::core && tab.role != TabRole::global && !tab.isProtected();
+}
+
 qint64 saturatingAdd(qint64 total, qint64 value)
 {
     qint64 sum = 0;
@@ -57,10 +66,30 @@ QDateTime staleCutoff(const QDateTime &now)
 
 bool isStale(const BrowserTab &tab, const QDateTime &cutoff)
 {
-    return tab.lastActiveAt < cutoff && tab.role != TabRole::core && tab.role != TabRole::global && !tab.isProtected();
+    return tab.lastActiveAt < cutoff && mayBeStale(tab);
 }
 
-QuorvelLocalInsights analyze(const PersistedState &state, const QDateTime &now)
+const TabFiguresMemo::Figures &TabFiguresMemo::figures(const WorkMode &mode)
+{
+    // Asked already in this analysis (a foreign library may repeat an id), or seen in the last one.
+    if (const auto asked = m_asked.find(mode.id); asked != m_asked.end() && asked->tabs == mode.tabs)
+        return *asked;
+    if (const auto seen = m_seen.constFind(mode.id); seen != m_seen.cend() && seen->tabs == mode.tabs)
+        return *m_asked.insert(mode.id, *seen);
+    Figures figures { mode.tabs, foldedTabs(mode.tabs), {} };
+    for (const BrowserTab &tab : mode.tabs) {
+        if (mayBeStale(tab))
+            figures.staleCandidates.append(tab.lastActiveAt);
+    }
+    return *m_asked.insert(mode.id, std::move(figures));
+}
+
+void TabFiguresMemo::turn()
+{
+    m_seen = std::exchange(m_asked, {});
+}
+
+QuorvelLocalInsights analyze(const PersistedState &state, const QDateTime &now, TabFiguresMemo *memo)
 {
     const QDateTime weekAgo = now.addSecs(-weekSeconds);
     const QDateTime cutoff = staleCutoff(now);
@@ -70,9 +99,17 @@ QuorvelLocalInsights analyze(const PersistedState &state, const QDateTime &now)
         = [&](const BrowserTab &tab) { return tab.role == TabRole::temporary && tab.lastActiveAt < weekAgo; };
     for (const WorkMode &mode : state.modes) {
         // The same page in two modes is each mode's own, so duplicates are counted per mode.
-        insights.duplicateTabs += foldedTabs(mode.tabs);
+        if (memo) {
+            const TabFiguresMemo::Figures &figures = memo->figures(mode);
+            insights.duplicateTabs += figures.folded;
+            insights.staleTabs += std::count_if(figures.staleCandidates.cbegin(), figures.staleCandidates.cend(),
+                [&](const QDateTime &used) { return used < cutoff; });
+        } else {
+            insights.duplicateTabs += foldedTabs(mode.tabs);
+        }
         for (const BrowserTab &tab : mode.tabs) {
-            insights.staleTabs += isStale(tab, cutoff);
+            if (!memo)
+                insights.staleTabs += isStale(tab, cutoff);
             insights.forgottenTemporaryTabs += forgotten(tab);
             if (tab.isSleeping) {
                 ++insights.sleepingTabs;
@@ -105,6 +142,8 @@ QuorvelLocalInsights analyze(const PersistedState &state, const QDateTime &now)
 
     for (const HistoryEvent &event : state.history)
         insights.switchesLastWeek += event.kind == HistoryEventKind::switchMode && event.createdAt >= weekAgo;
+    if (memo)
+        memo->turn();
     return insights;
 }
 

@@ -5,6 +5,7 @@
 #include "model/Records.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 // Counters about the library, computed from the library alone: no browser, file or clock is read.
@@ -25,6 +26,29 @@ QDateTime staleCutoff(const QDateTime &now);
 // sort: an ordinary web page that is neither core nor global.
 bool isStale(const BrowserTab &tab, const QDateTime &cutoff);
 
-QuorvelLocalInsights analyze(const PersistedState &state, const QDateTime &now);
+// What the analysis finds in each mode's tabs that does not depend on the time (what
+// de-duplicating would fold away, which tabs may count as stale once old enough), remembered from
+// one analysis to the next for a caller that analyses the library at every change. A mode whose
+// tab list equals the one seen last time is not read again; a list the change did not touch is
+// still the very list seen, which makes the comparison immediate.
+class TabFiguresMemo {
+public:
+    struct Figures {
+        QList<BrowserTab> tabs;
+        qint64 folded = 0;
+        // When each tab that may count as stale was last used.
+        QList<QDateTime> staleCandidates;
+    };
+
+    const Figures &figures(const WorkMode &mode);
+    // Forgets the modes not asked for since the last turn.
+    void turn();
+
+private:
+    QHash<QUuid, Figures> m_seen;
+    QHash<QUuid, Figures> m_asked;
+};
+
+QuorvelLocalInsights analyze(const PersistedState &state, const QDateTime &now, TabFiguresMemo *memo = nullptr);
 
 } // namespace Quorvel::LocalInsightsService

@@ -79,9 +79,17 @@ OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
     , m_answers(defaultAnswers())
     , m_lastSnapshot(m_answers)
 {
-    // The browser tiles and the keep-existing card follow the store.
-    connect(&m_store, &AppStore::connectionsChanged, this, &OnboardingWizard::changed);
-    connect(&m_store, &AppStore::stateChanged, this, &OnboardingWizard::changed);
+    // The browser tiles, the keep-existing card and the kept library's review follow the store.
+    connect(&m_store, &AppStore::connectionsChanged, this, [this] {
+        if (m_appeared && !m_completed && correctBrowser())
+            announce();
+        else
+            emit changed();
+    });
+    connect(&m_store, &AppStore::stateChanged, this, [this] {
+        if (!followLibrary())
+            emit changed();
+    });
     connect(&m_store, &AppStore::hasPersistedLibraryChanged, this, &OnboardingWizard::changed);
 }
 
@@ -111,6 +119,7 @@ void OnboardingWizard::appear()
         restoreDraft();
     }
     correctBrowser();
+    followLibrary();
     // A draft left on the window path of a browser that cannot be captured, with nothing captured,
     // would lead to a step that cannot be completed.
     if (m_answers.path == OnboardingPath::chooseWindows && m_answers.windowDrafts.isEmpty()
@@ -156,11 +165,31 @@ void OnboardingWizard::restoreDraft()
     m_lastSnapshot = m_answers;
 }
 
-void OnboardingWizard::correctBrowser()
+// The store finds the installed browsers on another thread, so the wizard may be shown before it
+// knows any; the choice is corrected again whenever the list changes, so that a browser that is
+// not installed is never what the library gets.
+bool OnboardingWizard::correctBrowser()
 {
     const QList<BrowserKind> installed = installedBrowsers();
-    if (!installed.isEmpty() && !installed.contains(m_answers.selectedBrowser))
-        m_answers.selectedBrowser = installed.front();
+    if (installed.isEmpty() || installed.contains(m_answers.selectedBrowser))
+        return false;
+    for (const BrowserKind kind : allCases<BrowserKind>()) {
+        if (installed.contains(kind)) {
+            m_answers.selectedBrowser = kind;
+            break;
+        }
+    }
+    return true;
+}
+
+// The review of the keep-existing path shows the library as it will be kept, also when the
+// library changes while the review is open or after its draft was saved.
+bool OnboardingWizard::followLibrary()
+{
+    if (!m_appeared || m_completed || m_answers.path != OnboardingPath::keepExisting || step() != lastStep)
+        return false;
+    preparePreview();
+    return true;
 }
 
 void OnboardingWizard::update(const std::function<void(OnboardingDraft &)> &change)
@@ -353,7 +382,7 @@ OnboardingBuildResult OnboardingWizard::livePreview() const
 void OnboardingWizard::preparePreview()
 {
     if (m_answers.path == OnboardingPath::keepExisting) {
-        m_answers.previewModes = m_store.state().modes;
+        m_answers.previewModes = keptModes();
         m_answers.previewAutomations = m_store.state().automations;
         m_answers.previewAssignments.clear();
     } else {
@@ -386,8 +415,8 @@ OnboardingWizard::FinishOutcome OnboardingWizard::finish(bool replacementConfirm
     emit changed();
     bool accepted = false;
     if (keeping) {
-        // Edits of the kept library's modes and rules on the review step are kept as well.
-        accepted = m_store.completeOnboardingKeepingLibrary(m_answers.previewModes, m_answers.previewAutomations);
+        // The library stays exactly as it is now, with whatever changed in it since the review.
+        accepted = m_store.completeOnboardingKeepingLibrary();
     } else {
         QList<WorkMode> modes = m_answers.previewModes;
         for (WorkMode &mode : modes)

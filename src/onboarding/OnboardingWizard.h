@@ -163,7 +163,9 @@ public:
     void setKeepGlobalTabs(bool keep);
     void setConfirmDistractions(bool confirm);
 
-    // Step 5.
+    // Step 5. On the keep-existing path the review shows the library as it stands and finishing keeps
+    // it untouched, so nothing there can be edited: the edits below are ignored.
+    bool previewIsEditable() const;
     void renamePreviewMode(const QUuid &modeID, const QString &name);
     void removePreviewMode(const QUuid &modeID);
     void movePreviewTab(const QUuid &tabID, const QUuid &targetModeID);
@@ -183,7 +185,9 @@ private:
     void autosave();
     void resetDraft();
     void restoreDraft();
-    void correctBrowser();
+    // Whether an answer changed.
+    bool correctBrowser();
+    bool followLibrary();
     void moveTo(int target, Edge edge);
     OnboardingDraftRepository repository() const;
     bool windowPathIsOpen() const;

@@ -340,8 +340,15 @@ void OnboardingWizard::setConfirmDistractions(bool confirm)
 
 // Step 5.
 
+bool OnboardingWizard::previewIsEditable() const
+{
+    return m_answers.path != OnboardingPath::keepExisting;
+}
+
 void OnboardingWizard::renamePreviewMode(const QUuid &modeID, const QString &name)
 {
+    if (!previewIsEditable())
+        return;
     update([&](OnboardingDraft &answers) {
         for (WorkMode &mode : answers.previewModes) {
             if (mode.id == modeID)
@@ -352,6 +359,8 @@ void OnboardingWizard::renamePreviewMode(const QUuid &modeID, const QString &nam
 
 void OnboardingWizard::removePreviewMode(const QUuid &modeID)
 {
+    if (!previewIsEditable())
+        return;
     update([&](OnboardingDraft &answers) {
         answers.previewModes.removeIf([&](const WorkMode &mode) { return mode.id == modeID; });
         answers.previewAssignments.remove(modeID);
@@ -361,6 +370,8 @@ void OnboardingWizard::removePreviewMode(const QUuid &modeID)
 
 void OnboardingWizard::movePreviewTab(const QUuid &tabID, const QUuid &targetModeID)
 {
+    if (!previewIsEditable())
+        return;
     QList<WorkMode> &modes = m_answers.previewModes;
     qsizetype source = -1;
     qsizetype position = -1;
@@ -401,7 +412,7 @@ void OnboardingWizard::movePreviewTab(const QUuid &tabID, const QUuid &targetMod
 
 void OnboardingWizard::ensurePrimaryTab(qsizetype index)
 {
-    if (index < 0 || index >= m_answers.previewModes.size())
+    if (!previewIsEditable() || index < 0 || index >= m_answers.previewModes.size())
         return;
     QList<BrowserTab> &tabs = m_answers.previewModes[index].tabs;
     if (tabs.isEmpty() || std::any_of(tabs.cbegin(), tabs.cend(), [](const BrowserTab &tab) {

@@ -185,3 +185,52 @@ TEST(LocalInsightsService, TodayIsTheLocalDay)
     EXPECT_EQ(insights.focusedMinutesToday, 20);
     EXPECT_EQ(insights.topModeNameToday, QStringLiteral("Утро"));
 }
+
+// The home screen analyses the library at every change, remembering what each mode's tabs fold
+// to: through a run of changes it reads the same figures as a fresh analysis of each library.
+TEST(LocalInsightsService, TheRememberedFoldsFollowEveryChange)
+{
+    PersistedState library
+        = libraryOf({ makeMode("А",
+                          { makeTab("https://page.example/x", TabRole::session, now),
+                              makeTab("https://page.example/x?utm_source=mail", TabRole::session, now),
+                              makeTab("chrome://settings/", TabRole::session, now),
+                              makeTab("https://core.example/", TabRole::core, now) }),
+            makeMode("Б", { makeTab("https://other.example/", TabRole::session, now) }) });
+    const std::function<void(PersistedState &)> changes[] = {
+        [](PersistedState &) {},
+        // A third copy of the page, then the first one's address changes.
+        [](PersistedState &state) {
+            state.modes[0].tabs.append(makeTab("https://PAGE.example/x", TabRole::session, now));
+        },
+        [](PersistedState &state) { state.modes[0].tabs[0].url = QStringLiteral("https://new.example/"); },
+        // The other mode gets a duplicate; a mode comes whose id another mode had before.
+        [](PersistedState &state) { state.modes[1].tabs.append(state.modes[1].tabs[0]); },
+        [](PersistedState &state) {
+            WorkMode same = state.modes[1];
+            same.tabs.clear();
+            state.modes.removeAt(1);
+            state.modes.append(same);
+        },
+        // An equal list that is not the same list, and a mode that leaves and comes back.
+        [](PersistedState &state) {
+            state.modes[0].tabs = QList<BrowserTab>(state.modes[0].tabs.cbegin(), state.modes[0].tabs.cend());
+        },
+        [](PersistedState &state) { state.modes.removeFirst(); },
+        [library](PersistedState &state) { state.modes.prepend(library.modes[0]); },
+    };
+    LocalInsightsService::TabFiguresMemo memo;
+    int step = 0;
+    for (const auto &change : changes) {
+        SCOPED_TRACE(step++);
+        change(library);
+        const QuorvelLocalInsights remembered = LocalInsightsService::analyze(library, now, &memo);
+        const QuorvelLocalInsights fresh = LocalInsightsService::analyze(library, now);
+        EXPECT_EQ(remembered.duplicateTabs, fresh.duplicateTabs);
+        EXPECT_EQ(remembered.staleTabs, fresh.staleTabs);
+        // Time passes with no change: tabs turn stale as they would in a fresh analysis.
+        const QDateTime later = now.addDays(45);
+        EXPECT_EQ(LocalInsightsService::analyze(library, later, &memo).staleTabs,
+            LocalInsightsService::analyze(library, later).staleTabs);
+    }
+}

@@ -1,6 +1,7 @@
 #include "QStringPrinter.h"
 #include "WizardFixture.h"
 
+#include "connectors/BrowserWindowSwitcher.h"
 #include "onboarding/OnboardingCatalog.h"
 #include "platform/AtomicFile.h"
 #include "storage/CustomIconStore.h"
@@ -204,6 +205,33 @@ TEST(OnboardingWizard, TheBrowserIsCorrectedToAnInstalledOne)
     fixture.harness.installed = { BrowserKind::safari, BrowserKind::firefox };
     fixture.store = fixture.harness.bootstrapped();
     EXPECT_EQ(fixture.make()->installedBrowsers(), QList<BrowserKind> { BrowserKind::firefox });
+}
+
+// The wizard is shown before the store has found the browsers (it looks for them on another
+// thread): the first list that arrives still corrects the default, and the library gets the
+// browser that is installed.
+TEST(OnboardingWizard, TheBrowserIsCorrectedWhenTheBrowsersAreFoundAfterTheWizardIsShown)
+{
+    WizardFixture fixture;
+    fixture.harness.installed = { BrowserKind::firefox, BrowserKind::chromium };
+    fixture.store = fixture.harness.make();
+    fixture.store->bootstrap();
+    auto wizard = fixture.make();
+    ASSERT_TRUE(wizard->installedBrowsers().isEmpty()) << "the store answered before the wizard was shown";
+    EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::chrome);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRefreshingConnections(); }));
+    EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::chromium);
+    EXPECT_EQ(fixture.storedDraft()->selectedBrowser, BrowserKind::chromium);
+
+    // A browser the user picked that is installed stays picked when the list comes again.
+    wizard->setSelectedBrowser(BrowserKind::firefox);
+    fixture.store->refreshConnections();
+    ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRefreshingConnections(); }));
+    EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::firefox);
+
+    walk(fixture, *wizard, 5);
+    ASSERT_EQ(wizard->finish(), Wizard::FinishOutcome::completed);
+    EXPECT_EQ(readStateFile().selectedBrowser, BrowserKind::firefox);
 }
 
 TEST(OnboardingWizard, FooterHintAndContinue)
@@ -579,16 +607,64 @@ TEST(OnboardingWizard, ReplacingAStoredLibraryAsksFirst)
     EXPECT_NE(readStateFile().modes[0].id, library.modes[0].id);
     fixture.store->undo();
     EXPECT_EQ(readStateFile().modes[0].id, library.modes[0].id);
+}
 
-    // Keeping the library asks nothing.
-    WizardFixture keeping(library);
-    auto kept = keeping.make();
-    const QList<WorkMode> before = keeping.store->state().modes;
-    kept->setPath(OnboardingPath::keepExisting);
-    kept->advance(0);
-    keeping.settle();
-    kept->advance(4);
-    keeping.settle();
-    EXPECT_EQ(kept->finish(), Wizard::FinishOutcome::completed);
-    EXPECT_EQ(readStateFile().modes, before);
+// Keeping the library changes no mode, rule or window binding: the review shows the active modes
+// read-only, and what changes in the library meanwhile is kept as well.
+TEST(OnboardingWizard, KeepingTheLibraryChangesNoModeOrRule)
+{
+    PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
+    WorkMode archived = library.modes[1];
+    archived.id = QUuid::createUuid();
+    archived.name = QStringLiteral("Архив");
+    archived.isArchived = true;
+    archived.tabs.append(webTab(QStringLiteral("Старое"), QStringLiteral("https://old.example/")));
+    library.modes.append(archived);
+    AutomationRule rule;
+    rule.id = QUuid::createUuid();
+    rule.title = QStringLiteral("Правило");
+    rule.trigger = AutomationTrigger::domain;
+    rule.targetModeID = library.modes[0].id;
+    rule.domain = QStringLiteral("example.com");
+    library.automations.append(rule);
+    WizardFixture fixture(library);
+    const QString binding = BrowserWindowSwitcher::rememberedWindowKey(BrowserKind::chrome, library.modes[0].id);
+    fixture.harness.preferences.setText(binding, QStringLiteral("7"));
+    auto wizard = fixture.make();
+    wizard->setPath(OnboardingPath::keepExisting);
+    walk(fixture, *wizard, 5);
+
+    // Only the modes that are not archived are reviewed and counted.
+    const QList<WorkMode> active { fixture.store->state().modes[0], fixture.store->state().modes[1] };
+    EXPECT_EQ(wizard->answers().previewModes, active);
+    EXPECT_EQ(wizard->answers().previewAutomations, fixture.store->state().automations);
+    EXPECT_FALSE(wizard->previewIsEditable());
+
+    // The review's edits (the × of a mode, a rename, a dropped tab) have nothing to apply.
+    const OnboardingDraft reviewed = wizard->answers();
+    wizard->removePreviewMode(active[0].id);
+    wizard->renamePreviewMode(active[1].id, QStringLiteral("Другое"));
+    wizard->movePreviewTab(active[0].tabs[0].id, active[1].id);
+    EXPECT_EQ(wizard->answers(), reviewed);
+
+    // A mode added after the review was built is shown there, and finishing keeps it.
+    fixture.store->addMode();
+    ASSERT_EQ(fixture.store->state().modes.size(), 4);
+    EXPECT_EQ(wizard->answers().previewModes.size(), 3);
+    const PersistedState before = fixture.store->state();
+    const PersistedState beforeOnDisk = readStateFile();
+    ASSERT_EQ(beforeOnDisk.modes.size(), 4);
+
+    EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::completed) << "keeping asks nothing";
+    EXPECT_EQ(fixture.store->state().modes, before.modes);
+    EXPECT_EQ(fixture.store->state().automations, before.automations);
+    EXPECT_EQ(fixture.store->state().activeModeID, before.activeModeID);
+    const PersistedState onDisk = readStateFile();
+    EXPECT_EQ(onDisk.modes, beforeOnDisk.modes);
+    EXPECT_EQ(onDisk.automations, beforeOnDisk.automations);
+    EXPECT_EQ(onDisk.activeModeID, beforeOnDisk.activeModeID);
+    EXPECT_EQ(onDisk.history, beforeOnDisk.history);
+    EXPECT_EQ(fixture.harness.preferences.textValue(binding), QStringLiteral("7"));
+    EXPECT_EQ(fixture.harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
+    EXPECT_EQ(fixture.store->toast(), QStringLiteral("Текущая библиотека сохранена"));
 }

@@ -25,8 +25,9 @@ bool xdotool(const QStringList &arguments)
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
-// Waits for presses to arrive through the event loop.
-QList<int> pressesWithin(QSignalSpy &spy, int milliseconds = 2000)
+// Waits for presses to arrive through the event loop: up to the bound for the first, which a
+// loaded machine may take long to deliver, then briefly for any that follow it.
+QList<int> pressesWithin(QSignalSpy &spy, int milliseconds = 30000)
 {
     const QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired() && spy.isEmpty())

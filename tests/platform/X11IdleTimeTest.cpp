@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -26,9 +27,13 @@ TEST(X11IdleTime, CountsFromTheLastInputInSeconds)
     EXPECT_GE(before, 0.35);
     EXPECT_LT(before, 60.0);
 
+    QElapsedTimer sinceBefore;
+    sinceBefore.start();
+    // The server counts the movement once it has read it, which may be after xdotool has left.
+    // Without it the count would have gone on from before; with it, it started again.
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), { "mousemove", "40", "40" }), 0);
-    const double after = idle.idleSeconds();
-    EXPECT_LT(after, before);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return idle.idleSeconds() + 0.25 < before + double(sinceBefore.elapsed()) / 1000; }, 30000));
 }
 
 TEST(X11IdleTime, ReadsZeroInAWaylandSessionAndWithoutADisplay)

@@ -70,11 +70,8 @@ public:
                 QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"), QString::number(pid) })
             .has_value();
     }
-    bool activate()
-    {
-        return tool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), idText() })
-            .has_value();
-    }
+    // Waits for the window manager's own answer: xdotool's --sync may return before it.
+    bool activate() { return activateWindow(m_id); }
 
     // The client area (xwininfo) grown by the window manager's frame (_NET_FRAME_EXTENTS).
     QRect expectedFrame() const
@@ -154,19 +151,24 @@ TEST(X11WindowSystem, FollowsTheFrontBrowserWindowAndItsActivation)
     // openbox draws a title bar: the frame is more than the client area.
     EXPECT_GT(front->frame.height(), 600);
 
-    // Another program's window in front: the change is announced and that window is active.
+    // Another program's window in front: the change is announced and that window is active. The
+    // window manager may announce no active window on its way there: the first announcement is
+    // not the last.
     QSignalSpy changed(&windows, &WindowSystem::activeWindowChanged);
     FakeBrowserWindow editor(QStringLiteral("editor"), QRect(50, 50, 500, 400));
     ASSERT_TRUE(editor.activate());
-    ASSERT_TRUE(changed.wait(5000));
-    EXPECT_EQ(windows.activeWindow()->id, editor.id());
+    const auto activeIs = [&](std::uint32_t id) {
+        const std::optional<ClientWindow> active = windows.activeWindow();
+        return active && active->id == id;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, 30000));
+    EXPECT_TRUE(activeIs(editor.id()));
     // The browser is still the front window of its own program.
     EXPECT_EQ(windows.frontWindowOf(*active, QSize(420, 300))->id, browser.id());
 
     // Activating the browser again hands it the keyboard.
     windows.activate(browser.id());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return windows.activeWindow() && windows.activeWindow()->id == browser.id(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeIs(browser.id()); }, 30000));
 }
 
 TEST(X11WindowSystem, AWindowWithoutAProcessIDIsKnownByItsClass)
@@ -211,14 +213,14 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
             const std::optional<ClientWindow> active = windows.activeWindow();
             return active && active->isFullscreen && active->frame == QRect(0, 0, 1280, 800);
         },
-        10000));
+        30000));
 
     // Pointer movements are reported while watched, and the pointer is where it was moved.
     windows.setPointerWatched(true);
     QSignalSpy moved(&windows, &WindowSystem::pointerMoved);
     ASSERT_TRUE(
         tool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("400") }));
-    ASSERT_TRUE(moved.wait(10000));
+    ASSERT_TRUE(moved.wait(30000));
     EXPECT_EQ(windows.pointer(), (PointerState { QPoint(300, 400), false }));
 
     EXPECT_FALSE(windows.hasCompositor());
@@ -226,7 +228,7 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
     compositor.start(QStringLiteral("xcompmgr"), {});
     if (!compositor.waitForStarted(5000))
         GTEST_SKIP() << "xcompmgr is missing (scripts/setup.sh installs it)";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.hasCompositor(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.hasCompositor(); }, 30000));
     compositor.kill();
     compositor.waitForFinished(3000);
 }

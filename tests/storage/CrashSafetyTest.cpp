@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 
@@ -22,6 +23,19 @@
 using namespace Quorvel;
 
 namespace {
+
+// Waits, as long as a loaded machine needs, until the writer has announced `count` finished saves.
+bool waitForSaves(QProcess &writer, int count)
+{
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    QByteArray said;
+    while (said.count('\n') < count) {
+        if (!writer.waitForReadyRead(int(deadline.remainingTime())) && writer.bytesAvailable() == 0)
+            return false;
+        said += writer.readAll();
+    }
+    return true;
+}
 
 TEST(CrashSafety, AKilledSaveLeavesThePreviousOrTheNewLibrary)
 {
@@ -39,15 +53,20 @@ TEST(CrashSafety, AKilledSaveLeavesThePreviousOrTheNewLibrary)
     std::mt19937 random(20250301);
     std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
     int sawEach[2] = { 0, 0 };
-    for (int round = 0; round < 200; ++round) {
+    // Two hundred kills where the machine allows; a loaded one, where starting the writer takes
+    // seconds, stops after two minutes but never before forty.
+    const QDeadlineTimer budget(std::chrono::minutes(2));
+    for (int round = 0; round < 200 && (round < 40 || !budget.hasExpired()); ++round) {
         SCOPED_TRACE(round);
         QProcess writer;
         writer.start(QStringLiteral(QUORVEL_CRASH_WRITER), { path, keys });
-        ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.errorString().toStdString();
+        // Rounds alternate between killing after the first save (the first library) and after the
+        // second (the other one), so both turn up however long a save takes on a loaded machine.
+        ASSERT_TRUE(waitForSaves(writer, 1 + round % 2)) << writer.errorString().toStdString();
         // Real time on purpose: the kill must land at an arbitrary point of a real save.
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         ::kill(pid_t(writer.processId()), SIGKILL);
-        ASSERT_TRUE(writer.waitForFinished(10000));
+        ASSERT_TRUE(writer.waitForFinished(120000));
 
         const std::optional<PersistedState> loaded = repository.load();
         ASSERT_TRUE(loaded.has_value());

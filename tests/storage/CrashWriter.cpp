@@ -1,5 +1,5 @@
-// Test helper: saves the two crash libraries in turn, forever, until it is killed. Announces on
-// standard output once the first save is done.
+// Test helper: saves the two crash libraries in turn, forever, until it is killed. Announces each
+// finished save on standard output.
 
 #include "CrashLibrary.h"
 
@@ -25,9 +25,7 @@ int main(int argc, char **argv)
     const Quorvel::PersistedState libraries[] = { QuorvelTest::crashLibrary(0), QuorvelTest::crashLibrary(1) };
     for (int generation = 0;; ++generation) {
         repository.save(libraries[generation % 2]);
-        if (generation == 0) {
-            std::fputs("saving\n", stdout);
-            std::fflush(stdout);
-        }
+        std::fputs("saved\n", stdout);
+        std::fflush(stdout);
     }
 }

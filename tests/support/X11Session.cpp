@@ -4,12 +4,18 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <algorithm>
+
 #include <optional>
 
 namespace QuorvelTest {
 
 namespace {
-constexpr int startTimeoutMs = 15000;
+// Generous: on a loaded machine the server and the window manager take their time to come up.
+constexpr int startTimeoutMs = 60000;
 
 void stop(QProcess &process)
 {
@@ -21,7 +27,50 @@ void stop(QProcess &process)
         process.waitForFinished(3000);
     }
 }
+bool listsClient(xcb_ewmh_connection_t &ewmh, xcb_window_t window)
+{
+    xcb_ewmh_get_windows_reply_t clients {};
+    if (!xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, 0), &clients, nullptr))
+        return false;
+    const bool listed = std::find(clients.windows, clients.windows + clients.windows_len, window)
+        != clients.windows + clients.windows_len;
+    xcb_ewmh_get_windows_reply_wipe(&clients);
+    return listed;
+}
+
 } // namespace
+
+bool waitForWindowManager(const QByteArray &display, int timeoutMs)
+{
+    xcb_connection_t *connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    xcb_ewmh_connection_t ewmh {};
+    bool managed = false;
+    if (!xcb_connection_has_error(connection)
+        && xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr)) {
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!managed && !deadline.hasExpired()) {
+            const xcb_window_t probe = xcb_generate_id(connection);
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+            xcb_map_window(connection, probe);
+            xcb_flush(connection);
+            const QDeadlineTimer patience(std::min<qint64>(2000, deadline.remainingTime()));
+            while (!(managed = listsClient(ewmh, probe)) && !patience.hasExpired())
+                QThread::msleep(20);
+            xcb_destroy_window(connection, probe);
+            xcb_flush(connection);
+            if (managed) {
+                // Gone again before the test's own windows come.
+                while (listsClient(ewmh, probe) && !deadline.hasExpired())
+                    QThread::msleep(20);
+            }
+        }
+        xcb_ewmh_connection_wipe(&ewmh);
+    }
+    xcb_disconnect(connection);
+    return managed;
+}
 
 std::unique_ptr<X11Session> X11Session::start(WindowManager windowManager)
 {
@@ -55,13 +104,17 @@ std::unique_ptr<X11Session> X11Session::start(WindowManager windowManager)
     session->m_windowManager.setProcessEnvironment(session->environment());
     session->m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     session->m_windowManager.setStandardErrorFile(QProcess::nullDevice());
-    session->m_windowManager.start();
-    while (!deadline.hasExpired()) {
-        const std::optional<QString> check = session->run(
-            QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
-        if (check && check->contains(QLatin1String("window id #")))
+    // Now and then the window manager dies while it starts on a loaded machine, after it has
+    // announced itself: it is started again until one manages a first window.
+    const QByteArray display = session->m_display.toLocal8Bit();
+    for (int attempt = 1; attempt <= 3 && !deadline.hasExpired(); ++attempt) {
+        stop(session->m_windowManager);
+        session->m_windowManager.start();
+        const qint64 share
+            = attempt == 3 ? deadline.remainingTime() : std::min<qint64>(20000, deadline.remainingTime());
+        if (waitForWindowManager(display, int(share)))
             return session;
-        QThread::msleep(50);
+        qWarning("openbox on %s manages no window after attempt %d", display.constData(), attempt);
     }
     return nullptr;
 }

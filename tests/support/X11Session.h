@@ -8,9 +8,15 @@
 
 namespace QuorvelTest {
 
+// Waits until the window manager of display (DISPLAY when empty) takes charge of new windows. It
+// announces itself before it does, and a window mapped in between may never be framed or shown: a
+// probe window is mapped (a fresh one each time it goes unmanaged for a while) until the window
+// manager lists it among its clients, and is then destroyed.
+bool waitForWindowManager(const QByteArray &display = {}, int timeoutMs = 60000);
+
 // A private X11 desktop for one test: Xvfb on a display number of its own choosing and openbox as
 // the EWMH window manager. Ready once the window manager has announced itself on the root window
-// (_NET_SUPPORTING_WM_CHECK). Both are stopped when the session ends.
+// (_NET_SUPPORTING_WM_CHECK) and manages a first window. Both are stopped when the session ends.
 class X11Session {
 public:
     enum class WindowManager {

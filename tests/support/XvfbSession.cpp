@@ -34,6 +34,61 @@ XvfbSession::~XvfbSession()
         qputenv("DISPLAY", m_previousDisplay);
 }
 
+namespace {
+
+// A connection of its own to DISPLAY, with the EWMH atoms.
+struct EwmhConnection {
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_ewmh_connection_t ewmh {};
+    bool ready = false;
+
+    EwmhConnection()
+    {
+        if (!xcb_connection_has_error(connection))
+            ready = xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr);
+    }
+    ~EwmhConnection()
+    {
+        if (ready)
+            xcb_ewmh_connection_wipe(&ewmh);
+        xcb_disconnect(connection);
+    }
+    EwmhConnection(const EwmhConnection &) = delete;
+    EwmhConnection &operator=(const EwmhConnection &) = delete;
+
+    xcb_window_t active()
+    {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (!xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, 0), &window, nullptr))
+            return XCB_WINDOW_NONE;
+        return window;
+    }
+};
+
+} // namespace
+
+bool activateWindow(std::uint32_t window, int timeoutMs)
+{
+    EwmhConnection x;
+    if (!x.ready || window == XCB_WINDOW_NONE)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer again(0);
+    while (!deadline.hasExpired()) {
+        if (x.active() == window)
+            return true;
+        if (again.hasExpired()) {
+            // As a pager asks: the window manager does not weigh it against the user's last input.
+            xcb_ewmh_request_change_active_window(
+                &x.ewmh, 0, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
+            xcb_flush(x.connection);
+            again.setRemainingTime(500);
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 struct TestWindow::Connection {
     xcb_connection_t *connection = nullptr;
     xcb_ewmh_connection_t ewmh {};
@@ -78,21 +133,7 @@ TestWindow::~TestWindow()
 
 bool TestWindow::activate()
 {
-    if (!m_connection->ewmhReady)
-        return false;
-    xcb_ewmh_connection_t *ewmh = &m_connection->ewmh;
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        xcb_ewmh_request_change_active_window(
-            ewmh, 0, m_window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
-        xcb_flush(m_connection->connection);
-        QThread::msleep(30);
-        xcb_window_t active = XCB_WINDOW_NONE;
-        if (xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, 0), &active, nullptr)
-            && active == m_window)
-            return true;
-    }
-    return false;
+    return m_connection->ewmhReady && activateWindow(m_window);
 }
 
 } // namespace QuorvelTest

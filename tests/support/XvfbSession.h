@@ -34,6 +34,12 @@ private:
     bool m_ready = false;
 };
 
+// Asks the window manager to make window the active one and waits until the root window says it
+// is: a request that returns says nothing about when the window manager gets to it, and on its way
+// it may announce no active window at all. The request is repeated while waiting, since a window
+// manager drops one for a window it does not manage yet. False after timeoutMs.
+bool activateWindow(std::uint32_t window, int timeoutMs = 30000);
+
 // A top-level window of a made-up program, with the WM_CLASS it is given, mapped and then made
 // the active window through the window manager.
 class TestWindow {
@@ -46,6 +52,7 @@ public:
 
     // Asks the window manager to activate the window and waits until the root window says so.
     bool activate();
+    std::uint32_t id() const { return m_window; }
 
 private:
     struct Connection;

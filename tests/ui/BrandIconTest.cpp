@@ -12,13 +12,15 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Quorvel;
 
@@ -129,8 +131,6 @@ TEST(BrandIcons, CustomIconsRefusePipesAndHugeFilesAndFollowReplacements)
 
     const QString pipe = folder.filePath(QStringLiteral("icon.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_TRUE(cache.image(pipe).isNull());
     EXPECT_FALSE(CustomIconFile::read(pipe).has_value());
     // A view whose custom icon is a pipe paints its fallback and returns.
@@ -138,7 +138,14 @@ TEST(BrandIcons, CustomIconsRefusePipesAndHugeFilesAndFollowReplacements)
     BrandIconView view({ std::nullopt, QStringLiteral("globe"), 16, 24, true, pipe }, fixture.window.get());
     view.resize(24, 24);
     rendered(&view);
-    EXPECT_LT(timer.elapsed(), 2000);
+    // Nobody is left waiting on the pipe for a writer: a writer that does not wait finds no reader
+    // (and would free one that hung in open, so a fault fails here rather than hangs).
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    const int openError = errno;
+    EXPECT_EQ(writer, -1);
+    EXPECT_EQ(openError, ENXIO);
+    if (writer >= 0)
+        ::close(writer);
 
     // A real image padded past the bound is refused, though it would decode.
     const QString huge = folder.filePath(QStringLiteral("huge.png"));

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Quorvel;
 
@@ -51,6 +54,19 @@ int darkestGrey(const QImage &image, const QRect &area)
 void press(QWidget *widget)
 {
     QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// Waits until every animation of the widget has come to rest: on a loaded machine that takes longer
+// than the animation's own duration.
+bool settled(QWidget *widget)
+{
+    return QTest::qWaitFor(
+        [widget] {
+            const QList<QAbstractAnimation *> animations = widget->findChildren<QAbstractAnimation *>();
+            return std::all_of(animations.cbegin(), animations.cend(),
+                [](const QAbstractAnimation *each) { return each->state() == QAbstractAnimation::Stopped; });
+        },
+        60000);
 }
 
 // The palette buttons' keycap keeps its outline and label whole inside the button at every toolbar
@@ -112,7 +128,8 @@ TEST(Components, PressedButtonsTakeTheTertiaryFillAndKeepTheirLabelColour)
 
     press(primary);
     press(quiet);
-    QTest::qWait(250);
+    ASSERT_TRUE(settled(primary));
+    ASSERT_TRUE(settled(quiet));
     const QImage pressedPrimary = paintedOver(primary, ground);
     EXPECT_TRUE(near(pressedPrimary.pixelColor(fill), dimmed(tokens.backgroundTertiary, ground)));
     // The label stays in textInverse: nothing on the button is dark but the ground at its shrunken edge.
@@ -139,7 +156,7 @@ TEST(Components, IconButtonHoversAndUnderReduceMotionOnlyDims)
 
     QHoverEvent enter(QEvent::HoverEnter, QPointF(18, 18), QPointF(18, 18), QPointF(-1, -1));
     QApplication::sendEvent(button, &enter);
-    QTest::qWait(250);
+    ASSERT_TRUE(settled(button));
     EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(edge), tokens.backgroundTertiary));
 
     // Reduce motion: hover leaves at once, a press dims without shrinking.
@@ -157,7 +174,7 @@ TEST(Components, IconButtonHoversAndUnderReduceMotionOnlyDims)
     fixture.system.set(false, false);
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     press(button);
-    QTest::qWait(400);
+    ASSERT_TRUE(settled(button));
     EXPECT_NEAR(button->feedback().scale(), ButtonFeedback::interactive.scale, 0.002);
 }
 
@@ -316,7 +333,7 @@ TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)
     EXPECT_TRUE(near(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(track), tokens.backgroundTertiary));
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle->isChecked());
-    QTest::qWait(250);
+    ASSERT_TRUE(settled(toggle));
     EXPECT_TRUE(near(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(track), tokens.backgroundInverse));
     toggle->setChecked(false);
     EXPECT_TRUE(near(paintedOver(toggle, tokens.backgroundPrimary).pixelColor(track), tokens.backgroundTertiary));

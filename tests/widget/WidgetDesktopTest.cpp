@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/XdgPaths.h"
 
+#include "QStringPrinter.h"
 #include "TestEnvironment.h"
 #include "X11Session.h"
 
@@ -26,7 +27,9 @@ using QuorvelTest::X11Session;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+// The default bound leaves room for a loaded machine, where the program under ASan takes long to
+// start and to draw.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -60,8 +63,12 @@ protected:
     {
         if (widget.state() != QProcess::NotRunning) {
             widget.kill();
-            widget.waitForFinished(5000);
+            widget.waitForFinished(60000);
         }
+        // The widget is ended by a signal at logout too: it must leave nothing in the temporary
+        // directory that nobody would remove.
+        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
     }
 
     QString widgetPath() const { return programs.filePath(QStringLiteral("QuorvelWidgetExtension")); }
@@ -74,6 +81,7 @@ protected:
     QProcessEnvironment widgetEnvironment() const
     {
         QProcessEnvironment environment = session->environment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
         environment.insert(QStringLiteral("LSAN_OPTIONS"),
             QStringLiteral("suppressions=") + QuorvelTest::sourceFile(QStringLiteral("lsan.supp"))
                 + QStringLiteral(":print_suppressions=0"));
@@ -135,6 +143,7 @@ protected:
 
     std::unique_ptr<X11Session> session;
     QTemporaryDir programs;
+    QTemporaryDir temporary; // the widget's TMPDIR
     QProcess widget;
 };
 
@@ -178,17 +187,19 @@ TEST_F(WidgetDesktopTest, SitsOnTheDesktopAndATapOpensTheApplication)
     QThread::msleep(300);
     EXPECT_EQ(calls(), QStringLiteral("quorvel://continue\n"));
 
-    // A drag moves the window and opens nothing.
+    // A drag moves the window and opens nothing. Past the drag distance the window manager takes
+    // the move over; the pointer's steps before it has done so move nothing, so the pointer goes on
+    // step by step until the window has followed it.
     const QRect before = geometry(window);
-    // Step by step, with time for a loaded machine to hand each step to the window manager.
     ASSERT_TRUE(xdotool({ "mousemove", "--window", window, "40", "40", "mousedown", "1" }));
-    QThread::msleep(300);
     ASSERT_TRUE(xdotool({ "mousemove_relative", "--", "15", "0" }));
-    QThread::msleep(500);
-    ASSERT_TRUE(xdotool({ "mousemove_relative", "--", "60", "40" }));
-    QThread::msleep(500);
+    bool moved = false;
+    for (int step = 0; step < 100 && !moved; ++step) {
+        ASSERT_TRUE(xdotool({ "mousemove_relative", "--", "2", "1" }));
+        moved = waitFor([&] { return geometry(window).topLeft() != before.topLeft(); }, 500);
+    }
     ASSERT_TRUE(xdotool({ "mouseup", "1" }));
-    ASSERT_TRUE(waitFor([&] { return geometry(window).topLeft() != before.topLeft(); }));
+    ASSERT_TRUE(moved);
     QThread::msleep(300);
     EXPECT_EQ(calls(), QStringLiteral("quorvel://continue\n"));
 
@@ -259,11 +270,12 @@ TEST_F(WidgetDesktopTest, ANewSummaryIsDrawnAtOnce)
 
     WidgetSummaryPublisher::publish(
         libraryWithActiveMode(QStringLiteral("Разработка"), 9), Clock::system().now(), directory);
-    // Drawn within a second when the machine is idle; the bound here leaves room for a loaded one.
+    // Drawn within a second when the machine is idle; the bound leaves room for a loaded one and is
+    // still far below the quarter of an hour after which the timeline would be read anyway.
     EXPECT_TRUE(waitFor(
         [&] {
             const std::optional<QString> now = grab(window);
             return now && now != before;
         },
-        5000));
+        30000));
 }

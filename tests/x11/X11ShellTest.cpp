@@ -2,6 +2,7 @@
 // shows its menu. Started by tests/support/x11-session.sh.
 
 #include "StoreHarness.h"
+#include "X11Session.h"
 
 #include "core/UpdateService.h"
 #include "ui/shell/CommandMenu.h"
@@ -24,6 +25,7 @@ using namespace QuorvelTest;
 TEST(X11Shell, ThePaletteAndUndoShortcutsWorkFromAFocusedLineEdit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(waitForWindowManager());
     StoreHarness harness;
     harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
     auto store = harness.bootstrapped();
@@ -41,23 +43,24 @@ TEST(X11Shell, ThePaletteAndUndoShortcutsWorkFromAFocusedLineEdit)
     field->setFocus();
     field->setCursorPosition(0);
 
-    // Real key presses through the X server, as a user makes them.
+    // Real key presses through the X server, as a user makes them; each is waited for by what it
+    // does, however long a loaded machine takes to deliver it.
     const auto press = [](const char *keys) {
-        QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QString::fromLatin1(keys) });
-        QTest::qWait(200);
+        return QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QString::fromLatin1(keys) }) == 0;
     };
-    press("ctrl+k");
-    EXPECT_TRUE(store->isCommandPalettePresented());
+    ASSERT_TRUE(press("ctrl+k"));
+    EXPECT_TRUE(waitUntil([&] { return store->isCommandPalettePresented(); }, 30000));
     EXPECT_EQ(field->text(), QStringLiteral("текст до конца строки")) << "the line edit did not take the key";
 
-    press("ctrl+alt+z");
-    EXPECT_EQ(store->toast(), QStringLiteral("Нечего отменять"));
+    ASSERT_TRUE(press("ctrl+alt+z"));
+    EXPECT_TRUE(waitUntil([&] { return store->toast() == QStringLiteral("Нечего отменять"); }, 30000))
+        << store->toast().toStdString();
     qApp->removeEventFilter(&guard);
 }
 
 TEST(X11Shell, TheTrayShowsItsMenuOnALeftClick)
 {
-    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000)) << "trayer runs";
+    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000)) << "trayer runs";
     StoreHarness harness;
     auto store = harness.bootstrapped();
     MenuBarContent content(*store, harness.preferences, {});
@@ -65,6 +68,6 @@ TEST(X11Shell, TheTrayShowsItsMenuOnALeftClick)
     EXPECT_TRUE(tray.icon()->isVisible());
     EXPECT_EQ(tray.icon()->toolTip(), QStringLiteral("Quorvel — ") + store->activeMode().name.toHtmlEscaped());
     emit tray.icon()->activated(QSystemTrayIcon::Trigger);
-    EXPECT_TRUE(waitUntil([&] { return content.menu()->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return content.menu()->isVisible(); }, 30000));
     content.menu()->hide();
 }

@@ -28,6 +28,14 @@ StatusPill::StatusPill(const QString &title, const QString &systemImage, bool po
     setPositive(positive);
 }
 
+void StatusPill::setSystemImage(const QString &systemImage)
+{
+    if (systemImage == m_systemImage)
+        return;
+    m_systemImage = systemImage;
+    update();
+}
+
 QSizeF StatusPill::leadingSize() const
 {
     return symbolSize();

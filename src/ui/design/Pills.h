@@ -13,6 +13,8 @@ class StatusPill : public Pill {
 public:
     StatusPill(const QString &title, const QString &systemImage, bool positive, QWidget *parent = nullptr);
     void setPositive(bool positive) { setFill(positive ? Fill::positive : Fill::neutral); }
+    QString systemImage() const { return m_systemImage; }
+    void setSystemImage(const QString &systemImage);
 
 protected:
     QSizeF leadingSize() const override;

@@ -307,7 +307,8 @@ void OnboardingLineEdit::show(const QString &text)
 
 void OnboardingLineEdit::paintEvent(QPaintEvent *event)
 {
-    {
+    // A read-only field is shown as plain text, with nothing that invites typing.
+    if (!isReadOnly()) {
         const QuorvelPalette &tokens = Theme::paletteFor(this);
         QPainter painter(this);
         // The edge is what shows an empty field: the controls' edge colour, 3:1 on any background.

@@ -104,7 +104,8 @@ private:
     QuorvelSwitch *m_switch;
 };
 
-// A plain one-line field on the wizard's rounded fill; shows a value without reporting it.
+// A plain one-line field on the wizard's rounded fill; shows a value without reporting it. Read-only,
+// it is drawn as plain text.
 class OnboardingLineEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -22,24 +22,32 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace Quorvel {
 
 namespace {
 
-// A tab as a capsule: logo, title, grip. Dragging it carries the tab's identifier as text.
+// A tab as a capsule: logo, title and, where the tab can be moved, a grip. Dragging it carries the
+// tab's identifier as text. Tab reaches it from the keyboard, so that a row wider than its card can
+// be read to the end.
 class TabChip : public QWidget {
 public:
     // While a chip is being dragged the chips stay alive: the drop rebuilds the rows under it.
     static inline bool dragging = false;
 
-    TabChip(const BrowserTab &tab, QWidget *parent)
+    TabChip(const BrowserTab &tab, bool draggable, QWidget *parent)
         : QWidget(parent)
         , m_tabID(tab.id)
+        , m_draggable(draggable)
     {
         setFixedHeight(30);
-        setCursor(Qt::OpenHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(draggable ? Qt::OpenHandCursor : Qt::ArrowCursor);
         setAccessibleName(tab.title);
         setToolTip(tab.url.toHtmlEscaped());
         auto *row = new QHBoxLayout(this);
@@ -56,7 +64,8 @@ public:
             = new TokenLabel(tab.title, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::primary, this);
         title->setTextFormat(Qt::PlainText);
         row->addWidget(title);
-        row->addSpacing(16);
+        if (draggable)
+            row->addSpacing(16);
     }
     const QUuid &tabID() const { return m_tabID; }
 
@@ -66,12 +75,25 @@ protected:
         const QuorvelPalette &tokens = Theme::paletteFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath capsule = ContinuousShape::capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        const bool ring = hasFocus();
+        const qreal inset = ring ? 1 : 0.5;
+        const QPainterPath capsule = ContinuousShape::capsule(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
         painter.fillPath(capsule, tokens.backgroundPrimary);
-        painter.setPen(QPen(tokens.borderPrimary, 1));
+        painter.setPen(QPen(ring ? tokens.borderStrong : tokens.borderPrimary, ring ? 2 : 1));
         painter.drawPath(capsule);
-        SymbolImages::paint(painter, QRectF(width() - 18, (height() - 11) / 2.0, 11, 11),
-            QStringLiteral("line.3.horizontal"), 9, QFont::Normal, tokens.textTertiary);
+        if (m_draggable)
+            SymbolImages::paint(painter, QRectF(width() - 18, (height() - 11) / 2.0, 11, 11),
+                QStringLiteral("line.3.horizontal"), 9, QFont::Normal, tokens.textTertiary);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -80,7 +102,7 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        if (!(event->buttons() & Qt::LeftButton)
+        if (!m_draggable || !(event->buttons() & Qt::LeftButton)
             || (event->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
             return;
         auto *drag = new QDrag(this);
@@ -96,6 +118,7 @@ protected:
 
 private:
     QUuid m_tabID;
+    bool m_draggable;
     QPoint m_pressedAt;
 };
 
@@ -177,7 +200,34 @@ ReviewModeCard::ReviewModeCard(OnboardingWizard &wizard, const QUuid &modeID, QW
     m_chipRow->setSpacing(7);
     m_chipArea->setWidget(strip);
     strip->setAutoFillBackground(false);
+    // The scroll bar stays hidden: the ordinary wheel moves the row sideways instead.
+    m_chipArea->viewport()->installEventFilter(this);
     column->addWidget(m_chipArea);
+}
+
+bool ReviewModeCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched->parent() == m_chipArea->widget()) {
+        m_chipArea->ensureWidgetVisible(static_cast<QWidget *>(watched), 12, 0);
+    } else if (event->type() == QEvent::Wheel && watched == m_chipArea->viewport()) {
+        // A wheel that turns up and down scrolls the row while it can move that way; at either end
+        // the page under the card scrolls as usual.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint angle = wheel->angleDelta();
+        if (std::abs(angle.y()) > std::abs(angle.x())) {
+            QScrollBar *bar = m_chipArea->horizontalScrollBar();
+            const int before = bar->value();
+            QWheelEvent sideways(wheel->position(), wheel->globalPosition(), QPoint(wheel->pixelDelta().y(), 0),
+                QPoint(angle.y(), 0), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                wheel->source());
+            QCoreApplication::sendEvent(bar, &sideways);
+            if (bar->value() != before) {
+                wheel->accept();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<QWidget *> ReviewModeCard::chips() const
@@ -190,14 +240,25 @@ QList<QWidget *> ReviewModeCard::chips() const
     return found;
 }
 
-void ReviewModeCard::show(const WorkMode &mode, bool removable)
+void ReviewModeCard::show(const WorkMode &mode, bool removable, bool editable)
 {
     findChild<SymbolTile *>(QStringLiteral("symbol"))->setSymbol(mode.symbol);
+    if (editable != m_editable) {
+        m_editable = editable;
+        // A name that cannot be changed reads as plain text, in line with the detail under it.
+        m_name->setReadOnly(!editable);
+        m_name->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+        // The line edit keeps 2 pixels of its own before the text.
+        m_name->setTextMargins(editable ? 12 : -2, 0, editable ? 12 : 0, 0);
+        m_name->setCursor(editable ? Qt::IBeamCursor : Qt::ArrowCursor);
+        setAcceptDrops(editable);
+        m_shownTabs.clear(); // the chips show a grip only where they can be moved
+    }
     m_name->show(mode.name);
     m_detail->setText(RussianText::tabs(mode.tabs.size()) + QStringLiteral(" · ") + title(mode.strategy)
         + QStringLiteral(" · сон через ") + QString::number(mode.memoryPolicy.sleepAfterMinutes)
         + QStringLiteral(" мин"));
-    m_remove->setVisible(removable);
+    m_remove->setVisible(editable && removable);
     QList<QUuid> tabs;
     for (const BrowserTab &tab : mode.tabs)
         tabs.append(tab.id);
@@ -218,8 +279,16 @@ void ReviewModeCard::show(const WorkMode &mode, bool removable)
             delete item;
         }
         m_shownTabs = tabs;
-        for (const BrowserTab &tab : mode.tabs)
-            m_chipRow->addWidget(new TabChip(tab, m_chipArea->widget()));
+        // Added late, the chips would come last in the window's tab order: they follow the card's
+        // own controls instead.
+        QWidget *previous = m_remove;
+        for (const BrowserTab &tab : mode.tabs) {
+            auto *chip = new TabChip(tab, editable, m_chipArea->widget());
+            chip->installEventFilter(this);
+            m_chipRow->addWidget(chip);
+            setTabOrder(previous, chip);
+            previous = chip;
+        }
         m_chipRow->addStretch(1);
     }
     m_chipArea->setVisible(!mode.tabs.isEmpty());
@@ -234,13 +303,13 @@ void ReviewModeCard::paintEvent(QPaintEvent *)
 
 void ReviewModeCard::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasText())
+    if (m_editable && event->mimeData()->hasText())
         event->acceptProposedAction();
 }
 
 void ReviewModeCard::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->mimeData()->hasText())
+    if (m_editable && event->mimeData()->hasText())
         event->acceptProposedAction();
 }
 
@@ -249,7 +318,7 @@ void ReviewModeCard::dropEvent(QDropEvent *event)
     // The first of the dropped texts names the tab; anything that is not an identifier is refused.
     const QStringList items = event->mimeData()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QUuid tabID = items.isEmpty() ? QUuid() : QUuid::fromString(items.front().trimmed());
-    if (tabID.isNull()) {
+    if (!m_editable || tabID.isNull()) {
         event->ignore();
         return;
     }

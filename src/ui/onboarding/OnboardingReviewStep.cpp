@@ -88,9 +88,13 @@ QWidget *reviewLine(const QString &text, TokenLabel **label, QWidget *parent)
 ReviewStep::ReviewStep(OnboardingWizard &wizard, QWidget *parent)
     : OnboardingStep(wizard, 20, parent)
 {
+    // The kept library is only shown: nothing here can be renamed or moved.
     column()->addWidget(new OnboardingStepTitle(QStringLiteral("Проверка"), QStringLiteral("Ваша конфигурация Quorvel"),
-        QStringLiteral("Переименуйте режимы и проверьте состав. Сохранение произойдёт только после нажатия «Начать "
-                       "работу»."),
+        wizard.previewIsEditable()
+            ? QStringLiteral("Переименуйте режимы и проверьте состав. Сохранение произойдёт только после нажатия "
+                             "«Начать работу».")
+            : QStringLiteral("Текущая библиотека останется без изменений. Сохранение произойдёт только после "
+                             "нажатия «Начать работу»."),
         this));
     auto *metrics = new QHBoxLayout;
     metrics->setSpacing(10);
@@ -154,7 +158,8 @@ void ReviewStep::refresh()
         }
     }
     for (int index = 0; index < m_cards.size(); ++index)
-        m_cards[index]->show(answers.previewModes[index], answers.previewModes.size() > 1);
+        m_cards[index]->show(
+            answers.previewModes[index], answers.previewModes.size() > 1, wizard().previewIsEditable());
 }
 
 } // namespace Quorvel

@@ -13,7 +13,8 @@ class NumericText;
 class ReviewModeCard;
 
 // Step 5: the configuration as it will be saved: four figures, one card per mode (rename, drop,
-// tabs dragged between modes) and what finishing will and will not do.
+// tabs dragged between modes) and what finishing will and will not do. The library kept as it is
+// is shown read-only.
 class ReviewStep : public OnboardingStep {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "ui/onboarding/OnboardingComponents.h"
 #include "ui/onboarding/OnboardingServicesSection.h"
+#include "ui/onboarding/OnboardingStepper.h"
 
 #include "core/AppStore.h"
 #include "model/RussianText.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -183,15 +183,9 @@ void WorkspaceStep::addNamesEditor()
     m_countLabel
         = new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, m_namesBlock);
     top->addWidget(m_countLabel);
-    m_count = new QSpinBox(m_namesBlock);
-    m_count->setButtonSymbols(QAbstractSpinBox::PlusMinus);
-    m_count->setFixedWidth(64);
-    m_count->setAccessibleName(QStringLiteral("Количество"));
+    m_count = new OnboardingStepper(QStringLiteral("Количество"), m_namesBlock);
     // Only a step writes; showing a restored count above the bound leaves it as it is.
-    connect(m_count, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!m_showing)
-            wizard().setContextCount(value);
-    });
+    connect(m_count, &OnboardingStepper::stepped, this, [this](int value) { wizard().setContextCount(value); });
     top->addWidget(m_count);
     block->addLayout(top);
     m_names = new NamesEditor(m_namesBlock);
@@ -362,8 +356,7 @@ void WorkspaceStep::refresh()
         m_namesCaption->setText(projects ? QStringLiteral("НАЗВАНИЯ ПРОЕКТОВ") : QStringLiteral("НАЗВАНИЯ КЛИЕНТОВ"));
         const int count = wizard().contextCount();
         m_countLabel->setText(projects ? RussianText::projects(count) : RussianText::clients(count));
-        m_count->setRange(1, std::max(wizard().contextCountBound(), count));
-        m_count->setValue(count);
+        m_count->show(count, 1, std::max(wizard().contextCountBound(), count));
         if (m_names->toPlainText() != answers.customContextText)
             m_names->setPlainText(answers.customContextText);
     }

@@ -12,13 +12,13 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QSpinBox;
 class QVBoxLayout;
 
 namespace Quorvel {
 
 class LivePreviewCard;
 class OnboardingChoiceCard;
+class OnboardingStepper;
 class OnboardingToggleRow;
 class QuorvelButton;
 class ServicesSection;
@@ -35,6 +35,7 @@ public:
 
     OnboardingPath shownPath() const { return m_path; }
     QPlainTextEdit *namesEditor() const { return m_names; }
+    OnboardingStepper *namesStepper() const { return m_count; }
     ServicesSection *services() const { return m_services; }
     LivePreviewCard *preview() const { return m_preview; }
     QuorvelButton *scanButton() const { return m_scanButton; }
@@ -56,7 +57,7 @@ private:
     QWidget *m_namesBlock = nullptr;
     TokenLabel *m_namesCaption = nullptr;
     TokenLabel *m_countLabel = nullptr;
-    QSpinBox *m_count = nullptr;
+    OnboardingStepper *m_count = nullptr;
     QPlainTextEdit *m_names = nullptr;
     OnboardingToggleRow *m_starterTabs = nullptr;
     ServicesSection *m_services = nullptr;

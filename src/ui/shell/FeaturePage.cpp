@@ -3,6 +3,7 @@
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/shell/ReadingOrder.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -91,6 +92,46 @@ bool FeaturePage::event(QEvent *event)
         }
     }
     return QScrollArea::event(event);
+}
+
+bool FeaturePage::focusNextPrevChild(bool next)
+{
+    // The screens' lists add, drop and move rows as the store publishes, and Qt puts a new control
+    // last in the window's focus chain: Tab takes the order from what the page shows instead, at
+    // the moment it is pressed, and keeping the chain in order costs nothing on a publication.
+    QWidget *focus = window()->focusWidget();
+    if (!m_page || !focus || (focus != this && !m_page->isAncestorOf(focus)))
+        return QScrollArea::focusNextPrevChild(next);
+    const QList<QWidget *> stops = tabStopsInReadingOrder(m_page);
+    qsizetype at = -1;
+    for (qsizetype index = 0; index < stops.size() && at < 0; ++index) {
+        if (stops[index] == focus || stops[index]->isAncestorOf(focus))
+            at = index;
+    }
+    const qsizetype step = next ? 1 : -1;
+    // From the page itself (a stop of its own, for scrolling by keys) Tab goes to its first control.
+    qsizetype index = at >= 0 ? at + step : (next ? 0 : -1);
+    for (; index >= 0 && index < stops.size(); index += step) {
+        if (takesTabFocus(stops[index])) {
+            stops[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            ensureWidgetVisible(stops[index]);
+            return true;
+        }
+    }
+    if (!next && focus != this && takesTabFocus(this)) {
+        setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    // Past the page's last control, or back from the page: on to what the window has around it.
+    QWidget *around = next ? nextInFocusChain() : previousInFocusChain();
+    while (around != this) {
+        if (!isAncestorOf(around) && takesTabFocus(around)) {
+            around->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        around = next ? around->nextInFocusChain() : around->previousInFocusChain();
+    }
+    return false;
 }
 
 void FeaturePage::applyDensity()

@@ -9,7 +9,8 @@ namespace Quorvel {
 class TokenLabel;
 
 // The scaffold of the workspace and feature screens: a scrolling page with a large title, a
-// subtitle and the screen's content below, its paddings scaled by the density.
+// subtitle and the screen's content below, its paddings scaled by the density. Tab and Shift+Tab
+// go through the page's controls in the order the page shows them, whenever they were made.
 class FeaturePage : public QScrollArea {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void applyDensity();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,6 +148,44 @@ TEST(AutomationsView, ARuleMadeInTheEditorIsListedSwitchedAndDeletedThroughTheSt
     screen.store->undo();
     ASSERT_EQ(screen.view->rows().size(), 1);
     EXPECT_EQ(screen.row(0)->detailLabel()->text(), QStringLiteral("В 09:05 по будням"));
+}
+
+// The store publishes while the target list is open (the automation pass does every 15 seconds):
+// the list follows the library item by item, so its highlight and the choice stay on their modes.
+TEST(AutomationsView, TheTargetListKeepsItsHighlightAndChoiceAcrossAPublication)
+{
+    AutomationsScreen screen;
+    screen.start();
+    AutomationEditorView *editor = screen.openEditor();
+    ASSERT_NE(editor, nullptr);
+    QComboBox *target = editor->targetPicker();
+    target->setCurrentIndex(target->findText(QStringLiteral("Чтение")));
+    target->showPopup();
+    QAbstractItemView *list = target->view();
+    list->setCurrentIndex(target->model()->index(target->findText(QStringLiteral("Работа")), 0));
+
+    // A new mode comes first and the chosen one is renamed.
+    screen.store->changeState([](PersistedState &state) {
+        WorkMode added = state.modes[1];
+        added.id = QUuid::createUuid();
+        added.name = QStringLiteral("Новый");
+        state.modes.prepend(added);
+        state.modes[2].name = QStringLiteral("Чтение и заметки");
+    });
+    QStringList items;
+    for (int at = 0; at < target->count(); ++at)
+        items.append(target->itemText(at));
+    EXPECT_EQ(items,
+        (QStringList { QStringLiteral("Не выбран"), QStringLiteral("Новый"), QStringLiteral("Работа"),
+            QStringLiteral("Чтение и заметки") }));
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Работа"));
+    EXPECT_EQ(target->currentText(), QStringLiteral("Чтение и заметки"));
+
+    // An archived mode leaves the list; the choice falls back to none when it was that mode.
+    screen.store->changeState([](PersistedState &state) { state.modes[2].isArchived = true; });
+    EXPECT_EQ(target->count(), 3);
+    EXPECT_EQ(target->currentText(), QStringLiteral("Не выбран"));
+    target->hidePopup();
 }
 
 TEST(AutomationsView, StoredRulesShowTheirTriggerApprovalAndTextsAsStored)

@@ -4,9 +4,12 @@
 #include "connectors/ChromeConnectorInstaller.h"
 #include "platform/ProgramVersionProbe.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -77,9 +80,11 @@ TEST(ConnectionsScreen, OnlyTheInstalledBrowserCanBeUsedOrConnected)
         QWidget *card = screen.card(kind);
         ASSERT_NE(card, nullptr);
         const bool chromium = kind == BrowserKind::chromium;
-        EXPECT_TRUE(showsText(card, chromium ? QStringLiteral("Версия 131.0.6778.85") : QStringLiteral("Не найден в PATH")));
+        EXPECT_TRUE(
+            showsText(card, chromium ? QStringLiteral("Версия 131.0.6778.85") : QStringLiteral("Не найден в PATH")));
         EXPECT_EQ(buttonsTitled(card, QStringLiteral("Подключить…")).size(), chromium ? 1 : 0);
-        const QString useTitle = kind == BrowserKind::chrome ? QStringLiteral("Выбран") : QStringLiteral("Использовать");
+        const QString useTitle
+            = kind == BrowserKind::chrome ? QStringLiteral("Выбран") : QStringLiteral("Использовать");
         const auto use = buttonsTitled(card, useTitle);
         ASSERT_EQ(use.size(), 1);
         EXPECT_EQ(use.front()->isEnabled(), chromium);
@@ -123,6 +128,26 @@ TEST(ConnectionsScreen, UseMovesTheSelectionAtOnceAndUndoMovesItBack)
     EXPECT_EQ(buttonsTitled(screen.card(BrowserKind::chromium), QStringLiteral("Использовать")).size(), 1);
 }
 
+// Cards follow the connections in place: choosing a browser from the keyboard leaves the keyboard
+// in its card (the button, now "Выбран" and off, hands it to the next control), and the cards
+// whose browser did not change keep their buttons.
+TEST(ConnectionsScreen, KeyboardFocusStaysInTheCardsWhenTheSelectionMoves)
+{
+    ChromiumOnly screen;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+    QPointer<QuorvelButton> firefoxUse
+        = buttonsTitled(screen.card(BrowserKind::firefox), QStringLiteral("Использовать")).front();
+    QuorvelButton *use = buttonsTitled(screen.card(BrowserKind::chromium), QStringLiteral("Использовать")).front();
+    use->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(use, Qt::Key_Space);
+    settleRefreshes(*screen.store);
+    ASSERT_EQ(screen.store->state().selectedBrowser, BrowserKind::chromium);
+    EXPECT_EQ(QApplication::focusWidget(),
+        buttonsTitled(screen.card(BrowserKind::chromium), QStringLiteral("Подключить…")).value(0));
+    ASSERT_FALSE(firefoxUse.isNull());
+    EXPECT_TRUE(firefoxUse->isVisible());
+}
+
 TEST(ConnectionsScreen, ConnectWritesTheManifestAndShowsTheInstallersError)
 {
     ChromiumOnly screen;
@@ -131,8 +156,8 @@ TEST(ConnectionsScreen, ConnectWritesTheManifestAndShowsTheInstallersError)
     settleRefreshes(*screen.store);
     EXPECT_TRUE(QFile::exists(ChromeConnectorInstaller::manifestPath(BrowserKind::chromium)));
     EXPECT_TRUE(pillTitles(screen.card(BrowserKind::chromium)).contains(QStringLiteral("Нативный хост готов")));
-    EXPECT_EQ(screen.store->lastError(),
-        ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing).description());
+    EXPECT_EQ(
+        screen.store->lastError(), ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing).description());
     EXPECT_EQ(screen.store->toast(), screen.store->lastError());
 }
 

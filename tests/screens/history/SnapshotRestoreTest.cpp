@@ -39,16 +39,6 @@ void flushDeletes()
     QCoreApplication::processEvents();
 }
 
-// The widget Tab moves to from widget.
-QWidget *nextTabStop(QWidget *widget)
-{
-    for (QWidget *next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
-        if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
-            return next;
-    }
-    return nullptr;
-}
-
 void clickTab(SnapshotRestoreView *sheet, int row)
 {
     QListView *list = sheet->tabList();
@@ -130,7 +120,12 @@ TEST(SnapshotRestore, ChosenTabsReplaceTheirAddressInPlaceAndTheRestAreAppended)
     EXPECT_EQ(top->detailText(), QStringLiteral("2 вкладки · M"));
     EXPECT_EQ(top->control(), HistoryRow::Control::restore);
     // The new row's menu, made last, still comes first in the tab order.
-    EXPECT_EQ(nextTabStop(top->restoreButton()), screen.row(1)->restoreButton());
+    // The sheet had the keyboard; the page takes it back.
+    screen.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+    top->restoreButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(top->restoreButton(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen.row(1)->restoreButton());
 
     screen.store->undo();
     EXPECT_EQ(ids(screen.storedMode().tabs), QList<QUuid>({ screen.a.id, screen.c.id }));

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QMenu>
 #include <QTest>
@@ -177,6 +178,34 @@ TEST(InboxView, RowActionsReachTheStore)
     EXPECT_EQ(rowTitles(*view, view->visibleTabIDs()), (QStringList { "P" }));
     EXPECT_TRUE(view->postponedSection()->isHidden());
     EXPECT_EQ(readStateFile().inbox.front().title, "P");
+}
+
+// Rows come and go as the store publishes; Tab and Shift+Tab still walk the rows as the page shows
+// them: the row of a tab brought back from the postponed list, listed first, comes first.
+TEST(InboxView, TabWalksTheRowsInTheOrderShown)
+{
+    ScreenFixture fixture(inboxLibrary());
+    AppStore &store = *fixture.store;
+    fixture.shell.harness.clock.setNow(start);
+    auto view = fixture.show<InboxView>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->postponedRow(idOf(store, "P"))->resumeButton()->click();
+    ASSERT_EQ(rowTitles(*view, view->visibleTabIDs()), (QStringList { "P", "A", "B", "C", "D" }));
+    // The new row shows once the event loop has laid the list out.
+    QCoreApplication::processEvents();
+
+    InboxRow *first = view->row(idOf(store, "P"));
+    InboxRow *second = view->row(idOf(store, "A"));
+    // From the page itself to its first control, then along the first row and on to the next.
+    view->setFocus(Qt::TabFocusReason);
+    const QList<QWidget *> walk { first->selectionBox(), first->saveButton(), first->menuButton(),
+        second->selectionBox() };
+    for (QWidget *expected : walk) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), first->menuButton());
 }
 
 TEST(InboxView, PostponingFromTheRowMenu)

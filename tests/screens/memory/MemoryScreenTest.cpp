@@ -4,9 +4,12 @@
 #include "ui/design/Pills.h"
 #include "ui/screens/memory/MemoryView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <limits>
 
@@ -79,10 +82,12 @@ TEST(MemoryScreen, PowerSourceFromTheSupplyFolder)
             QStringLiteral("Питание от аккумулятора"), QStringLiteral("battery.75percent") },
         { "only a device battery",
             [](const QString &root) {
-                writeSupply(root, "hid-mouse", { { "type", "Battery" }, { "scope", "Device" }, { "status", "Discharging" } });
+                writeSupply(
+                    root, "hid-mouse", { { "type", "Battery" }, { "scope", "Device" }, { "status", "Discharging" } });
             },
             QStringLiteral("Источник питания не определён"), QStringLiteral("powerplug") },
-        { "empty", [](const QString &) {}, QStringLiteral("Источник питания не определён"), QStringLiteral("powerplug") },
+        { "empty", [](const QString &) {}, QStringLiteral("Источник питания не определён"),
+            QStringLiteral("powerplug") },
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
@@ -109,7 +114,12 @@ TEST(MemoryScreen, TheSixHeaviestInTheModesOrderAmongEquals)
     MemoryScreen screen(equal);
     EXPECT_EQ(screen.titles(), (QStringList { "e0", "e1", "e2", "e3", "e4", "e5" }));
     EXPECT_EQ(screen.view->figures()[0]->valueText()->text(), QStringLiteral("~700 МБ"));
-    EXPECT_EQ(shown<RowDivider>(screen.view.get()).size(), 5);
+    // A line under every row but the last.
+    const QList<MemoryTabRow *> equalRows = screen.view->rows();
+    EXPECT_EQ(std::count_if(
+                  equalRows.cbegin(), equalRows.cend(), [](const MemoryTabRow *row) { return row->isDividerShown(); }),
+        5);
+    EXPECT_FALSE(equalRows.back()->isDividerShown());
 
     // Missing estimates count as 0 and show "—"; a sleeping heaviest tab comes first.
     BrowserTab asleep = memoryTab(QStringLiteral("asleep"), 900, now);
@@ -130,8 +140,8 @@ TEST(MemoryScreen, AWokenTabReadsRestoredForFiveMinutesByTheStoresClock)
 {
     MemoryScreen screen({});
     const QDateTime now = screen.harness.clock.now();
-    for (const auto &[seconds, status] : { std::pair { 299, QStringLiteral("Восстановлена") },
-             std::pair { 300, QStringLiteral("Активна") } }) {
+    for (const auto &[seconds, status] :
+        { std::pair { 299, QStringLiteral("Восстановлена") }, std::pair { 300, QStringLiteral("Активна") } }) {
         BrowserTab tab = memoryTab(QStringLiteral("woken"), 50, now);
         tab.lastRestoredAt = now.addSecs(-seconds);
         EXPECT_EQ(MemoryView::memoryStatus(tab, now), status);
@@ -200,4 +210,34 @@ TEST(MemoryScreen, SleepGoesOnlyToTheSelectedBrowsersExtension)
         EXPECT_EQ(view->rows()[0]->statusPill()->title(), QStringLiteral("Выгружена"));
         EXPECT_EQ(view->rows()[0]->button()->text(), QStringLiteral("Разбудить"));
     }
+}
+
+// The automation pass publishes the library every 15 seconds. The rows follow it in place: the
+// button under the keyboard keeps its focus, and a row whose tab changed shows the change.
+TEST(MemoryScreen, KeyboardFocusOutlivesTheAutomationPass)
+{
+    ScreenFixture fixture;
+    fixture.completeOnboarding();
+    const QDateTime now = fixture.harness.clock.now();
+    PersistedState library = twoModeLibrary(now);
+    library.modes[0].tabs
+        = { memoryTab(QStringLiteral("heavy"), 400, now), memoryTab(QStringLiteral("light"), 5, now) };
+    AppStore &store = fixture.start(library);
+    QTemporaryDir power;
+    auto view = fixture.show(std::make_unique<MemoryView>(store, power.path()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QuorvelButton *sleep = view->rows()[0]->button();
+    sleep->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), sleep);
+
+    QSignalSpy published(&store, &AppStore::stateChanged);
+    fixture.harness.clock.advance(std::chrono::seconds(15));
+    ASSERT_TRUE(waitUntil([&] { return !published.isEmpty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), sleep);
+
+    // A change of the other row's tab leaves the focused row alone and reaches the other one.
+    store.changeState([](PersistedState &state) { state.modes[0].tabs[1].estimatedMemoryMB = 7; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), sleep);
+    EXPECT_EQ(view->rows()[1]->estimate(), QStringLiteral("~7 МБ"));
 }

@@ -1,6 +1,7 @@
 #include "WizardScreen.h"
 
 #include "connectors/NativeMessagingBridge.h"
+#include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/onboarding/OnboardingReviewModeCard.h"
 #include "ui/onboarding/OnboardingReviewStep.h"
@@ -102,8 +103,9 @@ TEST(OnboardingScenarios, AStoredLibraryIsReplacedOnlyWhenConfirmed)
     EXPECT_EQ(restored.inbox.size(), 1);
 }
 
-// Keeping the library with one mode renamed on the review: saved, the inbox and history kept.
-TEST(OnboardingScenarios, KeepingTheLibraryWithARename)
+// Keeping the library: the review shows the three active modes read-only (no ×, no name to edit,
+// no drops), and finishing leaves the library as it was, inbox and history included.
+TEST(OnboardingScenarios, KeepingTheLibraryShowsItReadOnlyAndChangesNothing)
 {
     WizardScreen screen;
     screen.open(storedLibrary(QDateTime::currentDateTimeUtc()));
@@ -114,16 +116,26 @@ TEST(OnboardingScenarios, KeepingTheLibraryWithARename)
     screen.next(); // to the review
     auto *review = screen.step<ReviewStep>();
     ASSERT_TRUE(review);
+    ASSERT_EQ(review->modeCards().size(), 3);
+    EXPECT_EQ(review->metricText(0), QStringLiteral("3"));
+    EXPECT_EQ(review->metricText(1), QStringLiteral("3"));
+    for (ReviewModeCard *card : review->modeCards()) {
+        SCOPED_TRACE(card->nameField()->text().toStdString());
+        EXPECT_FALSE(card->removeButton()->isVisibleTo(card));
+        EXPECT_TRUE(card->nameField()->isReadOnly());
+        EXPECT_FALSE(card->acceptDrops());
+    }
     ReviewModeCard *first = review->modeCards().front();
-    first->nameField()->selectAll();
     type(first->nameField(), QStringLiteral("Главное"));
+    QTest::mouseClick(first->removeButton(), Qt::LeftButton);
+    EXPECT_FALSE(drop(review->modeCards()[1], ReviewModeCard::dragText(before.modes[0].tabs[0].id)));
+
     screen.view()->primaryButton()->click(); // no question: nothing is replaced
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen.shell->state() == MainShellView::State::working; }));
-
     const PersistedState saved = readStateFile();
-    EXPECT_EQ(saved.modes.front().name, QStringLiteral("Главное"));
-    EXPECT_EQ(saved.modes.size(), before.modes.size());
-    EXPECT_EQ(saved.inbox.size(), before.inbox.size());
-    EXPECT_EQ(saved.history.size(), before.history.size());
+    EXPECT_EQ(saved.modes, before.modes);
+    EXPECT_EQ(saved.automations, before.automations);
+    EXPECT_EQ(saved.inbox, before.inbox);
+    EXPECT_EQ(saved.history, before.history);
     EXPECT_EQ(screen.store->toast(), QStringLiteral("Текущая библиотека сохранена"));
 }

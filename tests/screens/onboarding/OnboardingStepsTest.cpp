@@ -14,6 +14,7 @@
 #include "ui/onboarding/OnboardingReviewModeCard.h"
 #include "ui/onboarding/OnboardingReviewStep.h"
 #include "ui/onboarding/OnboardingServicesSection.h"
+#include "ui/onboarding/OnboardingStepper.h"
 #include "ui/onboarding/OnboardingWorkspaceStep.h"
 
 #include <QAccessible>
@@ -23,10 +24,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -43,19 +47,6 @@ QStringList texts(QWidget *root)
             found.append(label->text());
     }
     return found;
-}
-
-// A drop as the desktop delivers it: the card is entered first (which makes it the drop target),
-// then dropped on. Whether the drop was taken.
-bool drop(QWidget *card, const QString &text)
-{
-    QMimeData payload;
-    payload.setText(text);
-    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(card, &enter);
-    QDropEvent dropped(QPointF(20, 20), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(card, &dropped);
-    return dropped.isAccepted();
 }
 
 } // namespace
@@ -191,6 +182,49 @@ TEST(OnboardingSteps, WorkspaceAutomaticScreen)
     EXPECT_EQ(screen.wizard().step(), 4);
 }
 
+// The names stepper: − and + are buttons of a size a pointer hits, stopping at the bounds; with the
+// keyboard focus the arrow keys step it.
+TEST(OnboardingSteps, TheNamesStepperHasRealButtons)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.walkTo(3);
+    screen.wizard().setStructure(WorkspaceStructure::projects);
+    auto *workspace = screen.step<WorkspaceStep>();
+    ASSERT_TRUE(workspace);
+    OnboardingStepper *stepper = workspace->namesStepper();
+    ASSERT_TRUE(stepper && stepper->isVisibleTo(workspace));
+    QAbstractButton *less = stepper->decrementButton();
+    QAbstractButton *more = stepper->incrementButton();
+    for (QAbstractButton *button : { less, more }) {
+        EXPECT_GE(button->height(), 28) << button->accessibleName().toStdString();
+        EXPECT_GE(button->width(), 28) << button->accessibleName().toStdString();
+    }
+    EXPECT_FALSE(less->geometry().intersects(more->geometry()));
+    const auto count = [&] { return screen.wizard().answers().projectCount; };
+    ASSERT_EQ(count(), 2);
+    const auto clickNear = [](QAbstractButton *button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() - 3));
+    };
+    clickNear(more);
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(texts(workspace).contains(QStringLiteral("3 проекта")));
+    clickNear(more);
+    clickNear(more);
+    EXPECT_EQ(count(), 4);
+    EXPECT_FALSE(more->isEnabled()) << "the bound is 4 at the balanced depth";
+    for (int press = 0; press < 5; ++press)
+        clickNear(less);
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(less->isEnabled());
+
+    stepper->setFocus();
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_EQ(count(), 2);
+}
+
 TEST(OnboardingSteps, WorkspaceWindowManualAndKeptScreens)
 {
     // The window screen with a capture that works.
@@ -321,6 +355,65 @@ TEST(OnboardingSteps, ReviewRenamesRemovesAndTakesDrops)
     QTest::mouseClick(review->modeCards()[0]->removeButton(), Qt::LeftButton);
     ASSERT_EQ(review->modeCards().size(), 1);
     EXPECT_FALSE(review->modeCards()[0]->removeButton()->isVisibleTo(review->modeCards()[0]));
+}
+
+// A mode with more tabs than its card can show: Tab walks through every chip and the row follows
+// it; the ordinary wheel scrolls the row sideways, and at the row's end the page scrolls instead.
+TEST(OnboardingSteps, ReviewChipsPastTheCardsEdgeAreReachable)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.walkTo(5);
+    auto *review = screen.step<ReviewStep>();
+    ASSERT_TRUE(review);
+    const QUuid first = screen.wizard().answers().previewModes.front().id;
+    for (const WorkMode &mode : QList<WorkMode>(screen.wizard().answers().previewModes.mid(1))) {
+        for (const BrowserTab &tab : mode.tabs)
+            screen.wizard().movePreviewTab(tab.id, first);
+    }
+    ReviewModeCard *card = review->modeCards().front();
+    QScrollBar *row = card->chipArea()->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->maximum() > 0; })) << "the chips fit the card";
+    const QList<QWidget *> chips = card->chips();
+    ASSERT_GE(chips.size(), 8);
+
+    // Tab from the card's name and × reaches every chip in order, each one scrolled into view.
+    card->nameField()->setFocus();
+    QTest::keyClick(card->nameField(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), card->removeButton());
+    QWidget *viewport = card->chipArea()->viewport();
+    for (QWidget *chip : chips) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chip) << "chip " << chips.indexOf(chip);
+        const QRect shown(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << "chip " << chips.indexOf(chip);
+    }
+    EXPECT_EQ(row->value(), row->maximum());
+
+    // The vertical wheel over the row moves it until its end, then the page.
+    row->setValue(0);
+    QScrollBar *page = screen.view()->contentArea()->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0) << "the review fits the window";
+    page->setValue(0);
+    // As the desktop delivers it: to the chip under the pointer first, passed on to its parents.
+    const auto wheelDown = [&] {
+        const QPoint at = viewport->rect().center();
+        QWidget *target = viewport->childAt(at) ? viewport->childAt(at) : viewport;
+        const QPoint local = target->mapFrom(viewport, at);
+        QWheelEvent wheel(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        // sendEvent() would take the mark of a spontaneous event away, and with it the propagation.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel);
+    };
+    wheelDown();
+    EXPECT_GT(row->value(), 0);
+    EXPECT_EQ(page->value(), 0);
+    for (int turn = 0; turn < 100 && row->value() < row->maximum(); ++turn)
+        wheelDown();
+    ASSERT_EQ(row->value(), row->maximum());
+    wheelDown();
+    EXPECT_GT(page->value(), 0);
 }
 
 TEST(OnboardingSteps, KeyboardMovesThroughTheStepAndTheRail)

@@ -14,7 +14,9 @@
 #include "ui/shell/MainShellView.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 
 namespace QuorvelTest {
 
@@ -69,6 +71,19 @@ inline void type(QWidget *widget, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
         QCoreApplication::sendEvent(widget, &release);
     }
+}
+
+// A drop as the desktop delivers it: the card is entered first (which makes it the drop target),
+// then dropped on. Whether the drop was taken.
+inline bool drop(QWidget *card, const QString &text)
+{
+    QMimeData payload;
+    payload.setText(text);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &enter);
+    QDropEvent dropped(QPointF(20, 20), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &dropped);
+    return dropped.isAccepted();
 }
 
 // Three active modes and one archived one, with an inbox tab and a history event of their own.

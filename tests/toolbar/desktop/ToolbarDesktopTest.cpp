@@ -3,6 +3,8 @@
 // connected to a scripted extension.
 
 #include "ConnectedStore.h"
+#include "X11Session.h"
+#include "XvfbSession.h"
 
 #include "platform/SystemAppearance.h"
 #include "platform/X11WindowSystem.h"
@@ -27,6 +29,9 @@ using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
+
+// How long a loaded machine may take to show what a step asked for.
+constexpr int patience = 30000;
 
 std::optional<QString> tool(const QString &program, const QStringList &arguments)
 {
@@ -67,18 +72,24 @@ public:
             { QStringLiteral("-id"), idText(), QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
                 QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"),
                 QString::number(QCoreApplication::applicationPid() + 1) });
-        // Size the client so that client plus frame extents make up the frame asked for.
-        const QString extents
-            = tool(QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("_NET_FRAME_EXTENTS") })
-                  .value_or(QString());
-        const QRegularExpressionMatch match
-            = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+        // Size the client so that client plus frame extents make up the frame asked for, once the
+        // window manager has framed the window and said how wide its frame is.
+        QRegularExpressionMatch match;
+        waitUntil(
+            [&] {
+                const QString extents = tool(
+                    QStringLiteral("xprop"), { QStringLiteral("-id"), idText(), QStringLiteral("_NET_FRAME_EXTENTS") })
+                                            .value_or(QString());
+                match = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+                return match.hasMatch();
+            },
+            patience);
         const int left = match.captured(1).toInt(), right = match.captured(2).toInt(), top = match.captured(3).toInt(),
                   bottom = match.captured(4).toInt();
         xdotool({ QStringLiteral("windowsize"), idText(), QString::number(frame.width() - left - right),
             QString::number(frame.height() - top - bottom) });
         xdotool({ QStringLiteral("windowmove"), idText(), QString::number(frame.x()), QString::number(frame.y()) });
-        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), idText() });
+        activateWindow(m_id);
     }
     ~StandInBrowser()
     {
@@ -120,10 +131,12 @@ struct DesktopFixture {
     }
     bool settledAt(const QRect &frame)
     {
-        return waitUntil([&] {
-            return controller->isRevealed() && panel().isVisible() && !panel().isAnimating()
-                && panel().barGeometry() == frame;
-        });
+        return waitUntil(
+            [&] {
+                return controller->isRevealed() && panel().isVisible() && !panel().isAnimating()
+                    && panel().barGeometry() == frame;
+            },
+            patience);
     }
 };
 
@@ -134,18 +147,21 @@ const QRect panelFrame(370, 726, 660, 64);
 
 TEST(ToolbarDesktop, ThePanelFollowsThePointerSwitchesSearchesAndGivesTheKeyboardBack)
 {
+    ASSERT_TRUE(waitForWindowManager());
     QProcess compositor;
     compositor.start(QStringLiteral("xcompmgr"), {});
     ASSERT_TRUE(compositor.waitForStarted());
     DesktopFixture fixture;
     ASSERT_TRUE(fixture.windows.isConnected());
-    ASSERT_TRUE(waitUntil([&] { return fixture.windows.hasCompositor(); }));
+    ASSERT_TRUE(waitUntil([&] { return fixture.windows.hasCompositor(); }, patience));
     StandInBrowser browser(browserFrame);
     ASSERT_NE(browser.id(), 0u);
-    ASSERT_TRUE(waitUntil([&] {
-        const std::optional<ClientWindow> active = fixture.windows.activeWindow();
-        return active && active->id == browser.id() && active->frame == browserFrame;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<ClientWindow> active = fixture.windows.activeWindow();
+            return active && active->id == browser.id() && active->frame == browserFrame;
+        },
+        patience));
     fixture.start();
     EXPECT_TRUE(fixture.panel().isTranslucent());
     EXPECT_FALSE(fixture.panel().isVisible());
@@ -189,40 +205,57 @@ TEST(ToolbarDesktop, ThePanelFollowsThePointerSwitchesSearchesAndGivesTheKeyboar
 
     // The search takes the keyboard: typed text lands in the field.
     ASSERT_TRUE(fixture.click(fixture.toolbar().searchButton()));
-    ASSERT_TRUE(waitUntil([&] { return fixture.toolbar().searchField()->lineEdit()->hasFocus(); }));
+    ASSERT_TRUE(waitUntil([&] { return fixture.toolbar().searchField()->lineEdit()->hasFocus(); }, patience));
     ASSERT_TRUE(
         xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("doc") }));
-    EXPECT_TRUE(waitUntil([&] { return fixture.toolbar().query() == QStringLiteral("doc"); }))
+    EXPECT_TRUE(waitUntil([&] { return fixture.toolbar().query() == QStringLiteral("doc"); }, patience))
         << fixture.toolbar().query().toStdString();
     EXPECT_TRUE(fixture.controller->isRevealed());
 
     // Escape closes it and the browser has the keyboard again.
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
-    EXPECT_TRUE(waitUntil([&] { return !fixture.toolbar().isSearching(); }));
-    EXPECT_TRUE(waitUntil([&] {
-        const std::optional<ClientWindow> active = fixture.windows.activeWindow();
-        return active && active->id == browser.id();
-    }));
+    EXPECT_TRUE(waitUntil([&] { return !fixture.toolbar().isSearching(); }, patience));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::optional<ClientWindow> active = fixture.windows.activeWindow();
+            return active && active->id == browser.id();
+        },
+        patience));
     compositor.kill();
     compositor.waitForFinished(3000);
 }
 
 TEST(ToolbarDesktop, WithoutACompositorTheCornersShowTheWindowBeneath)
 {
+    ASSERT_TRUE(waitForWindowManager());
     DesktopFixture fixture;
     ASSERT_TRUE(fixture.windows.isConnected());
     ASSERT_FALSE(fixture.windows.hasCompositor());
     StandInBrowser browser(browserFrame);
-    ASSERT_TRUE(waitUntil([&] {
-        const std::optional<ClientWindow> active = fixture.windows.activeWindow();
-        return active && active->id == browser.id() && active->frame == browserFrame;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<ClientWindow> active = fixture.windows.activeWindow();
+            return active && active->id == browser.id() && active->frame == browserFrame;
+        },
+        patience));
     fixture.connected.harness.preferences.setValue(PreferenceKeys::toolbarPinned, true);
     fixture.start();
     ASSERT_TRUE(fixture.settledAt(panelFrame));
     EXPECT_FALSE(fixture.panel().isTranslucent());
-    settle();
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The screen shows the panel once the X server has its picture: until then the pixels say
+    // nothing. The bar's middle row, as the panel draws it, is what to wait for.
+    const QImage drawn = fixture.panel().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage screen;
+    const auto shown = [&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const int row = panelFrame.height() / 2;
+        for (int x = 12; x < panelFrame.width() - 12; ++x) {
+            if (screen.pixel(panelFrame.left() + x, panelFrame.top() + row) != drawn.pixel(x, row))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(shown, patience)) << "the screen never showed the panel";
     // The corner pixel is the browser's, as is the pixel just left of the panel; inside, the bar.
     const QRgb beneath = screen.pixel(panelFrame.left() - 3, panelFrame.top() + 1);
     EXPECT_EQ(screen.pixel(panelFrame.topLeft()), beneath);

@@ -11,6 +11,8 @@
 #include "ui/design/QuorvelButton.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
+#include "ui/onboarding/OnboardingReviewModeCard.h"
+#include "ui/onboarding/OnboardingReviewStep.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
@@ -192,6 +194,29 @@ int main(int argc, char **argv)
                 save(QStringLiteral("step3-preview"));
             }
         }
+        // Every tab moved into the first mode: more chips than its card shows, the last one reached
+        // with the keyboard.
+        {
+            OnboardingWizard &wizard = shown->wizard();
+            const OnboardingDraft built = wizard.answers();
+            const QUuid first = built.previewModes.front().id;
+            for (const WorkMode &mode : built.previewModes.mid(1)) {
+                for (const BrowserTab &moved : mode.tabs)
+                    wizard.movePreviewTab(moved.id, first);
+            }
+            shown->contentArea()->verticalScrollBar()->setValue(0);
+            GalleryKit::wait(60);
+            if (auto *review = qobject_cast<ReviewStep *>(shown->currentStep());
+                review && !review->modeCards().isEmpty()) {
+                const QList<QWidget *> chips = review->modeCards().front()->chips();
+                if (!chips.isEmpty()) {
+                    window.activateWindow();
+                    GalleryKit::wait(60);
+                    chips.back()->setFocus(Qt::TabFocusReason);
+                }
+            }
+            save(QStringLiteral("step5-chips"));
+        }
         // The question before the stored library is replaced.
         shown->primaryButton()->click();
         if (QMessageBox *dialog = shown->replacementDialog()) {
@@ -219,6 +244,9 @@ int main(int argc, char **argv)
         shown->wizard().jump(3);
         GalleryKit::wait(520);
         save(QStringLiteral("workspace-existing"));
+        // The kept library's review: its active modes, read-only.
+        go(shown, 5);
+        save(QStringLiteral("review-kept"));
         shown = restart(true);
         shown->wizard().setPath(OnboardingPath::chooseWindows);
         go(shown, 3);

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -56,6 +57,30 @@ QGridLayout *pickerRows(const QList<std::pair<QString, QComboBox *>> &pickers)
         ++row;
     }
     return grid;
+}
+
+// Brings the items of a picker to the choices given (data, text) in place: items that stay keep
+// their row, so what is chosen and what the open list highlights stay where they are.
+void syncChoices(QComboBox *picker, const QList<std::pair<QString, QString>> &choices)
+{
+    QSet<QString> wanted;
+    for (const auto &choice : choices)
+        wanted.insert(choice.first);
+    for (int at = picker->count() - 1; at >= 0; --at) {
+        if (!wanted.contains(picker->itemData(at).toString()))
+            picker->removeItem(at);
+    }
+    for (int at = 0; at < choices.size(); ++at) {
+        const auto &[data, text] = choices[at];
+        const int found = picker->findData(data);
+        if (found != at) {
+            if (found >= 0)
+                picker->removeItem(found);
+            picker->insertItem(at, text, data);
+        } else if (picker->itemText(at) != text) {
+            picker->setItemText(at, text);
+        }
+    }
 }
 
 QWidget *fieldGroup(QLayout *layout)
@@ -200,16 +225,18 @@ void AutomationEditorView::showTriggerParameters()
 
 void AutomationEditorView::reloadModes()
 {
-    // The modes as the library holds them now; the chosen one stays chosen while it is offered.
-    const QString chosen = m_target->currentData().toString();
-    const QSignalBlocker quiet(m_target);
-    m_target->clear();
-    m_target->addItem(QStringLiteral("Не выбран"), QString());
+    QList<std::pair<QString, QString>> choices { { QString(), QStringLiteral("Не выбран") } };
     for (const WorkMode &mode : m_store.state().modes) {
         if (!mode.isArchived)
-            m_target->addItem(mode.name, formatUuid(mode.id));
+            choices.append({ formatUuid(mode.id), mode.name });
     }
-    m_target->setCurrentIndex(qMax(0, m_target->findData(chosen)));
+    // The modes as the library holds them now, item by item: the chosen one stays chosen while it
+    // is offered, and the highlight of the open list stays on its mode when the store publishes.
+    const QString chosen = m_target->currentData().toString();
+    const QSignalBlocker quiet(m_target);
+    syncChoices(m_target, choices);
+    if (m_target->currentData().toString() != chosen || m_target->currentIndex() < 0)
+        m_target->setCurrentIndex(qMax(0, m_target->findData(chosen)));
 }
 
 void AutomationEditorView::create()

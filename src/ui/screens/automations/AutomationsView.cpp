@@ -1,7 +1,5 @@
 #include "ui/screens/automations/AutomationsView.h"
 
-#include "ui/screens/common/ScreenParts.h"
-
 #include "core/AppStore.h"
 #include "model/RussianText.h"
 #include "ui/design/Pills.h"
@@ -62,6 +60,7 @@ AutomationsView::AutomationsView(AppStore &store, QWidget *parent)
     , m_pill(new StatusPill(activeText(store.state().automations), QStringLiteral("bolt.fill"), true))
     , m_newRule(new QuorvelButton(QStringLiteral("Новое правило"), QuorvelButton::Kind::primary))
     , m_list(new SurfaceCard(0))
+    , m_rows(m_list->contentLayout(), [this] { return makeRow(); })
 {
     m_newRule->setSymbol(QStringLiteral("plus"));
     auto *header = new QHBoxLayout;
@@ -97,68 +96,16 @@ AutomationRow *AutomationsView::makeRow()
     return row;
 }
 
-void AutomationsView::retire(AutomationRow *row)
-{
-    retireRow(m_list->contentLayout(), row, row->isMenuOpen() ? row->menu() : nullptr);
-}
-
 void AutomationsView::reload()
 {
     const QList<AutomationRule> &rules = m_store.state().automations;
     m_pill->setTitle(activeText(rules));
-
-    QList<RowKey> keys;
+    QList<QUuid> keys;
     keys.reserve(rules.size());
-    QHash<QUuid, int> occurrences;
     for (const AutomationRule &rule : rules)
-        keys.append({ rule.id, occurrences[rule.id]++ });
-    const QSet<RowKey> wanted(keys.cbegin(), keys.cend());
-    for (qsizetype index = m_keys.size() - 1; index >= 0; --index) {
-        if (!wanted.contains(m_keys[index])) {
-            retire(m_rows[index]);
-            m_byKey.remove(m_keys[index]);
-            m_rows.removeAt(index);
-            m_keys.removeAt(index);
-        }
-    }
-
-    QVBoxLayout *layout = m_list->contentLayout();
-    bool reordered = false;
-    for (qsizetype index = 0; index < rules.size(); ++index) {
-        AutomationRow *row = nullptr;
-        if (index < m_keys.size() && m_keys[index] == keys[index]) {
-            row = m_rows[index];
-        } else {
-            row = m_byKey.value(keys[index]);
-            if (row) {
-                const qsizetype from = m_rows.indexOf(row);
-                m_rows.removeAt(from);
-                m_keys.removeAt(from);
-                layout->removeWidget(row);
-            } else {
-                row = makeRow();
-                m_byKey.insert(keys[index], row);
-            }
-            m_rows.insert(index, row);
-            m_keys.insert(index, keys[index]);
-            layout->insertWidget(int(index), row);
-            reordered = true;
-        }
-        row->present(rules[index], index < rules.size() - 1);
-    }
-    if (reordered)
-        orderFocus();
-}
-
-void AutomationsView::orderFocus()
-{
-    QWidget *previous = m_newRule;
-    for (AutomationRow *row : std::as_const(m_rows)) {
-        for (QWidget *control : row->focusChain()) {
-            QWidget::setTabOrder(previous, control);
-            previous = control;
-        }
-    }
+        keys.append(rule.id);
+    m_rows.sync(
+        keys, [&](AutomationRow *row, qsizetype index) { row->present(rules[index], index < rules.size() - 1); });
 }
 
 void AutomationsView::toggle(AutomationRow *row, const QUuid &ruleID)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "ui/screens/automations/AutomationEditorView.h"
+#include "ui/screens/common/KeyedRows.h"
 #include "ui/shell/FeaturePage.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QUuid>
+#include <QVBoxLayout>
 
 namespace Quorvel {
 
@@ -23,7 +24,7 @@ class AutomationsView : public FeaturePage {
 public:
     explicit AutomationsView(AppStore &store, QWidget *parent = nullptr);
 
-    const QList<AutomationRow *> &rows() const { return m_rows; }
+    const QList<AutomationRow *> &rows() const { return m_rows.widgets(); }
     StatusPill *activePill() const { return m_pill; }
     QuorvelButton *newRuleButton() const { return m_newRule; }
     SurfaceCard *listCard() const { return m_list; }
@@ -32,12 +33,8 @@ public:
     void openEditor();
 
 private:
-    using RowKey = std::pair<QUuid, int>;
-
     void reload();
     AutomationRow *makeRow();
-    void retire(AutomationRow *row);
-    void orderFocus();
     void toggle(AutomationRow *row, const QUuid &ruleID);
     void remove(const QUuid &ruleID);
 
@@ -45,9 +42,7 @@ private:
     StatusPill *m_pill;
     QuorvelButton *m_newRule;
     SurfaceCard *m_list;
-    QList<AutomationRow *> m_rows;
-    QList<RowKey> m_keys;
-    QHash<RowKey, AutomationRow *> m_byKey;
+    KeyedRows<QUuid, AutomationRow, QVBoxLayout> m_rows;
     QPointer<AutomationEditorView> m_editor;
 };
 

@@ -1,94 +1,26 @@
 #include "ui/screens/common/CompactTabRow.h"
 
-#include "ui/design/BrandIconView.h"
 #include "ui/design/Pills.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/BrandIconCatalog.h"
-#include "ui/design/assets/CustomIconCache.h"
 #include "ui/design/assets/QuorvelType.h"
-#include "ui/design/assets/SymbolImages.h"
 #include "ui/screens/common/ElidedLabel.h"
+#include "ui/screens/common/TabIcon.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace Quorvel {
-
-namespace {
-
-constexpr qreal iconSize = 17;
-constexpr qreal containerSize = 30;
-constexpr qreal badgeSize = 13;
-
-BrandIconView::Content iconContent(const BrowserTab &tab)
-{
-    return { BrandIconCatalog::serviceID(tab), QStringLiteral("globe"), iconSize, containerSize, true,
-        tab.customIconPath };
-}
-
-} // namespace
-
-// The tab's logo on its tile, with the sleeping badge on the bottom-trailing corner.
-class TabIcon : public QWidget {
-public:
-    explicit TabIcon(const BrowserTab &tab, QWidget *parent)
-        : QWidget(parent)
-        , m_content(iconContent(tab))
-        , m_sleeping(tab.isSleeping)
-    {
-        setFixedSize(int(containerSize), int(containerSize));
-        setFocusPolicy(Qt::NoFocus);
-        connect(&CustomIconCache::shared(), &CustomIconCache::imageReady, this, [this](const QString &path) {
-            if (m_content.localIconPath == path)
-                update();
-        });
-    }
-
-    void setTab(const BrowserTab &tab)
-    {
-        BrandIconView::Content content = iconContent(tab);
-        if (content.serviceID == m_content.serviceID && content.localIconPath == m_content.localIconPath
-            && tab.isSleeping == m_sleeping)
-            return;
-        m_content = std::move(content);
-        m_sleeping = tab.isSleeping;
-        update();
-    }
-
-    bool sleeping() const { return m_sleeping; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QuorvelPalette &tokens = Theme::paletteFor(this);
-        BrandIconView::paint(painter, rect(), m_content, tokens);
-        if (!m_sleeping)
-            return;
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF badge(width() - badgeSize, height() - badgeSize, badgeSize, badgeSize);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tokens.backgroundInverse);
-        painter.drawEllipse(badge);
-        SymbolImages::paint(painter, badge, QStringLiteral("moon.fill"), 7, QFont::Bold, tokens.textInverse);
-    }
-
-private:
-    BrandIconView::Content m_content;
-    bool m_sleeping;
-};
 
 CompactTabRow::CompactTabRow(const BrowserTab &tab, QWidget *parent)
     : QWidget(parent)
     , m_tab(tab)
     , m_row(new QHBoxLayout(this))
-    , m_icon(new TabIcon(tab, this))
+    , m_icon(new TabIcon(TabIcon::Badge::sleeping, 30, this))
     , m_title(new ElidedLabel(tab.title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
     , m_domain(new ElidedLabel(tab.domain, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
     , m_role(new RolePill(tab.role))
     , m_trailingText(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
 {
+    m_icon->setTab(tab);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(12);
     m_row->addWidget(m_icon);
@@ -143,7 +75,7 @@ void CompactTabRow::addTrailingWidget(QWidget *widget)
 
 bool CompactTabRow::showsSleepingBadge() const
 {
-    return m_icon->sleeping();
+    return m_icon->showsBadge();
 }
 
 void CompactTabRow::refreshAccessibleName()

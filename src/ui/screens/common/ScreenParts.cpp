@@ -1,7 +1,5 @@
 #include "ui/screens/common/ScreenParts.h"
 
-#include <QMenu>
-
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/Theme.h"
@@ -10,8 +8,8 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace Quorvel {
 
@@ -28,23 +26,27 @@ void discardLayoutItems(QLayout *layout)
     }
 }
 
-void retireRow(QLayout *layout, QWidget *row, QMenu *openMenu)
+namespace {
+
+// The next widget that Tab can stop at after widget in the window's focus chain.
+QWidget *nextTabStop(QWidget *widget)
 {
-    layout->removeWidget(row);
-    row->hide();
-    if (openMenu)
-        QObject::connect(openMenu, &QMenu::aboutToHide, row, &QObject::deleteLater);
-    else
-        row->deleteLater();
+    QWidget *next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
 }
+
+} // namespace
 
 void chainTabOrder(const QList<QWidget *> &widgets)
 {
+    // Only pairs out of order are linked again: a long list with one new row costs one link.
     QWidget *previous = nullptr;
     for (QWidget *widget : widgets) {
         if (!widget)
             continue;
-        if (previous)
+        if (previous && nextTabStop(previous) != widget)
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
@@ -122,8 +124,8 @@ void PlainSymbolButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QuorvelPalette &tokens = Theme::paletteFor(this);
     const bool lit = underMouse() || isDown();
-    SymbolImages::paint(painter, QRectF(rect()), m_systemName, 12, QFont::Medium,
-        lit ? tokens.textPrimary : tokens.textSecondary);
+    SymbolImages::paint(
+        painter, QRectF(rect()), m_systemName, 12, QFont::Medium, lit ? tokens.textPrimary : tokens.textSecondary);
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 7, this);
 }

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QLayout;
-class QMenu;
 class QPainter;
 
 namespace Quorvel {
@@ -16,10 +15,6 @@ namespace Quorvel {
 // once and deleted only when control is back in the event loop, so a button whose click led to
 // the redraw, or a menu still returning, outlives the signal it is in.
 void discardLayoutItems(QLayout *layout);
-
-// Takes a row out of its list. A row whose menu is open (openMenu) goes once the menu has closed,
-// since the menu's action returns into it; any other row goes when control is back in the event loop.
-void retireRow(QLayout *layout, QWidget *row, QMenu *openMenu);
 
 // Puts the widgets into the keyboard's tab order one after another, in the order given (reading
 // order), skipping those that are gone. Screens call it after a redraw added controls, which Qt

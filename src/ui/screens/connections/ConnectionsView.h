@@ -1,13 +1,15 @@
 #pragma once
 
 #include "model/Records.h"
+#include "ui/screens/common/KeyedRows.h"
 #include "ui/shell/FeaturePage.h"
 
-class QVBoxLayout;
+#include <QVBoxLayout>
 
 namespace Quorvel {
 
 class AppStore;
+class BrowserCard;
 class ConnectorDiagnosticsCard;
 
 // The connections screen: one card per supported browser (installed, version, selected, host
@@ -19,19 +21,17 @@ public:
     explicit ConnectionsView(AppStore &store, QWidget *parent = nullptr);
 
     ConnectorDiagnosticsCard *diagnostics() const { return m_diagnostics; }
+    const QList<BrowserCard *> &cards() const { return m_cards.widgets(); }
 
 private:
     void redraw();
-    QWidget *browserCard(const BrowserConnection &connection);
 
     AppStore &m_store;
-    QVBoxLayout *m_cards;
+    QVBoxLayout *m_cardList;
+    // Keyed by browser: each card follows its entry in place, so keyboard focus stays on its
+    // buttons when the connections are refreshed.
+    KeyedRows<int, BrowserCard, QVBoxLayout> m_cards;
     ConnectorDiagnosticsCard *m_diagnostics;
-    // What the cards were last drawn from: they are rebuilt only when it changes, so keyboard
-    // focus stays where it is across unrelated publications.
-    QList<BrowserConnection> m_drawnConnections;
-    int m_drawnPermission = -1;
-    bool m_drawn = false;
 };
 
 } // namespace Quorvel

@@ -2,11 +2,12 @@
 
 #include "ui/shell/FeaturePage.h"
 
+#include "ui/screens/common/KeyedRows.h"
 #include "ui/screens/history/SnapshotRestoreView.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QUuid>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -29,7 +30,7 @@ public:
     HistoryView(AppStore &store, Clock &clock, QWidget *parent = nullptr);
     ~HistoryView() override;
 
-    const QList<HistoryRow *> &rows() const { return m_rows; }
+    const QList<HistoryRow *> &rows() const { return m_rows.widgets(); }
     SurfaceCard *card() const { return m_card; }
     SnapshotRestoreView *restoreSheet() const { return m_sheet; }
     bool refreshesTimes() const { return m_minuteTimer != nullptr; }
@@ -41,13 +42,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // The same id can occur twice in a foreign journal; each occurrence keeps its own row.
-    using RowKey = std::pair<QUuid, int>;
-
     void reload();
     HistoryRow *makeRow();
-    void retire(HistoryRow *row);
-    void orderFocus();
     void refreshTimes();
     void scheduleTimeRefresh();
     void openPartialRestore(const QUuid &snapshotID);
@@ -55,9 +51,7 @@ private:
     AppStore &m_store;
     Clock &m_clock;
     SurfaceCard *m_card;
-    QList<HistoryRow *> m_rows;
-    QList<RowKey> m_keys;
-    QHash<RowKey, HistoryRow *> m_byKey;
+    KeyedRows<QUuid, HistoryRow, QVBoxLayout> m_rows;
     std::unique_ptr<ClockTimer> m_minuteTimer;
     QPointer<SnapshotRestoreView> m_sheet;
 };

@@ -9,7 +9,6 @@
 #include "ui/design/SectionHeading.h"
 #include "ui/design/Theme.h"
 #include "ui/design/Transition.h"
-#include "ui/screens/common/ReadingOrder.h"
 #include "ui/screens/home/HomeAnalytics.h"
 #include "ui/screens/home/HomeConnectorBanner.h"
 #include "ui/screens/home/HomeFigures.h"
@@ -145,9 +144,9 @@ void HomeView::refresh()
 
     // The advice is the store's, drawn from the same counters the analytics card shows: the
     // library is read once for both.
-    const QuorvelLocalInsights insights = LocalInsightsService::analyze(state, now);
+    const QuorvelLocalInsights insights = LocalInsightsService::analyze(state, now, &m_tabFigures);
     m_analytics->showInsights(insights);
-    bool controlsMoved = m_assistant->showAdvice(LocalRecommendationService::recommendations(state, insights));
+    m_assistant->showAdvice(LocalRecommendationService::recommendations(state, insights));
 
     QList<QUuid> tileKeys;
     QList<const WorkMode *> tileModes;
@@ -157,7 +156,7 @@ void HomeView::refresh()
         tileKeys.append(mode.id);
         tileModes.append(&mode);
     }
-    controlsMoved |= m_tiles.sync(tileKeys, [&](ModeChip *tile, qsizetype at) {
+    m_tiles.sync(tileKeys, [&](ModeChip *tile, qsizetype at) {
         if (!(tile->mode() == *tileModes[at]))
             tile->setMode(*tileModes[at]);
         // While the page moves, its pictures carry the tiles' change.
@@ -167,8 +166,6 @@ void HomeView::refresh()
     m_session->showTabs(active.tabs);
     m_recent->showEvents(state.history, now);
 
-    if (controlsMoved || !m_shownModeID)
-        chainTabOrderByLayout(this);
     m_shownModeID = active.id;
     if (!before.isEmpty())
         Transition::relayout(before, sections(), modeChange);

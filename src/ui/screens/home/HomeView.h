@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LocalInsightsService.h"
 #include "ui/screens/common/KeyedRows.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/ScreenContext.h"
@@ -64,6 +65,9 @@ private:
     KeyedRows<QUuid, ModeChip, AdaptiveGridLayout> m_tiles;
     HomeSessionCard *m_session;
     HomeRecentCard *m_recent;
+    // Reading every address of the library (for duplicates and stale tabs) is most of the
+    // analysis: only modes whose tabs changed are read again.
+    LocalInsightsService::TabFiguresMemo m_tabFigures;
     std::optional<QUuid> m_shownModeID;
     std::unique_ptr<ClockTimer> m_minute;
 };

@@ -104,39 +104,8 @@ bool TriageButton::event(QEvent *event)
     return QToolButton::event(event);
 }
 
-InboxRowBase::InboxRowBase(int minimumHeight, int dividerIndent, QWidget *parent)
-    : QWidget(parent)
-    , m_indent(dividerIndent)
-{
-    setMinimumHeight(minimumHeight);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void InboxRowBase::setDividerShown(bool shown)
-{
-    if (shown != m_divider) {
-        m_divider = shown;
-        update();
-    }
-}
-
-void InboxRowBase::paintEvent(QPaintEvent *)
-{
-    if (!m_divider)
-        return;
-    QPainter painter(this);
-    painter.fillRect(QRect(m_indent, height() - 1, width() - m_indent, 1), Theme::paletteFor(this).borderPrimary);
-}
-
-bool InboxRowBase::event(QEvent *event)
-{
-    if (Theme::isLookChange(event))
-        update();
-    return QWidget::event(event);
-}
-
 InboxRow::InboxRow(QWidget *parent)
-    : InboxRowBase(68, 52, parent)
+    : DividedRow(68, 52, parent)
     , m_box(new SelectionBox)
     , m_row(new CompactTabRow(BrowserTab {}))
     , m_save(new QuorvelButton(QStringLiteral("Сохранить"), QuorvelButton::Kind::secondary))
@@ -175,7 +144,7 @@ void InboxRow::setSelected(bool selected)
 }
 
 PostponedRow::PostponedRow(QWidget *parent)
-    : InboxRowBase(64, 20, parent)
+    : DividedRow(64, 20, parent)
     , m_row(new CompactTabRow(BrowserTab {}))
     , m_resume(new QuorvelButton(QStringLiteral("Вернуть сейчас"), QuorvelButton::Kind::quiet))
 {

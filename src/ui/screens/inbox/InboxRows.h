@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/screens/common/DividedRow.h"
 #include "ui/screens/common/MenuTextButton.h"
 
 #include "model/Records.h"
@@ -43,27 +44,9 @@ protected:
     bool event(QEvent *event) override;
 };
 
-// A row of the list, the line under it indented past the tick.
-class InboxRowBase : public QWidget {
-    Q_OBJECT
-
-public:
-    InboxRowBase(int minimumHeight, int dividerIndent, QWidget *parent);
-    void setDividerShown(bool shown);
-    bool isDividerShown() const { return m_divider; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    int m_indent;
-    bool m_divider = false;
-};
-
 // A tab waiting for review: its tick, the tab, "Сохранить" and the triage menu, whose entries
 // are made afresh each time it opens.
-class InboxRow : public InboxRowBase {
+class InboxRow : public DividedRow {
     Q_OBJECT
 
 public:
@@ -94,7 +77,7 @@ private:
 };
 
 // A postponed tab: the tab, when it comes back and "Вернуть сейчас".
-class PostponedRow : public InboxRowBase {
+class PostponedRow : public DividedRow {
     Q_OBJECT
 
 public:

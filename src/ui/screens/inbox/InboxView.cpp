@@ -10,10 +10,10 @@
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
-#include "ui/screens/common/ReadingOrder.h"
 #include "ui/screens/inbox/InboxDateSheet.h"
 #include "ui/screens/inbox/InboxLists.h"
 #include "ui/screens/inbox/InboxRows.h"
+#include "ui/shell/MenuText.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -24,13 +24,6 @@ namespace Quorvel {
 namespace {
 
 constexpr qint64 hourSeconds = 3600;
-
-// Menu texts are mnemonics to Qt: a mode named "A & B" must not lose its "&".
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 } // namespace
 
@@ -155,7 +148,7 @@ void InboxView::refresh()
     // The ticks count only rows on screen, so the count and the bulk actions match what is ticked.
     m_selected.intersect(visibleIDs);
     const qsizetype lastRow = keys.size() - 1;
-    bool rowsMoved = m_rows.sync(keys, [&](InboxRow *row, qsizetype at) {
+    m_rows.sync(keys, [&](InboxRow *row, qsizetype at) {
         row->setTab(lists.visible[at]);
         row->setSelected(m_selected.contains(keys[at]));
         row->setDividerShown(at < lastRow);
@@ -168,7 +161,7 @@ void InboxView::refresh()
         postponedKeys.append(tab.id);
     const QLocale locale = QLocale::system();
     const qsizetype lastPostponed = postponedKeys.size() - 1;
-    rowsMoved |= m_postponedRows.sync(postponedKeys, [&](PostponedRow *row, qsizetype at) {
+    m_postponedRows.sync(postponedKeys, [&](PostponedRow *row, qsizetype at) {
         const BrowserTab &tab = lists.postponed[at];
         row->setTab(tab, tab.postponedUntil ? InboxLists::returnTimeText(*tab.postponedUntil, locale) : QString());
         row->setDividerShown(at < lastPostponed);
@@ -188,8 +181,6 @@ void InboxView::refresh()
     if (m_count->text() != count)
         m_count->setText(count);
     refreshHeader();
-    if (rowsMoved)
-        chainTabOrderByLayout(this);
 }
 
 void InboxView::refreshHeader()
@@ -275,7 +266,7 @@ void InboxView::fillMenu(InboxRow *row)
     QMenu *move = menu->addMenu(QStringLiteral("Переместить в другой режим"));
     for (const WorkMode &mode : InboxLists::moveTargets(store.state())) {
         const QUuid modeID = mode.id;
-        connect(move->addAction(menuText(mode.name)), &QAction::triggered, this,
+        connect(move->addAction(MenuText::literal(mode.name)), &QAction::triggered, this,
             withTab(id, [&store, modeID](const BrowserTab &tab) { store.moveInboxTab(tab, modeID); }));
     }
 

@@ -27,6 +27,8 @@ QString estimateText(const std::optional<qint64> &megabytes)
     return megabytes ? QStringLiteral("~") + QString::number(*megabytes) + QStringLiteral(" МБ") : QStringLiteral("—");
 }
 
+constexpr int rowHeight = 66;
+
 QString statusSymbol(const BrowserTab &tab)
 {
     if (tab.isSleeping)
@@ -48,18 +50,16 @@ StatusPill *makeConnectorPill(bool connected, const QString &title)
 
 } // namespace
 
-MemoryTabRow::MemoryTabRow(const BrowserTab &tab, const QString &status, AppStore &store, QWidget *parent)
-    : QWidget(parent)
-    , m_tab(tab)
-    , m_status(new StatusPill(status, statusSymbol(tab), !tab.isSleeping))
-    , m_estimate(new TokenLabel(estimateText(tab.estimatedMemoryMB), QuorvelType::mono(13), TokenLabel::Colour::secondary))
-    , m_button(new QuorvelButton(
-          tab.isSleeping ? QStringLiteral("Разбудить") : QStringLiteral("Усыпить"), QuorvelButton::Kind::secondary))
+MemoryTabRow::MemoryTabRow(AppStore &store, QWidget *parent)
+    : DividedRow(rowHeight, 56, parent)
+    , m_row(new CompactTabRow(BrowserTab {}))
+    , m_status(new StatusPill(QString(), QString(), true))
+    , m_estimate(new TokenLabel(QString(), QuorvelType::mono(13), TokenLabel::Colour::secondary))
+    , m_button(new QuorvelButton(QStringLiteral("Усыпить"), QuorvelButton::Kind::secondary))
 {
-    setMinimumHeight(66);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 8, 20, 8);
-    row->addWidget(new CompactTabRow(tab), 1, Qt::AlignVCenter);
+    row->addWidget(m_row, 1, Qt::AlignVCenter);
     // Status, estimate and button keep their columns from row to row, whatever each row says.
     auto *statusColumn = new QWidget;
     statusColumn->setFixedWidth(
@@ -71,14 +71,35 @@ MemoryTabRow::MemoryTabRow(const BrowserTab &tab, const QString &status, AppStor
     m_estimate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_estimate->setMinimumWidth(m_estimate->fontMetrics().horizontalAdvance(QStringLiteral("~00000 МБ")));
     row->addWidget(m_estimate, 0, Qt::AlignVCenter);
-    m_button->setAccessibleDescription(tab.title);
-    m_button->setFixedWidth(std::max(QuorvelButton(QStringLiteral("Разбудить"), QuorvelButton::Kind::secondary).sizeHint().width(),
-        QuorvelButton(QStringLiteral("Усыпить"), QuorvelButton::Kind::secondary).sizeHint().width()));
-    // The button acts on the tab it was drawn for, by its id.
+    m_button->setFixedWidth(
+        std::max(QuorvelButton(QStringLiteral("Разбудить"), QuorvelButton::Kind::secondary).sizeHint().width(),
+            QuorvelButton(QStringLiteral("Усыпить"), QuorvelButton::Kind::secondary).sizeHint().width()));
+    // The button acts on the tab the row shows when it is pressed, by its id.
     AppStore *target = &store;
-    const QUuid tabID = tab.id;
-    connect(m_button, &QAbstractButton::clicked, &store, [target, tabID] { target->toggleSleeping(tabID); });
+    connect(m_button, &QAbstractButton::clicked, this, [this, target] { target->toggleSleeping(tab().id); });
     row->addWidget(m_button, 0, Qt::AlignVCenter);
+}
+
+void MemoryTabRow::present(const BrowserTab &tab, const QString &status, bool divider)
+{
+    m_row->setTab(tab);
+    m_status->setTitle(status);
+    m_status->setSystemImage(statusSymbol(tab));
+    m_status->setPositive(!tab.isSleeping);
+    m_estimate->setText(estimateText(tab.estimatedMemoryMB));
+    m_button->setText(tab.isSleeping ? QStringLiteral("Разбудить") : QStringLiteral("Усыпить"));
+    m_button->setAccessibleDescription(tab.title);
+    if (divider != isDividerShown()) {
+        // The hairline lies below the row's 66 points, as a line between two rows does.
+        setContentsMargins(0, 0, 0, divider ? 1 : 0);
+        setMinimumHeight(rowHeight + (divider ? 1 : 0));
+        setDividerShown(divider);
+    }
+}
+
+const BrowserTab &MemoryTabRow::tab() const
+{
+    return m_row->tab();
 }
 
 QString MemoryTabRow::estimate() const
@@ -87,21 +108,23 @@ QString MemoryTabRow::estimate() const
 }
 
 MemoryView::MemoryView(AppStore &store, QString powerRoot, QWidget *parent)
-    : FeaturePage(QStringLiteral("Память"), QStringLiteral("Снижение нагрузки с честными приблизительными данными браузера."),
-          parent)
+    : FeaturePage(QStringLiteral("Память"),
+        QStringLiteral("Снижение нагрузки с честными приблизительными данными браузера."), parent)
     , m_store(store)
     , m_power(std::move(powerRoot))
     , m_powerRow(new QHBoxLayout)
     , m_powerTitle(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
-    , m_rows(new QVBoxLayout)
+    , m_rowList(new QVBoxLayout)
+    , m_rows(m_rowList, [this] { return new MemoryTabRow(m_store); })
 {
     auto *powerCard = new SurfaceCard(24);
     m_powerRow->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(m_powerTitle);
-    auto *detail = new TokenLabel(QStringLiteral("Звук, звонки, загрузки и несохранённые формы защищены автоматически."),
-        QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
+    auto *detail
+        = new TokenLabel(QStringLiteral("Звук, звонки, загрузки и несохранённые формы защищены автоматически."),
+            QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
     detail->setWordWrap(true);
     texts->addWidget(detail);
     m_powerRow->addLayout(texts, 1);
@@ -128,8 +151,8 @@ MemoryView::MemoryView(AppStore &store, QString powerRoot, QWidget *parent)
     header->addColumn(QStringLiteral("САМЫЕ ТЯЖЁЛЫЕ СТРАНИЦЫ"), 0, Qt::AlignLeft);
     header->addColumn(QStringLiteral("ОЦЕНКА"), -1, Qt::AlignRight);
     table->contentLayout()->addWidget(header);
-    m_rows->setSpacing(0);
-    table->contentLayout()->addLayout(m_rows);
+    m_rowList->setSpacing(0);
+    table->contentLayout()->addLayout(m_rowList);
     contentLayout()->addWidget(table);
 
     connect(&m_store, &AppStore::stateChanged, this, &MemoryView::redraw);
@@ -208,21 +231,21 @@ void MemoryView::redraw()
     const WorkMode &mode = m_store.activeMode();
     const qsizetype sleeping
         = std::count_if(mode.tabs.cbegin(), mode.tabs.cend(), [](const BrowserTab &tab) { return tab.isSleeping; });
-    m_figures[0]->setValue(QStringLiteral("~") + QString::number(m_store.totalEstimatedMemory()) + QStringLiteral(" МБ"));
+    m_figures[0]->setValue(
+        QStringLiteral("~") + QString::number(m_store.totalEstimatedMemory()) + QStringLiteral(" МБ"));
     m_figures[1]->setValue(QString::number(sleeping));
     m_figures[2]->setValue(QString::number(mode.memoryPolicy.sleepAfterMinutes) + QStringLiteral(" мин"));
 
-    discardLayoutItems(m_rows);
-    m_rowWidgets.clear();
     const QDateTime now = m_store.clock().now();
     const QList<BrowserTab> heavy = heavyTabs(mode.tabs);
-    for (qsizetype index = 0; index < heavy.size(); ++index) {
-        if (index > 0)
-            m_rows->addWidget(new RowDivider(56));
-        auto *row = new MemoryTabRow(heavy[index], memoryStatus(heavy[index], now), m_store);
-        m_rowWidgets.append(row);
-        m_rows->addWidget(row);
-    }
+    QList<QUuid> keys;
+    for (const BrowserTab &tab : heavy)
+        keys.append(tab.id);
+    // Rows follow their tabs in place: the button under the keyboard keeps its focus when the
+    // store publishes, as the automation pass does every 15 seconds.
+    m_rows.sync(keys, [&](MemoryTabRow *row, qsizetype at) {
+        row->present(heavy[at], memoryStatus(heavy[at], now), at + 1 < heavy.size());
+    });
 }
 
 } // namespace Quorvel

@@ -2,33 +2,39 @@
 
 #include "model/Records.h"
 #include "platform/PowerSourceService.h"
+#include "ui/screens/common/DividedRow.h"
+#include "ui/screens/common/KeyedRows.h"
 #include "ui/shell/FeaturePage.h"
 
+#include <QVBoxLayout>
+
 class QHBoxLayout;
-class QVBoxLayout;
 
 namespace Quorvel {
 
 class AppStore;
+class CompactTabRow;
 class MetricCard;
 class QuorvelButton;
 class StatusPill;
 class TokenLabel;
 
-// One heavy tab: the compact row, its status, its estimate and the sleep or wake button.
-class MemoryTabRow : public QWidget {
+// One heavy tab: the compact row, its status, its estimate and the sleep or wake button. It
+// follows its tab in place, so the button keeps keyboard focus across publications.
+class MemoryTabRow : public DividedRow {
     Q_OBJECT
 
 public:
-    MemoryTabRow(const BrowserTab &tab, const QString &status, AppStore &store, QWidget *parent = nullptr);
+    explicit MemoryTabRow(AppStore &store, QWidget *parent = nullptr);
 
-    const BrowserTab &tab() const { return m_tab; }
+    void present(const BrowserTab &tab, const QString &status, bool divider);
+    const BrowserTab &tab() const;
     StatusPill *statusPill() const { return m_status; }
     QuorvelButton *button() const { return m_button; }
     QString estimate() const;
 
 private:
-    BrowserTab m_tab;
+    CompactTabRow *m_row;
     StatusPill *m_status;
     TokenLabel *m_estimate;
     QuorvelButton *m_button;
@@ -44,12 +50,13 @@ public:
     static constexpr int heavyTabLimit = 6;
     static constexpr qint64 restoredSeconds = 300;
 
-    explicit MemoryView(AppStore &store, QString powerRoot = PowerSourceService::defaultRoot(), QWidget *parent = nullptr);
+    explicit MemoryView(
+        AppStore &store, QString powerRoot = PowerSourceService::defaultRoot(), QWidget *parent = nullptr);
 
     QString powerSymbol() const { return m_powerSymbol; }
     QString powerTitle() const;
     StatusPill *connectorPill() const { return m_connectorPill; }
-    QList<MemoryTabRow *> rows() const { return m_rowWidgets; }
+    const QList<MemoryTabRow *> &rows() const { return m_rows.widgets(); }
     QList<MetricCard *> figures() const { return m_figures; }
 
     // The tabs of a mode by estimate, heaviest first (a missing estimate counts 0, equal ones keep
@@ -69,8 +76,8 @@ private:
     TokenLabel *m_powerTitle;
     StatusPill *m_connectorPill = nullptr;
     QList<MetricCard *> m_figures;
-    QVBoxLayout *m_rows;
-    QList<MemoryTabRow *> m_rowWidgets;
+    QVBoxLayout *m_rowList;
+    KeyedRows<QUuid, MemoryTabRow, QVBoxLayout> m_rows;
 };
 
 } // namespace Quorvel

@@ -2,57 +2,26 @@
 
 #include "core/AppStore.h"
 #include "model/Enums.h"
-#include "ui/design/BrandIconView.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/Pills.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
-#include "ui/design/assets/BrandIconCatalog.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 #include "ui/screens/common/ScreenParts.h"
+#include "ui/screens/common/TabIcon.h"
+#include "ui/shell/MenuText.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace Quorvel {
 
 namespace {
-
-// A dark disc with a pin at the icon's bottom-trailing corner.
-class PinBadge : public QWidget {
-public:
-    explicit PinBadge(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(13, 13);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QuorvelPalette &tokens = Theme::paletteFor(this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tokens.backgroundInverse);
-        painter.drawEllipse(QRectF(rect()));
-        SymbolImages::paint(painter, QRectF(rect()), QStringLiteral("pin.fill"), 7, QFont::Bold, tokens.textInverse);
-    }
-};
-
-// Text in a menu is shown as written: a lone "&" would otherwise mark a shortcut.
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 QString memoryText(const std::optional<qint64> &megabytes)
 {
@@ -107,41 +76,31 @@ void RowMenuButton::keyPressEvent(QKeyEvent *event)
     QToolButton::keyPressEvent(event);
 }
 
-SessionTabRow::SessionTabRow(const BrowserTab &tab, AppStore &store, QWidget *parent)
+SessionTabRow::SessionTabRow(AppStore &store, QWidget *parent)
     : QWidget(parent)
-    , m_tab(tab)
-    , m_roleButton(new RowMenuButton(RowMenuButton::Face::content, QStringLiteral("Роль: ") + title(tab.role)))
+    , m_store(store)
+    , m_icon(new TabIcon(TabIcon::Badge::pinned, 32))
+    , m_title(new ElidedLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
+    , m_url(new ElidedLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_roleButton(new RowMenuButton(RowMenuButton::Face::content, QString()))
+    , m_pillHolder(new QHBoxLayout(m_roleButton))
+    , m_memory(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_sleep(new IconButton(QStringLiteral("moon.zzz"), QStringLiteral("Усыпить вкладку")))
+    , m_open(new IconButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Открыть вкладку")))
     , m_moreButton(new RowMenuButton(RowMenuButton::Face::more, QStringLiteral("Ещё")))
-    , m_sleep(new IconButton(tab.isSleeping ? QStringLiteral("sun.max") : QStringLiteral("moon.zzz"),
-          tab.isSleeping ? QStringLiteral("Разбудить вкладку") : QStringLiteral("Усыпить вкладку")))
 {
-    setMinimumHeight(64);
+    setMinimumHeight(minimumRowHeight);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(spacing);
 
     // Icon, with the pin badge over its bottom-trailing corner.
-    auto *iconBox = new QWidget;
-    iconBox->setFixedSize(32, 32);
-    BrandIconView::Content content;
-    content.serviceID = BrandIconCatalog::serviceID(tab);
-    content.fallbackSystemName = QStringLiteral("globe");
-    content.iconSize = 17;
-    content.containerSize = 30;
-    content.showsContainer = true;
-    content.localIconPath = tab.customIconPath;
-    auto *icon = new BrandIconView(content, iconBox);
-    icon->setGeometry(0, 0, 30, 30);
-    if (tab.isPinned) {
-        m_pinBadge = new PinBadge(iconBox);
-        m_pinBadge->move(32 - 13, 32 - 13);
-    }
-    row->addWidget(iconBox, 0, Qt::AlignVCenter);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(new ElidedLabel(tab.title, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary));
-    titles->addWidget(new ElidedLabel(tab.url, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary));
+    titles->addWidget(m_title);
+    titles->addWidget(m_url);
     row->addLayout(titles, 1);
 
     // Role: the pill opens the menu of the five roles; the current one is listed like the others.
@@ -149,26 +108,15 @@ SessionTabRow::SessionTabRow(const BrowserTab &tab, AppStore &store, QWidget *pa
     roleColumn->setFixedWidth(roleWidth);
     auto *roleLayout = new QHBoxLayout(roleColumn);
     roleLayout->setContentsMargins(0, 0, 0, 0);
-    auto *pillHolder = new QHBoxLayout(m_roleButton);
-    pillHolder->setContentsMargins(2, 2, 2, 2);
-    auto *pill = new RolePill(tab.role);
-    pill->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pillHolder->addWidget(pill);
+    m_pillHolder->setContentsMargins(2, 2, 2, 2);
     auto *roles = new QMenu(m_roleButton);
-    const QUuid tabID = tab.id;
-    AppStore *target = &store;
-    for (const TabRole role : allCases<TabRole>()) {
-        QAction *action = roles->addAction(title(role));
-        connect(action, &QAction::triggered, roles, [target, tabID, role] { target->updateRole(tabID, role); });
-    }
+    connect(roles, &QMenu::aboutToShow, this, &SessionTabRow::fillRoleMenu);
     m_roleButton->setMenu(roles);
     roleLayout->addWidget(m_roleButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(roleColumn);
 
-    auto *memory
-        = new TokenLabel(memoryText(tab.estimatedMemoryMB), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
-    memory->setFixedWidth(memoryWidth);
-    row->addWidget(memory);
+    m_memory->setFixedWidth(memoryWidth);
+    row->addWidget(m_memory);
 
     auto *actionColumn = new QWidget;
     actionColumn->setFixedWidth(actionWidth);
@@ -176,34 +124,54 @@ SessionTabRow::SessionTabRow(const BrowserTab &tab, AppStore &store, QWidget *pa
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(6);
     actions->addStretch(1);
-    connect(m_sleep, &QAbstractButton::clicked, &store, [target, tabID] { target->toggleSleeping(tabID); });
+    // Each action takes the tab the row shows when it is used.
+    connect(m_sleep, &QAbstractButton::clicked, this, [this] { m_store.toggleSleeping(m_tab.id); });
     actions->addWidget(m_sleep);
-    auto *open = new IconButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Открыть вкладку"));
-    connect(open, &QAbstractButton::clicked, &store, [target, tab] { target->activateLiveChromeTab(tab); });
-    actions->addWidget(open);
-
+    connect(m_open, &QAbstractButton::clicked, this, [this] { m_store.activateLiveChromeTab(m_tab); });
+    actions->addWidget(m_open);
     auto *more = new QMenu(m_moreButton);
-    QMenu *move = more->addMenu(QStringLiteral("Переместить в другой режим"));
-    const QUuid activeID = store.activeMode().id;
-    for (const WorkMode &mode : store.state().modes) {
-        if (mode.isArchived || mode.id == activeID)
-            continue;
-        const QUuid modeID = mode.id;
-        QAction *action = move->addAction(menuText(mode.name));
-        connect(action, &QAction::triggered, more, [target, tab, modeID] { target->moveActiveTab(tab, modeID); });
-    }
-    QAction *exclude = more->addAction(QStringLiteral("Исключить из Quorvel"));
-    connect(exclude, &QAction::triggered, more, [target, tab] { target->excludeActiveTab(tab); });
-    more->addSeparator();
-    QAction *close = more->addAction(QStringLiteral("Закрыть"));
-    connect(close, &QAction::triggered, more, [target, tab] { target->closeLiveChromeTab(tab); });
+    connect(more, &QMenu::aboutToShow, this, &SessionTabRow::fillMoreMenu);
     m_moreButton->setMenu(more);
     actions->addWidget(m_moreButton, 0, Qt::AlignVCenter);
     row->addWidget(actionColumn);
 
     setTabOrder(m_roleButton, m_sleep);
-    setTabOrder(m_sleep, open);
-    setTabOrder(open, m_moreButton);
+    setTabOrder(m_sleep, m_open);
+    setTabOrder(m_open, m_moreButton);
+}
+
+void SessionTabRow::setTab(const BrowserTab &tab)
+{
+    if (m_presented && tab == m_tab)
+        return;
+    m_icon->setTab(tab);
+    m_title->setFullText(tab.title);
+    m_url->setFullText(tab.url);
+    if (!m_pill || tab.role != m_tab.role) {
+        // A pill keeps its role for life: a new one takes the old one's place.
+        auto *pill = new RolePill(tab.role);
+        pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (m_pill) {
+            delete m_pillHolder->replaceWidget(m_pill, pill);
+            delete m_pill;
+        } else {
+            m_pillHolder->addWidget(pill);
+        }
+        m_pill = pill;
+        m_pill->show();
+        m_roleButton->setAccessibleName(QStringLiteral("Роль: ") + title(tab.role));
+        m_roleButton->setToolTip(plainToolTip(m_roleButton->accessibleName()));
+        m_roleButton->updateGeometry();
+    }
+    m_memory->setText(memoryText(tab.estimatedMemoryMB));
+    if (!m_presented || tab.isSleeping != m_tab.isSleeping) {
+        const QString help = tab.isSleeping ? QStringLiteral("Разбудить вкладку") : QStringLiteral("Усыпить вкладку");
+        m_sleep->setSystemName(tab.isSleeping ? QStringLiteral("sun.max") : QStringLiteral("moon.zzz"));
+        m_sleep->setToolTip(help);
+        m_sleep->setAccessibleName(help);
+    }
+    m_tab = tab;
+    m_presented = true;
 }
 
 QMenu *SessionTabRow::roleMenu() const
@@ -214,6 +182,57 @@ QMenu *SessionTabRow::roleMenu() const
 QMenu *SessionTabRow::moreMenu() const
 {
     return m_moreButton->menu();
+}
+
+bool SessionTabRow::showsPinBadge() const
+{
+    return m_icon->showsBadge();
+}
+
+bool SessionTabRow::isMenuOpen() const
+{
+    return roleMenu()->isVisible() || moreMenu()->isVisible();
+}
+
+QList<QWidget *> SessionTabRow::controls() const
+{
+    return { m_roleButton, m_sleep, m_open, m_moreButton };
+}
+
+void SessionTabRow::fillRoleMenu()
+{
+    QMenu *roles = roleMenu();
+    roles->clear();
+    const QUuid tabID = m_tab.id;
+    AppStore *target = &m_store;
+    for (const TabRole role : allCases<TabRole>()) {
+        QAction *action = roles->addAction(title(role));
+        connect(action, &QAction::triggered, roles, [target, tabID, role] { target->updateRole(tabID, role); });
+    }
+}
+
+void SessionTabRow::fillMoreMenu()
+{
+    // Made at each opening, for the tab shown now: a publication while the menu is open does not
+    // change what its items act on.
+    QMenu *more = moreMenu();
+    more->clear();
+    const BrowserTab tab = m_tab;
+    AppStore *target = &m_store;
+    QMenu *move = more->addMenu(QStringLiteral("Переместить в другой режим"));
+    const QUuid activeID = m_store.activeMode().id;
+    for (const WorkMode &mode : m_store.state().modes) {
+        if (mode.isArchived || mode.id == activeID)
+            continue;
+        const QUuid modeID = mode.id;
+        QAction *action = move->addAction(MenuText::literal(mode.name));
+        connect(action, &QAction::triggered, more, [target, tab, modeID] { target->moveActiveTab(tab, modeID); });
+    }
+    QAction *exclude = more->addAction(QStringLiteral("Исключить из Quorvel"));
+    connect(exclude, &QAction::triggered, more, [target, tab] { target->excludeActiveTab(tab); });
+    more->addSeparator();
+    QAction *close = more->addAction(QStringLiteral("Закрыть"));
+    connect(close, &QAction::triggered, more, [target, tab] { target->closeLiveChromeTab(tab); });
 }
 
 } // namespace Quorvel

@@ -5,12 +5,17 @@
 #include <QToolButton>
 #include <QWidget>
 
+class QHBoxLayout;
 class QMenu;
 
 namespace Quorvel {
 
 class AppStore;
+class ElidedLabel;
 class IconButton;
+class RolePill;
+class TabIcon;
+class TokenLabel;
 
 // A menu button drawn by its content (a role pill, the "more" symbol): it opens its menu on a
 // click, Space or Return, and shows a ring under keyboard focus.
@@ -34,8 +39,10 @@ private:
 };
 
 // One tab of the session table: icon, title and address, role menu, memory estimate, and the
-// sleep, open and more actions. It holds a copy of the tab as drawn and hands every action to the
-// store with that tab or its id; nothing here is disabled by role, pin or sleep.
+// sleep, open and more actions. It follows the tab it is given in place, so its controls keep
+// keyboard focus across publications, and the table hands it another tab when it scrolls out of
+// view. Its menus are made when they open, for the tab shown then; every action goes to the store
+// with that tab or its id, and nothing here is disabled by role, pin or sleep.
 class SessionTabRow : public QWidget {
     Q_OBJECT
 
@@ -45,24 +52,42 @@ public:
     // Two icon buttons (36), the more button (30) and their two gaps of 6.
     static constexpr int actionWidth = 114;
     static constexpr int spacing = 12;
+    static constexpr int minimumRowHeight = 64;
 
-    SessionTabRow(const BrowserTab &tab, AppStore &store, QWidget *parent = nullptr);
+    explicit SessionTabRow(AppStore &store, QWidget *parent = nullptr);
 
+    // Changes only what differs from the tab shown.
+    void setTab(const BrowserTab &tab);
     const BrowserTab &tab() const { return m_tab; }
     RowMenuButton *roleButton() const { return m_roleButton; }
     RowMenuButton *moreButton() const { return m_moreButton; }
     IconButton *sleepButton() const { return m_sleep; }
+    IconButton *openButton() const { return m_open; }
+    // Empty until they open.
     QMenu *roleMenu() const;
     QMenu *moreMenu() const;
-    // Shown when the tab is pinned.
-    QWidget *pinBadge() const { return m_pinBadge; }
+    bool showsPinBadge() const;
+    bool isMenuOpen() const;
+    // The controls in reading order.
+    QList<QWidget *> controls() const;
 
 private:
+    void fillRoleMenu();
+    void fillMoreMenu();
+
+    AppStore &m_store;
     BrowserTab m_tab;
+    bool m_presented = false;
+    TabIcon *m_icon;
+    ElidedLabel *m_title;
+    ElidedLabel *m_url;
     RowMenuButton *m_roleButton;
-    RowMenuButton *m_moreButton;
+    QHBoxLayout *m_pillHolder;
+    RolePill *m_pill = nullptr;
+    TokenLabel *m_memory;
     IconButton *m_sleep;
-    QWidget *m_pinBadge = nullptr;
+    IconButton *m_open;
+    RowMenuButton *m_moreButton;
 };
 
 } // namespace Quorvel

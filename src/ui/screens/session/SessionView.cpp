@@ -9,11 +9,13 @@
 #include "ui/design/Theme.h"
 #include "ui/screens/common/ScreenParts.h"
 #include "ui/screens/session/SessionTabRow.h"
+#include "ui/screens/session/SessionTable.h"
 #include "ui/screens/session/ToolbarFlowLayout.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -22,7 +24,9 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
     : FeaturePage(QStringLiteral("Текущая сессия"), QString(), parent)
     , m_store(store)
     , m_saveWindow(new QuorvelButton(QString(), QuorvelButton::Kind::secondary))
-    , m_rows(new QVBoxLayout)
+    , m_table(new SessionTable(store))
+    , m_empty(new EmptyState(QStringLiteral("line.3.horizontal.decrease"), QStringLiteral("Нет подходящих вкладок"),
+          QStringLiteral("Выберите другой фильтр роли.")))
 {
     auto *toolbarArea = new QWidget;
     auto *toolbar = new ToolbarFlowLayout(8, toolbarArea);
@@ -56,17 +60,22 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
     header->addColumn(QStringLiteral("ПАМЯТЬ"), SessionTabRow::memoryWidth, Qt::AlignLeft);
     header->addColumn(QStringLiteral("ДЕЙСТВИЯ"), SessionTabRow::actionWidth, Qt::AlignRight);
     table->contentLayout()->addWidget(header);
-    m_rows->setSpacing(0);
-    table->contentLayout()->addLayout(m_rows);
+    table->contentLayout()->addWidget(m_table);
+    table->contentLayout()->addWidget(m_empty);
     contentLayout()->addWidget(table);
 
     connect(&m_store, &AppStore::stateChanged, this, &SessionView::redraw);
     redraw();
 }
 
+QList<QUuid> SessionView::tabIDs() const
+{
+    return m_drawnOrder;
+}
+
 QList<SessionTabRow *> SessionView::rows() const
 {
-    return m_rowWidgets;
+    return m_table->rows();
 }
 
 QuorvelButton *SessionView::chip(std::optional<TabRole> role) const
@@ -87,53 +96,39 @@ void SessionView::setRoleFilter(std::optional<TabRole> role)
 void SessionView::redraw()
 {
     const WorkMode &mode = m_store.activeMode();
-    setSubtitle(mode.name + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size()) + QStringLiteral(" под управлением"));
+    setSubtitle(
+        mode.name + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size()) + QStringLiteral(" под управлением"));
     for (const auto &[role, button] : std::as_const(m_chips))
         button->setKind(role == m_roleFilter ? QuorvelButton::Kind::primary : QuorvelButton::Kind::secondary);
     m_saveWindow->setText(QStringLiteral("Сохранить окно ") + displayName(m_store.state().selectedBrowser));
 
     QList<BrowserTab> tabs;
-    for (const BrowserTab &tab : mode.tabs) {
-        if (!m_roleFilter || tab.role == *m_roleFilter)
-            tabs.append(tab);
-    }
-    // The rows also list the modes of their move menu.
-    QList<std::pair<QUuid, QString>> targets;
-    for (const WorkMode &each : m_store.state().modes) {
-        if (!each.isArchived && each.id != mode.id)
-            targets.append({ each.id, each.name });
-    }
-    if (m_drawn && tabs == m_drawnTabs && targets == m_drawnTargets)
-        return;
-    m_drawnTargets = targets;
     QList<QUuid> order;
-    for (const BrowserTab &tab : tabs)
-        order.append(tab.id);
-
-    discardLayoutItems(m_rows);
-    m_rowWidgets.clear();
-    QList<QWidget *> entering;
+    for (const BrowserTab &tab : mode.tabs) {
+        if (!m_roleFilter || tab.role == *m_roleFilter) {
+            tabs.append(tab);
+            order.append(tab.id);
+        }
+    }
+    // Rows follow their tabs by id and change only where their tab did; menus are made when they
+    // open, so the list of modes costs nothing until then.
+    m_table->setTabs(tabs);
+    m_empty->setVisible(tabs.isEmpty());
     const bool orderChanged = m_drawn && order != m_drawnOrder;
-    for (qsizetype index = 0; index < tabs.size(); ++index) {
-        auto *row = new SessionTabRow(tabs[index], m_store);
-        m_rowWidgets.append(row);
-        m_rows->addWidget(row);
-        if (orderChanged && !m_drawnOrder.contains(tabs[index].id))
-            entering.append(row);
-        if (index + 1 < tabs.size())
-            m_rows->addWidget(new RowDivider(60));
-    }
-    if (tabs.isEmpty()) {
-        m_rows->addWidget(new EmptyState(QStringLiteral("line.3.horizontal.decrease"),
-            QStringLiteral("Нет подходящих вкладок"), QStringLiteral("Выберите другой фильтр роли.")));
-    }
-    // Rows that stayed keep their place; when the order itself changed, every row comes in.
-    if (orderChanged && entering.isEmpty())
-        entering = QList<QWidget *>(m_rowWidgets.cbegin(), m_rowWidgets.cend());
-    if (orderChanged)
+    if (orderChanged) {
+        QList<QWidget *> entering;
+        const QSet<QUuid> before(m_drawnOrder.cbegin(), m_drawnOrder.cend());
+        const QList<SessionTabRow *> rows = m_table->rows();
+        for (SessionTabRow *row : rows) {
+            if (!before.contains(row->tab().id))
+                entering.append(row);
+        }
+        // Rows that stayed keep their place; when the order itself changed, every row comes in.
+        if (entering.isEmpty())
+            entering = QList<QWidget *>(rows.cbegin(), rows.cend());
         animateRows(entering);
+    }
     m_drawn = true;
-    m_drawnTabs = tabs;
     m_drawnOrder = order;
 }
 

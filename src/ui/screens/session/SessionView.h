@@ -9,18 +9,20 @@
 
 #include <optional>
 
-class QVBoxLayout;
 class QWidget;
 
 namespace Quorvel {
 
 class AppStore;
+class EmptyState;
 class QuorvelButton;
+class SessionTable;
 class SessionTabRow;
 
 // The current session: the active mode's tabs as a table, narrowed by role with the chips, and
 // the button that takes the browser's front window into the mode. The role filter is the only
-// state of its own.
+// state of its own. The table follows the store row by row and makes rows only for what is in
+// view, so a mode of thousands of tabs opens at once.
 class SessionView : public FeaturePage {
     Q_OBJECT
 
@@ -30,7 +32,11 @@ public:
     explicit SessionView(AppStore &store, QWidget *parent = nullptr);
 
     std::optional<TabRole> roleFilter() const { return m_roleFilter; }
+    // The tabs the table lists and the rows made for them now, both in the table's order.
+    QList<QUuid> tabIDs() const;
     QList<SessionTabRow *> rows() const;
+    SessionTable *table() const { return m_table; }
+    EmptyState *emptyState() const { return m_empty; }
     QuorvelButton *chip(std::optional<TabRole> role) const;
     QuorvelButton *saveWindowButton() const { return m_saveWindow; }
 
@@ -43,12 +49,10 @@ private:
     std::optional<TabRole> m_roleFilter;
     QList<std::pair<std::optional<TabRole>, QuorvelButton *>> m_chips;
     QuorvelButton *m_saveWindow;
-    QVBoxLayout *m_rows;
-    // The table as last drawn: the tabs it showed, in order, and the row of each.
-    QList<BrowserTab> m_drawnTabs;
+    SessionTable *m_table;
+    EmptyState *m_empty;
+    // The order of the tabs as last drawn.
     QList<QUuid> m_drawnOrder;
-    QList<std::pair<QUuid, QString>> m_drawnTargets;
-    QList<SessionTabRow *> m_rowWidgets;
     bool m_drawn = false;
 };
 

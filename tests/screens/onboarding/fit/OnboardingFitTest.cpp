@@ -17,17 +17,24 @@ using namespace QuorvelTest;
 
 namespace {
 
-// Set before the application starts (the test support keeps a platform that is already chosen).
-const bool smallScreen = [] {
+// The offscreen platform's description of the screen. Set before the application starts (the test
+// support keeps a platform that is already chosen); the file is removed when the program ends, the
+// listing of its cases included.
+struct ScreenFile {
     const QString path
         = QDir::tempPath() + QStringLiteral("/quorvel-fit-screen-%1.json").arg(QCoreApplication::applicationPid());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 700,
-            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + path));
-    return true;
-}();
+    ScreenFile()
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 700,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + path));
+    }
+    ~ScreenFile() { QFile::remove(path); }
+};
+const ScreenFile screenFile;
+const bool smallScreen = QFile::exists(screenFile.path);
 
 } // namespace
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/Records.h"
+#include "ui/design/SurfaceCard.h"
+
+class QHBoxLayout;
+
+namespace Quorvel {
+
+class BrandIconView;
+class QuorvelButton;
+class StatusPill;
+class TokenLabel;
+
+// One supported browser on the connections screen: logo and name, installed and in which version,
+// whether it is the one followed, the state of its connector, and the buttons that choose and
+// connect it. It follows its entry in place, so keyboard focus on its buttons survives a refresh.
+class BrowserCard : public SurfaceCard {
+    Q_OBJECT
+
+public:
+    explicit BrowserCard(QWidget *parent = nullptr);
+
+    void present(const BrowserConnection &connection);
+    BrowserKind kind() const { return m_connection.kind; }
+    QuorvelButton *useButton() const { return m_use; }
+    QuorvelButton *connectButton() const { return m_install; }
+
+Q_SIGNALS:
+    void useClicked(Quorvel::BrowserKind kind);
+    void connectClicked(Quorvel::BrowserKind kind);
+
+private:
+    BrowserConnection m_connection;
+    bool m_presented = false;
+    // The logo, then the name and version lines.
+    QHBoxLayout *m_identityRow;
+    BrandIconView *m_icon = nullptr;
+    TokenLabel *m_name;
+    StatusPill *m_selected;
+    TokenLabel *m_version;
+    StatusPill *m_hostPill;
+    StatusPill *m_extensionPill;
+    QuorvelButton *m_use;
+    QuorvelButton *m_install;
+};
+
+} // namespace Quorvel
