@@ -82,6 +82,11 @@ public:
     virtual bool hasCompositor() { return false; }
     // Asks the window manager to activate window, as a pager would (it hands the keyboard back).
     virtual void activate(std::uint32_t) { }
+    // Lets one of our own windows take the pointer only inside the rectangles (device pixels, the
+    // window's own coordinates): elsewhere clicks and movements reach what lies beneath, as they
+    // would outside the window. A window that draws its shadow around itself keeps its input on
+    // what casts the shadow.
+    virtual void setInputRegion(std::uint32_t, const QList<QRect> &) { }
 
     // A Wayland session (XDG_SESSION_TYPE=wayland or WAYLAND_DISPLAY set): other programs' windows
     // are out of sight there, even where XWayland answers for some of them.

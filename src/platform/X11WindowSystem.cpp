@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
@@ -297,6 +298,25 @@ void X11WindowSystem::activate(std::uint32_t window)
     xcb_ewmh_request_change_active_window(&m_connection->ewmh, m_connection->screen, window,
         XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
     xcb_flush(m_connection->connection);
+}
+
+void X11WindowSystem::setInputRegion(std::uint32_t window, const QList<QRect> &rectangles)
+{
+    if (!isConnected() || window == XCB_WINDOW_NONE)
+        return;
+    xcb_connection_t *c = m_connection->connection;
+    const xcb_query_extension_reply_t *shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present)
+        return;
+    std::vector<xcb_rectangle_t> shapes;
+    for (const QRect &rectangle : rectangles) {
+        if (!rectangle.isEmpty())
+            shapes.push_back({ qint16(rectangle.x()), qint16(rectangle.y()), quint16(rectangle.width()),
+                quint16(rectangle.height()) });
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+        std::uint32_t(shapes.size()), shapes.data());
+    xcb_flush(c);
 }
 
 void X11WindowSystem::readEvents()

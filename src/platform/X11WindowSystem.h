@@ -33,6 +33,7 @@ public:
     bool reportsWindowFrames() const override { return isConnected(); }
     bool hasCompositor() override;
     void activate(std::uint32_t window) override;
+    void setInputRegion(std::uint32_t window, const QList<QRect> &rectangles) override;
 
     // Window lists read since the connection opened (the benchmark reports their rate).
     quint64 windowListQueries() const { return m_windowListQueries; }

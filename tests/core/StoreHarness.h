@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSemaphore>
 
 #include <qcoro/qcorotask.h>
@@ -102,6 +103,10 @@ public:
     bool hasCompositor() override { return compositor; }
     void activate(std::uint32_t window) override { activated.append(window); }
     bool reportsWindowFrames() const override { return framesReported; }
+    void setInputRegion(std::uint32_t window, const QList<QRect> &rectangles) override
+    {
+        inputRegions[window] = rectangles;
+    }
 
     // Puts window in front of the others and makes it the active one.
     void bringToFront(const ClientWindow &window)
@@ -126,6 +131,7 @@ public:
     bool pointerWatched = false;
     int windowListQueries = 0;
     QList<std::uint32_t> activated;
+    QHash<std::uint32_t, QList<QRect>> inputRegions;
 };
 
 struct StoreHarness {

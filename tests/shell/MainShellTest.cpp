@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "AnimationClock.h"
+
 #include "core/UpdateService.h"
 #include "ui/design/ColourContrast.h"
 #include "ui/design/Transition.h"
@@ -168,43 +170,90 @@ TEST(MainShell, AnotherDestinationSlidesItsScreenInWhileTheScreenIsAlreadyInPlac
     EXPECT_TRUE(covers().isEmpty());
 }
 
-// The page, the palette and the onboarding come in along critically damped springs: half-way, the
-// frame shows the new picture nearly in place, not an empty area.
-TEST(MainShell, HalfWayThroughATransitionTheNewPictureIsDrawn)
+// The page comes in along a critically damped spring: half-way, the frame shows the new screen
+// nearly in place, not an empty area.
+TEST(MainShell, HalfWayThroughThePageSpringTheNewScreenIsMostlyIn)
 {
     Shell fixture;
-    fixture.shell->setOnboardingFactory([] { return solid(Qt::blue); });
-    fixture.harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
-    fixture.harness.preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("home"));
-    Transition::setEnabled(true);
-    fixture.store->bootstrap();
-    QWidget *moving = cover(fixture.shell.get());
-    ASSERT_NE(moving, nullptr);
-    const QImage onboarding = halfWay(moving);
-    EXPECT_PRED2(looksLike, onboarding.pixelColor(onboarding.rect().center()), QColor(Qt::blue));
-
     fixture.completeOnboarding();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !cover(fixture.shell.get()); }, 3000));
+    fixture.harness.preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("home"));
+    fixture.store->bootstrap();
+    Transition::setEnabled(true);
     fixture.shell->setPageFactory([](AppDestination destination, AppStore &) {
         return solid(destination == AppDestination::modes ? Qt::red : Qt::green);
     });
     fixture.shell->sidebar()->items()[1]->click();
     QWidget *pageArea = fixture.shell->currentPage()->parentWidget();
-    moving = cover(pageArea);
+    QWidget *moving = cover(pageArea);
     ASSERT_NE(moving, nullptr);
     const QImage slide = halfWay(moving);
     // The new screen, most of the way in from the trailing edge, over what is left of the old one.
     EXPECT_PRED2(looksLike, slide.pixelColor(slide.width() / 2, slide.height() / 2), QColor(Qt::red));
     EXPECT_PRED2(looksLike, slide.pixelColor(slide.width() * 3 / 4, slide.height() / 2), QColor(Qt::red));
+    Transition::setEnabled(false);
+}
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !cover(pageArea); }, 3000));
-    fixture.store->setCommandPalettePresented(true);
-    moving = cover(fixture.shell.get());
-    ASSERT_NE(moving, nullptr);
-    const QImage palette = halfWay(moving);
-    // The palette's shade over the page, beside its panel.
-    const QColor corner = palette.pixelColor(palette.width() - 4, palette.height() - 4);
-    EXPECT_PRED2(looksLike, corner, QColor(Qt::red).darker(160)) << "the palette's shade is drawn";
+QColor mixed(const QColor &from, const QColor &to, qreal amount)
+{
+    const auto channel = [amount](int a, int b) { return qRound(a + (b - a) * amount); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
+bool within(const QColor &seen, const QColor &wanted, int tolerance)
+{
+    return qAbs(seen.red() - wanted.red()) <= tolerance && qAbs(seen.green() - wanted.green()) <= tolerance
+        && qAbs(seen.blue() - wanted.blue()) <= tolerance;
+}
+
+// The palette fades in over 0.16 s and the onboarding over 0.32 s on the ease-out curve (0, 0,
+// 0.58, 1), where the curve is 0.685 half-way; under reduced motion both fade over 0.2 s, half-way
+// at 0.5.
+TEST(MainShell, ThePaletteAndTheOnboardingFadeInOnTheirEaseOutCurves)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        bool reduced;
+        std::chrono::milliseconds palette, onboarding, fade;
+        qreal halfWay;
+    };
+    for (const Case &each : { Case { false, 160ms, 320ms, 0ms, 0.6846 }, Case { true, 200ms, 200ms, 200ms, 0.5 } }) {
+        SCOPED_TRACE(each.reduced);
+        Shell fixture;
+        fixture.system.set(false, each.reduced);
+        AnimationClock clock;
+        fixture.shell->setOnboardingFactory([] { return solid(Qt::blue); });
+        fixture.shell->setPageFactory([](AppDestination, AppStore &) { return solid(Qt::red); });
+        fixture.harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
+        Transition::setEnabled(true);
+        const QPoint middle = fixture.shell->rect().center();
+        const auto seen = [&](const QPoint &at) { return fixture.shell->grab().toImage().pixelColor(at); };
+        const QColor loading = seen(middle);
+        fixture.store->bootstrap();
+        clock.advance(0ms);
+        EXPECT_PRED3(within, seen(middle), loading, 3) << "the onboarding starts unseen";
+        clock.advance(each.onboarding / 2);
+        EXPECT_PRED3(within, seen(middle), mixed(loading, Qt::blue, each.halfWay), 4);
+        clock.advance(each.onboarding / 2);
+        EXPECT_EQ(cover(fixture.shell.get()), nullptr);
+        EXPECT_PRED3(within, seen(middle), QColor(Qt::blue), 2);
+
+        fixture.completeOnboarding();
+        clock.advance(1000ms);
+        // Beside the panel, where the shade lies, and inside the picture as it grows from 0.98.
+        const QPoint corner(fixture.shell->width() - 40, fixture.shell->height() - 40);
+        const QColor page = seen(corner);
+        fixture.store->setCommandPalettePresented(true);
+        clock.advance(0ms);
+        ASSERT_NE(cover(fixture.shell.get()), nullptr);
+        EXPECT_PRED3(within, seen(corner), page, 3);
+        clock.advance(each.palette / 2);
+        const QColor halfShaded = seen(corner);
+        clock.advance(each.palette / 2);
+        EXPECT_EQ(cover(fixture.shell.get()), nullptr) << "over at its end";
+        const QColor shaded = seen(corner);
+        EXPECT_PRED3(within, halfShaded, mixed(page, shaded, each.halfWay), 4);
+        Transition::setEnabled(false);
+    }
 }
 
 TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClosesWithItsButton)

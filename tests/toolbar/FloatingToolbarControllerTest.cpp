@@ -132,7 +132,7 @@ TEST_P(ToolbarPlacement, FollowsTheRules)
     if (!row.target.isEmpty()) {
         expectFrame(controller.targetPanelFrame(), row.target);
         if (row.revealed) {
-            EXPECT_EQ(fixture.panel().geometry(), row.target.toRect());
+            EXPECT_EQ(fixture.panel().barGeometry(), row.target.toRect());
         }
     }
 }
@@ -402,7 +402,49 @@ TEST(FloatingToolbarController, TheModeCountResizesThePanel)
     fixture.advance(40);
     fixture.store->addMode();
     expectFrame(controller.targetPanelFrame(), QRectF(345, 726, 710, 64));
-    EXPECT_EQ(fixture.panel().geometry(), QRect(345, 726, 710, 64));
+    EXPECT_EQ(fixture.panel().barGeometry(), QRect(345, 726, 710, 64));
+}
+
+// With a compositor the window reaches past the bar by the bar's shadow, which it draws there, and
+// takes the pointer on the bar only; placement stays the bar's. Without one the window is the bar.
+TEST(FloatingToolbarController, TheShadowGrowsTheWindowButNotTheBarOrWhereItTakesThePointer)
+{
+    for (const bool compositor : { true, false }) {
+        SCOPED_TRACE(compositor);
+        ToolbarFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
+        fixture.windows().compositor = compositor;
+        fixture.windows().bringToFront(browserWindow());
+        fixture.windows().pointerState = PointerState { { 700, 780 }, false };
+        FloatingToolbarController &controller = fixture.start();
+        fixture.advance(40);
+        ASSERT_TRUE(controller.isRevealed());
+        QuorvelToolbarPanel &panel = fixture.panel();
+        const QRect bar(370, 726, 660, 64);
+        EXPECT_EQ(panel.barGeometry(), bar);
+        const std::uint32_t window = std::uint32_t(panel.winId());
+        const QImage picture = panel.grab().toImage();
+        if (!compositor) {
+            EXPECT_EQ(panel.geometry(), bar);
+            EXPECT_FALSE(fixture.windows().inputRegions.contains(window));
+            continue;
+        }
+        // The shadow's reach: radius 16 falling 7 down, at the largest scale.
+        EXPECT_EQ(panel.geometry(), bar.adjusted(-19, -12, 19, 27));
+        const QList<QRect> input = fixture.windows().inputRegions.value(window);
+        ASSERT_FALSE(input.isEmpty());
+        QRegion region;
+        for (const QRect &rectangle : input)
+            region += rectangle;
+        EXPECT_EQ(region.boundingRect(), QRect(19, 12, 660, 64));
+        EXPECT_TRUE(region.contains(QPoint(19 + 330, 12 + 32)));
+        EXPECT_FALSE(region.contains(QPoint(19 + 330, 12 + 64 + 6)));
+        // Beneath the bar the shadow darkens what lies behind; far out in the corner it is gone.
+        const int below = qAlpha(picture.pixel(19 + 330, 12 + 64 + 4));
+        EXPECT_GT(below, 10);
+        EXPECT_LT(below, 0.17 * 255);
+        EXPECT_LT(qAlpha(picture.pixel(19 + 330, 12 - 10)), below) << "it falls downwards";
+        EXPECT_EQ(qAlpha(picture.pixel(1, panel.height() - 1)), 0);
+    }
 }
 
 // The search takes the keyboard from the browser; openbox then reports no active window, which
@@ -452,7 +494,7 @@ TEST(FloatingToolbarController, ARevealDuringTheHideSurvivesTheOldCompletion)
     // The reveal starts 14 below its place (balanced) and slides up.
     EXPECT_TRUE(fixture.panel().isAnimating());
     fixture.panel().finishAnimation();
-    EXPECT_EQ(fixture.panel().geometry(), QRect(370, 726, 660, 64));
+    EXPECT_EQ(fixture.panel().barGeometry(), QRect(370, 726, 660, 64));
 
     fixture.movePointer({ 700, 200 });
     fixture.advance(420);
@@ -467,7 +509,7 @@ TEST(FloatingToolbarController, ARevealDuringTheHideSurvivesTheOldCompletion)
     EXPECT_EQ(controller.transitionGeneration(), hideGeneration + 1);
     fixture.panel().finishAnimation();
     EXPECT_TRUE(fixture.panel().isVisible());
-    EXPECT_EQ(fixture.panel().geometry(), QRect(370, 726, 660, 64));
+    EXPECT_EQ(fixture.panel().barGeometry(), QRect(370, 726, 660, 64));
     EXPECT_DOUBLE_EQ(fixture.panel().windowOpacity(), 1.0);
 }
 

@@ -1,5 +1,10 @@
 #include "ToolbarFixture.h"
 
+#include "AnimationClock.h"
+#include "PictureDistance.h"
+#include "ui/design/ButtonFeedback.h"
+#include "ui/design/Transition.h"
+
 #include "ui/toolbar/ToolbarModeLists.h"
 #include "ui/toolbar/ToolbarSearchField.h"
 
@@ -322,4 +327,136 @@ TEST(FloatingToolbarView, ASwitchDisablesTheModesAndMovesTheHighlight)
     ToolbarModeButton *active = fixture.toolbar().modeButtons()[1];
     EXPECT_EQ(
         fixture.toolbar().highlightRect(), QRectF(QRect(active->mapTo(&fixture.toolbar(), QPoint()), active->size())));
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The width of what is drawn in area of picture: the columns with a pixel far from the colour at
+// area's top left corner (the bar's background there).
+int drawnWidth(const QImage &picture, const QRect &area)
+{
+    const QColor background = picture.pixelColor(area.topLeft());
+    int left = area.right() + 1, right = area.left() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor seen = picture.pixelColor(x, y);
+            if (qAbs(seen.red() - background.red()) + qAbs(seen.green() - background.green())
+                    + qAbs(seen.blue() - background.blue())
+                > 90) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right >= left ? right - left + 1 : 0;
+}
+
+} // namespace
+
+// When a switch ends the progress indicator shrinks away as the palette button grows in its place,
+// both from nearly nothing, over 0.18 s ease-in-out: half-way each is drawn at half its size.
+// Under reduced motion they only fade, at full size.
+TEST(FloatingToolbarView, ThePaletteButtonAndTheProgressTakeTurnsGrowingFromNothing)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        GTEST_SKIP() << "chromium is missing (scripts/setup.sh installs it)";
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced);
+        PersistedState library = toolbarLibrary(3, QDateTime::currentDateTimeUtc());
+        library.selectedBrowser = BrowserKind::chromium;
+        ViewFixture fixture(library, reduced);
+        fixture.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.root.get()));
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        FloatingToolbarView &toolbar = fixture.toolbar();
+        const QRect slot(toolbar.paletteButton()->mapTo(&toolbar, QPoint()), toolbar.paletteButton()->size());
+        const int palette = drawnWidth(toolbar.grab().toImage(), slot);
+        ASSERT_GT(palette, 8);
+
+        ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->connections().isEmpty(); }));
+        toolbar.modeButtons()[1]->click();
+        ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->isSwitchingBrowser(); }));
+        EXPECT_FALSE(toolbar.paletteButton()->isHidden()) << "the button is back at once";
+        clock.advance(0ms);
+        const int progress = drawnWidth(toolbar.grab().toImage(), slot);
+        EXPECT_GT(progress, 8) << "the progress indicator, whole, as the turn begins";
+        clock.advance(reduced ? 100ms : 90ms);
+        const int halfWay = drawnWidth(toolbar.grab().toImage(), slot);
+        if (reduced) {
+            EXPECT_GE(halfWay, std::min(palette, progress) - 1) << "faded, not shrunk";
+        } else {
+            EXPECT_GT(halfWay, 0);
+            EXPECT_LE(halfWay, std::max(palette, progress) * 0.6 + 1);
+        }
+        clock.advance(reduced ? 100ms : 90ms);
+        EXPECT_EQ(drawnWidth(toolbar.grab().toImage(), slot), palette);
+        Transition::setEnabled(false);
+    }
+}
+
+// Opening the search replaces the mode buttons by the search form on a spring of response 0.3 s
+// and damping 0.88: the buttons to the right travel from their old places to their new ones.
+TEST(FloatingToolbarView, TheSearchFormComesOnItsSpringAndTheRowTravels)
+{
+    ViewFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()), false);
+    fixture.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.root.get()));
+    AnimationClock clock;
+    Transition::setEnabled(true);
+    FloatingToolbarView &toolbar = fixture.toolbar();
+    QWidget *pin = toolbar.pinButton();
+    const QPoint from = pin->mapTo(&toolbar, QPoint());
+    toolbar.beginSearch();
+    const QPoint to = pin->mapTo(&toolbar, QPoint());
+    ASSERT_GT(qAbs(to.x() - from.x()), 8) << "the pin button moves with the row";
+    EXPECT_TRUE(toolbar.searchField()->isVisible()) << "the form is there at once";
+    clock.advance(1000ms);
+    const QImage pinAtRest = toolbar.grab(QRect(to, pin->size())).toImage();
+    toolbar.endSearch();
+    clock.advance(1000ms);
+    toolbar.beginSearch();
+    clock.advance(0ms);
+    clock.advance(60ms);
+    const Spring spring { 0.3, 0.88 };
+    const int x = qRound(from.x() + (to.x() - from.x()) * spring.position(0.06));
+    const QImage halfWay = toolbar.grab().toImage();
+    EXPECT_LT(pictureDistance(halfWay.copy(QRect(QPoint(x, to.y()), pin->size())), pinAtRest), 3.0);
+    EXPECT_GT(pictureDistance(halfWay.copy(QRect(to, pin->size())), pinAtRest), 6.0) << "not yet in its new place";
+    clock.advance(1000ms);
+    EXPECT_LT(pictureDistance(toolbar.grab(QRect(to, pin->size())).toImage(), pinAtRest), 0.5);
+    Transition::setEnabled(false);
+}
+
+// A mode button's faint tile comes in over 0.14 s on the ease-out curve: half-way it is at 0.685 of
+// its strength; under reduced motion it is there at once.
+TEST(FloatingToolbarView, AModeButtonsHoverTileEasesIn)
+{
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced);
+        ViewFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()), reduced);
+        fixture.show();
+        AnimationClock clock;
+        ToolbarModeButton *button = fixture.toolbar().modeButtons()[2];
+        const QPoint corner(4, button->height() / 2);
+        const auto seen = [&] { return button->grab().toImage().pixelColor(corner); };
+        const QColor rest = seen();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(button, &enter);
+        clock.advance(0ms);
+        clock.advance(70ms);
+        const qreal level = button->feedback().hoverLevel();
+        EXPECT_NEAR(level, reduced ? 1.0 : 0.6846, 0.01);
+        clock.advance(70ms);
+        const QColor full = seen();
+        EXPECT_NE(full, rest);
+        EXPECT_EQ(button->feedback().hoverLevel(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        clock.advance(0ms);
+        clock.advance(140ms);
+        EXPECT_EQ(seen(), rest);
+    }
 }

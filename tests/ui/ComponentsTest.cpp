@@ -1,11 +1,12 @@
+#include "AnimationClock.h"
 #include "DesignFixture.h"
 
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/Keycap.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelButton.h"
-#include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/design/SurfaceCard.h"
@@ -36,7 +37,7 @@ QImage paintedOver(QWidget *widget, const QColor &ground)
 QColor dimmed(const QColor &colour, const QColor &ground)
 {
     QColor translucent = colour;
-    translucent.setAlphaF(float(QuorvelInteractiveButtonStyle::pressedOpacity * colour.alphaF()));
+    translucent.setAlphaF(float(ButtonFeedback::interactive.opacity * colour.alphaF()));
     return over(translucent, ground);
 }
 
@@ -164,8 +165,8 @@ TEST(Components, IconButtonHoversAndUnderReduceMotionOnlyDims)
     QApplication::sendEvent(button, &leave);
     EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(edge), tokens.backgroundSecondary));
     press(button);
-    EXPECT_DOUBLE_EQ(button->pressStyle().scale(), 1.0);
-    EXPECT_DOUBLE_EQ(button->pressStyle().opacity(), QuorvelInteractiveButtonStyle::pressedOpacity);
+    EXPECT_DOUBLE_EQ(button->feedback().scale(), 1.0);
+    EXPECT_DOUBLE_EQ(button->feedback().opacity(), ButtonFeedback::interactive.opacity);
     // Not shrunk: the very first column is still the (dimmed) fill.
     EXPECT_TRUE(near(paintedOver(button, ground).pixelColor(0, 18), dimmed(tokens.backgroundSecondary, ground)));
 
@@ -174,7 +175,50 @@ TEST(Components, IconButtonHoversAndUnderReduceMotionOnlyDims)
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     press(button);
     ASSERT_TRUE(settled(button));
-    EXPECT_NEAR(button->pressStyle().scale(), QuorvelInteractiveButtonStyle::pressedScale, 0.002);
+    EXPECT_NEAR(button->feedback().scale(), ButtonFeedback::interactive.scale, 0.002);
+}
+
+// The shared feedback sampled at the start, the middle and the end of each movement: the hover fill
+// eases out over 0.14 s (0.685 of the way at half time), a press shrinks on the spring of response
+// 0.2 s and damping 0.82 (passing its mark a little before it settles). Under reduced motion the
+// hover is there at once and a press only dims.
+TEST(Components, ButtonFeedbackEasesTheHoverAndSpringsThePress)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        DesignFixture fixture;
+        fixture.set(QStringLiteral("Light"));
+        fixture.system.set(false, reduced);
+        QuorvelTest::AnimationClock clock;
+        auto *button = new IconButton(QStringLiteral("gearshape"), QStringLiteral("Настройки"), fixture.window.get());
+        const ButtonFeedback &feedback = button->feedback();
+
+        QEvent enter(QEvent::HoverEnter);
+        QApplication::sendEvent(button, &enter);
+        clock.advance(0ms);
+        EXPECT_EQ(feedback.hoverLevel(), reduced ? 1.0 : 0.0);
+        clock.advance(70ms);
+        EXPECT_NEAR(feedback.hoverLevel(), reduced ? 1.0 : 0.6846, 0.01);
+        clock.advance(70ms);
+        EXPECT_EQ(feedback.hoverLevel(), 1.0);
+
+        emit button->pressed();
+        clock.advance(0ms);
+        clock.advance(100ms);
+        const Spring spring { 0.2, 0.82 };
+        const qreal expected = reduced ? 1.0 : spring.position(0.1);
+        EXPECT_NEAR(feedback.pressLevel(), expected, 0.02);
+        EXPECT_NEAR(feedback.scale(), reduced ? 1.0 : 1 - 0.025 * expected, 0.001);
+        clock.advance(1000ms);
+        EXPECT_EQ(feedback.scale(), reduced ? 1.0 : ButtonFeedback::interactive.scale);
+        EXPECT_DOUBLE_EQ(feedback.opacity(), ButtonFeedback::interactive.opacity);
+        emit button->released();
+        clock.advance(0ms);
+        clock.advance(1000ms);
+        EXPECT_EQ(feedback.scale(), 1.0);
+        EXPECT_EQ(feedback.opacity(), 1.0);
+    }
 }
 
 TEST(Components, CardPaddingFollowsTheDensity)

@@ -1,45 +1,25 @@
 #include "ui/design/IconButton.h"
 
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Keycap.h"
-#include "ui/design/Motion.h"
-#include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/SymbolImages.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace Quorvel {
-
-namespace {
-
-QColor mixed(const QColor &from, const QColor &to, qreal amount)
-{
-    const auto channel = [amount](float a, float b) { return a + (b - a) * float(amount); };
-    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
-        channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
-}
-
-} // namespace
 
 IconButton::IconButton(const QString &systemName, const QString &help, QWidget *parent)
     : QAbstractButton(parent)
     , m_systemName(systemName)
-    , m_pressStyle(new QuorvelInteractiveButtonStyle(this))
-    , m_hover(new QVariantAnimation(this))
+    , m_feedback(new ButtonFeedback(this, Timing::easeOut(0.14), ButtonFeedback::interactive))
 {
     setToolTip(help);
     setAccessibleName(help);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_hover->setDuration(140);
-    m_hover->setEasingCurve(Motion::easeOut());
-    connect(m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_hoverProgress = value.toReal();
-        update();
-    });
 }
 
 void IconButton::setSystemName(const QString &systemName)
@@ -54,38 +34,16 @@ void IconButton::setKeycap(const QString &keys)
     update();
 }
 
-bool IconButton::event(QEvent *event)
+bool IconButton::isHovered() const
 {
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-        setHovered(true);
-        break;
-    case QEvent::HoverLeave:
-        setHovered(false);
-        break;
-    default:
-        if (Theme::isLookChange(event))
-            update();
-        break;
-    }
-    return QAbstractButton::event(event);
+    return m_feedback->isHovered();
 }
 
-void IconButton::setHovered(bool hovered)
+bool IconButton::event(QEvent *event)
 {
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
-    m_hover->stop();
-    const qreal target = hovered ? 1 : 0;
-    if (Theme::reducesMotionFor(this)) {
-        m_hoverProgress = target;
+    if (Theme::isLookChange(event))
         update();
-        return;
-    }
-    m_hover->setStartValue(m_hoverProgress);
-    m_hover->setEndValue(target);
-    m_hover->start();
+    return QAbstractButton::event(event);
 }
 
 void IconButton::paintEvent(QPaintEvent *)
@@ -94,11 +52,11 @@ void IconButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    m_pressStyle->transform(painter, bounds);
+    m_feedback->transform(painter, bounds);
     if (!isEnabled())
         painter.setOpacity(0.4);
-    painter.fillPath(ContinuousShape::roundedRect(bounds, 8),
-        mixed(tokens.backgroundSecondary, tokens.backgroundTertiary, m_hoverProgress));
+    m_feedback->fill(
+        painter, ContinuousShape::roundedRect(bounds, 8), tokens.backgroundSecondary, tokens.backgroundTertiary);
     if (m_keycap.isEmpty())
         SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
     else

@@ -4,11 +4,9 @@
 
 #include <QAbstractButton>
 
-class QVariantAnimation;
-
 namespace Quorvel {
 
-class QuorvelInteractiveButtonStyle;
+class ButtonFeedback;
 
 // A 36 × 36 symbol button on the card fill; hovering brings the tertiary fill in over 0.14 s
 // (at once under reduce motion). help is both its tooltip and its accessible name. A focus ring
@@ -24,8 +22,8 @@ public:
     // Draws these keys on a key outline in place of the symbol (empty: the symbol again).
     void setKeycap(const QString &keys);
     QString keycap() const { return m_keycap; }
-    bool isHovered() const { return m_hovered; }
-    const QuorvelInteractiveButtonStyle &pressStyle() const { return *m_pressStyle; }
+    bool isHovered() const;
+    const ButtonFeedback &feedback() const { return *m_feedback; }
 
     QSize sizeHint() const override { return QSize(edge, edge); }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,15 +35,10 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void setHovered(bool hovered);
-
     KeyboardFocus *m_focus = new KeyboardFocus(this);
     QString m_systemName;
     QString m_keycap;
-    QuorvelInteractiveButtonStyle *m_pressStyle;
-    QVariantAnimation *m_hover;
-    bool m_hovered = false;
-    qreal m_hoverProgress = 0;
+    ButtonFeedback *m_feedback;
 };
 
 } // namespace Quorvel

@@ -91,16 +91,59 @@ qreal Spring::settlingSeconds(qreal tolerance) const
 
 QEasingCurve Motion::easeOut()
 {
+    return cubic(0, 0, 0.58, 1);
+}
+
+QEasingCurve Motion::cubic(qreal x1, qreal y1, qreal x2, qreal y2)
+{
     QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
     return curve;
+}
+
+qreal Timing::seconds() const
+{
+    if (kind == Kind::curve)
+        return std::max<qreal>(curveSeconds, 0);
+    return std::min(spring.settlingSeconds(), longestAnimationSeconds);
+}
+
+int Timing::milliseconds() const
+{
+    return qCeil(seconds() * 1000);
+}
+
+qreal Timing::position(qreal at) const
+{
+    if (kind == Kind::spring)
+        return spring.position(at);
+    if (at <= 0)
+        return 0;
+    if (at >= curveSeconds)
+        return 1;
+    return Motion::cubic(x1, y1, x2, y2).valueForProgress(at / curveSeconds);
+}
+
+QVariantAnimation *Timing::animation(QObject *parent) const
+{
+    QVariantAnimation *animation = nullptr;
+    if (kind == Kind::spring) {
+        animation = new SpringAnimation(spring.response, spring.dampingFraction, parent);
+    } else {
+        animation = new QVariantAnimation(parent);
+        animation->setDuration(milliseconds());
+        animation->setEasingCurve(Motion::cubic(x1, y1, x2, y2));
+    }
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    return animation;
 }
 
 SpringAnimation::SpringAnimation(qreal response, qreal dampingFraction, QObject *parent)
     : QVariantAnimation(parent)
     , m_spring { response, dampingFraction }
 {
-    setDuration(qCeil(std::min(m_spring.settlingSeconds(), longestAnimationSeconds) * 1000));
+    setDuration(Timing(m_spring).milliseconds());
     setEasingCurve(QEasingCurve::Linear);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
@@ -228,8 +229,17 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
     sliderRow(QStringLiteral("Размер"), &m_scale, &m_scaleText, PreferenceKeys::toolbarScale, 0.85, 1.15);
     toolbar->addWidget(m_toolbarDetails);
     // Turning the toolbar off hides its settings and keeps their values.
-    PreferenceBinding::bindSwitch(m_toolbar->toggle(), preferences, PreferenceKeys::toolbarEnabled,
-        [this](bool on) { m_toolbarDetails->setVisible(on); });
+    PreferenceBinding::bindSwitch(m_toolbar->toggle(), preferences, PreferenceKeys::toolbarEnabled, [this](bool on) {
+        // The settings come and go on a spring (response 0.24 s, damping 1), the cards below
+        // moving with them; at once under reduced motion.
+        const QList<QWidget *> items = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        const Transition::Snapshot before = m_toolbarDetails->isHidden() == on && !Theme::reducesMotionFor(this)
+            ? Transition::Snapshot(stage(), items)
+            : Transition::Snapshot();
+        m_toolbarDetails->setVisible(on);
+        if (!before.isEmpty())
+            Transition::relayout(before, items, { {}, 1, { 0.24, 1.0 } });
+    });
 }
 
 void BehaviorStep::refresh()

@@ -1,10 +1,12 @@
 #include "ui/onboarding/OnboardingComponents.h"
 
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
@@ -89,6 +91,7 @@ TokenLabel *onboardingCaption(const QString &text, QWidget *parent)
 
 OnboardingPressable::OnboardingPressable(QWidget *parent)
     : QAbstractButton(parent)
+    , m_feedback(new ButtonFeedback(this, Timing::easeOut(0.14), ButtonFeedback::onboarding))
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -109,30 +112,13 @@ QRectF OnboardingPressable::beginPaint(QPainter &painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect());
-    if (isDown()) {
-        painter.setOpacity(0.88);
-        if (!Theme::reducesMotionFor(this)) {
-            const QPointF centre = frame.center();
-            painter.translate(centre);
-            painter.scale(0.985, 0.985);
-            painter.translate(-centre);
-        }
-    }
+    m_feedback->transform(painter, frame);
     return frame;
 }
 
-void OnboardingPressable::enterEvent(QEnterEvent *event)
+bool OnboardingPressable::isHovered() const
 {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void OnboardingPressable::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    return m_feedback->isHovered();
 }
 
 bool OnboardingPressable::event(QEvent *event)
@@ -228,10 +214,11 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF frame = beginPaint(painter);
     const bool selected = isChecked();
-    QColor fill
-        = selected ? tokens.backgroundTertiary : (isHovered() ? tokens.backgroundSecondary : tokens.backgroundPrimary);
+    QColor fill = tokens.backgroundTertiary;
     if (selected)
         fill.setAlphaF(0.82);
+    else
+        fill = feedback().mixed(tokens.backgroundPrimary, tokens.backgroundSecondary);
     if (!isEnabled())
         painter.setOpacity(painter.opacity() * 0.55);
     paintRoundedPanel(
@@ -449,8 +436,14 @@ OnboardingRail::OnboardingRail(const QStringList &labels, QWidget *parent)
 
 void OnboardingRail::show(int currentStep, int furthestStep)
 {
+    const QList<QWidget *> rows(m_rows.cbegin(), m_rows.cend());
+    const bool moves = m_current >= 0 && currentStep != m_current;
+    const Transition::Snapshot before = moves ? Transition::Snapshot(this, rows) : Transition::Snapshot();
+    m_current = currentStep;
     for (QAbstractButton *row : m_rows)
         static_cast<RailRow *>(row)->show(currentStep, furthestStep);
+    if (!before.isEmpty())
+        Transition::relayout(before, rows, { {}, 1, { 0.24, 1.0 } });
 }
 
 void OnboardingRail::paintEvent(QPaintEvent *)

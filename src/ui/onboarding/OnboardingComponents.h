@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
+class ButtonFeedback;
 class QuorvelSwitch;
 class TokenLabel;
 
@@ -31,24 +32,23 @@ TokenLabel *onboardingCaption(const QString &text, QWidget *parent = nullptr);
 
 // The base of the wizard's painted buttons: a checkable button whose checked state is set by its
 // owner only (a click reports, it does not flip), dimmed while pressed and, unless motion is
-// reduced, shrunk a little.
+// reduced, shrunk a little on a spring; the hover eases in and out over 0.14 s.
 class OnboardingPressable : public QAbstractButton {
     Q_OBJECT
 public:
     explicit OnboardingPressable(QWidget *parent = nullptr);
     void setSelected(bool selected);
+    const ButtonFeedback &feedback() const { return *m_feedback; }
 
 protected:
     void nextCheckState() override { }
     // Scales and dims the painter for the press feedback; returns the rectangle to draw in.
     QRectF beginPaint(QPainter &painter) const;
-    bool isHovered() const { return m_hovered; }
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    bool isHovered() const;
     bool event(QEvent *event) override;
 
 private:
-    bool m_hovered = false;
+    ButtonFeedback *m_feedback;
 };
 
 // An answer card: symbol tile, title, detail (at most three lines, two when compact), the selection
@@ -127,6 +127,7 @@ public:
     static constexpr int width = 232;
 
     explicit OnboardingRail(const QStringList &labels, QWidget *parent = nullptr);
+    // A new current step moves the rail's marks on a spring (response 0.24 s, damping 1).
     void show(int currentStep, int furthestStep);
     QAbstractButton *row(int index) const { return m_rows.value(index); }
 
@@ -138,6 +139,7 @@ protected:
 
 private:
     QList<QAbstractButton *> m_rows;
+    int m_current = -1;
 };
 
 // Fills a rounded rectangle of the palette's colours with an outline; the wizard's cards and rows.

@@ -7,6 +7,7 @@
 
 #include "onboarding/OnboardingWizard.h"
 
+#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -19,6 +20,15 @@ OnboardingStep::OnboardingStep(OnboardingWizard &wizard, int spacing, QWidget *p
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(spacing);
+}
+
+QWidget *OnboardingStep::stage()
+{
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(up))
+            return area->viewport();
+    }
+    return this;
 }
 
 QGridLayout *OnboardingStep::grid(int columns, int spacing)

@@ -23,6 +23,9 @@ public:
 protected:
     QVBoxLayout *column() const { return m_column; }
     OnboardingWizard &wizard() const { return m_wizard; }
+    // Where a change inside the step plays: the area that shows the step, which keeps its size
+    // while the step grows or shrinks.
+    QWidget *stage();
     // Columns of equal width, for the card grids.
     static QGridLayout *grid(int columns, int spacing);
 

@@ -8,11 +8,13 @@
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
 #include "ui/FileDialogPanelService.h"
+#include "ui/design/Motion.h"
 #include "ui/design/QuorvelAurora.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/QuorvelType.h"
 
 #include <QGraphicsOpacityEffect>
@@ -20,20 +22,38 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <optional>
 
 namespace Quorvel {
 
 namespace {
 
-constexpr int stepMilliseconds = 440;
-constexpr int slideDistance = 48;
+// Step changes run on this spring.
+constexpr Timing stepSpring { 0.44, 0.88 };
+
+// Inside a step, a change of some answers moves the step's content on a spring of its own: the
+// goals, the role, the workspace's structure and starter tabs, and the chosen services.
+std::optional<Timing> answerSpring(const OnboardingDraft &was, const OnboardingDraft &now)
+{
+    if (was.goals != now.goals)
+        return Timing { 0.2, 1.0 };
+    if (was.role != now.role)
+        return Timing { 0.34, 0.88 };
+    if (was.structure != now.structure || was.includeStarterTabs != now.includeStarterTabs)
+        return Timing { 0.26, 1.0 };
+    if (was.selectedServiceIDs != now.selectedServiceIDs)
+        return Timing { 0.34, 0.9 };
+    return std::nullopt;
+}
 constexpr int contentWidth = 840;
 
 // A horizontal rule one pixel high or wide in the border colour.
@@ -58,7 +78,6 @@ protected:
 // a new step comes in.
 class StepHost : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(qreal slideOffset READ slideOffset WRITE setSlideOffset)
 
 public:
     explicit StepHost(QWidget *parent = nullptr)
@@ -76,13 +95,6 @@ public:
     }
     void clear() { clearLayout(m_column); }
 
-    qreal slideOffset() const { return m_offset; }
-    void setSlideOffset(qreal offset)
-    {
-        m_offset = offset;
-        place();
-    }
-
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
@@ -95,13 +107,11 @@ private:
     void place()
     {
         const int side = std::max(0, (width() - contentWidth - 2 * padding) / 2) + padding;
-        const int offset = int(m_offset);
-        m_column->setContentsMargins(side + offset, 28, side - offset, 28);
+        m_column->setContentsMargins(side, 28, side, 28);
     }
 
     static constexpr int padding = 40;
     QVBoxLayout *m_column;
-    qreal m_offset = 0;
 };
 
 OnboardingView::OnboardingView(const ScreenContext &context, QWidget *parent)
@@ -112,7 +122,18 @@ OnboardingView::OnboardingView(const ScreenContext &context, QWidget *parent)
 OnboardingView::OnboardingView(const ScreenContext &context, Services services, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_breath(new QVariantAnimation(this))
 {
+    // One run is a breath in and out: the curve goes up in the first half and back in the second.
+    m_breath->setStartValue(0.0);
+    m_breath->setEndValue(1.0);
+    m_breath->setDuration(16000);
+    m_breath->setLoopCount(-1);
+    connect(m_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        static const QEasingCurve inOut = Motion::cubic(0.42, 0, 0.58, 1);
+        const qreal t = value.toReal();
+        followBreath(inOut.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t));
+    });
     if (!services.capture) {
         m_ownCapture = std::make_unique<ScriptedWindowCapture>();
         services.capture = m_ownCapture.get();
@@ -214,12 +235,19 @@ QSize OnboardingView::minimumSizeHint() const
 void OnboardingView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    breathe();
     if (m_shownStep < 0) {
         m_wizard->appear();
         showStep(m_wizard->step(), false);
         refresh();
     }
     fitIntoScreen();
+}
+
+void OnboardingView::hideEvent(QHideEvent *event)
+{
+    m_breath->stop();
+    QWidget::hideEvent(event);
 }
 
 void OnboardingView::fitIntoScreen()
@@ -243,59 +271,33 @@ void OnboardingView::showStep(int step, bool animated)
     // Shown now rather than when the event loop gets to it, so the step can be used at once.
     m_step->show();
     m_shownStep = step;
+    m_shownAnswers = m_wizard->answers();
     m_scroll->verticalScrollBar()->setValue(0);
     refresh();
-    if (!animated || !isVisible())
+    if (!animated || !isVisible() || outgoing.isNull() || !Transition::isEnabled())
         return;
 
-    const bool reduce = Theme::reducesMotionFor(this);
-    const int direction = m_wizard->navigationEdge() == OnboardingWizard::Edge::trailing ? 1 : -1;
-    // The old content leaves towards the opposite edge while it fades.
-    auto *old = new QLabel(m_scroll->viewport());
-    old->setPixmap(outgoing);
-    old->setAttribute(Qt::WA_TransparentForMouseEvents);
-    old->setGeometry(m_scroll->viewport()->rect());
-    auto *oldFade = new QGraphicsOpacityEffect(old);
-    old->setGraphicsEffect(oldFade);
-    old->show();
-    auto *fadeOut = new QPropertyAnimation(oldFade, "opacity", old);
-    fadeOut->setDuration(stepMilliseconds / 2);
-    fadeOut->setStartValue(1.0);
-    fadeOut->setEndValue(0.0);
-    connect(fadeOut, &QPropertyAnimation::finished, old, &QObject::deleteLater);
-    fadeOut->start();
-    if (!reduce) {
-        auto *slideOut = new QPropertyAnimation(old, "pos", old);
-        slideOut->setDuration(stepMilliseconds / 2);
-        slideOut->setStartValue(QPoint(0, 0));
-        slideOut->setEndValue(QPoint(-direction * slideDistance, 0));
-        slideOut->start();
+    // The real step stands in its place at once; pictures play the change above it: the old
+    // content leaves towards the edge opposite the navigation edge while it fades, the new one
+    // comes in from the navigation edge while it fades in, both on the step spring. Under reduced
+    // motion both only fade.
+    QWidget *viewport = m_scroll->viewport();
+    m_host->layout()->activate();
+    const qreal direction = m_wizard->navigationEdge() == OnboardingWizard::Edge::trailing ? 1 : -1;
+    const QPointF travel(direction * viewport->width(), 0);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap ground(viewport->size() * ratio);
+    ground.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&ground);
+        painter.translate(-QPointF(viewport->mapTo(this, QPoint(0, 0))));
+        m_backdrop.paint(painter, rect(), m_phase, isDark(), Theme::paletteFor(this));
     }
-
-    // The new content fades in, and unless motion is reduced moves in from the navigation edge.
-    auto *fade = new QGraphicsOpacityEffect(m_step);
-    fade->setOpacity(0);
-    m_step->setGraphicsEffect(fade);
-    auto *fadeIn = new QPropertyAnimation(fade, "opacity", m_step);
-    fadeIn->setDuration(stepMilliseconds);
-    fadeIn->setEasingCurve(QEasingCurve::OutCubic);
-    fadeIn->setStartValue(0.0);
-    fadeIn->setEndValue(1.0);
-    QPointer<OnboardingStep> shown = m_step;
-    connect(fadeIn, &QPropertyAnimation::finished, this, [shown] {
-        // The effect renders offscreen: off once the step is opaque.
-        if (shown)
-            shown->setGraphicsEffect(nullptr);
-    });
-    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
-    if (!reduce) {
-        auto *slideIn = new QPropertyAnimation(m_host, "slideOffset", m_step);
-        slideIn->setDuration(stepMilliseconds);
-        slideIn->setEasingCurve(QEasingCurve::OutCubic);
-        slideIn->setStartValue(qreal(direction * slideDistance));
-        slideIn->setEndValue(0.0);
-        slideIn->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    Transition::play(viewport, viewport->rect(), ground,
+        { Transition::Layer { outgoing, QPoint(0, 0), { -travel, 1, stepSpring }, Transition::Layer::Kind::leaving },
+            Transition::Layer {
+                m_host->grab(), m_host->pos(), { travel, 1, stepSpring }, Transition::Layer::Kind::entering } },
+        m_host);
 }
 
 void OnboardingView::refresh()
@@ -323,8 +325,18 @@ void OnboardingView::refresh()
         m_primary->setEnabled(m_wizard->canContinue() && !m_wizard->isTransitioning());
     }
     m_primary->updateGeometry();
-    if (m_step)
-        m_step->refresh();
+    if (!m_step)
+        return;
+    const std::optional<Timing> spring = answerSpring(m_shownAnswers, m_wizard->answers());
+    m_shownAnswers = m_wizard->answers();
+    const QList<QWidget *> items = m_step->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    // Played over the content area, which keeps its size while the step grows or shrinks.
+    const Transition::Snapshot before = spring && !Theme::reducesMotionFor(this)
+        ? Transition::Snapshot(m_scroll->viewport(), items)
+        : Transition::Snapshot();
+    m_step->refresh();
+    if (!before.isEmpty())
+        Transition::relayout(before, m_step->findChildren<QWidget *>(Qt::FindDirectChildrenOnly), { {}, 1, *spring });
 }
 
 void OnboardingView::pressPrimary()
@@ -379,67 +391,47 @@ void OnboardingView::keyPressEvent(QKeyEvent *event)
 
 bool OnboardingView::event(QEvent *event)
 {
-    if (Theme::isLookChange(event))
+    if (Theme::isLookChange(event)) {
         update();
+        // Reduced motion may have been turned on or off.
+        if (isVisible())
+            breathe();
+    }
     return QWidget::event(event);
 }
 
-// The decorative backdrop: a soft aurora glow up right and a faint mist circle down left, painted
-// once for each size and colour scheme.
-QPixmap OnboardingView::backdrop()
+bool OnboardingView::isDark() const
 {
-    const bool dark = Theme::themeFor(this) && Theme::themeFor(this)->isDark();
-    const qreal ratio = devicePixelRatioF();
-    if (!m_backdrop.isNull() && m_backdrop.size() == size() * ratio && m_backdropDark == dark)
-        return m_backdrop;
-    const QuorvelPalette &tokens = Theme::paletteFor(this);
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(tokens.backgroundPrimary);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-
-    // The glow: the aurora inside an ellipse whose edge fades out over the blur radius.
-    const QRectF glow(centre + QPointF(480 - 380, -315 - 310), QSizeF(760, 620));
-    QImage aurora(glow.size().toSize() * ratio, QImage::Format_ARGB32_Premultiplied);
-    aurora.setDevicePixelRatio(ratio);
-    aurora.fill(Qt::transparent);
-    {
-        QPainter inner(&aurora);
-        QuorvelAuroraGradient::paint(inner, QRectF(QPointF(0, 0), glow.size()), dark ? 0.18 : 0.24);
-        inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QRadialGradient mask(QPointF(glow.width() / 2, glow.height() / 2), glow.width() / 2);
-        mask.setColorAt(0, QColor(0, 0, 0, 255));
-        mask.setColorAt(0.86, QColor(0, 0, 0, 120));
-        mask.setColorAt(1, QColor(0, 0, 0, 0));
-        inner.scale(1, glow.height() / glow.width());
-        inner.fillRect(QRectF(0, 0, glow.width(), glow.width()), mask);
-    }
-    painter.drawImage(glow.topLeft(), aurora);
-
-    QColor mist = QuorvelAuroraToken::mist();
-    mist.setAlphaF(dark ? 0.05 : 0.12);
-    QColor clear = mist;
-    clear.setAlphaF(0);
-    const QPointF mistCentre = centre + QPointF(-520, 350);
-    QRadialGradient circle(mistCentre, 170 + 34);
-    circle.setColorAt(0, mist);
-    circle.setColorAt(0.8, mist);
-    circle.setColorAt(1, clear);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(circle);
-    painter.drawEllipse(mistCentre, 204, 204);
-    painter.end();
-    m_backdrop = QPixmap::fromImage(image);
-    m_backdropDark = dark;
-    return m_backdrop;
+    return Theme::themeFor(this) && Theme::themeFor(this)->isDark();
 }
 
-void OnboardingView::paintEvent(QPaintEvent *)
+void OnboardingView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, backdrop());
+    painter.setClipRegion(event->region());
+    m_backdrop.paint(painter, rect(), m_phase, isDark(), Theme::paletteFor(this));
+}
+
+// The breathing runs while the wizard is shown and motion is not reduced: eased in and out over 8 s
+// towards the breathed-in state, then as long back, for ever.
+void OnboardingView::breathe()
+{
+    if (Theme::reducesMotionFor(this)) {
+        m_breath->stop();
+        followBreath(0);
+        return;
+    }
+    if (m_breath->state() != QAbstractAnimation::Running)
+        m_breath->start();
+}
+
+void OnboardingView::followBreath(qreal phase)
+{
+    m_phase = phase;
+    if (std::abs(phase - m_drawnPhase) * OnboardingBackdrop::travel < 2)
+        return;
+    update(OnboardingBackdrop::changed(rect(), m_drawnPhase, phase));
+    m_drawnPhase = phase;
 }
 
 } // namespace Quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onboarding/OnboardingRecords.h"
+#include "ui/onboarding/OnboardingBackdrop.h"
 #include "ui/shell/ScreenContext.h"
 
 #include <QMessageBox>
@@ -11,6 +13,7 @@
 
 class QLabel;
 class QScrollArea;
+class QVariantAnimation;
 
 namespace Quorvel {
 
@@ -54,9 +57,13 @@ public:
     QMessageBox *replacementDialog() const { return m_dialog; }
 
     QSize minimumSizeHint() const override;
+    // Where the backdrop's breathing stands, 0 to 1: it eases in and out between the two over 8 s
+    // each way, for as long as the wizard is shown; it stays at 0 under reduced motion.
+    qreal backdropPhase() const { return m_phase; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
@@ -67,7 +74,9 @@ private:
     void pressPrimary();
     void askBeforeReplacing();
     void fitIntoScreen();
-    QPixmap backdrop();
+    void breathe();
+    void followBreath(qreal phase);
+    bool isDark() const;
 
     ScreenContext m_context;
     std::unique_ptr<OnboardingWindowCapture> m_ownCapture;
@@ -83,8 +92,14 @@ private:
     TokenLabel *m_hint;
     QuorvelButton *m_primary;
     QPointer<QMessageBox> m_dialog;
-    QPixmap m_backdrop;
-    bool m_backdropDark = false;
+    OnboardingBackdrop m_backdrop;
+    QVariantAnimation *m_breath;
+    qreal m_phase = 0;
+    // The phase last drawn: the page repaints only once the drawing has moved two pixels, which
+    // keeps the idle wizard under 3 % of a core (bench_onboarding_backdrop).
+    qreal m_drawnPhase = 0;
+    // The answers the step showed last, to tell which changed.
+    OnboardingDraft m_shownAnswers;
 };
 
 } // namespace Quorvel

@@ -22,10 +22,10 @@ namespace Quorvel {
 
 namespace {
 
-// The springs of the shell's transitions, as response and damping fraction.
+// The shell's transitions: springs as response and damping fraction, or ease-out curves.
 constexpr Movement pageEntrance { {}, 1, { 0.24, 1.0 } };
-constexpr Movement paletteEntrance { {}, 0.98, { 0.3, 1.0 } };
-constexpr Movement onboardingEntrance { {}, 1.012, { 0.3, 1.0 } };
+constexpr Movement paletteEntrance { {}, 0.98, Timing::easeOut(0.16) };
+constexpr Movement onboardingEntrance { {}, 1.012, Timing::easeOut(0.32) };
 constexpr Movement toastEntrance { {}, 1, { 0.32, 0.82 } };
 constexpr Movement cardEntrance { {}, 1, { 0.38, 0.86 } };
 constexpr Movement bannerEntrance { {}, 1, { 0.36, 0.86 } };
@@ -217,8 +217,9 @@ void MainShellView::slideIn(const QPixmap &before)
     backdrop.fill(Theme::paletteFor(this).backgroundPrimary);
     const qreal trailing = layoutDirection() == Qt::RightToLeft ? -area.width() : area.width();
     m_fade = Transition::play(m_pageArea, area, backdrop,
-        { { before, QPoint(), pageEntrance, false },
-            { m_page->grab(), m_page->pos(), from(pageEntrance, QPointF(trailing, 0)), true } },
+        { { before, QPoint(), pageEntrance, Transition::Layer::Kind::leaving },
+            { m_page->grab(), m_page->pos(), from(pageEntrance, QPointF(trailing, 0)),
+                Transition::Layer::Kind::entering } },
         nullptr);
 }
 

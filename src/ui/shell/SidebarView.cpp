@@ -4,11 +4,11 @@
 
 #include "core/AppStore.h"
 #include "model/RussianText.h"
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/Keycap.h"
 #include "ui/design/Motion.h"
-#include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -134,15 +134,8 @@ private:
 SidebarItem::SidebarItem(AppDestination item, QWidget *parent)
     : QAbstractButton(parent)
     , m_item(item)
-    , m_pressStyle(new QuorvelInteractiveButtonStyle(this))
-    , m_hoverFade(new QVariantAnimation(this))
+    , m_feedback(new ButtonFeedback(this, Timing::easeOut(0.12), ButtonFeedback::interactive))
 {
-    m_hoverFade->setDuration(120);
-    m_hoverFade->setEasingCurve(Motion::easeOut());
-    connect(m_hoverFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_hoverLevel = value.toReal();
-        update();
-    });
     setText(title(item));
     setAccessibleName(text());
     setAttribute(Qt::WA_Hover);
@@ -180,26 +173,14 @@ bool SidebarItem::event(QEvent *event)
 {
     if (clickOnReturn(this, event))
         return true;
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-        m_hovered = event->type() == QEvent::HoverEnter;
-        m_hoverFade->stop();
-        if (Theme::reducesMotionFor(this)) {
-            m_hoverLevel = m_hovered ? 1 : 0;
-            update();
-        } else {
-            m_hoverFade->setStartValue(m_hoverLevel);
-            m_hoverFade->setEndValue(m_hovered ? 1.0 : 0.0);
-            m_hoverFade->start();
-        }
-        break;
-    default:
-        if (Theme::isLookChange(event))
-            update();
-        break;
-    }
+    if (Theme::isLookChange(event))
+        update();
     return QAbstractButton::event(event);
+}
+
+bool SidebarItem::isHovered() const
+{
+    return m_feedback->isHovered();
 }
 
 void SidebarItem::paintEvent(QPaintEvent *)
@@ -207,14 +188,12 @@ void SidebarItem::paintEvent(QPaintEvent *)
     const QuorvelPalette &tokens = Theme::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_pressStyle->transform(painter, rect());
-    if (m_selected) {
-        painter.fillPath(ContinuousShape::roundedRect(rect(), 9), tokens.backgroundTertiary);
-    } else if (m_hoverLevel > 0) {
-        QColor hover = tokens.backgroundTertiary;
-        hover.setAlphaF(hover.alphaF() * std::min<qreal>(m_hoverLevel, 1));
-        painter.fillPath(ContinuousShape::roundedRect(rect(), 9), hover);
-    }
+    m_feedback->transform(painter, rect());
+    const QPainterPath shape = ContinuousShape::roundedRect(rect(), 9);
+    if (m_selected)
+        painter.fillPath(shape, tokens.backgroundTertiary);
+    else
+        m_feedback->fill(painter, shape, Qt::transparent, tokens.backgroundTertiary);
     if (m_focus->shows())
         paintFocusRing(painter, rect(), tokens);
     const QColor ink = m_selected ? tokens.textPrimary : tokens.textSecondary;

@@ -12,7 +12,7 @@ class QVariantAnimation;
 namespace Quorvel {
 
 class AppStore;
-class QuorvelInteractiveButtonStyle;
+class ButtonFeedback;
 
 // One destination row: symbol, title and, on the inbox row only, the inbox count. The selected row
 // takes the tertiary fill; the row the keyboard is on gets a ring, so the two never look alike.
@@ -27,7 +27,7 @@ public:
     void setSelected(bool selected);
     void setInboxCount(qsizetype count);
     qsizetype inboxCount() const { return m_inboxCount; }
-    bool isHovered() const { return m_hovered; }
+    bool isHovered() const;
     QSize sizeHint() const override;
 
 protected:
@@ -37,12 +37,9 @@ protected:
 private:
     AppDestination m_item;
     KeyboardFocus *m_focus = new KeyboardFocus(this);
-    QuorvelInteractiveButtonStyle *m_pressStyle;
+    // The hover fill eases in and out over 0.12 s; a press shrinks and dims the row.
+    ButtonFeedback *m_feedback;
     bool m_selected = false;
-    bool m_hovered = false;
-    // How much of the hover background shows, eased towards m_hovered.
-    qreal m_hoverLevel = 0;
-    QVariantAnimation *m_hoverFade;
     qsizetype m_inboxCount = 0;
 };
 

@@ -64,7 +64,12 @@ FloatingToolbarController::FloatingToolbarController(Services services, QObject 
     auto *content = new FloatingToolbarRootView(ToolbarViewContext {
         m_services.store, m_services.preferences, m_services.clock, *m_notices, m_services.presentMainWindow });
     m_panel = new QuorvelToolbarPanel(content, m_services.windows.hasCompositor());
-    m_panel->resize(780, 64);
+    m_panel->setBarGeometry(QRect(0, 0, 780, 64));
+    // Around the bar lies only its shadow: the pointer there reaches the browser beneath.
+    m_panel->setInputShaper([this](const QRegion &region) {
+        if (const std::uint32_t window = panelWindowID())
+            m_services.windows.setInputRegion(window, QList<QRect>(region.begin(), region.end()));
+    });
     if (m_services.theme)
         m_services.theme->attach(m_panel);
 
@@ -285,7 +290,7 @@ void FloatingToolbarController::position(const ClientWindow &window)
     if (!m_revealed && m_panel->isAnimating())
         return;
     m_panel->stopAnimation();
-    m_panel->setGeometry(pixels(frame));
+    m_panel->setBarGeometry(pixels(frame));
 }
 
 void FloatingToolbarController::scheduleReveal()
@@ -325,7 +330,7 @@ void FloatingToolbarController::reveal()
     const QRect target = pixels(m_targetPanelFrame);
     if (!m_panel->isVisible()) {
         m_panel->stopAnimation();
-        m_panel->setGeometry(target.translated(0, int(std::lround(m_settings.revealOffset()))));
+        m_panel->setBarGeometry(target.translated(0, int(std::lround(m_settings.revealOffset()))));
         m_panel->setOpacity(0);
         m_panel->show();
     }
@@ -333,7 +338,7 @@ void FloatingToolbarController::reveal()
     qCDebug(lcBrowserToolbar, "Панель показана у окна %u", unsigned(m_placedAgainst.value_or(0)));
     if (reducesMotion()) {
         m_panel->stopAnimation();
-        m_panel->setGeometry(target);
+        m_panel->setBarGeometry(target);
         m_panel->setOpacity(1);
         return;
     }
@@ -360,12 +365,12 @@ void FloatingToolbarController::hide(bool immediately)
             if (m_revealed || m_transitionGeneration != generation)
                 return;
             m_panel->hide();
-            m_panel->setGeometry(pixels(m_targetPanelFrame));
+            m_panel->setBarGeometry(pixels(m_targetPanelFrame));
         });
         return;
     }
     m_panel->stopAnimation();
-    m_panel->setGeometry(pixels(m_targetPanelFrame));
+    m_panel->setBarGeometry(pixels(m_targetPanelFrame));
     m_panel->setOpacity(0);
     m_panel->hide();
 }

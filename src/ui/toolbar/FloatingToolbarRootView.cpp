@@ -92,6 +92,13 @@ QPainterPath FloatingToolbarRootView::outline() const
     return ContinuousShape::roundedRect(content, 16 * m_scale);
 }
 
+ShadowLook FloatingToolbarRootView::shadow() const
+{
+    QColor shade(Qt::black);
+    shade.setAlphaF(m_isCompact ? 0.22f : 0.17f);
+    return { shade, 16 * m_scale, QPointF(0, (m_isCompact ? 7 : 6) * m_scale) };
+}
+
 bool FloatingToolbarRootView::holdsPopup() const
 {
     return m_toolbar && m_toolbar->holdsPopup();

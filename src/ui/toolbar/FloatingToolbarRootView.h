@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/design/ShadowPicture.h"
+
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
@@ -43,6 +45,9 @@ public:
     QRect contentRect() const;
     // The shape the content fills, in this view's coordinates.
     QPainterPath outline() const;
+    // The shadow the content casts: black at 17 % (the collapsed button 22 %), radius 16, falling 6
+    // (7), at the content's scale.
+    ShadowLook shadow() const;
     // A popup of the toolbar (the overflow menu) is open.
     bool holdsPopup() const;
 

@@ -8,6 +8,7 @@
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelAurora.h"
 #include "ui/design/Theme.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/SymbolImages.h"
 #include "ui/toolbar/FloatingToolbarRootView.h"
 #include "ui/toolbar/ToolbarButtons.h"
@@ -75,7 +76,51 @@ QString escapedForMenu(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The palette button and the progress indicator take turns in one place: each grows from nearly
+// nothing while it fades in, as the other shrinks away, over 0.18 s ease-in-out.
+constexpr Movement takingTurns { {}, 0.00001, Timing::easeInOut(0.18) };
+// The search form and the mode buttons replace each other on a spring (response 0.3 s, damping
+// 0.88), the rest of the row moving to its new places.
+constexpr Movement searchChange { {}, 1, { 0.3, 0.88 } };
+
 } // namespace
+
+// A row of mode buttons with the active mode's highlight beneath them: the tertiary fill with the
+// aurora at 16 %, which slides from button to button. Drawn by the row, so that the row's picture
+// carries it when the row comes or goes.
+class ToolbarModeStrip : public QWidget {
+public:
+    ToolbarModeStrip(qreal scale, QWidget *parent)
+        : QWidget(parent)
+        , m_scale(scale)
+    {
+    }
+
+    void setHighlight(const QRectF &highlight)
+    {
+        if (highlight == m_highlight)
+            return;
+        m_highlight = highlight;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_highlight.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = ContinuousShape::roundedRect(m_highlight, 10 * m_scale);
+        painter.fillPath(shape, Theme::paletteFor(this).backgroundTertiary);
+        painter.setClipPath(shape);
+        QuorvelAuroraGradient::paint(painter, m_highlight, 0.16);
+    }
+
+private:
+    qreal m_scale;
+    QRectF m_highlight;
+};
 
 FloatingToolbarView::FloatingToolbarView(
     const ToolbarViewContext &context, qreal scale, std::function<void()> collapse, QWidget *parent)
@@ -95,22 +140,22 @@ FloatingToolbarView::FloatingToolbarView(
     row->addWidget(new ToolbarDivider(scale, this));
 
     // The mode buttons and the overflow menu, or the search with its results.
-    auto *modes = new QWidget(this);
-    m_modesLayout = new QHBoxLayout(modes);
+    m_modes = new ToolbarModeStrip(scale, this);
+    m_modesLayout = new QHBoxLayout(m_modes);
     m_modesLayout->setContentsMargins(0, 0, 0, 0);
     m_modesLayout->setSpacing(spacing);
-    row->addWidget(modes, 0);
+    row->addWidget(m_modes, 0);
     m_searchRow = new QWidget(this);
     auto *searchLayout = new QHBoxLayout(m_searchRow);
     searchLayout->setContentsMargins(0, 0, 0, 0);
     searchLayout->setSpacing(spacing);
     m_searchField = new ToolbarSearchField(scale, m_searchRow);
     searchLayout->addWidget(m_searchField);
-    auto *results = new QWidget(m_searchRow);
-    m_resultsLayout = new QHBoxLayout(results);
+    m_results = new ToolbarModeStrip(scale, m_searchRow);
+    m_resultsLayout = new QHBoxLayout(m_results);
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
     m_resultsLayout->setSpacing(spacing);
-    searchLayout->addWidget(results);
+    searchLayout->addWidget(m_results);
     m_closeSearchButton = new ToolbarIconButton(
         QStringLiteral("xmark"), QStringLiteral("Закрыть поиск"), QSizeF(30, 36), scale, m_searchRow);
     searchLayout->addWidget(m_closeSearchButton);
@@ -251,6 +296,8 @@ ToolbarModeButton *FloatingToolbarView::addModeButton(QHBoxLayout *layout, const
     connect(button, &QAbstractButton::clicked, this, [this, id] { switchTo(id); });
     button->installEventFilter(this);
     layout->addWidget(button);
+    // Now rather than from the layout's queued call, so that a transition sees the row complete.
+    button->show();
     return button;
 }
 
@@ -317,8 +364,22 @@ void FloatingToolbarView::updateSwitching()
         button->setEnabled(!switching);
     if (m_overflowButton)
         m_overflowButton->setEnabled(!switching);
-    m_paletteButton->setVisible(!switching);
-    m_progress->setVisible(switching);
+    if (switching == m_progress->isVisibleTo(this) && switching != m_paletteButton->isVisibleTo(this))
+        return;
+    if (switching)
+        Transition::swap(m_paletteButton, m_progress, takingTurns);
+    else
+        Transition::swap(m_progress, m_paletteButton, takingTurns);
+}
+
+QList<QWidget *> FloatingToolbarView::rowItems() const
+{
+    QList<QWidget *> items;
+    for (int index = 0; index < layout()->count(); ++index) {
+        if (QWidget *widget = layout()->itemAt(index)->widget())
+            items.append(widget);
+    }
+    return items;
 }
 
 void FloatingToolbarView::switchTo(const QUuid &modeID)
@@ -328,11 +389,13 @@ void FloatingToolbarView::switchTo(const QUuid &modeID)
 
 void FloatingToolbarView::beginSearch()
 {
+    const Transition::Snapshot before(this, rowItems());
     m_searching = true;
     m_keyboardSelection = 0;
-    m_modesLayout->parentWidget()->hide();
+    m_modes->hide();
     m_searchRow->show();
     rebuildResults();
+    Transition::relayout(before, rowItems(), searchChange);
     emit m_context.notices.searchBegan();
     // After the panel has taken the keyboard.
     m_focusRequest = m_context.clock.singleShot(std::chrono::milliseconds(50), [this] {
@@ -344,7 +407,9 @@ void FloatingToolbarView::beginSearch()
 void FloatingToolbarView::endSearch()
 {
     const bool wasSearching = m_searching;
+    const Transition::Snapshot before(this, wasSearching ? rowItems() : QList<QWidget *>());
     resetSearch();
+    Transition::relayout(before, rowItems(), searchChange);
     if (wasSearching)
         emit m_context.notices.searchEnded();
 }
@@ -362,7 +427,7 @@ void FloatingToolbarView::resetSearch()
     qDeleteAll(m_resultButtons);
     m_resultButtons.clear();
     m_searchRow->hide();
-    m_modesLayout->parentWidget()->show();
+    m_modes->show();
     if (layout())
         layout()->activate();
     placeHighlight(false);
@@ -443,12 +508,13 @@ ToolbarModeButton *FloatingToolbarView::activeButton() const
 void FloatingToolbarView::placeHighlight(bool animated)
 {
     ToolbarModeButton *button = activeButton();
-    const QRectF target = button ? QRectF(QRect(button->mapTo(this, QPoint(0, 0)), button->size())) : QRectF();
+    // In the coordinates of the strip that holds the buttons, which the strip moves with.
+    const QRectF target = button ? QRectF(button->geometry()) : QRectF();
     if (!animated || m_highlight.isEmpty() || target.isEmpty() || Theme::reducesMotionFor(this)) {
         if (m_highlightAnimation)
             m_highlightAnimation->stop();
         m_highlight = target;
-        update();
+        showHighlight();
         return;
     }
     delete m_highlightAnimation;
@@ -470,14 +536,31 @@ void FloatingToolbarView::placeHighlight(bool animated)
     connect(m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         // The row may be laid out anew while the highlight travels: aim at where the button is now.
         if (ToolbarModeButton *button = activeButton())
-            m_highlightTo = QRectF(QRect(button->mapTo(this, QPoint(0, 0)), button->size()));
+            m_highlightTo = QRectF(button->geometry());
         const qreal t = value.toReal();
         const auto mix = [t](qreal a, qreal b) { return a + (b - a) * t; };
         m_highlight = QRectF(mix(m_highlightFrom.x(), m_highlightTo.x()), mix(m_highlightFrom.y(), m_highlightTo.y()),
             mix(m_highlightFrom.width(), m_highlightTo.width()), mix(m_highlightFrom.height(), m_highlightTo.height()));
-        update();
+        showHighlight();
     });
     m_highlightAnimation->start();
+}
+
+// The strip that holds the active button draws the highlight; the other draws none.
+void FloatingToolbarView::showHighlight()
+{
+    ToolbarModeStrip *holder = m_searching ? m_results : m_modes;
+    ToolbarModeStrip *other = m_searching ? m_modes : m_results;
+    holder->setHighlight(m_highlight);
+    other->setHighlight(QRectF());
+}
+
+QRectF FloatingToolbarView::highlightRect() const
+{
+    if (m_highlight.isEmpty())
+        return {};
+    const QWidget *holder = m_searching ? static_cast<QWidget *>(m_results) : m_modes;
+    return m_highlight.translated(QPointF(holder->mapTo(this, QPoint(0, 0))));
 }
 
 void FloatingToolbarView::paintEvent(QPaintEvent *)
@@ -491,15 +574,6 @@ void FloatingToolbarView::paintEvent(QPaintEvent *)
     painter.fillPath(shape, withAlpha(palette.backgroundPrimary, m_opacity));
     painter.setPen(QPen(withAlpha(palette.borderStrong, 0.66), 1));
     painter.drawPath(shape);
-
-    if (!m_highlight.isEmpty()) {
-        const QPainterPath highlight = ContinuousShape::roundedRect(m_highlight, 10 * m_scale);
-        painter.fillPath(highlight, palette.backgroundTertiary);
-        painter.save();
-        painter.setClipPath(highlight);
-        QuorvelAuroraGradient::paint(painter, m_highlight, 0.16);
-        painter.restore();
-    }
 }
 
 } // namespace Quorvel

@@ -18,6 +18,7 @@ namespace Quorvel {
 class ClockTimer;
 class ToolbarIconButton;
 class ToolbarModeButton;
+class ToolbarModeStrip;
 class ToolbarProgressIndicator;
 class ToolbarSearchField;
 struct ToolbarViewContext;
@@ -57,7 +58,7 @@ public:
     ToolbarIconButton *collapseButton() const { return m_collapseButton; }
     // The sliding highlight of the active mode, in the bar's coordinates; empty when the active
     // mode has no button.
-    QRectF highlightRect() const { return m_highlight; }
+    QRectF highlightRect() const;
     bool isHighlightMoving() const;
     // The background's opacity, 0…1.
     qreal backgroundOpacity() const { return m_opacity; }
@@ -83,14 +84,19 @@ private:
     ToolbarModeButton *addModeButton(QHBoxLayout *layout, const WorkMode &mode);
     ToolbarModeButton *activeButton() const;
     void placeHighlight(bool animated);
+    void showHighlight();
     QString visibleSignature() const;
+    // The widgets of the bar's row, left to right.
+    QList<QWidget *> rowItems() const;
 
     const ToolbarViewContext &m_context;
     qreal m_scale;
     std::function<void()> m_collapse;
 
+    ToolbarModeStrip *m_modes;
     QHBoxLayout *m_modesLayout;
     QWidget *m_searchRow;
+    ToolbarModeStrip *m_results;
     QHBoxLayout *m_resultsLayout;
     ToolbarSearchField *m_searchField;
     ToolbarIconButton *m_closeSearchButton;

@@ -2,6 +2,7 @@
 
 #include "ui/toolbar/FloatingToolbarRootView.h"
 
+#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QRegion>
@@ -23,21 +24,50 @@ QuorvelToolbarPanel::QuorvelToolbarPanel(FloatingToolbarRootView *content, bool 
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     setAttribute(Qt::WA_NoSystemBackground, translucent);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(shadowMargins());
     layout->addWidget(content);
-    connect(content, &FloatingToolbarRootView::shapeChanged, this, &QuorvelToolbarPanel::updateMask);
+    connect(content, &FloatingToolbarRootView::shapeChanged, this, &QuorvelToolbarPanel::updateShape);
     setWindowOpacity(0);
 }
 
 QuorvelToolbarPanel::~QuorvelToolbarPanel() = default;
 
-void QuorvelToolbarPanel::animate(const QRect &frame, std::optional<qreal> opacity, int milliseconds,
+QMargins QuorvelToolbarPanel::shadowMargins() const
+{
+    return m_translucent ? QMargins(19, 12, 19, 27) : QMargins();
+}
+
+QRect QuorvelToolbarPanel::barGeometry() const
+{
+    return geometry() - shadowMargins();
+}
+
+void QuorvelToolbarPanel::setBarGeometry(const QRect &bar)
+{
+    setGeometry(bar + shadowMargins());
+}
+
+QRegion QuorvelToolbarPanel::inputRegion() const
+{
+    const QPainterPath shape = m_content->outline().translated(m_content->pos());
+    QTransform device;
+    device.scale(devicePixelRatioF(), devicePixelRatioF());
+    return QRegion(device.map(shape).toFillPolygon().toPolygon());
+}
+
+void QuorvelToolbarPanel::setInputShaper(std::function<void(const QRegion &)> shape)
+{
+    m_inputShaper = std::move(shape);
+    updateShape();
+}
+
+void QuorvelToolbarPanel::animate(const QRect &bar, std::optional<qreal> opacity, int milliseconds,
     const QEasingCurve &curve, std::function<void()> done)
 {
     stopAnimation();
     auto *group = new QParallelAnimationGroup(this);
-    auto *move = new QPropertyAnimation(this, "geometry", group);
-    move->setEndValue(frame);
+    auto *move = new QPropertyAnimation(this, "barGeometry", group);
+    move->setEndValue(bar);
     move->setDuration(milliseconds);
     move->setEasingCurve(curve);
     group->addAnimation(move);
@@ -89,18 +119,39 @@ void QuorvelToolbarPanel::setOpacity(qreal opacity)
     setWindowOpacity(m_translucent ? opacity : (opacity > 0 ? 1.0 : 0.0));
 }
 
+void QuorvelToolbarPanel::paintEvent(QPaintEvent *)
+{
+    if (!m_translucent)
+        return;
+    QPainter painter(this);
+    m_shadow.paint(
+        painter, m_content->outline().translated(m_content->pos()), m_content->shadow(), devicePixelRatioF());
+}
+
 void QuorvelToolbarPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    updateMask();
+    updateShape();
 }
 
-// Without a compositor the translucent corners would come out black: cut them off instead.
-void QuorvelToolbarPanel::updateMask()
+void QuorvelToolbarPanel::showEvent(QShowEvent *event)
 {
-    if (m_translucent)
+    QWidget::showEvent(event);
+    // The window system may have made the window anew.
+    updateShape();
+}
+
+// Without a compositor the translucent corners would come out black: cut them off instead. With
+// one, the shadow is drawn around the bar and the pointer is taken on the bar only.
+void QuorvelToolbarPanel::updateShape()
+{
+    if (!m_translucent) {
+        setMask(QRegion(m_content->outline().toFillPolygon().toPolygon()));
         return;
-    setMask(QRegion(m_content->outline().toFillPolygon().toPolygon()));
+    }
+    update();
+    if (m_inputShaper && testAttribute(Qt::WA_WState_Created))
+        m_inputShaper(inputRegion());
 }
 
 } // namespace Quorvel

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/design/ShadowPicture.h"
+
 #include <QEasingCurve>
+#include <QMargins>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -16,9 +20,13 @@ class FloatingToolbarRootView;
 // The floating toolbar's window: frameless and outside the window manager's control
 // (override-redirect), shown without taking the keyboard, always above the browser. It takes the
 // keyboard only while its search runs (acceptsSearchInput). With a compositor its corners are
-// translucent and it fades; without one a window mask cuts the corners and it only slides.
+// translucent, it fades, and the window reaches beyond the bar by the bar's shadow, which it draws
+// there; the pointer still counts only on the bar (the input region). Without one a window mask
+// cuts the corners, there is no shadow and it only slides. Placement is always the bar's: the
+// bar geometry is the window's geometry less the shadow's reach.
 class QuorvelToolbarPanel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QRect barGeometry READ barGeometry WRITE setBarGeometry)
 
 public:
     QuorvelToolbarPanel(FloatingToolbarRootView *content, bool translucent);
@@ -27,12 +35,23 @@ public:
     FloatingToolbarRootView *content() const { return m_content; }
     bool isTranslucent() const { return m_translucent; }
 
+    // How far the window reaches beyond the bar on each side: the largest shadow the toolbar casts
+    // (radius 16 falling 7 down, at the largest scale, 1.15), or nothing without a compositor.
+    QMargins shadowMargins() const;
+    QRect barGeometry() const;
+    void setBarGeometry(const QRect &bar);
+
+    // Where the window takes the pointer, in device pixels of its own: the bar's shape. Handed to
+    // shape whenever it changes (the window system applies it).
+    QRegion inputRegion() const;
+    void setInputShaper(std::function<void(const QRegion &)> shape);
+
     bool acceptsSearchInput() const { return m_acceptsSearchInput; }
     void setAcceptsSearchInput(bool accepts) { m_acceptsSearchInput = accepts; }
 
-    // Moves and fades the panel; done runs when the movement completes, not when it is replaced
-    // by another or stopped. Without a compositor the opacity stays at 1.
-    void animate(const QRect &frame, std::optional<qreal> opacity, int milliseconds, const QEasingCurve &curve,
+    // Moves the bar and fades the panel; done runs when the movement completes, not when it is
+    // replaced by another or stopped. Without a compositor the opacity stays at 1.
+    void animate(const QRect &bar, std::optional<qreal> opacity, int milliseconds, const QEasingCurve &curve,
         std::function<void()> done = {});
     // Stops a running movement where it is, without its completion.
     void stopAnimation();
@@ -42,16 +61,20 @@ public:
     void setOpacity(qreal opacity);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void updateMask();
+    void updateShape();
 
     FloatingToolbarRootView *m_content;
     bool m_translucent;
     bool m_acceptsSearchInput = false;
     QPointer<QParallelAnimationGroup> m_animation;
     std::function<void()> m_done;
+    std::function<void(const QRegion &)> m_inputShaper;
+    ShadowPicture m_shadow;
 };
 
 } // namespace Quorvel

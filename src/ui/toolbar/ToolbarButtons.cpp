@@ -1,5 +1,6 @@
 #include "ui/toolbar/ToolbarButtons.h"
 
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Keycap.h"
 #include "ui/design/Theme.h"
@@ -28,12 +29,10 @@ void noteFocus(QWidget &widget, const QEvent *event)
     }
 }
 
-// The press and disabled looks shared by the toolbar's buttons.
-qreal contentOpacity(const QAbstractButton &button)
+// The toolbar's buttons are plain: a press only dims them; a disabled one is faint.
+qreal contentOpacity(const QAbstractButton &button, const ButtonFeedback &feedback)
 {
-    if (!button.isEnabled())
-        return 0.4;
-    return button.isDown() ? 0.84 : 1.0;
+    return button.isEnabled() ? feedback.opacity() : 0.4;
 }
 
 // Only focus that came from the keyboard is drawn: a window shown or clicked also focuses a button.
@@ -68,6 +67,7 @@ ToolbarIconButton::ToolbarIconButton(
     , m_symbol(symbol)
     , m_size(size)
     , m_scale(scale)
+    , m_feedback(new ButtonFeedback(this, Timing::instant(), ButtonFeedback::plain))
 {
     setHelp(help);
     setCursor(Qt::PointingHandCursor);
@@ -117,7 +117,7 @@ void ToolbarIconButton::paintEvent(QPaintEvent *)
     const QuorvelPalette &palette = Theme::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(contentOpacity(*this));
+    painter.setOpacity(contentOpacity(*this, *m_feedback));
     const QRectF box = QRectF(rect());
     if (m_tiled)
         painter.fillPath(ContinuousShape::roundedRect(box, 10 * m_scale), withAlpha(palette.backgroundTertiary, 0.72));
@@ -132,6 +132,7 @@ ToolbarModeButton::ToolbarModeButton(const WorkMode &mode, qreal scale, QWidget 
     : QAbstractButton(parent)
     , m_mode(mode)
     , m_scale(scale)
+    , m_feedback(new ButtonFeedback(this, Timing::easeOut(0.14), ButtonFeedback::plain))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -192,20 +193,8 @@ QString ToolbarModeButton::shownName() const
 bool ToolbarModeButton::event(QEvent *event)
 {
     noteFocus(*this, event);
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-        m_hovered = true;
+    if (Theme::isLookChange(event))
         update();
-        break;
-    case QEvent::HoverLeave:
-        m_hovered = false;
-        update();
-        break;
-    default:
-        if (Theme::isLookChange(event))
-            update();
-        break;
-    }
     return QAbstractButton::event(event);
 }
 
@@ -215,9 +204,15 @@ void ToolbarModeButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
-    if (!m_active && (m_keyboardSelected || (m_hovered && isEnabled())))
-        painter.fillPath(ContinuousShape::roundedRect(box, 10 * m_scale), withAlpha(palette.backgroundTertiary, 0.7));
-    painter.setOpacity(contentOpacity(*this));
+    if (!m_active) {
+        const QPainterPath tile = ContinuousShape::roundedRect(box, 10 * m_scale);
+        const QColor faint = withAlpha(palette.backgroundTertiary, 0.7);
+        if (m_keyboardSelected)
+            painter.fillPath(tile, faint);
+        else if (isEnabled())
+            m_feedback->fill(painter, tile, Qt::transparent, faint);
+    }
+    painter.setOpacity(contentOpacity(*this, *m_feedback));
 
     const qreal symbolEdge = SymbolImages::edgeForPointSize(12 * m_scale);
     const QString name = shownName();
@@ -244,6 +239,7 @@ void ToolbarModeButton::paintEvent(QPaintEvent *)
 CompactToolbarButton::CompactToolbarButton(qreal scale, QWidget *parent)
     : QAbstractButton(parent)
     , m_scale(scale)
+    , m_feedback(new ButtonFeedback(this, Timing::instant(), ButtonFeedback::plain))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -260,20 +256,8 @@ QSize CompactToolbarButton::sizeHint() const
 bool CompactToolbarButton::event(QEvent *event)
 {
     noteFocus(*this, event);
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-        m_hovered = true;
+    if (Theme::isLookChange(event))
         update();
-        break;
-    case QEvent::HoverLeave:
-        m_hovered = false;
-        update();
-        break;
-    default:
-        if (Theme::isLookChange(event))
-            update();
-        break;
-    }
     return QAbstractButton::event(event);
 }
 
@@ -285,10 +269,10 @@ void CompactToolbarButton::paintEvent(QPaintEvent *)
     const qreal edge = 54 * m_scale;
     const QRectF box(QRectF(rect()).center() - QPointF(edge / 2, edge / 2), QSizeF(edge, edge));
     const QPainterPath shape = ContinuousShape::roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 15 * m_scale);
-    painter.fillPath(shape, m_hovered ? palette.backgroundTertiary : palette.backgroundPrimary);
+    m_feedback->fill(painter, shape, palette.backgroundPrimary, palette.backgroundTertiary);
     painter.setPen(QPen(palette.borderStrong, 1));
     painter.drawPath(shape);
-    painter.setOpacity(contentOpacity(*this));
+    painter.setOpacity(contentOpacity(*this, *m_feedback));
     SymbolImages::paint(
         painter, box, QStringLiteral("square.stack.3d.up.fill"), 15 * m_scale, QFont::DemiBold, palette.textPrimary);
     paintFocus(painter, *this, box, 15 * m_scale);

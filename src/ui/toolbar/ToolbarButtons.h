@@ -11,6 +11,7 @@ namespace Quorvel {
 
 // colour with its opacity multiplied by alpha, for the toolbar's fills and strokes.
 QColor withAlpha(QColor colour, qreal alpha);
+class ButtonFeedback;
 
 // The toolbar's buttons draw themselves at the toolbar's scale: every length and font size below
 // is multiplied by scale.
@@ -46,11 +47,13 @@ private:
     QSizeF m_size;
     qreal m_scale;
     bool m_tiled = false;
+    ButtonFeedback *m_feedback;
 };
 
 // One mode: its symbol and its name on one line, at most 122 wide. The active mode's highlight is
-// drawn by the bar beneath it (so that it can slide between buttons); the button adds the short
-// bar under the label. Hovered or selected by the keyboard, a faint tile.
+// drawn by the row beneath it (so that it can slide between buttons); the button adds the short
+// bar under the label. Hovered or selected by the keyboard, a faint tile, which the pointer brings
+// in and out over 0.14 s ease-out.
 class ToolbarModeButton : public QAbstractButton {
     Q_OBJECT
 
@@ -62,6 +65,7 @@ public:
     void setActive(bool active);
     bool isKeyboardSelected() const { return m_keyboardSelected; }
     void setKeyboardSelected(bool selected);
+    const ButtonFeedback &feedback() const { return *m_feedback; }
     // The name as drawn: elided to the room the button has.
     QString shownName() const;
 
@@ -81,7 +85,7 @@ private:
     qreal m_scale;
     bool m_active = false;
     bool m_keyboardSelected = false;
-    bool m_hovered = false;
+    ButtonFeedback *m_feedback;
 };
 
 // The collapsed toolbar: one square that expands it again.
@@ -99,7 +103,7 @@ protected:
 
 private:
     qreal m_scale;
-    bool m_hovered = false;
+    ButtonFeedback *m_feedback;
 };
 
 // A small spinning arc while a switch runs (a still one under reduced motion).

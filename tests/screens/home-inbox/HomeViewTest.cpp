@@ -1,6 +1,8 @@
 #include "ConnectedStore.h"
+#include "MovementFrames.h"
 #include "ScreenFixture.h"
 
+#include "ui/design/Transition.h"
 #include "ui/screens/common/CompactTabRow.h"
 #include "ui/screens/home/HomeAnalytics.h"
 #include "ui/screens/home/HomeConnectorBanner.h"
@@ -351,6 +353,37 @@ TEST(HomeView, ThePageEndsWithItsContent)
     EXPECT_EQ(page->height(), page->heightForWidth(page->width()));
     const QWidget *last = view->recent();
     EXPECT_LT(page->height() - last->mapTo(page, QPoint(0, last->height())).y(), 120);
+}
+
+} // namespace
+
+namespace {
+
+// A switch re-lays the page on a spring of response 0.42 s and damping 0.86: as it starts the page
+// (its hero) still shows the mode left, half-way both, at its end the new one; at 0.2 s the spring is still
+// on its way. Under reduced motion the page only fades, over 0.2 s.
+TEST(HomeView, ASwitchReLaysThePageOnItsSpring)
+{
+    using namespace std::chrono_literals;
+    installFakeBrowser(QStringLiteral("firefox"));
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        PersistedState library = homeLibrary(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
+        ScreenFixture fixture(library, true);
+        fixture.shell.system.set(false, reduced);
+        auto view = fixture.show<HomeView>(QSize(1000, 700));
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        // The hero, where the mode's name changes (the connector banner below has a fade of its own).
+        const QRect hero(view->hero()->mapTo(view->viewport(), QPoint()), view->hero()->size());
+        const auto seen = [&] { return view->viewport()->grab(hero).toImage(); };
+        const QImage left = seen();
+
+        view->modeTiles()[1]->click();
+        ASSERT_TRUE(waitUntil([&] { return fixture.store->state().activeModeID == library.modes[2].id; }));
+        expectSpringOrFade(left, framesOf(clock, seen), reduced);
+        Transition::setEnabled(false);
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "AnimationClock.h"
 #include "ModesFixture.h"
+#include "PictureDistance.h"
 
 #include "model/ModelCodec.h"
 #include "platform/AtomicFile.h"
@@ -7,7 +9,9 @@
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SectionHeading.h"
+#include "ui/design/SurfaceCard.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/screens/modes/DragHandle.h"
 #include "ui/screens/modes/ModeEditorModel.h"
 #include "ui/screens/modes/ModeEditorTabRow.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -347,3 +352,52 @@ TEST(ModeEditorTabList, TabFollowsTheListOrderAndEndsAtTheAddField)
 }
 
 } // namespace
+
+// The selection's bar comes in over 0.2 s ease-in-out while the list moves down to make room:
+// half-way the list is drawn between its places, at 0.2 s it is in its new one. It leaves the same
+// way. Under reduced motion nothing travels: the list is drawn in its new place at once.
+TEST(ModeEditorTabList, TheSelectionBarEasesInAndOut)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        TabList fixture;
+        fixture.system.set(false, reduced);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.sheet.get()));
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        QWidget *list = fixture.tabs->findChild<SurfaceCard *>();
+        // The bar and the list in view: nothing moves out of sight.
+        fixture.sheet->findChild<QScrollArea *>()->ensureWidgetVisible(fixture.tabs->addField(), 0, 200);
+        QWidget *section = fixture.tabs;
+        const QPoint from = list->mapTo(section, QPoint());
+        const QImage still = list->grab().toImage();
+
+        fixture.model->selectAll();
+        ASSERT_FALSE(fixture.tabs->selectionBar()->isHidden());
+        const QPoint to = list->mapTo(section, QPoint());
+        ASSERT_GT(to.y() - from.y(), 20) << "the bar pushes the list down";
+        const QImage chosen = list->grab().toImage();
+        const auto listAt = [&](int y) { return section->grab(QRect(QPoint(to.x(), y), list->size())).toImage(); };
+        clock.advance(0ms);
+        clock.advance(100ms);
+        const int middle = (from.y() + to.y()) / 2;
+        // Half-way the list (its look crossfading) is drawn where it is most like its picture.
+        const double atMiddle = pictureDistance(listAt(middle), chosen);
+        const double atNewPlace = pictureDistance(listAt(to.y()), chosen);
+        if (reduced)
+            EXPECT_LT(atNewPlace, 0.7 * atMiddle) << "in its new place, fading";
+        else
+            EXPECT_LT(atMiddle, 0.7 * atNewPlace) << "half-way down";
+        clock.advance(100ms);
+        EXPECT_LT(pictureDistance(listAt(to.y()), chosen), 0.5);
+
+        for (const char *title : { "A", "B", "C", "D" })
+            fixture.model->toggleSelection(fixture.id(QString::fromLatin1(title)));
+        ASSERT_TRUE(fixture.tabs->selectionBar()->isHidden());
+        clock.advance(0ms);
+        clock.advance(200ms);
+        EXPECT_LT(pictureDistance(section->grab(QRect(from, list->size())).toImage(), still), 0.5);
+        Transition::setEnabled(false);
+    }
+}

@@ -1,9 +1,11 @@
 #include "ModesFixture.h"
+#include "MovementFrames.h"
 
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/screens/common/CompactTabRow.h"
 #include "ui/screens/modes/ModeEditorView.h"
 #include "ui/screens/modes/ModeListRow.h"
@@ -308,3 +310,28 @@ TEST(ModesView, TheEditorOpensFromTheOverviewOverTheWindow)
 }
 
 } // namespace
+
+// Choosing another mode brings its overview on a spring of response 0.38 s and damping 0.86: as
+// it starts the overview still shows the mode left, half-way both, at its end the chosen one; at
+// 0.2 s the spring is still moving. Under reduced motion it only fades, over 0.2 s.
+TEST(ModesView, ASelectionBringsTheOverviewOnItsSpring)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        Library fixture;
+        fixture.system.set(false, reduced);
+        ModesView &view = fixture.show(fixture.library({ "Work", "Reading" }, 3));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window.get()));
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        const QRect overview(view.overview()->mapTo(view.viewport(), QPoint()), view.overview()->size());
+        const auto seen = [&] { return view.viewport()->grab(overview).toImage(); };
+        const QImage left = seen();
+
+        fixture.row("Reading")->click();
+        EXPECT_EQ(view.overview()->nameLabel()->text(), QStringLiteral("Reading")) << "the real card at once";
+        expectSpringOrFade(left, framesOf(clock, seen), reduced);
+        Transition::setEnabled(false);
+    }
+}

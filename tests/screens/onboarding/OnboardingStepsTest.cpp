@@ -1,10 +1,13 @@
+#include "MovementFrames.h"
 #include "WizardScreen.h"
 
 #include "platform/ScriptRunner.h"
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/onboarding/OnboardingBehaviorStep.h"
 #include "ui/onboarding/OnboardingComponents.h"
 #include "ui/onboarding/OnboardingProfileSteps.h"
@@ -472,4 +475,187 @@ TEST(OnboardingSteps, ShowingARestoredDraftWritesNothing)
     const OnboardingDraft saved = *OnboardingDraftRepository::create().load();
     EXPECT_EQ(saved.monitorCount, 7);
     EXPECT_EQ(saved.projectCount, 8);
+}
+
+// A step change runs on a spring of response 0.44 s and damping 0.88: as it starts the old step
+// is still shown, then both are on their way (the new one from the trailing edge), and at its end
+// the new step stands alone; at 0.2 s the spring is still moving. The real step is in its place from
+// the start. Under reduced motion the steps only fade, over 0.2 s.
+TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        WizardScreen screen;
+        screen.system.set(false, reduced);
+        screen.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        QWidget *area = screen.view()->contentArea()->viewport();
+        QWidget *rail = screen.view()->rail();
+        // The content area and, beside it, the rail, whose marks move on their own spring
+        // (response 0.24 s, damping 1).
+        const auto seen = [&] { return area->grab().toImage(); };
+        const auto marks = [&] { return rail->grab().toImage(); };
+        const QImage left = seen();
+        const QImage railBefore = marks();
+        // The draft of the first round opens the second one step further.
+        const int from = screen.wizard().step();
+        const QWidget *old = screen.view()->currentStep();
+
+        screen.view()->primaryButton()->click();
+        ASSERT_EQ(screen.wizard().step(), from + 1);
+        EXPECT_NE(screen.view()->currentStep(), old) << "the new step is there at once";
+        // The rail is pictured with each frame: as it starts, at 0.1 s, at 0.2 s, settled.
+        QList<QImage> railFrames;
+        expectSpringOrFade(left,
+            framesOf(clock,
+                [&] {
+                    railFrames.append(marks());
+                    return seen();
+                }),
+            reduced);
+        ASSERT_EQ(railFrames.size(), 4);
+        EXPECT_LT(pictureDistance(railFrames[0], railBefore), 0.1) << "the rail as it was";
+        EXPECT_GT(pictureDistance(railFrames[1], railBefore), 0.05);
+        EXPECT_GT(pictureDistance(railFrames[1], railFrames[3]), 0.05);
+        Transition::setEnabled(false);
+    }
+}
+
+// An answer card's hover fill comes in over 0.14 s on the ease-out curve (0.685 of the way at half
+// time) and a press shrinks it to 0.985 and dims it to 0.88 on a spring of response 0.2 s and damping
+// 0.82. Under reduced motion the hover is there at once and a press only dims.
+TEST(OnboardingSteps, ACardEasesItsHoverAndSpringsItsPress)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        WizardScreen screen;
+        screen.system.set(false, reduced);
+        screen.open();
+        screen.walkTo(1);
+        auto *goals = screen.step<GoalsStep>();
+        ASSERT_TRUE(goals);
+        AnimationClock clock;
+        OnboardingChoiceCard *card = goals->cards()[2].second;
+        const ButtonFeedback &feedback = card->feedback();
+
+        QEvent enter(QEvent::HoverEnter);
+        QCoreApplication::sendEvent(card, &enter);
+        clock.advance(0ms);
+        clock.advance(70ms);
+        EXPECT_NEAR(feedback.hoverLevel(), reduced ? 1.0 : 0.6846, 0.01);
+        clock.advance(70ms);
+        EXPECT_EQ(feedback.hoverLevel(), 1.0);
+
+        emit card->pressed();
+        clock.advance(0ms);
+        clock.advance(100ms);
+        const qreal pressed = reduced ? 1.0 : Spring { 0.2, 0.82 }.position(0.1);
+        EXPECT_NEAR(feedback.scale(), reduced ? 1.0 : 1 - 0.015 * pressed, 0.001);
+        clock.advance(1000ms);
+        EXPECT_NEAR(feedback.scale(), reduced ? 1.0 : 0.985, 1e-9);
+        EXPECT_NEAR(feedback.opacity(), 0.88, 1e-9);
+        emit card->released();
+        clock.advance(0ms);
+        clock.advance(1000ms);
+        EXPECT_EQ(feedback.scale(), 1.0);
+    }
+}
+
+// The backdrop breathes in over 8 s on the ease-in-out curve and out again over the next 8, for
+// ever: half-way in at 4 s, in at 8 s, half-way out at 12 s, at rest at 16 s; the picture changes
+// with it. Under reduced motion it stays at rest.
+TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        WizardScreen screen;
+        screen.system.set(false, reduced);
+        AnimationClock clock;
+        screen.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
+        OnboardingView *view = screen.view();
+        clock.advance(0ms);
+        const QImage rest = view->grab().toImage();
+        EXPECT_EQ(view->backdropPhase(), 0.0);
+        const double expected[] = { 0.5, 1.0, 0.5, 0.0 };
+        for (const double phase : expected) {
+            clock.advance(4000ms);
+            EXPECT_NEAR(view->backdropPhase(), reduced ? 0.0 : phase, 0.01);
+            if (phase == 1.0) {
+                const double moved = pictureDistance(view->grab().toImage(), rest);
+                if (reduced)
+                    EXPECT_EQ(moved, 0.0);
+                else
+                    EXPECT_GT(moved, 0.05);
+            }
+        }
+    }
+}
+
+// Inside a step, a click on a goal, a role or the toolbar switch changes the step on that answer's
+// spring: as it starts the step looks as before (but for the focus the click gave), when the spring is half-way it is
+// between the two looks, once settled it shows the change. Under reduced motion the change shows at once.
+TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        const char *name;
+        int step;
+        std::function<QWidget *(OnboardingStep *)> target;
+        Spring spring;
+    } cases[] = {
+        { "a goal", 1, [](OnboardingStep *step) { return static_cast<GoalsStep *>(step)->cards()[5].second; },
+            { 0.2, 1.0 } },
+        { "the role", 2,
+            [](OnboardingStep *step) {
+                return static_cast<QWidget *>(static_cast<ProfileStep *>(step)->roleCard(ProfessionalRole::designer));
+            },
+            { 0.34, 0.88 } },
+        { "the toolbar switch", 4, [](OnboardingStep *step) { return static_cast<BehaviorStep *>(step)->toolbarRow(); },
+            { 0.24, 1.0 } },
+    };
+    for (const auto &each : cases) {
+        for (const bool reduced : { false, true }) {
+            SCOPED_TRACE(std::string(each.name) + (reduced ? ", reduced motion" : ", full motion"));
+            WizardScreen screen;
+            screen.system.set(false, reduced);
+            screen.open();
+            screen.walkTo(each.step);
+            ASSERT_EQ(screen.wizard().step(), each.step);
+            QWidget *target = each.target(screen.view()->currentStep());
+            screen.view()->contentArea()->ensureWidgetVisible(target, 0, 120);
+            AnimationClock clock;
+            Transition::setEnabled(true);
+            QWidget *area = screen.view()->contentArea()->viewport();
+            const auto seen = [&] { return area->grab().toImage(); };
+            clock.advance(0ms);
+            const QImage before = seen();
+
+            QTest::mouseClick(target, Qt::LeftButton);
+            clock.advance(0ms);
+            const QImage start = seen();
+            qreal half = 0;
+            while (each.spring.position(half) < 0.5)
+                half += 0.001;
+            clock.advance(std::chrono::milliseconds(qRound(half * 1000)));
+            const QImage middle = seen();
+            clock.advance(2000ms);
+            const QImage after = seen();
+            ASSERT_GT(pictureDistance(after, before), 0.05) << "the click changes the step";
+            if (reduced) {
+                EXPECT_LT(pictureDistance(start, after), 0.01);
+            } else {
+                // The clicked card has taken the focus: nearer the old look than the new one.
+                EXPECT_LT(pictureDistance(start, before), pictureDistance(start, after));
+                EXPECT_GT(pictureDistance(middle, start), 0.02);
+                EXPECT_GT(pictureDistance(middle, after), 0.02);
+            }
+            Transition::setEnabled(false);
+        }
+    }
 }

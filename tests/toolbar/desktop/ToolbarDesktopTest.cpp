@@ -134,7 +134,7 @@ struct DesktopFixture {
         return waitUntil(
             [&] {
                 return controller->isRevealed() && panel().isVisible() && !panel().isAnimating()
-                    && panel().geometry() == frame;
+                    && panel().barGeometry() == frame;
             },
             patience);
     }
@@ -166,15 +166,29 @@ TEST(ToolbarDesktop, ThePanelFollowsThePointerSwitchesSearchesAndGivesTheKeyboar
     EXPECT_TRUE(fixture.panel().isTranslucent());
     EXPECT_FALSE(fixture.panel().isVisible());
 
-    // Into the strip at the window's bottom edge: the panel comes up, 10 above the edge.
+    // Into the strip at the window's bottom edge: the panel comes up, 10 above the edge. The window
+    // reaches past the bar by its shadow: 19 to the sides, 12 above and 27 below.
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("780") }));
     ASSERT_TRUE(fixture.settledAt(panelFrame));
     const QString panelID = QString::number(fixture.panel().winId());
     const QString info = tool(QStringLiteral("xwininfo"), { QStringLiteral("-id"), panelID }).value_or(QString());
-    EXPECT_TRUE(info.contains(QStringLiteral("Absolute upper-left X:  370"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Absolute upper-left Y:  726"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Width: 660"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Height: 64"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Absolute upper-left X:  351"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Absolute upper-left Y:  714"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Width: 698"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Height: 103"))) << info.toStdString();
+    // The pointer counts on the bar only: in the shadow below it the window beneath is under the
+    // pointer, as the X server reports once it has the input region.
+    const auto windowUnderPointer = [](int x, int y) -> QString {
+        if (!xdotool({ QStringLiteral("mousemove"), QString::number(x), QString::number(y) }))
+            return {};
+        const QString shell
+            = tool(QStringLiteral("xdotool"), { QStringLiteral("getmouselocation"), QStringLiteral("--shell") })
+                  .value_or(QString());
+        return QRegularExpression(QStringLiteral("WINDOW=(\\d+)")).match(shell).captured(1);
+    };
+    EXPECT_TRUE(waitUntil([&] { return windowUnderPointer(700, panelFrame.bottom() + 8) != panelID; }));
+    EXPECT_TRUE(waitUntil([&] { return windowUnderPointer(700, panelFrame.center().y()) == panelID; }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("780") }));
     EXPECT_TRUE(tool(QStringLiteral("xprop"), { QStringLiteral("-id"), panelID, QStringLiteral("_NET_WM_NAME") })
                     .value_or(QString())
                     .contains(QStringLiteral("Панель Quorvel")));

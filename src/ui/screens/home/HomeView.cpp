@@ -6,9 +6,9 @@
 #include "platform/Clock.h"
 #include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/MetricCard.h"
-#include "ui/design/Motion.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/design/Theme.h"
+#include "ui/design/Transition.h"
 #include "ui/screens/home/HomeAnalytics.h"
 #include "ui/screens/home/HomeConnectorBanner.h"
 #include "ui/screens/home/HomeFigures.h"
@@ -16,7 +16,6 @@
 #include "ui/screens/home/HomeRecent.h"
 #include "ui/screens/home/ModeChip.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -114,6 +113,14 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
 
 HomeView::~HomeView() = default;
 
+namespace {
+
+// A switch re-lays the page in one motion on this spring: sections that grew or shrank push the
+// others to their new places, and what they show changes as they go.
+constexpr Movement modeChange { {}, 1, { 0.42, 0.86 } };
+
+} // namespace
+
 void HomeView::refresh()
 {
     const AppStore &store = m_context.store;
@@ -123,6 +130,8 @@ void HomeView::refresh()
     const std::optional<BrowserConnection> selected = store.selectedConnection();
 
     const bool modeChanged = m_shownModeID && *m_shownModeID != active.id;
+    const Transition::Snapshot before
+        = modeChanged ? Transition::Snapshot(widget(), sections()) : Transition::Snapshot();
     m_hero->showMode(active, selected, now);
     m_banner->showBanner(HomeFigures::connectorBanner(selected), m_shownModeID.has_value());
 
@@ -150,15 +159,16 @@ void HomeView::refresh()
     m_tiles.sync(tileKeys, [&](ModeChip *tile, qsizetype at) {
         if (!(tile->mode() == *tileModes[at]))
             tile->setMode(*tileModes[at]);
-        tile->setActive(tileModes[at]->id == active.id);
+        // While the page moves, its pictures carry the tiles' change.
+        tile->setActive(tileModes[at]->id == active.id, before.isEmpty());
     });
 
     m_session->showTabs(active.tabs);
     m_recent->showEvents(state.history, now);
 
     m_shownModeID = active.id;
-    if (modeChanged)
-        animateModeChange();
+    if (!before.isEmpty())
+        Transition::relayout(before, sections(), modeChange);
 }
 
 void HomeView::refreshTimes()
@@ -189,22 +199,10 @@ void HomeView::scheduleTimeRefresh()
     });
 }
 
-void HomeView::animateModeChange()
+QList<QWidget *> HomeView::sections() const
 {
-    // A switch re-lays the page in one motion: the content comes back in on the page's spring.
-    QWidget *page = widget();
-    if (!page || !isVisible())
-        return;
-    auto *fade = new QGraphicsOpacityEffect(page);
-    fade->setOpacity(0.4);
-    page->setGraphicsEffect(fade);
-    auto *spring = new SpringAnimation(0.42, 0.86, page);
-    spring->setStartValue(0.4);
-    spring->setEndValue(1.0);
-    connect(spring, &QVariantAnimation::valueChanged, fade,
-        [fade](const QVariant &value) { fade->setOpacity(std::min(1.0, value.toReal())); });
-    connect(spring, &QVariantAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
-    spring->start(QAbstractAnimation::DeleteWhenStopped);
+    return { m_hero, m_banner, m_metricGrid->parentWidget(), m_analytics, m_assistant, m_tileGrid->parentWidget(),
+        m_session, m_recent };
 }
 
 } // namespace Quorvel

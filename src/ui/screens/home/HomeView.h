@@ -51,7 +51,8 @@ private:
     void refresh();
     void refreshTimes();
     void scheduleTimeRefresh();
-    void animateModeChange();
+    // The page's sections, top to bottom.
+    QList<QWidget *> sections() const;
 
     const ScreenContext m_context;
     HomeHero *m_hero;

@@ -1,16 +1,15 @@
 #include "ui/screens/home/ModeChip.h"
 
 #include "model/RussianText.h"
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelAurora.h"
-#include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 #include "ui/screens/home/HomeFigures.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
@@ -45,20 +44,13 @@ ModeChip::ModeChip(const WorkMode &mode, bool active, QWidget *parent)
     , m_mode(mode)
     , m_active(active)
     , m_activeProgress(active ? 1 : 0)
-    , m_pressStyle(new QuorvelInteractiveButtonStyle(this))
-    , m_hover(new QVariantAnimation(this))
+    , m_feedback(new ButtonFeedback(this, Timing::easeOut(0.15), ButtonFeedback::interactive))
     , m_activation(new SpringAnimation(0.34, 0.82, this))
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_hover->setDuration(150);
-    m_hover->setEasingCurve(Motion::easeOut());
-    connect(m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_hoverProgress = value.toReal();
-        update();
-    });
     connect(m_activation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_activeProgress = value.toReal();
         update();
@@ -76,13 +68,13 @@ void ModeChip::setMode(const WorkMode &mode)
     update();
 }
 
-void ModeChip::setActive(bool active)
+void ModeChip::setActive(bool active, bool animated)
 {
     if (active == m_active)
         return;
     m_active = active;
     m_activation->stop();
-    if (Theme::reducesMotionFor(this)) {
+    if (!animated || Theme::reducesMotionFor(this)) {
         m_activeProgress = active ? 1 : 0;
     } else {
         m_activation->setStartValue(m_activeProgress);
@@ -93,9 +85,19 @@ void ModeChip::setActive(bool active)
     update();
 }
 
+bool ModeChip::isHovered() const
+{
+    return m_feedback->isHovered();
+}
+
+qreal ModeChip::hoverProgress() const
+{
+    return m_feedback->hoverLevel();
+}
+
 qreal ModeChip::hoverScale() const
 {
-    return Theme::reducesMotionFor(this) ? 1.0 : 1.0 + hoverGrowth * m_hoverProgress;
+    return Theme::reducesMotionFor(this) ? 1.0 : 1.0 + hoverGrowth * hoverProgress();
 }
 
 QSize ModeChip::sizeHint() const
@@ -112,18 +114,8 @@ QSize ModeChip::minimumSizeHint() const
 
 bool ModeChip::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-        setHovered(true);
-        break;
-    case QEvent::HoverLeave:
-        setHovered(false);
-        break;
-    default:
-        if (Theme::isLookChange(event))
-            update();
-        break;
-    }
+    if (Theme::isLookChange(event))
+        update();
     return QAbstractButton::event(event);
 }
 
@@ -134,31 +126,6 @@ void ModeChip::keyPressEvent(QKeyEvent *event)
         return;
     }
     QAbstractButton::keyPressEvent(event);
-}
-
-void ModeChip::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void ModeChip::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-    update();
-}
-
-void ModeChip::setHovered(bool hovered)
-{
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
-    m_hover->stop();
-    m_hover->setStartValue(m_hoverProgress);
-    m_hover->setEndValue(hovered ? 1.0 : 0.0);
-    m_hover->start();
 }
 
 void ModeChip::refreshAccessibleName()
@@ -179,11 +146,11 @@ void ModeChip::paintEvent(QPaintEvent *)
     painter.translate(tile.center());
     painter.scale(scale, scale);
     painter.translate(-tile.center());
-    m_pressStyle->transform(painter, tile);
+    m_feedback->transform(painter, tile);
 
     // Secondary at rest, tertiary while hovered or active, the aurora over it while active.
     const QPainterPath shape = ContinuousShape::roundedRect(tile, cornerRadius);
-    const qreal filled = std::max(m_hoverProgress, m_activeProgress);
+    const qreal filled = std::max(hoverProgress(), m_activeProgress);
     painter.fillPath(shape, tokens.backgroundSecondary);
     if (filled > 0) {
         painter.save();
@@ -198,8 +165,8 @@ void ModeChip::paintEvent(QPaintEvent *)
         QuorvelAuroraGradient::paint(painter, tile, 0.16);
         painter.restore();
     }
-    const bool strong = m_active || (hasFocus() && m_keyboardFocus);
-    painter.setPen(QPen(strong ? tokens.borderStrong : tokens.borderPrimary, hasFocus() && m_keyboardFocus ? 2 : 1));
+    const bool ring = m_focus->shows();
+    painter.setPen(QPen(m_active || ring ? tokens.borderStrong : tokens.borderPrimary, ring ? 2 : 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(ContinuousShape::roundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
 

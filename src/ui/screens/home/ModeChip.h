@@ -1,14 +1,13 @@
 #pragma once
 
 #include "model/Records.h"
+#include "ui/design/KeyboardFocus.h"
 
 #include <QAbstractButton>
 
-class QVariantAnimation;
-
 namespace Quorvel {
 
-class QuorvelInteractiveButtonStyle;
+class ButtonFeedback;
 class SpringAnimation;
 
 // One mode as a tile of the home page: its symbol, name, tab count and shortcut, and a dot while
@@ -23,10 +22,11 @@ public:
     const WorkMode &mode() const { return m_mode; }
     void setMode(const WorkMode &mode);
     bool isActive() const { return m_active; }
-    void setActive(bool active);
-    bool isHovered() const { return m_hovered; }
+    // Animated: the fill and the dot come on the tile's own spring; otherwise at once.
+    void setActive(bool active, bool animated = true);
+    bool isHovered() const;
     // How far the hover fill has come in, 0 to 1.
-    qreal hoverProgress() const { return m_hoverProgress; }
+    qreal hoverProgress() const;
     // How much larger than at rest the tile is drawn now (1 at rest).
     qreal hoverScale() const;
 
@@ -38,21 +38,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void setHovered(bool hovered);
     void refreshAccessibleName();
 
     WorkMode m_mode;
     bool m_active;
-    bool m_hovered = false;
-    bool m_keyboardFocus = false;
-    qreal m_hoverProgress = 0;
     qreal m_activeProgress;
-    QuorvelInteractiveButtonStyle *m_pressStyle;
-    QVariantAnimation *m_hover;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
+    ButtonFeedback *m_feedback;
     SpringAnimation *m_activation;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/modes/ModeEditorModel.h"
 #include "ui/screens/modes/ModeEditorTabRow.h"
@@ -32,6 +33,9 @@ QString escapedAction(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+// The selection's bar comes and goes over 0.2 s ease-in-out, the list below moving with it.
+constexpr Movement barChange { {}, 1, Timing::easeInOut(0.2) };
 
 } // namespace
 
@@ -172,6 +176,10 @@ void ModeEditorTabSection::sync()
 {
     const QList<BrowserTab> &tabs = m_model.draft().tabs;
     const QSet<QUuid> &selected = m_model.selectedTabIDs();
+    const QList<QWidget *> moving { m_selectionBar, m_list, m_addField, m_addButton };
+    const Transition::Snapshot before = m_selectionBar->isHidden() != selected.isEmpty()
+        ? Transition::Snapshot(this, moving)
+        : Transition::Snapshot();
     // Rows are kept by tab and only moved, never rebuilt, so whatever is being typed survives.
     QSet<QUuid> present;
     for (qsizetype index = 0; index < tabs.size(); ++index) {
@@ -213,6 +221,8 @@ void ModeEditorTabSection::sync()
     m_count->setText(RussianText::tabs(tabs.size()));
     m_selectionBar->setVisible(!selected.isEmpty());
     m_deleteSelected->setEnabled(!m_model.selectionHasProtectedTab());
+    if (!before.isEmpty())
+        Transition::relayout(before, moving, barChange);
 }
 
 } // namespace Quorvel

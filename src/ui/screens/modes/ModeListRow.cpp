@@ -1,7 +1,7 @@
 #include "ui/screens/modes/ModeListRow.h"
 
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
-#include "ui/design/QuorvelInteractiveButtonStyle.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -54,7 +54,7 @@ ModeListRow::ModeListRow(const Shown &shown, QWidget *parent)
     , m_subtitle(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
     , m_dot(new ActiveDot)
     , m_fade(new QGraphicsOpacityEffect(this))
-    , m_press(new QuorvelInteractiveButtonStyle(this))
+    , m_press(new ButtonFeedback(this, Timing::instant(), ButtonFeedback::interactive))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);

@@ -11,7 +11,7 @@ namespace Quorvel {
 
 class DragHandle;
 class ModeSymbolView;
-class QuorvelInteractiveButtonStyle;
+class ButtonFeedback;
 class TokenLabel;
 
 // One mode in the library's list: grip, symbol, name (with "АРХИВ" when archived), subtitle and a
@@ -65,7 +65,7 @@ private:
     TokenLabel *m_subtitle;
     QWidget *m_dot;
     QGraphicsOpacityEffect *m_fade;
-    QuorvelInteractiveButtonStyle *m_press;
+    ButtonFeedback *m_press;
 };
 
 } // namespace Quorvel

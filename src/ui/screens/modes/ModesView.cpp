@@ -4,6 +4,7 @@
 #include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SurfaceCard.h"
+#include "ui/design/Transition.h"
 #include "ui/screens/modes/ModeEditorView.h"
 #include "ui/screens/modes/ModeListRow.h"
 #include "ui/screens/modes/ModeOverviewCard.h"
@@ -20,6 +21,10 @@ namespace Quorvel {
 namespace {
 
 constexpr int listWidth = 270;
+
+// A new selection moves the list's highlight and brings the overview and the policy cards of the
+// chosen mode on this spring.
+constexpr Movement selectionChange { {}, 1, { 0.38, 0.86 } };
 
 } // namespace
 
@@ -90,8 +95,19 @@ const WorkMode &ModesView::selected() const
 
 void ModesView::select(const QUuid &modeID)
 {
+    if (modeID == m_selectedModeID) {
+        refresh();
+        return;
+    }
+    QList<QWidget *> items { m_overview };
+    for (ModePolicyCard *card : m_policies)
+        items.append(card);
+    for (ModeListRow *row : rows())
+        items.append(row);
+    const Transition::Snapshot before(widget(), items);
     m_selectedModeID = modeID;
     refresh();
+    Transition::relayout(before, items, selectionChange);
 }
 
 QList<ModeListRow *> ModesView::rows() const

@@ -1,0 +1,116 @@
+// The wizard's backdrop breathes for as long as the wizard is open, so its cost is paid all the
+// time: one frame of the backdrop at the default window size (1240 x 820) must stay under 2 ms
+// (p99), and the wizard left alone, doing nothing beyond the breathing, under 3 % of one core
+// (measured from the process's CPU time over a stretch of real time, offscreen).
+
+#include "BenchHome.h"
+
+#include "core/AppStore.h"
+#include "core/UpdateService.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/SystemAppearance.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/JSONStateRepository.h"
+#include "storage/StateRepository.h"
+#include "ui/design/QuorvelPalette.h"
+#include "ui/design/Theme.h"
+#include "ui/design/Transition.h"
+#include "ui/design/assets/FontRegistration.h"
+#include "ui/onboarding/OnboardingBackdrop.h"
+#include "ui/onboarding/OnboardingView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Quorvel;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Bench::BenchHome home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuorvelFontRegistration::registerBundledFonts();
+
+    // One frame: the whole backdrop painted at a new phase, as after a resize; the breathing
+    // itself repaints only the shapes' places.
+    const QSize size(1240, 820);
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    OnboardingBackdrop backdrop;
+    std::vector<double> frames;
+    for (int index = 0; index <= 600; ++index) {
+        QElapsedTimer timer;
+        timer.start();
+        QPainter painter(&frame);
+        backdrop.paint(painter, QRect(QPoint(), size), (index % 120) / 119.0, false, QuorvelPalette::light());
+        painter.end();
+        if (index > 0) // the first frame draws the shapes
+            frames.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(frames.begin(), frames.end());
+    const double p50 = frames[frames.size() / 2];
+    const double p99 = frames[std::min(frames.size() - 1, size_t(0.99 * double(frames.size())))];
+    std::printf("backdrop frame at %dx%d: p50 %.3f ms, p99 %.3f ms (target p99 < 2 ms): %s\n", size.width(),
+        size.height(), p50, p99, p99 < 2.0 ? "met" : "MISSED");
+
+    // The wizard on screen, breathing, left alone.
+    Preferences preferences;
+    FixedSystemAppearance system;
+    Theme theme(preferences, system);
+    theme.applyTo(app);
+    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
+    AppStoreServices services;
+    services.preferences = &preferences;
+    services.clock = &clock;
+    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
+    AppStore store(std::move(services));
+    store.bootstrap();
+    UpdateService updates;
+    Transition::setEnabled(true);
+    const ScreenContext context { store, preferences, clock, theme, updates, {} };
+    OnboardingView view(context);
+    theme.attach(&view);
+    view.resize(size);
+    view.show();
+    wait(2000); // settle: fonts, first layout, the first frames
+
+    const int seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 20;
+    QElapsedTimer wall;
+    wall.start();
+    const double before = cpuSeconds();
+    wait(seconds * 1000);
+    const double share = (cpuSeconds() - before) / (wall.nsecsElapsed() / 1e9) * 100;
+    std::printf("wizard idle with the breathing, %d s: %.2f %% of one core (target < 3 %%): %s\n", seconds, share,
+        share < 3.0 ? "met" : "MISSED");
+    return p99 < 2.0 && share < 3.0 ? 0 : 1;
+}
