@@ -346,7 +346,7 @@ void Transition::swap(QWidget *leaving, QWidget *entering, const Movement &movem
 Transition::Snapshot::Snapshot(QWidget *container, const QList<QWidget *> &items)
     : m_container(container)
 {
-    if (!enabled || !container->isVisible())
+    if (!transitionsEnabled || !container->isVisible())
         return;
     for (QWidget *item : items) {
         if (item && item->isVisibleTo(container) && !item->size().isEmpty())
@@ -357,7 +357,7 @@ Transition::Snapshot::Snapshot(QWidget *container, const QList<QWidget *> &items
 QWidget *Transition::relayout(const Snapshot &before, const QList<QWidget *> &items, const Movement &insertion)
 {
     QWidget *container = before.m_container;
-    if (!enabled || !container || !container->isVisible())
+    if (!transitionsEnabled || !container || !container->isVisible())
         return nullptr;
     finishFor(container);
     settleLayouts(container);
