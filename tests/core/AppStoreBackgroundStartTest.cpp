@@ -10,6 +10,7 @@
 #include "storage/RandomSource.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,9 @@ TEST(AppStoreBackgroundStart, EachAnswerOfTheKeyLookupMeansWhatItDidOnTheMainThr
         // Loading never creates a key.
         EXPECT_EQ(KeyStore::session().find(StateKeychain::item()).status,
             row.keyDeleted ? KeyLookup::Status::notFound : KeyLookup::Status::found);
+        // The loaded library's start-up save runs on a worker: let it land before the next row
+        // clears the folder, or it would write this row's library into the next one.
+        QThreadPool::globalInstance()->waitForDone();
     }
 }
 

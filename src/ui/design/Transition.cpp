@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -80,8 +81,10 @@ protected:
                 restack();
             break;
         case QEvent::Resize:
-            // A new size puts everything in new places: the pictures no longer fit.
-            if (watched == parentWidget())
+            // A new width puts everything in new places: the pictures no longer fit. A page that
+            // only grows or shrinks at its foot (content arriving below) keeps the places above.
+            if (watched == parentWidget()
+                && static_cast<QResizeEvent *>(event)->oldSize().width() != parentWidget()->width())
                 finish();
             break;
         case QEvent::KeyPress:

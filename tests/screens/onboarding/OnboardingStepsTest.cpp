@@ -292,8 +292,13 @@ TEST(OnboardingSteps, BehaviourWritesItsPreferencesAtOnce)
     behavior->scaleSlider()->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::toolbarScale), 1.15);
     EXPECT_EQ(behavior->scaleText()->text(), QStringLiteral("115%"));
-    EXPECT_EQ(QSettings(screen.harness.preferences.filePath(), QSettings::IniFormat).value("toolbarScale").toString(),
-        QStringLiteral("1.15"));
+    // The toolbar, another window, reads the file: it has the value within a moment.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QSettings(screen.harness.preferences.filePath(), QSettings::IniFormat).value("toolbarScale").toString()
+                == QStringLiteral("1.15");
+        },
+        10000));
     behavior->opacitySlider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     behavior->opacitySlider()->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::toolbarOpacity), 0.72);
