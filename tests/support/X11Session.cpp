@@ -38,6 +38,14 @@ bool listsClient(xcb_ewmh_connection_t &ewmh, xcb_window_t window)
     return listed;
 }
 
+bool acceptsClients(const QByteArray &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const bool accepted = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return accepted;
+}
+
 } // namespace
 
 bool waitForWindowManager(const QByteArray &display, int timeoutMs)
@@ -81,21 +89,30 @@ std::unique_ptr<X11Session> X11Session::start(WindowManager windowManager)
     std::unique_ptr<X11Session> session(new X11Session);
 
     // -displayfd: the server picks a free display and writes its number once it accepts clients.
+    // A server whose display another test program's server took or tore down at the same moment
+    // refuses connections after all: it is started again on a display of its own.
     session->m_server.setProgram(QStringLiteral("Xvfb"));
     session->m_server.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     session->m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    session->m_server.start();
     QDeadlineTimer deadline(startTimeoutMs);
-    QByteArray number;
-    while (!number.endsWith('\n') && !deadline.hasExpired()) {
-        if (!session->m_server.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-        number += session->m_server.readAllStandardOutput();
+    for (int attempt = 1; session->m_display.isEmpty(); ++attempt) {
+        if (attempt > 3 || deadline.hasExpired())
+            return nullptr;
+        stop(session->m_server);
+        session->m_server.start();
+        QByteArray number;
+        while (!number.endsWith('\n') && !deadline.hasExpired()) {
+            if (!session->m_server.waitForReadyRead(int(deadline.remainingTime())))
+                break;
+            number += session->m_server.readAllStandardOutput();
+        }
+        const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        if (number.endsWith('\n') && acceptsClients(display.toLocal8Bit()))
+            session->m_display = display;
+        else
+            qWarning("Xvfb on %s accepts no client after attempt %d", qPrintable(display), attempt);
     }
-    if (!number.endsWith('\n'))
-        return nullptr;
-    session->m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     if (windowManager == WindowManager::none)
         return session;
 
