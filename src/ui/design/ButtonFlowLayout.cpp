@@ -4,31 +4,6 @@
 
 namespace Quorvel {
 
-ButtonFlowLayout::ButtonFlowLayout(int spacing, QWidget *parent)
-    : QLayout(parent)
-    , m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-ButtonFlowLayout::~ButtonFlowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void ButtonFlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *ButtonFlowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    return m_items.takeAt(index);
-}
-
 QSize ButtonFlowLayout::sizeHint() const
 {
     // All on one line.

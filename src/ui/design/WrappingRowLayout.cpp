@@ -18,19 +18,6 @@ int heightAt(const QLayoutItem *item, int width)
 
 } // namespace
 
-WrappingRowLayout::WrappingRowLayout(int spacing, QWidget *parent)
-    : QLayout(parent)
-    , m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-WrappingRowLayout::~WrappingRowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
 void WrappingRowLayout::setLeadingWidget(QWidget *widget)
 {
     addChildWidget(widget);
@@ -44,21 +31,10 @@ void WrappingRowLayout::addTrailingWidget(QWidget *widget)
     addWidget(widget);
 }
 
-void WrappingRowLayout::addItem(QLayoutItem *item)
+void WrappingRowLayout::forget(QLayoutItem *item)
 {
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem *WrappingRowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem *item = m_items.takeAt(index);
     if (item == m_leading)
         m_leading = nullptr;
-    invalidate();
-    return item;
 }
 
 QList<QLayoutItem *> WrappingRowLayout::shownTrailing() const

@@ -295,7 +295,9 @@ TEST(OnboardingSteps, BehaviourWritesItsPreferencesAtOnce)
     // The toolbar, another window, reads the file: it has the value within a moment.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return QSettings(screen.harness.preferences.filePath(), QSettings::IniFormat).value("toolbarScale").toString()
+            return QSettings(screen.harness.preferences.filePath(), QSettings::IniFormat)
+                       .value("toolbarScale")
+                       .toString()
                 == QStringLiteral("1.15");
         },
         10000));

@@ -5,38 +5,16 @@
 
 namespace Quorvel {
 
-ToolbarFlowLayout::ToolbarFlowLayout(int spacing, QWidget *parent)
-    : QLayout(parent)
-    , m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-ToolbarFlowLayout::~ToolbarFlowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void ToolbarFlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
 void ToolbarFlowLayout::addTrailingWidget(QWidget *widget)
 {
     addWidget(widget);
     m_trailing = m_items.last();
 }
 
-QLayoutItem *ToolbarFlowLayout::takeAt(int index)
+void ToolbarFlowLayout::forget(QLayoutItem *item)
 {
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem *item = m_items.takeAt(index);
     if (item == m_trailing)
         m_trailing = nullptr;
-    return item;
 }
 
 QSize ToolbarFlowLayout::sizeHint() const
