@@ -1,0 +1,103 @@
+// A pointer crossing the toolbar eases each mode button's hover fill in and out: every frame of that
+// movement repaints the bar, and must stay well inside one frame (p99 < 16.7 ms) at the default scale.
+// Offscreen; the whole bar is rendered each frame, as the panel's window would be.
+
+#include "BenchHome.h"
+
+#include "core/AppStore.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/SystemAppearance.h"
+#include "storage/EncryptedICloudSyncService.h"
+#include "storage/StateRepository.h"
+#include "ui/design/Theme.h"
+#include "ui/design/assets/FontRegistration.h"
+#include "ui/toolbar/FloatingToolbarRootView.h"
+#include "ui/toolbar/FloatingToolbarView.h"
+#include "ui/toolbar/ToolbarButtons.h"
+#include "ui/toolbar/ToolbarGeometry.h"
+#include "ui/toolbar/ToolbarSearchNotices.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Quorvel;
+
+int main(int argc, char **argv)
+{
+    Bench::BenchHome home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuorvelFontRegistration::registerBundledFonts();
+
+    Preferences preferences;
+    FixedSystemAppearance system;
+    Theme theme(preferences, system);
+    theme.applyTo(app);
+    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
+    AppStoreServices services;
+    services.preferences = &preferences;
+    services.clock = &clock;
+    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
+    AppStore store(std::move(services));
+    store.bootstrap();
+    ToolbarSearchNotices notices;
+    FloatingToolbarRootView root(ToolbarViewContext { store, preferences, clock, notices, {} });
+    theme.attach(&root);
+    const QSizeF size = ToolbarGeometry::toolbarSize(false, int(store.state().modes.size()), 1.0);
+    root.resize(size.toSize());
+    root.show();
+    QApplication::processEvents();
+    FloatingToolbarView *toolbar = root.findChild<FloatingToolbarView *>();
+    if (!toolbar || toolbar->modeButtons().isEmpty()) {
+        std::printf("toolbar hover: no mode button to hover\n");
+        return 1;
+    }
+
+    // The pointer moves along the mode buttons: each one's fill eases in as the previous one's eases
+    // out; a frame is every 16 ms of real time, for as long as the easing runs.
+    QImage frame(root.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> frames;
+    const QList<ToolbarModeButton *> buttons = toolbar->modeButtons();
+    for (int pass = 0; pass < 40; ++pass) {
+        for (qsizetype at = 0; at < buttons.size(); ++at) {
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(buttons[at], &enter);
+            if (at > 0) {
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(buttons[at - 1], &leave);
+            }
+            QElapsedTimer easing;
+            easing.start();
+            while (easing.elapsed() < 160) {
+                QElapsedTimer timer;
+                timer.start();
+                QApplication::processEvents();
+                frame.fill(Qt::transparent);
+                QPainter painter(&frame);
+                root.render(&painter);
+                painter.end();
+                frames.push_back(timer.nsecsElapsed() / 1e6);
+                const qint64 rest = 16 - timer.elapsed();
+                if (rest > 0)
+                    QThread::msleep(rest);
+            }
+        }
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(buttons.last(), &leave);
+    }
+    std::sort(frames.begin(), frames.end());
+    const double p50 = frames[frames.size() / 2];
+    const double p99 = frames[std::min(frames.size() - 1, size_t(0.99 * double(frames.size())))];
+    std::printf("toolbar hover frame, %zu frames: p50 %.3f ms, p99 %.3f ms (target p99 < 16.7 ms): %s\n", frames.size(),
+        p50, p99, p99 < 16.7 ? "met" : "MISSED");
+    return p99 < 16.7 ? 0 : 1;
+}
