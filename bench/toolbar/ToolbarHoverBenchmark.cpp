@@ -2,29 +2,18 @@
 // movement repaints the bar, and must stay well inside one frame (p99 < 16.7 ms) at the default scale.
 // Offscreen; the whole bar is rendered each frame, as the panel's window would be.
 
-#include "BenchHome.h"
+#include "ScreenBench.h"
 
-#include "core/AppStore.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "storage/EncryptedICloudSyncService.h"
-#include "storage/StateRepository.h"
-#include "ui/design/Theme.h"
-#include "ui/design/assets/FontRegistration.h"
 #include "ui/toolbar/FloatingToolbarRootView.h"
 #include "ui/toolbar/FloatingToolbarView.h"
 #include "ui/toolbar/ToolbarButtons.h"
 #include "ui/toolbar/ToolbarGeometry.h"
 #include "ui/toolbar/ToolbarSearchNotices.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -32,27 +21,13 @@ using namespace Quorvel;
 
 int main(int argc, char **argv)
 {
-    Bench::BenchHome home;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuorvelFontRegistration::registerBundledFonts();
-
-    Preferences preferences;
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    theme.applyTo(app);
-    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
-    AppStoreServices services;
-    services.preferences = &preferences;
-    services.clock = &clock;
-    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
-    AppStore store(std::move(services));
-    store.bootstrap();
+    Bench::ScreenBench bench(argc, argv);
+    QElapsedTimer published;
+    const std::unique_ptr<AppStore> store = bench.store(published);
     ToolbarSearchNotices notices;
-    FloatingToolbarRootView root(ToolbarViewContext { store, preferences, clock, notices, {} });
-    theme.attach(&root);
-    const QSizeF size = ToolbarGeometry::toolbarSize(false, int(store.state().modes.size()), 1.0);
+    FloatingToolbarRootView root(ToolbarViewContext { *store, bench.preferences, bench.clock, notices, {} });
+    bench.theme.attach(&root);
+    const QSizeF size = ToolbarGeometry::toolbarSize(false, int(store->state().modes.size()), 1.0);
     root.resize(size.toSize());
     root.show();
     QApplication::processEvents();
@@ -94,9 +69,8 @@ int main(int argc, char **argv)
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(buttons.last(), &leave);
     }
-    std::sort(frames.begin(), frames.end());
-    const double p50 = frames[frames.size() / 2];
-    const double p99 = frames[std::min(frames.size() - 1, size_t(0.99 * double(frames.size())))];
+    const double p50 = Bench::percentile(frames, 0.5);
+    const double p99 = Bench::percentile(frames, 0.99);
     std::printf("toolbar hover frame, %zu frames: p50 %.3f ms, p99 %.3f ms (target p99 < 16.7 ms): %s\n", frames.size(),
         p50, p99, p99 < 16.7 ? "met" : "MISSED");
     return p99 < 16.7 ? 0 : 1;
