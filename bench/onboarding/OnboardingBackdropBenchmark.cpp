@@ -3,24 +3,14 @@
 // (p99), and the wizard left alone, doing nothing beyond the breathing, under 3 % of one core
 // (measured from the process's CPU time over a stretch of real time, offscreen).
 
-#include "BenchHome.h"
+#include "ScreenBench.h"
 
-#include "core/AppStore.h"
 #include "core/UpdateService.h"
-#include "platform/Clock.h"
-#include "platform/Preferences.h"
-#include "platform/SystemAppearance.h"
-#include "storage/EncryptedICloudSyncService.h"
-#include "storage/JSONStateRepository.h"
-#include "storage/StateRepository.h"
 #include "ui/design/QuorvelPalette.h"
-#include "ui/design/Theme.h"
 #include "ui/design/Transition.h"
-#include "ui/design/assets/FontRegistration.h"
 #include "ui/onboarding/OnboardingBackdrop.h"
 #include "ui/onboarding/OnboardingView.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -29,7 +19,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -56,11 +45,7 @@ void wait(int milliseconds)
 
 int main(int argc, char **argv)
 {
-    Bench::BenchHome home;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuorvelFontRegistration::registerBundledFonts();
+    Bench::ScreenBench bench(argc, argv);
 
     // One frame: the whole backdrop painted at a new phase, as after a resize; the breathing
     // itself repaints only the shapes' places.
@@ -77,29 +62,19 @@ int main(int argc, char **argv)
         if (index > 0) // the first frame draws the shapes
             frames.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(frames.begin(), frames.end());
-    const double p50 = frames[frames.size() / 2];
-    const double p99 = frames[std::min(frames.size() - 1, size_t(0.99 * double(frames.size())))];
+    const double p50 = Bench::percentile(frames, 0.5);
+    const double p99 = Bench::percentile(frames, 0.99);
     std::printf("backdrop frame at %dx%d: p50 %.3f ms, p99 %.3f ms (target p99 < 2 ms): %s\n", size.width(),
         size.height(), p50, p99, p99 < 2.0 ? "met" : "MISSED");
 
     // The wizard on screen, breathing, left alone.
-    Preferences preferences;
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    theme.applyTo(app);
-    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
-    AppStoreServices services;
-    services.preferences = &preferences;
-    services.clock = &clock;
-    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
-    AppStore store(std::move(services));
-    store.bootstrap();
+    QElapsedTimer published;
+    const std::unique_ptr<AppStore> store = bench.store(published);
     UpdateService updates;
     Transition::setEnabled(true);
-    const ScreenContext context { store, preferences, clock, theme, updates, {} };
+    const ScreenContext context { *store, bench.preferences, bench.clock, bench.theme, updates, {} };
     OnboardingView view(context);
-    theme.attach(&view);
+    bench.theme.attach(&view);
     view.resize(size);
     view.show();
     wait(2000); // settle: fonts, first layout, the first frames
