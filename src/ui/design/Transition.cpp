@@ -175,19 +175,6 @@ QRect travelArea(const QWidget *target, const Movement &movement, bool reduced)
     return (reduced ? place : travelOf(place, movement)).intersected(target->parentWidget()->rect());
 }
 
-// What target paints, on a clear picture: a widget that leaves parts of itself unpainted (a shade,
-// a capsule's corners) lets what lies beneath show through its picture as it does through itself,
-// where grab() would fill those parts with the window's background colour.
-QPixmap pictureOf(QWidget *target)
-{
-    const qreal ratio = target->devicePixelRatioF();
-    QPixmap picture(target->size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    target->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    return picture;
-}
-
 // Keeps some widgets, with everything inside them, from painting while it is installed.
 class PaintMute : public QObject {
 public:
@@ -262,6 +249,16 @@ bool samePicture(const QPixmap &a, const QPixmap &b)
 }
 
 } // namespace
+
+QPixmap Transition::pictureOf(QWidget *target)
+{
+    const qreal ratio = target->devicePixelRatioF();
+    QPixmap picture(target->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    target->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
 
 void Transition::setEnabled(bool on)
 {

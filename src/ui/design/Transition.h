@@ -32,6 +32,11 @@ namespace Transition {
 void setEnabled(bool enabled);
 bool isEnabled();
 
+// What target paints, on a clear picture: a widget that leaves parts of itself unpainted (a shade,
+// a capsule's corners) lets what lies beneath show through its picture as it does through itself,
+// where grab() would fill those parts with the window's background colour.
+QPixmap pictureOf(QWidget *target);
+
 // Shows target (a hidden child at its final geometry) and brings it in.
 void show(QWidget *target, const Movement &movement);
 // Hides target (shown), letting its picture leave.

@@ -1,15 +1,18 @@
 #include "ui/screens/session/SessionTable.h"
 
 #include "ui/design/Theme.h"
+#include "ui/design/Transition.h"
 #include "ui/screens/session/SessionTabRow.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -18,6 +21,34 @@ namespace Quorvel {
 namespace {
 
 constexpr int dividerIndent = 60;
+
+// A row fading in or out draws through an opacity effect, which it holds only while it fades.
+void setOpacity(QWidget *row, qreal opacity)
+{
+    if (opacity >= 1) {
+        if (row->graphicsEffect())
+            row->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(row);
+        row->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(std::max<qreal>(opacity, 0));
+}
+
+// The row as it looks at full opacity: the opacity goes with the picture.
+QPixmap pictureOf(QWidget *row)
+{
+    QGraphicsEffect *effect = row->graphicsEffect();
+    if (effect)
+        effect->setEnabled(false);
+    QPixmap picture = Transition::pictureOf(row);
+    if (effect)
+        effect->setEnabled(true);
+    return picture;
+}
 
 } // namespace
 
@@ -34,11 +65,18 @@ SessionTable::SessionTable(AppStore &store, QWidget *parent)
     m_spare.append(first);
 }
 
+SessionTable::~SessionTable()
+{
+    // Gone before the rows and the tracks it moves.
+    delete m_motion;
+}
+
 void SessionTable::setTabs(const QList<BrowserTab> &tabs)
 {
     const qsizetype before = m_tabs.size();
     m_tabs = tabs;
-    m_slots.clear();
+    QList<Slot> previous;
+    previous.swap(m_slots);
     m_slots.reserve(tabs.size());
     m_indexOf.clear();
     m_indexOf.reserve(tabs.size());
@@ -51,8 +89,102 @@ void SessionTable::setTabs(const QList<BrowserTab> &tabs)
     }
     if (tabs.size() != before)
         updateGeometry();
+    if (m_slots != previous && Transition::isEnabled() && isVisible())
+        moveRows(previous.isEmpty() ? Slot {} : previous.back());
+    else
+        placeRows();
+    update();
+}
+
+void SessionTable::moveRows(const Slot &lastBefore)
+{
+    const bool reduced = Theme::reducesMotionFor(this);
+    const QRect band = visibleBand();
+    // Everything starts from where it is now, also when it is on its way after an earlier change.
+    for (Ghost &ghost : m_ghosts)
+        ghost.opacityFrom = ghostOpacity(ghost);
+    m_ghosts.removeIf([](const Ghost &ghost) { return ghost.opacityFrom <= 0; });
+    QHash<Slot, Track> tracks;
+    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
+        SessionTabRow *row = it.value();
+        const QRect now = row->geometry();
+        const qreal opacity = opacityOf(it.key());
+        const qsizetype index = m_indexOf.value(it.key(), -1);
+        // Under reduced motion a row that has to go elsewhere fades out here and in there.
+        const bool leavesHere = index < 0 || (reduced && now.y() != index * pitch());
+        if (leavesHere) {
+            if (now.intersects(band) && opacity > 0)
+                m_ghosts.append({ pictureOf(row), now.topLeft(), opacity, it.key() != lastBefore });
+            if (index >= 0)
+                tracks.insert(it.key(), Track { 0, 0 });
+            continue;
+        }
+        const qreal offset = now.y() - index * pitch();
+        if (offset != 0 || opacity < 1)
+            tracks.insert(it.key(), Track { offset, opacity });
+    }
+    m_tracks = tracks;
+    m_heightFrom = height();
+    m_progress = 0;
+
+    delete m_motion;
+    m_motion = (reduced ? reducedFade : rowsMotion).animation(this);
+    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        showFrame();
+    });
+    connect(m_motion, &QAbstractAnimation::finished, this, &SessionTable::endMotion);
+    // Rows made now for tabs that come into view fade in.
+    placeRows();
+    if (m_tracks.isEmpty() && m_ghosts.isEmpty() && height() == finalHeight()) {
+        endMotion();
+        return;
+    }
+    m_motion->start();
+    showFrame();
+}
+
+void SessionTable::showFrame()
+{
+    placeRows();
+    if (sizeHint().height() != height())
+        updateGeometry();
+    update();
+}
+
+void SessionTable::endMotion()
+{
+    if (m_motion) {
+        m_motion->disconnect(this);
+        m_motion->deleteLater();
+        m_motion = nullptr;
+    }
+    m_tracks.clear();
+    m_ghosts.clear();
+    m_progress = 1;
+    updateGeometry();
     placeRows();
     update();
+}
+
+QRect SessionTable::placeOf(const Slot &slot, qsizetype index) const
+{
+    const auto track = m_tracks.constFind(slot);
+    const int shift = track == m_tracks.cend() ? 0 : qRound(track->offset * (1 - m_progress));
+    return QRect(0, int(index) * pitch() + shift, width(), m_rowHeight);
+}
+
+qreal SessionTable::opacityOf(const Slot &slot) const
+{
+    const auto track = m_tracks.constFind(slot);
+    if (track == m_tracks.cend())
+        return 1;
+    return std::clamp(track->opacityFrom + (1 - track->opacityFrom) * m_progress, 0.0, 1.0);
+}
+
+int SessionTable::finalHeight() const
+{
+    return m_tabs.isEmpty() ? 0 : int(m_tabs.size()) * pitch() - 1;
 }
 
 QList<SessionTabRow *> SessionTable::rows() const
@@ -96,8 +228,10 @@ SessionTabRow *SessionTable::rowFor(const QUuid &tabID) const
 
 QSize SessionTable::sizeHint() const
 {
-    const int height = m_tabs.isEmpty() ? 0 : int(m_tabs.size()) * pitch() - 1;
-    return QSize(0, height);
+    // The table grows or shrinks with its rows.
+    if (m_motion)
+        return QSize(0, qRound(finalHeight() + (m_heightFrom - finalHeight()) * (1 - m_progress)));
+    return QSize(0, finalHeight());
 }
 
 QSize SessionTable::minimumSizeHint() const
@@ -131,9 +265,11 @@ SessionTabRow *SessionTable::rowHolding(const QWidget *widget) const
 
 QRect SessionTable::visibleBand() const
 {
+    // While the table grows towards its rows, the rows already have their room.
+    const QRect room(0, 0, width(), std::max(height(), finalHeight()));
     if (m_viewport && m_viewport->isAncestorOf(this))
-        return QRect(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size()).intersected(rect());
-    return rect();
+        return QRect(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size()).intersected(room);
+    return room;
 }
 
 void SessionTable::placeRows()
@@ -151,7 +287,8 @@ void SessionTable::placeRows()
     }
 
     // Rows whose tab left the view go back to the spare ones, unless they hold the keyboard or an
-    // open menu: those stay where their tab is, or go for good once a menu of a tab that left closes.
+    // open menu, or are on their way after a change: those stay where their tab is, or go for good
+    // once a menu of a tab that left closes.
     for (auto it = m_live.begin(); it != m_live.end();) {
         const qsizetype index = m_indexOf.value(it.key(), -1);
         SessionTabRow *row = it.value();
@@ -159,7 +296,7 @@ void SessionTable::placeRows()
             ++it;
             continue;
         }
-        if (index >= 0 && isHeld(row)) {
+        if (index >= 0 && (isHeld(row) || m_tracks.contains(it.key()))) {
             ++it;
             continue;
         }
@@ -171,20 +308,25 @@ void SessionTable::placeRows()
         } else {
             m_spare.append(row);
         }
+        m_tracks.remove(it.key());
         it = m_live.erase(it);
     }
     for (qsizetype index = first; index <= last; ++index) {
         if (m_live.contains(m_slots[index]))
             continue;
         m_live.insert(m_slots[index], takeRow());
+        // A row that comes into view while rows move fades in along with them.
+        if (m_motion)
+            m_tracks.insert(m_slots[index], Track { 0, 0 });
     }
     for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
         const qsizetype index = m_indexOf.value(it.key());
         SessionTabRow *row = it.value();
-        const QRect place(0, int(index) * pitch(), width(), m_rowHeight);
+        const QRect place = placeOf(it.key(), index);
         if (row->geometry() != place)
             row->setGeometry(place);
         row->setTab(m_tabs[index]);
+        setOpacity(row, opacityOf(it.key()));
         if (row->isHidden())
             row->show();
     }
@@ -229,15 +371,50 @@ bool SessionTable::eventFilter(QObject *watched, QEvent *event)
 
 void SessionTable::paintEvent(QPaintEvent *event)
 {
+    QPainter painter(this);
+    if (m_motion) {
+        paintMovement(painter, event->rect());
+        return;
+    }
     if (m_tabs.size() < 2)
         return;
-    QPainter painter(this);
-    const QColor line = Theme::paletteFor(this).borderPrimary;
-    const int start = layoutDirection() == Qt::RightToLeft ? 0 : dividerIndent;
     const qsizetype first = std::max(0, event->rect().top() / pitch() - 1);
     const qsizetype last = std::min<qsizetype>(m_tabs.size() - 2, event->rect().bottom() / pitch());
     for (qsizetype index = first; index <= last; ++index)
-        painter.fillRect(QRect(start, int(index) * pitch() + m_rowHeight, width() - dividerIndent, 1), line);
+        paintDivider(painter, int(index) * pitch() + m_rowHeight);
+}
+
+void SessionTable::paintDivider(QPainter &painter, int y) const
+{
+    const int start = layoutDirection() == Qt::RightToLeft ? 0 : dividerIndent;
+    painter.fillRect(QRect(start, y, width() - dividerIndent, 1), Theme::paletteFor(this).borderPrimary);
+}
+
+void SessionTable::paintMovement(QPainter &painter, const QRect &area) const
+{
+    // The rows paint no background: a row in full view covers the pictures of the rows that left,
+    // as it slides over their place, where a fading one lets them show through.
+    QRegion uncovered(area);
+    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
+        if (opacityOf(it.key()) >= 1)
+            uncovered -= it.value()->geometry();
+    }
+    painter.save();
+    painter.setClipRegion(uncovered);
+    for (const Ghost &ghost : m_ghosts) {
+        painter.setOpacity(ghostOpacity(ghost));
+        painter.drawPixmap(ghost.place, ghost.picture);
+        if (ghost.divider)
+            paintDivider(painter, ghost.place.y() + m_rowHeight);
+    }
+    painter.restore();
+    // Each divider goes with the row above it.
+    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
+        if (m_indexOf.value(it.key()) >= m_tabs.size() - 1)
+            continue;
+        painter.setOpacity(opacityOf(it.key()));
+        paintDivider(painter, it.value()->geometry().bottom() + 1);
+    }
 }
 
 void SessionTable::resizeEvent(QResizeEvent *event)

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "model/Records.h"
+#include "ui/design/Motion.h"
 
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 class QAbstractScrollArea;
+class QPainter;
+class QVariantAnimation;
 
 namespace Quorvel {
 
@@ -20,11 +24,23 @@ class SessionTabRow;
 // of five thousand tabs costs a screenful of rows. Rows follow their tabs by id, so a publication
 // changes only the rows whose tab changed; the row holding keyboard focus or an open menu stays
 // made wherever it is. Tab and Shift+Tab walk on past the rows made, row by row.
+//
+// When the order of the tabs changes, the rows in view move: a row whose tab left fades out where
+// it was (a picture: nothing of it can be clicked any more), the rows that stay travel to their
+// new places and rows that come in fade in, all on one spring. The moving rows are the real ones,
+// placed anew on each frame, so a click, the keyboard focus and an open menu stay with the tab a
+// row shows. A change that comes while rows move takes them on from where they are.
 class SessionTable : public QWidget {
     Q_OBJECT
 
 public:
+    // How the rows move on a change of the order: a critically damped spring of response 0.28 s;
+    // under reduced motion nothing travels and the change only fades, over 0.2 s.
+    static constexpr Timing rowsMotion { 0.28, 1.0 };
+    static constexpr Timing reducedFade = Timing::easeInOut(0.2);
+
     explicit SessionTable(AppStore &store, QWidget *parent = nullptr);
+    ~SessionTable() override;
 
     // Shows these tabs in this order.
     void setTabs(const QList<BrowserTab> &tabs);
@@ -37,6 +53,8 @@ public:
     // The row showing the first occurrence of the tab, if it is made.
     SessionTabRow *rowFor(const QUuid &tabID) const;
     int rowHeight() const { return m_rowHeight; }
+    // Whether rows are moving or fading after a change.
+    bool isMoving() const { return m_motion != nullptr; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,7 +73,30 @@ protected:
 
 private:
     using Slot = std::pair<QUuid, int>;
+    // A row on its way: it stands offset away from its place as the change starts and comes in
+    // from opacityFrom.
+    struct Track {
+        qreal offset = 0;
+        qreal opacityFrom = 1;
+    };
+    // The picture of a row whose tab left, fading out where the row stood.
+    struct Ghost {
+        QPixmap picture;
+        QPoint place;
+        qreal opacityFrom = 1;
+        bool divider = false;
+    };
 
+    // Sets the rows off towards the order just set; lastBefore was the last slot before.
+    void moveRows(const Slot &lastBefore);
+    void showFrame();
+    void endMotion();
+    QRect placeOf(const Slot &slot, qsizetype index) const;
+    qreal opacityOf(const Slot &slot) const;
+    qreal ghostOpacity(const Ghost &ghost) const { return ghost.opacityFrom * (1 - m_progress); }
+    int finalHeight() const;
+    void paintDivider(QPainter &painter, int y) const;
+    void paintMovement(QPainter &painter, const QRect &area) const;
     void placeRows();
     void findScrollArea();
     QRect visibleBand() const;
@@ -75,6 +116,14 @@ private:
     // The area's viewport, watched for its size; kept apart from the area, which is already half
     // gone when the viewport hears its last events.
     QPointer<QWidget> m_viewport;
+
+    // The movement after a change: how far it is (0 to 1), the rows on their way, the pictures of
+    // rows that left, and the height the table had as it started.
+    QVariantAnimation *m_motion = nullptr;
+    qreal m_progress = 1;
+    QHash<Slot, Track> m_tracks;
+    QList<Ghost> m_ghosts;
+    qreal m_heightFrom = 0;
 };
 
 } // namespace Quorvel

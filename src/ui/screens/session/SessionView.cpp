@@ -12,10 +12,7 @@
 #include "ui/screens/session/SessionTable.h"
 #include "ui/screens/session/ToolbarFlowLayout.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -111,44 +108,10 @@ void SessionView::redraw()
         }
     }
     // Rows follow their tabs by id and change only where their tab did; menus are made when they
-    // open, so the list of modes costs nothing until then.
+    // open, so the list of modes costs nothing until then. A change of the order moves the rows.
     m_table->setTabs(tabs);
     m_empty->setVisible(tabs.isEmpty());
-    const bool orderChanged = m_drawn && order != m_drawnOrder;
-    if (orderChanged) {
-        QList<QWidget *> entering;
-        const QSet<QUuid> before(m_drawnOrder.cbegin(), m_drawnOrder.cend());
-        const QList<SessionTabRow *> rows = m_table->rows();
-        for (SessionTabRow *row : rows) {
-            if (!before.contains(row->tab().id))
-                entering.append(row);
-        }
-        // Rows that stayed keep their place; when the order itself changed, every row comes in.
-        if (entering.isEmpty())
-            entering = QList<QWidget *>(rows.cbegin(), rows.cend());
-        animateRows(entering);
-    }
-    m_drawn = true;
     m_drawnOrder = order;
-}
-
-void SessionView::animateRows(const QList<QWidget *> &entering)
-{
-    if (Theme::reducesMotionFor(this))
-        return;
-    for (QWidget *row : entering) {
-        auto *fade = new QGraphicsOpacityEffect(row);
-        fade->setOpacity(0);
-        row->setGraphicsEffect(fade);
-        auto *animation = new QPropertyAnimation(fade, "opacity", row);
-        animation->setDuration(rowsAnimationMs);
-        // Critically damped: it settles without passing its end.
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        connect(animation, &QPropertyAnimation::finished, row, [row] { row->setGraphicsEffect(nullptr); });
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
 }
 
 } // namespace Quorvel

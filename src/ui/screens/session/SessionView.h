@@ -27,8 +27,6 @@ class SessionView : public FeaturePage {
     Q_OBJECT
 
 public:
-    static constexpr int rowsAnimationMs = 280;
-
     explicit SessionView(AppStore &store, QWidget *parent = nullptr);
 
     std::optional<TabRole> roleFilter() const { return m_roleFilter; }
@@ -43,7 +41,6 @@ public:
 private:
     void setRoleFilter(std::optional<TabRole> role);
     void redraw();
-    void animateRows(const QList<QWidget *> &entering);
 
     AppStore &m_store;
     std::optional<TabRole> m_roleFilter;
@@ -53,7 +50,6 @@ private:
     EmptyState *m_empty;
     // The order of the tabs as last drawn.
     QList<QUuid> m_drawnOrder;
-    bool m_drawn = false;
 };
 
 } // namespace Quorvel
