@@ -1,5 +1,5 @@
+#include "SessionScreen.h"
 #include "ConnectedStore.h"
-#include "FeatureScreens.h"
 
 #include "ui/design/IconButton.h"
 #include "ui/design/SectionHeading.h"
@@ -20,50 +20,6 @@ using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
-
-BrowserTab roleTab(const QString &title, TabRole role, const QDateTime &now)
-{
-    BrowserTab tab = screenTab(title, QStringLiteral("https://") + title + QStringLiteral(".example/"), now);
-    tab.role = role;
-    return tab;
-}
-
-// The active mode "Работа" holds the tabs; "Чтение", an archived "Архив" and "Учёба" follow.
-PersistedState sessionLibrary(const QList<BrowserTab> &tabs, const QDateTime &now)
-{
-    PersistedState library = twoModeLibrary(now);
-    library.modes[0].tabs = tabs;
-    for (const QString &name : { QStringLiteral("Архив"), QStringLiteral("Учёба") }) {
-        WorkMode mode = library.modes[1];
-        mode.id = QUuid::createUuid();
-        mode.name = name;
-        mode.isArchived = name == QStringLiteral("Архив");
-        mode.tabs.clear();
-        library.modes.append(mode);
-    }
-    return library;
-}
-
-struct SessionScreen : ScreenFixture {
-    std::unique_ptr<SessionView> view;
-
-    explicit SessionScreen(const QList<BrowserTab> &tabs) { open(sessionLibrary(tabs, harness.clock.now())); }
-    SessionScreen() = default;
-
-    void open(const PersistedState &library)
-    {
-        start(library);
-        view = show(std::make_unique<SessionView>(*store));
-    }
-
-    QList<QUuid> rowIDs() const
-    {
-        QCoreApplication::processEvents();
-        return view->tabIDs();
-    }
-    SessionTabRow *row(int index) const { return view->table()->revealRow(index); }
-    const QList<BrowserTab> &tabs() const { return store->activeMode().tabs; }
-};
 
 // What a menu lists once it opens: its entries are made then.
 QMenu *opened(QMenu *menu)
