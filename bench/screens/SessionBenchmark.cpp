@@ -1,13 +1,19 @@
 // The current-session screen on a large active mode: the time from building the screen until it
 // has painted once, the memory it takes while shown and what is left once it is closed, and one
-// store change with the screen open (p50 and p99). Each case reads its own library.
+// store change with the screen open (p50 and p99), and a change of the order that sets the rows in
+// view moving: the change itself and each frame of the movement (a 60 Hz step of the spring with
+// the repaint it causes). Each case reads its own library.
 
 #include "LargeLibrary.h"
 #include "PaintWait.h"
 #include "ScreenBench.h"
 
 #include "storage/JSONStateRepository.h"
+#include "ui/design/Transition.h"
+#include "ui/screens/session/SessionTable.h"
 #include "ui/screens/session/SessionView.h"
+
+#include <QAnimationDriver>
 
 #include <cstdio>
 #include <malloc.h>
@@ -22,6 +28,31 @@ double heapMegabytes()
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
+
+// The clock of the animations while it lives: it moves only when stepped, so each frame of a
+// movement can be timed on its own.
+class SteppedClock final : public QAnimationDriver {
+public:
+    SteppedClock() { install(); }
+    ~SteppedClock() override { uninstall(); }
+    qint64 elapsed() const override { return m_elapsed; }
+    void step(qint64 milliseconds)
+    {
+        QCoreApplication::sendPostedEvents();
+        m_elapsed += milliseconds;
+        advance();
+    }
+
+protected:
+    void start() override
+    {
+        m_elapsed = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_elapsed = 0;
+};
 
 struct Case {
     int tabs;
@@ -102,6 +133,35 @@ int main(int argc, char **argv)
             close(view);
         }
 
+        // A tab in view excluded and brought back with undo, in turn: every change moves the rows.
+        std::vector<double> reorders;
+        std::vector<double> frames;
+        if (rounds > 0) {
+            Transition::setEnabled(true);
+            SteppedClock clock;
+            view = open();
+            const auto measure = QObject::connect(
+                &store, &AppStore::stateChanged, &store, [&] { reorders.push_back(span.nsecsElapsed() / 1e6); });
+            const BrowserTab inView = store.activeMode().tabs[3];
+            for (qsizetype round = 0; round < rounds; ++round) {
+                if (round % 2)
+                    store.undo();
+                else
+                    store.excludeActiveTab(inView);
+                clock.step(0);
+                while (view->table()->isMoving()) {
+                    QElapsedTimer frame;
+                    frame.start();
+                    clock.step(16);
+                    QCoreApplication::processEvents();
+                    frames.push_back(frame.nsecsElapsed() / 1e6);
+                }
+            }
+            QObject::disconnect(measure);
+            close(view);
+            Transition::setEnabled(false);
+        }
+
         std::printf("session screen, %d tabs in the active mode, %d modes: shown in %.1f ms (target < %.0f ms): %s\n",
             shape.tabs, shape.modes, shownMs, shape.shownTargetMs, shownMs < shape.shownTargetMs ? "met" : "MISSED");
         std::printf("  memory while shown: %.1f MB, %.1f MB per 1,000 rows (target < %.0f MB): %s\n", grownMb,
@@ -110,6 +170,11 @@ int main(int argc, char **argv)
             leftMb < leftAfterCloseTarget ? "met" : "MISSED");
         std::printf("  one role change with the screen open (%zu changes): p50 %.2f ms, p99 %.2f ms\n", changes.size(),
             Bench::percentile(changes, 0.5), Bench::percentile(changes, 0.99));
+        std::printf("  a tab in view excluded or brought back (%zu changes): p50 %.2f ms, p99 %.2f ms\n",
+            reorders.size(), Bench::percentile(reorders, 0.5), Bench::percentile(reorders, 0.99));
+        std::printf("  each frame of the rows moving (%zu frames): p50 %.2f ms, p99 %.2f ms (target < 16.7 ms): %s\n",
+            frames.size(), Bench::percentile(frames, 0.5), Bench::percentile(frames, 0.99),
+            Bench::percentile(frames, 0.99) < 16.7 ? "met" : "MISSED");
         std::fflush(stdout);
     }
     return 0;
