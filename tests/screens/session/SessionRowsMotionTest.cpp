@@ -37,6 +37,17 @@ struct Moving {
     ~Moving() { Transition::setEnabled(false); }
 };
 
+// The screen over these tabs in an active window, its rows moving on the test's clock.
+struct MovingScreen : Moving, SessionScreen {
+    explicit MovingScreen(const QList<BrowserTab> &tabs, bool reduced = false)
+    {
+        system.set(false, reduced);
+        open(sessionLibrary(tabs, harness.clock.now()));
+        shown = QTest::qWaitForWindowActive(view.get());
+    }
+    bool shown = false;
+};
+
 struct Shown {
     int y = 0;
     qreal opacity = 1;
@@ -103,15 +114,12 @@ TEST(SessionRowsMotion, ChangesOfTheOrderMoveTheRowsOnTheSpring)
         for (const bool reduced : { false, true }) {
             SCOPED_TRACE(std::string(each.name) + (reduced ? ", reduced motion" : ", full motion"));
             const QList<BrowserTab> tabs = alternatingTabs(6, QDateTime::currentDateTimeUtc());
-            Moving moving;
-            SessionScreen screen;
-            screen.system.set(false, reduced);
-            screen.open(sessionLibrary(tabs, screen.harness.clock.now()));
+            MovingScreen screen(tabs, reduced);
+            ASSERT_TRUE(screen.shown);
             if (each.prepare) {
                 each.prepare(screen, tabs);
-                moving.clock.advance(2000ms);
+                screen.clock.advance(2000ms);
             }
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.view.get()));
             SessionTable *table = screen.view->table();
             const int pitch = table->rowHeight() + 1;
             const QList<QUuid> before = screen.rowIDs();
@@ -139,7 +147,7 @@ TEST(SessionRowsMotion, ChangesOfTheOrderMoveTheRowsOnTheSpring)
                 }
                 return picture();
             };
-            expectSpringOrFade(left, framesOf(moving.clock, seen), reduced);
+            expectSpringOrFade(left, framesOf(screen.clock, seen), reduced);
             EXPECT_FALSE(table->isMoving());
             EXPECT_EQ(table->height(), int(after.size()) * pitch - 1);
         }
@@ -151,17 +159,16 @@ TEST(SessionRowsMotion, ChangesOfTheOrderMoveTheRowsOnTheSpring)
 TEST(SessionRowsMotion, AChangeMidwayTakesTheRowsOnFromWhereTheyAre)
 {
     const QList<BrowserTab> tabs = alternatingTabs(6, QDateTime::currentDateTimeUtc());
-    Moving moving;
-    SessionScreen screen(tabs);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.view.get()));
+    MovingScreen screen(tabs);
+    ASSERT_TRUE(screen.shown);
     SessionTable *table = screen.view->table();
     const int pitch = table->rowHeight() + 1;
     const QRect area = firstRows(screen, 6);
     const auto picture = [&] { return screen.view->viewport()->grab(area).toImage(); };
 
     screen.store->excludeActiveTab(tabs[0]);
-    moving.clock.advance(0ms);
-    moving.clock.advance(100ms);
+    screen.clock.advance(0ms);
+    screen.clock.advance(100ms);
     QList<int> midway;
     for (const BrowserTab &tab : tabs.mid(2))
         midway.append(shownRow(table, tab.id).y);
@@ -169,17 +176,17 @@ TEST(SessionRowsMotion, AChangeMidwayTakesTheRowsOnFromWhereTheyAre)
     const QImage seenMidway = picture();
 
     screen.store->excludeActiveTab(tabs[1]);
-    moving.clock.advance(0ms);
+    screen.clock.advance(0ms);
     EXPECT_LT(pictureDistance(picture(), seenMidway), 0.5) << "no jump";
     for (qsizetype index = 0; index < midway.size(); ++index)
         EXPECT_NEAR(shownRow(table, tabs[index + 2].id).y, midway[index], 1);
-    moving.clock.advance(100ms);
+    screen.clock.advance(100ms);
     for (qsizetype index = 0; index < midway.size(); ++index) {
         const int place = int(index) * pitch;
         EXPECT_NEAR(shownRow(table, tabs[index + 2].id).y,
             qRound(place + (midway[index] - place) * (1 - rowsSpring.position(0.1))), 1);
     }
-    moving.clock.advance(2000ms);
+    screen.clock.advance(2000ms);
     EXPECT_FALSE(table->isMoving());
     for (qsizetype index = 0; index < midway.size(); ++index)
         EXPECT_EQ(shownRow(table, tabs[index + 2].id).y, int(index) * pitch);
@@ -192,17 +199,16 @@ TEST(SessionRowsMotion, FocusAndClicksStayWithTheTabARowShowsWhileItMoves)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<BrowserTab> tabs { roleTab("first", TabRole::session, now), roleTab("global", TabRole::global, now),
         roleTab("third", TabRole::session, now), roleTab("fourth", TabRole::session, now) };
-    Moving moving;
-    SessionScreen screen(tabs);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+    MovingScreen screen(tabs);
+    ASSERT_TRUE(screen.shown);
     SessionTable *table = screen.view->table();
     const int pitch = table->rowHeight() + 1;
     IconButton *focused = table->rowFor(tabs[3].id)->sleepButton();
     focused->setFocus(Qt::TabFocusReason);
 
     screen.store->excludeActiveTab(tabs[0]);
-    moving.clock.advance(0ms);
-    moving.clock.advance(30ms);
+    screen.clock.advance(0ms);
+    screen.clock.advance(30ms);
     EXPECT_EQ(QApplication::focusWidget(), focused);
     EXPECT_EQ(table->rowFor(tabs[3].id)->sleepButton(), focused);
 
@@ -218,7 +224,7 @@ TEST(SessionRowsMotion, FocusAndClicksStayWithTheTabARowShowsWhileItMoves)
     EXPECT_EQ(screen.store->toast(), QStringLiteral("Глобальные и защищённые вкладки нельзя усыплять"));
     EXPECT_TRUE(table->isMoving()) << "the click does not stop the movement";
 
-    moving.clock.advance(2000ms);
+    screen.clock.advance(2000ms);
     EXPECT_EQ(table->rowFor(tabs[1].id)->y(), 0);
     EXPECT_EQ(QApplication::focusWidget(), hit) << "the click took the focus to the button it hit";
 }
@@ -227,18 +233,17 @@ TEST(SessionRowsMotion, FocusAndClicksStayWithTheTabARowShowsWhileItMoves)
 TEST(SessionRowsMotion, TheScreenClosedMidwayLeavesNothingBehind)
 {
     const QList<BrowserTab> tabs = alternatingTabs(6, QDateTime::currentDateTimeUtc());
-    Moving moving;
-    SessionScreen screen(tabs);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.view.get()));
+    MovingScreen screen(tabs);
+    ASSERT_TRUE(screen.shown);
     screen.store->excludeActiveTab(tabs[0]);
     screen.store->excludeActiveTab(tabs[1]);
-    moving.clock.advance(0ms);
-    moving.clock.advance(100ms);
+    screen.clock.advance(0ms);
+    screen.clock.advance(100ms);
     ASSERT_TRUE(screen.view->table()->isMoving());
     screen.view.reset();
-    moving.clock.advance(100ms);
+    screen.clock.advance(100ms);
     screen.store->excludeActiveTab(tabs[2]);
-    moving.clock.advance(2000ms);
+    screen.clock.advance(2000ms);
     EXPECT_EQ(screen.tabs().size(), 3);
 }
 
@@ -247,9 +252,8 @@ TEST(SessionRowsMotion, TheScreenClosedMidwayLeavesNothingBehind)
 TEST(SessionRowsMotion, AChangeInALargeModeMovesOnlyTheRowsInView)
 {
     const QList<BrowserTab> tabs = alternatingTabs(3000, QDateTime::currentDateTimeUtc());
-    Moving moving;
-    SessionScreen screen(tabs);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.view.get()));
+    MovingScreen screen(tabs);
+    ASSERT_TRUE(screen.shown);
     SessionTable *table = screen.view->table();
     const int screenful = screen.view->viewport()->height() / table->rowHeight() + 2 * SessionTable::overscan + 2;
     screen.view->verticalScrollBar()->setValue(screen.view->verticalScrollBar()->maximum() / 2);
@@ -257,16 +261,16 @@ TEST(SessionRowsMotion, AChangeInALargeModeMovesOnlyTheRowsInView)
     const QList<SessionTabRow *> inView = screen.view->rows();
     ASSERT_FALSE(inView.isEmpty());
     screen.store->excludeActiveTab(inView[inView.size() / 2]->tab());
-    moving.clock.advance(0ms);
-    moving.clock.advance(100ms);
+    screen.clock.advance(0ms);
+    screen.clock.advance(100ms);
     EXPECT_TRUE(table->isMoving());
     EXPECT_LE(table->findChildren<SessionTabRow *>().size(), 2 * screenful);
 
     screen.view->chip(TabRole::core)->click();
-    moving.clock.advance(0ms);
-    moving.clock.advance(100ms);
+    screen.clock.advance(0ms);
+    screen.clock.advance(100ms);
     EXPECT_LE(table->findChildren<SessionTabRow *>().size(), 2 * screenful);
-    moving.clock.advance(2000ms);
+    screen.clock.advance(2000ms);
     EXPECT_FALSE(table->isMoving());
     EXPECT_LE(screen.view->rows().size(), screenful);
 }
