@@ -84,8 +84,8 @@ QList<BrowserTab> alternatingTabs(int count, const QDateTime &now)
 // Every change of the order moves the rows on the spring, sampled as it starts, at 0.1 s, at 0.2 s
 // and once settled: a row that stays goes from its old place to its new one at the spring's pace,
 // a row that comes in fades in where it lands, a row that leaves fades out where it stood (seen in
-// the picture). Under reduced motion nothing travels: what comes in or changes place fades in at
-// its place over 0.2 s.
+// the picture); the table's height goes along. Under reduced motion no row travels: what comes in
+// or changes place fades in at its place over 0.2 s.
 TEST(SessionRowsMotion, ChangesOfTheOrderMoveTheRowsOnTheSpring)
 {
     using Action = std::function<void(SessionScreen &, const QList<BrowserTab> &)>;
@@ -127,9 +127,11 @@ TEST(SessionRowsMotion, ChangesOfTheOrderMoveTheRowsOnTheSpring)
             const auto picture = [&] { return screen.view->viewport()->grab(area).toImage(); };
             const QImage left = picture();
 
+            const int heightBefore = table->height();
             each.change(screen, tabs);
             const QList<QUuid> after = screen.view->tabIDs();
             ASSERT_NE(after, before);
+            const int heightAfter = int(after.size()) * pitch - 1;
             const std::chrono::milliseconds times[] = { 0ms, 100ms, 200ms, 2200ms };
             int sample = 0;
             const auto seen = [&] {
@@ -145,11 +147,12 @@ TEST(SessionRowsMotion, ChangesOfTheOrderMoveTheRowsOnTheSpring)
                     EXPECT_NEAR(row.y, y, 1) << "row " << index;
                     EXPECT_NEAR(row.opacity, fades ? progress : 1.0, 0.02) << "row " << index;
                 }
+                // The card's edge goes along with its rows.
+                EXPECT_NEAR(table->height(), qRound(heightAfter + (heightBefore - heightAfter) * (1 - progress)), 1);
                 return picture();
             };
             expectSpringOrFade(left, framesOf(screen.clock, seen), reduced);
             EXPECT_FALSE(table->isMoving());
-            EXPECT_EQ(table->height(), int(after.size()) * pitch - 1);
         }
     }
 }

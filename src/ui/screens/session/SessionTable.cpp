@@ -124,6 +124,8 @@ void SessionTable::moveRows(const Slot &lastBefore)
             tracks.insert(it.key(), Track { offset, opacity });
     }
     m_tracks = tracks;
+    // The card's edge follows the rows, also under reduced motion: a jump of it would be the one
+    // thing on the table that does not fade.
     m_heightFrom = height();
     m_progress = 0;
 
