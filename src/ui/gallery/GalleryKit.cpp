@@ -1,5 +1,7 @@
 #include "GalleryKit.h"
 
+#include "GalleryClock.h"
+
 #include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
 #include "ui/design/assets/FontRegistration.h"
@@ -115,6 +117,20 @@ bool Saver::grab(QWidget *widget, const QString &state)
 {
     settle();
     return save(widget->grab().toImage(), state);
+}
+
+bool Saver::grabHalfway(
+    QWidget *widget, const QString &state, std::chrono::milliseconds at, const std::function<void()> &change)
+{
+    using namespace std::chrono_literals;
+    GalleryClock clock;
+    change();
+    clock.advance(0ms);
+    clock.advance(at);
+    const bool saved = grab(widget, state);
+    // Longer than any movement lasts (a spring stops after 5 s at most).
+    clock.advance(6s);
+    return saved;
 }
 
 } // namespace Quorvel::GalleryKit

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -89,6 +90,11 @@ public:
     bool save(const QImage &image, const QString &state);
     // Settles the events first, then writes what the widget shows.
     bool grab(QWidget *widget, const QString &state);
+    // Makes change under a held clock (GalleryClock), moves the clock on by at (the middle of the
+    // movement the change starts), writes what the widget shows then, and runs the movement to its
+    // end before the clock lets go.
+    bool grabHalfway(
+        QWidget *widget, const QString &state, std::chrono::milliseconds at, const std::function<void()> &change);
     void addFailure() { ++m_failures; }
     // What main() returns: 0 when every picture was written.
     int exitCode() const { return m_failures == 0 ? 0 : 1; }
