@@ -4,6 +4,7 @@
 
 #include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/FontRegistration.h"
 #include "ui/shell/ShellMetrics.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -119,17 +121,65 @@ bool Saver::grab(QWidget *widget, const QString &state)
     return save(widget->grab().toImage(), state);
 }
 
+namespace {
+
+// Longer than any movement lasts (a spring stops after 5 s at most).
+constexpr std::chrono::milliseconds pastEveryMovement(6000);
+
+} // namespace
+
+TransitionsOn::TransitionsOn()
+    : m_was(Transition::isEnabled())
+{
+    Transition::setEnabled(true);
+}
+
+TransitionsOn::~TransitionsOn()
+{
+    Transition::setEnabled(m_was);
+}
+
+void pressDown(QWidget *widget)
+{
+    const QPointF middle = QRectF(widget->rect()).center();
+    QMouseEvent press(
+        QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+void letGoOutside(QWidget *widget)
+{
+    const QPointF outside(-10, -10);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, widget->mapToGlobal(outside), Qt::LeftButton, Qt::NoButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void runToEnd(const std::function<void()> &change)
+{
+    TransitionsOn transitions;
+    GalleryClock clock;
+    change();
+    clock.advance(pastEveryMovement);
+}
+
 bool Saver::grabHalfway(
     QWidget *widget, const QString &state, std::chrono::milliseconds at, const std::function<void()> &change)
 {
-    using namespace std::chrono_literals;
+    return saveHalfway([widget] { return widget->grab().toImage(); }, state, at, change);
+}
+
+bool Saver::saveHalfway(const std::function<QImage()> &picture, const QString &state, std::chrono::milliseconds at,
+    const std::function<void()> &change)
+{
+    TransitionsOn transitions;
     GalleryClock clock;
     change();
-    clock.advance(0ms);
+    clock.advance(std::chrono::milliseconds(0));
     clock.advance(at);
-    const bool saved = grab(widget, state);
-    // Longer than any movement lasts (a spring stops after 5 s at most).
-    clock.advance(6s);
+    GalleryKit::settle();
+    const bool saved = save(picture(), state);
+    clock.advance(pastEveryMovement);
     return saved;
 }
 
