@@ -79,6 +79,8 @@ QList<WindowSize> mainWindowSizes();
 void settle();
 // Runs the event loop for a while: past animations and cross-fades.
 void wait(int milliseconds);
+// Runs the event loop until done says so or timeout has passed; whether it did.
+bool waitUntil(const std::function<bool()> &done, int timeout = 5000);
 
 // The widget transitions (cross-fades, travelling rows) on for as long as it lives; the galleries
 // keep them off for their still pictures.

@@ -90,11 +90,7 @@ void settle(int milliseconds = 0)
         QCoreApplication::processEvents();
 }
 
-// A launcher that starts nothing: the gallery's switches must not open a browser.
-class NoLauncher final : public ProcessLauncher {
-public:
-    bool startDetached(const QString &, const QStringList &) override { return true; }
-};
+using GalleryKit::NoLauncher;
 
 QList<BrowserConnection> everyBrowser(BrowserKind selected)
 {
@@ -178,18 +174,13 @@ void renderMovements(
         }
     });
     store.switchModeFromBrowserToolbar(store.state().modes[2].id);
-    QElapsedTimer waited;
-    waited.start();
-    while (!ended && waited.elapsed() < 5000)
-        settle(20);
-    QObject::disconnect(turns);
-    if (!ended) {
+    if (!GalleryKit::waitUntil([&] { return ended; })) {
         std::fprintf(stderr, "the switch did not end\n");
         saver.addFailure();
     }
+    QObject::disconnect(turns);
     store.switchModeFromBrowserToolbar(store.state().modes[1].id);
-    for (waited.start(); store.isSwitchingBrowser() && waited.elapsed() < 5000;)
-        settle(20);
+    GalleryKit::waitUntil([&] { return !store.isSwitchingBrowser(); });
     held.advance(1000ms);
 }
 
