@@ -10,7 +10,8 @@ namespace Quorvel::GalleryKit {
 // The clock of every Qt animation of the thread while it lives: time stands still until its owner
 // moves it, so a movement can be looked at exactly at its start, half-way and at its end. Galleries
 // make one around the movements they render; tests make one around the movements they check.
-// QtCore only, so that any program can hold one.
+// QtCore only, so that any program can hold one. One at a time: Qt takes a single driver, and a
+// second one made while the first lives is refused (with a warning) and moves nothing.
 class GalleryClock final : public QAnimationDriver {
 public:
     GalleryClock() { install(); }
