@@ -166,7 +166,7 @@ public:
     {
         expect(JsonKind::object, "an object", path);
         std::array<FieldState, sizeof...(Fields)> states {};
-        std::vector<std::pair<std::size_t, DecodingError>> failures;
+        Failures failures;
         if (m_in.beginObject()) {
             do {
                 std::size_t index = 0;
@@ -181,7 +181,7 @@ public:
                     states[index] = FieldState::present;
                 } catch (const DecodingError &error) {
                     states[index] = FieldState::failed;
-                    failures.emplace_back(index, error);
+                    remember(failures, index, error);
                     m_in.skipFrom(mark);
                 }
             } while (m_in.nextMember());
@@ -298,18 +298,19 @@ public:
     ModeUsageByDay modeUsage(const Path &path)
     {
         expect(JsonKind::object, "an object", path);
+        // Keyed as written, as the JSON layer orders and de-duplicates them.
         QMap<QString, Day> days;
         if (m_in.beginObject()) {
             do {
-                const QString key = m_in.key();
-                days.insert(key, day(path.entry(key)));
+                const QString name = m_in.memberName();
+                days.insert(m_in.key(), day(path.entry(name), name));
             } while (m_in.nextMember());
         }
         ModeUsageByDay result;
-        for (auto day = days.cbegin(); day != days.cend(); ++day) {
-            if (day->failure)
-                throw *day->failure;
-            result.insert(day.key(), day->usage);
+        for (const Day &day : std::as_const(days)) {
+            if (day.failure)
+                throw *day.failure;
+            result.insert(day.name, day.usage);
         }
         return result;
     }
@@ -347,6 +348,7 @@ private:
     using Failures = std::vector<std::pair<std::size_t, DecodingError>>;
 
     struct Day {
+        QString name;
         QMap<QUuid, double> usage;
         std::optional<DecodingError> failure;
     };
@@ -373,16 +375,29 @@ private:
             fail(parent.field(field.key), u"missing required key"_s);
         if (state != FieldState::failed)
             return;
-        // A key given twice counts by its last value, as the JSON layer keeps only that one.
-        for (auto failure = failures.crbegin(); failure != failures.crend(); ++failure) {
-            if (failure->first == index)
-                throw failure->second;
+        for (const auto &[failed, error] : failures) {
+            if (failed == index)
+                throw error;
         }
     }
 
-    Day day(const Path &path)
+    // A key given twice counts by its last value, as the JSON layer keeps only that one; so one
+    // error a field is kept, however often a hostile document repeats it.
+    static void remember(Failures &failures, std::size_t index, const DecodingError &error)
+    {
+        for (auto &[failed, kept] : failures) {
+            if (failed == index) {
+                kept = error;
+                return;
+            }
+        }
+        failures.emplace_back(index, error);
+    }
+
+    Day day(const Path &path, const QString &name)
     {
         Day result;
+        result.name = name;
         const auto mark = m_in.mark();
         try {
             expect(JsonKind::array, "an array", path);

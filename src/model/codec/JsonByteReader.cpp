@@ -188,7 +188,8 @@ void JsonByteReader::readKey()
         m_plainKey = QLatin1StringView(m_data + begin, end - begin);
     } else {
         char16_t *out = buffer(end - begin);
-        m_decodedKey = QString(reinterpret_cast<const QChar *>(out), decodeString(begin, end, out));
+        m_decodedKey = QString(reinterpret_cast<const QChar *>(out), decodeString(begin, end, out, false));
+        m_keyLosesMark = startsWithMark(begin, end);
     }
     if (!eatSpace() || m_data[m_pos] != ':')
         syntaxError("missing name separator");
@@ -205,6 +206,19 @@ bool JsonByteReader::keyIs(QLatin1StringView name) const
 QString JsonByteReader::key() const
 {
     return m_keyIsPlain ? QString(m_plainKey) : m_decodedKey;
+}
+
+QString JsonByteReader::memberName() const
+{
+    return m_keyIsPlain || !m_keyLosesMark ? key() : m_decodedKey.sliced(1);
+}
+
+// Text without escapes loses a leading byte order mark on its way out of QJsonDocument, though
+// its keys are matched with the mark still in place.
+bool JsonByteReader::startsWithMark(qsizetype begin, qsizetype end) const
+{
+    return end - begin >= 3 && uchar(m_data[begin]) == 0xef && uchar(m_data[begin + 1]) == 0xbb
+        && uchar(m_data[begin + 2]) == 0xbf && !std::memchr(m_data + begin, '\\', std::size_t(end - begin));
 }
 
 // Finds the closing quote of the string at the cursor and moves past it. plain says whether the
@@ -245,14 +259,12 @@ qsizetype JsonByteReader::stringEnd(bool &plain)
 // Decodes the text between the quotes, checking the UTF-8 as QJsonDocument does: overlong forms,
 // surrogates and anything beyond U+10FFFF are refused; escapes may produce any UTF-16 unit,
 // including a lone surrogate. Returns the number of units written (never more than the bytes).
-qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t *out)
+qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t *out, bool dropMark)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(m_data);
     qsizetype n = 0;
     qsizetype i = begin;
-    // Text without escapes loses a leading byte order mark on its way out of QJsonDocument.
-    if (end - begin >= 3 && bytes[i] == 0xef && bytes[i + 1] == 0xbb && bytes[i + 2] == 0xbf
-        && !std::memchr(m_data + begin, '\\', std::size_t(end - begin)))
+    if (dropMark && startsWithMark(begin, end))
         i += 3;
     const auto invalid = [&](qsizetype at, const char *reason) {
         m_pos = at;
@@ -357,7 +369,7 @@ QString JsonByteReader::string()
     if (plain)
         return QString::fromLatin1(m_data + begin, end - begin);
     char16_t *out = buffer(end - begin);
-    return QString(reinterpret_cast<const QChar *>(out), decodeString(begin, end, out));
+    return QString(reinterpret_cast<const QChar *>(out), decodeString(begin, end, out, true));
 }
 
 QStringView JsonByteReader::stringView()
@@ -367,7 +379,7 @@ QStringView JsonByteReader::stringView()
     const qsizetype end = stringEnd(plain);
     char16_t *out = buffer(end - begin);
     if (!plain)
-        return QStringView(out, decodeString(begin, end, out));
+        return QStringView(out, decodeString(begin, end, out, true));
     for (qsizetype i = begin; i < end; ++i)
         out[i - begin] = uchar(m_data[i]);
     return QStringView(out, end - begin);

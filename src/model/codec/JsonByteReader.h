@@ -47,9 +47,10 @@ public:
     bool beginArray();
     bool nextElement();
 
-    // The current member's name.
+    // The current member's key as written, and its name as QJsonObject gives it back.
     bool keyIs(QLatin1StringView name) const;
     QString key() const;
+    QString memberName() const;
 
     // Where a value starts, to come back and skip it after a record reader gave up half-way.
     struct Mark {
@@ -66,7 +67,8 @@ private:
     void readKey();
     void literal(const char *rest, qsizetype length);
     qsizetype stringEnd(bool &plain);
-    qsizetype decodeString(qsizetype begin, qsizetype end, char16_t *out);
+    bool startsWithMark(qsizetype begin, qsizetype end) const;
+    qsizetype decodeString(qsizetype begin, qsizetype end, char16_t *out, bool dropMark);
     char16_t *buffer(qsizetype size);
 
     const char *m_data;
@@ -79,6 +81,7 @@ private:
     QLatin1StringView m_plainKey;
     QString m_decodedKey;
     bool m_keyIsPlain = true;
+    bool m_keyLosesMark = false;
 
     std::unique_ptr<char16_t[]> m_buffer;
     qsizetype m_bufferSize = 0;

@@ -91,9 +91,14 @@ bool JsonTreeReader::nextElement()
     return leaveOrLoad(frame.index < frame.array.size());
 }
 
+// QJsonObject gives a key back without a leading byte order mark that its lookup still sees, so
+// the member counts as the one a lookup by name would find.
 bool JsonTreeReader::keyIs(QLatin1StringView name) const
 {
-    return m_key == name;
+    if (m_key != name)
+        return false;
+    const Frame &frame = m_frames.constLast();
+    return frame.object.constFind(name) == frame.object.constBegin() + frame.index;
 }
 
 } // namespace Quorvel::Codec

@@ -31,6 +31,7 @@ public:
 
     bool keyIs(QLatin1StringView name) const;
     QString key() const { return m_key; }
+    QString memberName() const { return m_key; }
 
     struct Mark {
         qsizetype depth;
