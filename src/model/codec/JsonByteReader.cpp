@@ -108,41 +108,43 @@ void JsonByteReader::enter(bool isObject)
     m_inObject[std::size_t(m_depth)] = isObject;
 }
 
+// The container being read ends here when its closing bracket is next.
+bool JsonByteReader::closes(char bracket, const char *unterminated)
+{
+    if (!eatSpace())
+        syntaxError(unterminated);
+    if (m_data[m_pos] != bracket)
+        return false;
+    ++m_pos;
+    --m_depth;
+    return true;
+}
+
+void JsonByteReader::separator(const char *missing, const char *unterminated)
+{
+    if (m_data[m_pos] != ',')
+        syntaxError(missing);
+    ++m_pos;
+    if (!eatSpace())
+        syntaxError(unterminated);
+}
+
 bool JsonByteReader::beginObject()
 {
     enter(true);
-    if (!eatSpace())
-        syntaxError("unterminated object");
-    if (m_data[m_pos] == '}') {
-        ++m_pos;
-        --m_depth;
+    if (closes('}', "unterminated object"))
         return false;
-    }
-    if (m_data[m_pos] != '"')
-        syntaxError("unterminated object");
     readKey();
     return true;
 }
 
 bool JsonByteReader::nextMember()
 {
-    if (!eatSpace())
-        syntaxError("unterminated object");
-    const char c = m_data[m_pos];
-    if (c == '}') {
-        ++m_pos;
-        --m_depth;
+    if (closes('}', "unterminated object"))
         return false;
-    }
-    if (c != ',')
-        syntaxError("unterminated object");
-    ++m_pos;
-    if (!eatSpace())
-        syntaxError("unterminated object");
+    separator("unterminated object", "unterminated object");
     if (m_data[m_pos] == '}')
         syntaxError("missing member after a comma");
-    if (m_data[m_pos] != '"')
-        syntaxError("unterminated object");
     readKey();
     return true;
 }
@@ -150,36 +152,21 @@ bool JsonByteReader::nextMember()
 bool JsonByteReader::beginArray()
 {
     enter(false);
-    if (!eatSpace())
-        syntaxError("unterminated array");
-    if (m_data[m_pos] == ']') {
-        ++m_pos;
-        --m_depth;
-        return false;
-    }
-    return true;
+    return !closes(']', "unterminated array");
 }
 
 bool JsonByteReader::nextElement()
 {
-    if (!eatSpace())
-        syntaxError("unterminated array");
-    const char c = m_data[m_pos];
-    if (c == ']') {
-        ++m_pos;
-        --m_depth;
+    if (closes(']', "unterminated array"))
         return false;
-    }
-    if (c != ',')
-        syntaxError("missing value separator");
-    ++m_pos;
-    if (!eatSpace())
-        syntaxError("unterminated array");
+    separator("missing value separator", "unterminated array");
     return true;
 }
 
 void JsonByteReader::readKey()
 {
+    if (m_data[m_pos] != '"')
+        syntaxError("unterminated object");
     bool plain = true;
     const qsizetype begin = m_pos + 1;
     const qsizetype end = stringEnd(plain);

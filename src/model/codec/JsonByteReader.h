@@ -64,6 +64,8 @@ private:
     [[noreturn]] void syntaxError(const char *reason) const;
     bool eatSpace();
     void enter(bool isObject);
+    bool closes(char bracket, const char *unterminated);
+    void separator(const char *missing, const char *unterminated);
     void readKey();
     void literal(const char *rest, qsizetype length);
     qsizetype stringEnd(bool &plain);
