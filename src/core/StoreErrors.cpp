@@ -93,8 +93,8 @@ QString describe(std::exception_ptr error)
     // Derived types before their bases (FileTooLargeError is a FileError, for one).
     return Describer<StatePersistenceError, ModeSwitchError, LaunchAtLoginError, NativeBridgeError, BrowserAdapterError,
         BrowserWindowSwitchError, ChromeAutomationError, ConnectorInstallError, ICloudSyncError, BackupError,
-        ModeTemplateError, LibraryTooLargeError, KeyStoreError, CryptoError, DecodingError, EncodingError, FileError,
-        RandomSourceError>::of(error);
+        ModeTemplateError, ModeTemplateTooLargeError, LibraryTooLargeError, KeyStoreError, CryptoError, DecodingError,
+        EncodingError, FileError, RandomSourceError>::of(error);
 }
 
 } // namespace Quorvel

@@ -4,10 +4,8 @@
 
 namespace Quorvel {
 
-namespace {
+namespace LibraryFile {
 
-// "256 МБ", or "40 КБ" below a megabyte; rounded up, so that a library just past the bound never
-// reads as its equal.
 QString sizeText(qint64 bytes)
 {
     constexpr qint64 kilobyte = 1024;
@@ -17,7 +15,7 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 КБ").arg((bytes + kilobyte - 1) / kilobyte);
 }
 
-} // namespace
+} // namespace LibraryFile
 
 LibraryTooLargeError::LibraryTooLargeError(qint64 size, qint64 limit)
     : std::runtime_error(QStringLiteral("the library takes %1 bytes, more than the %2 its files hold")
@@ -33,7 +31,7 @@ QString LibraryTooLargeError::description() const
 {
     return QStringLiteral("Библиотека заняла бы %1, а Quorvel читает не больше %2. Удалите лишние вкладки, "
                           "снимки или историю.")
-        .arg(sizeText(m_size), sizeText(m_limit));
+        .arg(LibraryFile::sizeText(m_size), LibraryFile::sizeText(m_limit));
 }
 
 namespace LibraryFile {

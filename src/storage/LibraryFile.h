@@ -33,6 +33,10 @@ inline constexpr qint64 largestSize = 256 * 1024 * 1024;
 // Room for the largest header and box overhead of the three (a backup's: 56 bytes).
 inline constexpr qint64 headroom = 64;
 
+// "256 МБ", or "40 КБ" below a megabyte; rounded up, so that a size just past a bound never reads
+// as its equal.
+QString sizeText(qint64 bytes);
+
 // The library as the compact JSON these files carry. Throws LibraryTooLargeError when it would
 // not leave headroom below largestFile, and EncodingError as encodeLibrary() does.
 QByteArray encode(const PersistedState &state, qint64 largestFile = largestSize);

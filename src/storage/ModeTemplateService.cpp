@@ -3,6 +3,7 @@
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
 #include "storage/CustomIconFile.h"
+#include "storage/LibraryFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,22 @@ ModeTemplateError::ModeTemplateError()
 QString ModeTemplateError::description() const
 {
     return QStringLiteral("Файл не является совместимым шаблоном Quorvel.");
+}
+
+ModeTemplateTooLargeError::ModeTemplateTooLargeError(qint64 size)
+    : std::runtime_error(QStringLiteral("the template takes %1 bytes, more than the %2 a template may hold")
+                             .arg(size)
+                             .arg(ModeTemplateService::largestFile)
+                             .toStdString())
+    , m_size(size)
+{
+}
+
+QString ModeTemplateTooLargeError::description() const
+{
+    return QStringLiteral("Шаблон занял бы %1, а Quorvel открывает шаблоны не больше %2. Уберите из режима "
+                          "лишние вкладки.")
+        .arg(LibraryFile::sizeText(m_size), LibraryFile::sizeText(ModeTemplateService::largestFile));
 }
 
 QString ModeTemplateService::defaultCustomIconsDirectory()
@@ -47,7 +64,10 @@ QByteArray ModeTemplateService::exportTemplate(const WorkMode &mode) const
     archive.insert(QStringLiteral("formatVersion"), currentFormatVersion);
     archive.insert(QStringLiteral("exportedAt"), formatTime(m_clock->now()));
     archive.insert(QStringLiteral("mode"), toJson(mode));
-    return QJsonDocument(archive).toJson(QJsonDocument::Indented);
+    QByteArray bytes = QJsonDocument(archive).toJson(QJsonDocument::Indented);
+    if (bytes.size() > largestFile)
+        throw ModeTemplateTooLargeError(bytes.size());
+    return bytes;
 }
 
 WorkMode ModeTemplateService::restore(const QByteArray &bytes) const

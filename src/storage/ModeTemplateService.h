@@ -21,6 +21,18 @@ public:
     QString description() const;
 };
 
+// A template larger than restore() accepts, refused at export; nothing was written.
+class ModeTemplateTooLargeError : public std::runtime_error {
+public:
+    explicit ModeTemplateTooLargeError(qint64 size);
+
+    qint64 size() const { return m_size; }
+    QString description() const;
+
+private:
+    qint64 m_size;
+};
+
 // One mode with its tabs and policies as a readable JSON file ("formatVersion" 1, "exportedAt",
 // "mode"), for sharing a workspace or moving it between libraries. Restoring yields a fresh mode
 // that cannot clash with the modes of any library.
@@ -34,7 +46,8 @@ public:
     ModeTemplateService();
     ModeTemplateService(const Clock &clock, QString customIconsDirectory);
 
-    // Pretty-printed with sorted keys; the mode goes in unchanged. Throws EncodingError.
+    // Pretty-printed with sorted keys; the mode goes in unchanged. Throws EncodingError, and
+    // ModeTemplateTooLargeError for a file that restore() would refuse.
     QByteArray exportTemplate(const WorkMode &mode) const;
 
     // Throws ModeTemplateError for anything that is not a template of format 1 (or is larger than

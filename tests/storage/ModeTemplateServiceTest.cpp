@@ -53,6 +53,28 @@ TEST_F(ModeTemplates, ExportWritesFormatTimeAndTheModeUnchanged)
     EXPECT_EQ(fromJson<WorkMode>(object.value(QStringLiteral("mode"))), mode);
 }
 
+// A template that import would refuse is not written at all: the user hears why instead of
+// finding later that the file cannot be opened.
+TEST_F(ModeTemplates, ExportRefusesATemplateLargerThanImportAccepts)
+{
+    WorkMode mode = archivedSubMode();
+    mode.name.clear();
+    const qint64 base = service.exportTemplate(mode).size();
+    mode.name = QString(ModeTemplateService::largestFile - base, u'x');
+    EXPECT_EQ(service.exportTemplate(mode).size(), ModeTemplateService::largestFile) << "at the bound it is written";
+
+    mode.name.append(u'x');
+    try {
+        service.exportTemplate(mode);
+        FAIL() << "a template past the bound was exported";
+    } catch (const ModeTemplateTooLargeError &error) {
+        EXPECT_EQ(error.size(), ModeTemplateService::largestFile + 1);
+        EXPECT_EQ(error.description(),
+            QStringLiteral("Шаблон занял бы 65 МБ, а Quorvel открывает шаблоны не больше 64 МБ. Уберите из режима "
+                           "лишние вкладки."));
+    }
+}
+
 TEST_F(ModeTemplates, RestoreChangesExactlyTheSixFieldsAndFreshensTabs)
 {
     const WorkMode original = archivedSubMode();
