@@ -161,8 +161,10 @@ void renderModeChange(GalleryKit::Saver &saver, MainWindow &window, AppStore &st
         = [&store](const QUuid &mode) { return [&store, mode] { return store.activeMode().id == mode; }; };
     saver.grabHalfway(&window, QStringLiteral("home-switch-moving"), 210ms, [&] {
         tile->click();
-        if (!GalleryKit::waitUntil(active(target)))
+        if (!GalleryKit::waitUntil(active(target))) {
+            std::fprintf(stderr, "the switch did not happen (is chromium installed?)\n");
             saver.addFailure();
+        }
     });
     GalleryKit::runToEnd([&] {
         store.switchModeFromBrowserToolbar(left);
