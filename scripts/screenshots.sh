@@ -3,6 +3,7 @@
 # screens, the settings window, onboarding, the toolbar, the desktop widget) offscreen into
 # <build folder>/screenshots as <gallery>-<state or page>-<light|dark>-<density>.png; the main and
 # settings windows' screens again at the windows' smallest sizes as …-min-<light|dark>-<density>.png.
+# Movements are caught half-way under a held clock, as …-<state>-moving-… (or -halfway-…).png.
 # Builds what it needs first. Each gallery has QUORVEL_GALLERY_SECONDS (600) to finish; every wait
 # is bounded, and whatever the script started is stopped however it ends.
 set -euo pipefail

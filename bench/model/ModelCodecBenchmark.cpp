@@ -1,6 +1,7 @@
 // Throughput of the library codec against the JSON layer underneath it, on one large library.
-// The codec adds strict checking and record building on top of QJsonDocument; the target is that
-// it costs at most three times what parsing or serialising the same document alone costs.
+// The codec reads and writes the bytes itself, with strict checking and record building; the
+// targets are that decoding costs at most 1.5 times what QJsonDocument's parse of the same bytes
+// costs, and encoding at most three times what serialising the same document costs.
 // De-duplicating a large window of tabs, which the store does on every mode save, is timed too.
 
 #include "LargeLibrary.h"
@@ -137,7 +138,7 @@ int main()
         report("QJsonDocument::toJson alone", bytes.size(), serialise);
         report("QJsonDocument::fromJson alone", bytes.size(), parse);
         ratioLine("encode / toJson", encode, serialise, 3.0);
-        ratioLine("decode / fromJson", decode, parse, 3.0);
+        ratioLine("decode / fromJson", decode, parse, 1.5);
         std::printf("  (checksum %zu)\n\n", sink);
     }
 

@@ -189,13 +189,7 @@ void BrowserWindowSwitcher::activateScripted(
     // remembered window has to be fronted or closed. Safari cannot be launched that way here.
     const bool needsScripting = !targetWindowID.isEmpty() || !sourceWindowID.isEmpty();
     if (!m_runner->isAvailable() && !needsScripting && browser != BrowserKind::safari) {
-        const QStringList names = executableNames(browser);
-        const QString program = findExecutableOnPath(names);
-        if (program.isEmpty()) {
-            throw BrowserWindowSwitchError::automationFailed(
-                QStringLiteral("Программа браузера не найдена: ") + names.join(QStringLiteral(", ")) + u'.');
-        }
-        launch(program, QStringList { QStringLiteral("--new-window") } + urls);
+        launch(installedProgram(browser), QStringList { QStringLiteral("--new-window") } + urls);
         // The launched window's id is unknown, so no key changes.
         return;
     }
@@ -222,10 +216,22 @@ void BrowserWindowSwitcher::activateScripted(
 void BrowserWindowSwitcher::activateFirefox(const WorkMode &mode) const
 {
     const QStringList urls = firefoxURLs(mode);
-    const QString program = findExecutableOnPath(executableNames(BrowserKind::firefox));
-    if (urls.isEmpty() || program.isEmpty())
+    if (urls.isEmpty())
         throw BrowserWindowSwitchError::noRestorableTabs();
-    launch(program, QStringList { QStringLiteral("-new-window") } + urls);
+    // A missing program is named as such: "nothing to open" would send the user looking at the
+    // mode's tabs for a fault that lies elsewhere.
+    launch(installedProgram(BrowserKind::firefox), QStringList { QStringLiteral("-new-window") } + urls);
+}
+
+QString BrowserWindowSwitcher::installedProgram(BrowserKind browser)
+{
+    const QStringList names = executableNames(browser);
+    const QString program = findExecutableOnPath(names);
+    if (program.isEmpty()) {
+        throw BrowserWindowSwitchError::automationFailed(
+            QStringLiteral("Программа браузера не найдена: ") + names.join(QStringLiteral(", ")) + u'.');
+    }
+    return program;
 }
 
 void BrowserWindowSwitcher::launch(const QString &program, const QStringList &arguments) const

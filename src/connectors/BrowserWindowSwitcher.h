@@ -51,6 +51,8 @@ private:
     void activateScripted(
         const WorkMode &mode, const WorkMode &from, BrowserKind browser, SourceWindow sourceWindow) const;
     void activateFirefox(const WorkMode &mode) const;
+    // The browser's program on PATH; throws automationFailed naming the programs looked for.
+    static QString installedProgram(BrowserKind browser);
     void launch(const QString &program, const QStringList &arguments) const;
 
     Preferences *m_preferences;

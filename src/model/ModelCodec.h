@@ -95,8 +95,8 @@ QByteArray encodeLibrary(
     const PersistedState &state, JsonFormat format = JsonFormat::compact, const CodecOptions &options = {});
 PersistedState decodeLibrary(const QByteArray &json, const CodecOptions &options = {});
 
-// The one JSON object a document must be, else a DecodingError at the empty path; for every
-// document the codec's records are read from.
+// The one JSON object a document must be, else a DecodingError at the empty path; for the small
+// documents whose records are read through fromJson (decodeLibrary reads its bytes directly).
 QJsonObject parseDocumentObject(const QByteArray &json);
 // "a string", "an array", … as decoding errors name what they found.
 QString jsonTypeName(const QJsonValue &value);

@@ -257,11 +257,6 @@ TEST_F(BrowserWindowSwitcherTest, RefusesWhenThereIsNothingToOpen)
         none);
     EXPECT_TRUE(m_scripted.scripts.isEmpty());
     EXPECT_TRUE(m_recording.launches.isEmpty());
-
-    // Firefox that is not installed is reported the same way.
-    const QuorvelTest::PathOverride empty(QStringLiteral("/nonexistent"));
-    EXPECT_EQ(
-        errorOf([&] { switcher.activate(mixedTarget(), plainSource, BrowserKind::firefox, Source::captured); }), none);
 }
 
 TEST_F(BrowserWindowSwitcherTest, ReportsABrowserThatCannotBeStarted)
@@ -272,6 +267,12 @@ TEST_F(BrowserWindowSwitcherTest, ReportsABrowserThatCannotBeStarted)
         errorOf([&] { switcher.activate(mixedTarget(), sourceWithGlobals(), BrowserKind::chrome, Source::captured); }),
         QStringLiteral("Не удалось переключить окно браузера: Программа браузера не найдена: "
                        "google-chrome-stable, google-chrome."));
+
+    // A Firefox that is not installed is named as missing, not as a mode with nothing to open.
+    EXPECT_EQ(
+        errorOf([&] { switcher.activate(mixedTarget(), sourceWithGlobals(), BrowserKind::firefox, Source::captured); }),
+        QStringLiteral("Не удалось переключить окно браузера: Программа браузера не найдена: firefox, firefox-esr."));
+    EXPECT_TRUE(m_recording.launches.isEmpty());
 
     const QString program = QuorvelTest::writeExecutable(m_bin.path(), QStringLiteral("firefox"), "exit 0\n");
     m_recording.succeeds = false;

@@ -1,50 +1,11 @@
 #pragma once
 
-#include <QAnimationDriver>
-#include <QCoreApplication>
-
-#include <chrono>
+#include "ui/gallery/GalleryClock.h"
 
 namespace QuorvelTest {
 
-// The clock of every Qt animation of the thread while it lives: time stands still until the test
-// moves it, so a movement can be looked at exactly at its start, half-way and at its end.
-class AnimationClock final : public QAnimationDriver {
-public:
-    AnimationClock() { install(); }
-    ~AnimationClock() override { uninstall(); }
-
-    qint64 elapsed() const override { return m_elapsed; }
-
-    // Lets the animations started since the last call begin (Qt starts them from the event loop),
-    // moves time on by step and draws the frame of that moment.
-    void advance(std::chrono::milliseconds step)
-    {
-        settle();
-        m_elapsed += step.count();
-        QAnimationDriver::advance();
-        settle();
-    }
-
-    // Starts what was started and removes what was finished, without moving time.
-    static void settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-protected:
-    void start() override
-    {
-        // Qt reads the time since the driver started.
-        m_elapsed = 0;
-        QAnimationDriver::start();
-    }
-
-private:
-    qint64 m_elapsed = 0;
-};
+// The galleries' held clock: tests look at a movement through the very clock the galleries use to
+// render it half-way.
+using AnimationClock = Quorvel::GalleryKit::GalleryClock;
 
 } // namespace QuorvelTest

@@ -1,9 +1,12 @@
 #include "ui/design/Motion.h"
+#include "ui/gallery/GalleryClock.h"
 
+#include <QElapsedTimer>
 #include <QtMath>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 using namespace Quorvel;
@@ -98,6 +101,33 @@ TEST(Spring, AnimationLastsUntilRestAndEndsThere)
 
     SpringAnimation undamped(0.3, 0.0);
     EXPECT_EQ(undamped.duration(), 5000) << "a spring that never settles still ends";
+}
+
+// The clock galleries render movements half-way with (and tests check them with): a running spring
+// stands still however long the event loop runs, and is where its equation says once time moves.
+TEST(Spring, HeldClockMovesARunningSpringOnlyWhenAdvanced)
+{
+    using namespace std::chrono_literals;
+    GalleryKit::GalleryClock clock;
+    SpringAnimation spring(0.4, 0.7);
+    spring.setStartValue(0.0);
+    spring.setEndValue(100.0);
+    spring.start();
+    clock.advance(0ms);
+    ASSERT_EQ(spring.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(spring.currentValue().toReal(), 0.0);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 50)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(spring.currentValue().toReal(), 0.0) << "time stands still";
+
+    clock.advance(200ms);
+    EXPECT_NEAR(spring.currentValue().toReal(), 100 * Spring({ 0.4, 0.7 }).position(0.2), 1e-6);
+    clock.advance(6000ms);
+    EXPECT_EQ(spring.state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(spring.currentValue().toReal(), 100.0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "model/ModelCodec.h"
 
+#include <QJsonValue>
 #include <QVarLengthArray>
 
 namespace Quorvel::Codec {
@@ -35,9 +36,30 @@ QString Path::text() const
     throw DecodingError(path.text(), reason);
 }
 
-[[noreturn]] void wrongType(const Path &path, const char *expected, const QJsonValue &found)
+[[noreturn]] void wrongType(const Path &path, const char *expected, JsonKind found)
 {
-    fail(path, u"expected "_s + QLatin1StringView(expected) + u", found "_s + jsonTypeName(found));
+    fail(path, u"expected "_s + QLatin1StringView(expected) + u", found "_s + jsonKindName(found));
+}
+
+QString jsonKindName(JsonKind kind)
+{
+    switch (kind) {
+    case JsonKind::null:
+        return u"null"_s;
+    case JsonKind::boolean:
+        return u"a boolean"_s;
+    case JsonKind::number:
+        return u"a number"_s;
+    case JsonKind::string:
+        return u"a string"_s;
+    case JsonKind::array:
+        return u"an array"_s;
+    case JsonKind::object:
+        return u"an object"_s;
+    case JsonKind::missing:
+        break;
+    }
+    return u"nothing"_s;
 }
 
 } // namespace Quorvel::Codec
@@ -46,24 +68,24 @@ namespace Quorvel {
 
 QString jsonTypeName(const QJsonValue &value)
 {
-    using namespace Qt::StringLiterals;
+    using Codec::JsonKind;
     switch (value.type()) {
     case QJsonValue::Null:
-        return u"null"_s;
+        return jsonKindName(JsonKind::null);
     case QJsonValue::Bool:
-        return u"a boolean"_s;
+        return jsonKindName(JsonKind::boolean);
     case QJsonValue::Double:
-        return u"a number"_s;
+        return jsonKindName(JsonKind::number);
     case QJsonValue::String:
-        return u"a string"_s;
+        return jsonKindName(JsonKind::string);
     case QJsonValue::Array:
-        return u"an array"_s;
+        return jsonKindName(JsonKind::array);
     case QJsonValue::Object:
-        return u"an object"_s;
+        return jsonKindName(JsonKind::object);
     case QJsonValue::Undefined:
         break;
     }
-    return u"nothing"_s;
+    return jsonKindName(JsonKind::missing);
 }
 
 } // namespace Quorvel

@@ -2,7 +2,8 @@
 
 // Where the decoder is in a document, for the path a DecodingError names. Private to the codec.
 
-#include <QJsonValue>
+#include "model/codec/JsonKind.h"
+
 #include <QString>
 
 namespace Quorvel::Codec {
@@ -23,6 +24,6 @@ struct Path {
 };
 
 [[noreturn]] void fail(const Path &path, const QString &reason);
-[[noreturn]] void wrongType(const Path &path, const char *expected, const QJsonValue &found);
+[[noreturn]] void wrongType(const Path &path, const char *expected, JsonKind found);
 
 } // namespace Quorvel::Codec

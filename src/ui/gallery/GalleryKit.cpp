@@ -1,14 +1,19 @@
 #include "GalleryKit.h"
 
+#include "GalleryClock.h"
+
 #include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/FontRegistration.h"
 #include "ui/shell/ShellMetrics.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -90,6 +95,18 @@ void wait(int milliseconds)
     loop.exec();
 }
 
+bool waitUntil(const std::function<bool()> &done, int timeout)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeout)
+            return false;
+        wait(20);
+    }
+    return true;
+}
+
 Saver::Saver(QString folder, QString prefix)
     : m_folder(std::move(folder))
     , m_prefix(std::move(prefix))
@@ -115,6 +132,68 @@ bool Saver::grab(QWidget *widget, const QString &state)
 {
     settle();
     return save(widget->grab().toImage(), state);
+}
+
+namespace {
+
+// Longer than any movement lasts (a spring stops after 5 s at most).
+constexpr std::chrono::milliseconds pastEveryMovement(6000);
+
+} // namespace
+
+TransitionsOn::TransitionsOn()
+    : m_was(Transition::isEnabled())
+{
+    Transition::setEnabled(true);
+}
+
+TransitionsOn::~TransitionsOn()
+{
+    Transition::setEnabled(m_was);
+}
+
+void pressDown(QWidget *widget)
+{
+    const QPointF middle = QRectF(widget->rect()).center();
+    QMouseEvent press(
+        QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+void letGoOutside(QWidget *widget)
+{
+    const QPointF outside(-10, -10);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, widget->mapToGlobal(outside), Qt::LeftButton, Qt::NoButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void runToEnd(const std::function<void()> &change)
+{
+    TransitionsOn transitions;
+    GalleryClock clock;
+    change();
+    clock.advance(pastEveryMovement);
+}
+
+bool Saver::grabHalfway(
+    QWidget *widget, const QString &state, std::chrono::milliseconds at, const std::function<void()> &change)
+{
+    return saveHalfway([widget] { return widget->grab().toImage(); }, state, at, change);
+}
+
+bool Saver::saveHalfway(const std::function<QImage()> &picture, const QString &state, std::chrono::milliseconds at,
+    const std::function<void()> &change)
+{
+    TransitionsOn transitions;
+    GalleryClock clock;
+    change();
+    clock.advance(std::chrono::milliseconds(0));
+    clock.advance(at);
+    GalleryKit::settle();
+    const bool saved = save(picture(), state);
+    clock.advance(pastEveryMovement);
+    return saved;
 }
 
 } // namespace Quorvel::GalleryKit

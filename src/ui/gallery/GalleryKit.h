@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -78,6 +79,30 @@ QList<WindowSize> mainWindowSizes();
 void settle();
 // Runs the event loop for a while: past animations and cross-fades.
 void wait(int milliseconds);
+// Runs the event loop until done says so or timeout has passed; whether it did.
+bool waitUntil(const std::function<bool()> &done, int timeout = 5000);
+
+// The widget transitions (cross-fades, travelling rows) on for as long as it lives; the galleries
+// keep them off for their still pictures.
+class TransitionsOn {
+public:
+    TransitionsOn();
+    ~TransitionsOn();
+    TransitionsOn(const TransitionsOn &) = delete;
+    TransitionsOn &operator=(const TransitionsOn &) = delete;
+
+private:
+    bool m_was;
+};
+
+// Presses the left mouse button in the middle of widget, as a user does.
+void pressDown(QWidget *widget);
+// Lets go of it outside widget, so that a button is not clicked.
+void letGoOutside(QWidget *widget);
+
+// Makes change under a held clock and runs the movement it starts to its end, so that the next
+// picture does not catch it (a hover leaving after a half-way picture of it coming).
+void runToEnd(const std::function<void()> &change);
 
 // Writes <folder>/<prefix>-<state>-<suffix>.png (without the parts left empty) and counts the
 // pictures that could not be written.
@@ -89,6 +114,14 @@ public:
     bool save(const QImage &image, const QString &state);
     // Settles the events first, then writes what the widget shows.
     bool grab(QWidget *widget, const QString &state);
+    // Makes change under a held clock (GalleryClock), with the widget transitions on, moves the
+    // clock on by at (the middle of the movement the change starts), writes what the widget shows
+    // then, and runs the movement to its end before the clock lets go.
+    bool grabHalfway(
+        QWidget *widget, const QString &state, std::chrono::milliseconds at, const std::function<void()> &change);
+    // The same, writing what picture draws then.
+    bool saveHalfway(const std::function<QImage()> &picture, const QString &state, std::chrono::milliseconds at,
+        const std::function<void()> &change);
     void addFailure() { ++m_failures; }
     // What main() returns: 0 when every picture was written.
     int exitCode() const { return m_failures == 0 ? 0 : 1; }

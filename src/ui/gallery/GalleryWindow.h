@@ -7,6 +7,7 @@
 #include "core/UpdateService.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/SystemAppearance.h"
 // The store owns these; its destructor needs them whole.
 #include "storage/EncryptedICloudSyncService.h"
@@ -19,6 +20,12 @@
 #include <memory>
 
 namespace Quorvel::GalleryKit {
+
+// A launcher that starts nothing: a gallery's switches must not open a browser.
+class NoLauncher final : public ProcessLauncher {
+public:
+    bool startDetached(const QString &, const QStringList &) override { return true; }
+};
 
 using BrowserDiscovery = std::function<QList<BrowserConnection>(BrowserKind selected)>;
 

@@ -2,15 +2,19 @@
 // each step of the wizard, the four workspace screens and the question before a stored library is
 // replaced, inside the main window at its default size and at the working window's smallest size
 // ("min-" before the look); steps 3 and 5 also at 1366×700. Rendered offscreen over a throw-away
-// home folder with a stored library of long Russian names.
+// home folder with a stored library of long Russian names. At the default size also the wizard's
+// movements caught half-way (onboarding-<…>-moving-…) and its backdrop's breathing at two phases.
 
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/design/QuorvelButton.h"
+#include "ui/gallery/GalleryClock.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
+#include "ui/onboarding/OnboardingComponents.h"
+#include "ui/onboarding/OnboardingProfileSteps.h"
 #include "ui/onboarding/OnboardingReviewModeCard.h"
 #include "ui/onboarding/OnboardingReviewStep.h"
 #include "ui/onboarding/OnboardingView.h"
@@ -24,6 +28,8 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <cstdio>
 
 using namespace Quorvel;
 
@@ -260,8 +266,66 @@ int main(int argc, char **argv)
         save(QStringLiteral("workspace-automatic-nothing-found"));
     };
 
+    // The wizard's movements caught half-way, at the window's first size: the backdrop's breathing
+    // (half-way in at 4 s, in at 8 s), a step change on its spring (response 0.44 s) and the rail's
+    // marks on theirs (0.24 s), a role chosen (0.34 s), and an answer card's hover (0.14 s) and press
+    // (0.2 s).
+    const auto movements = [&] {
+        using namespace std::chrono_literals;
+        {
+            // The breathing starts with the wizard: the held clock must be there first.
+            GalleryKit::GalleryClock held;
+            restart(false);
+            held.advance(0ms);
+            held.advance(4000ms);
+            save(QStringLiteral("breathing-halfway"));
+            held.advance(4000ms);
+            save(QStringLiteral("breathing-in"));
+        }
+        OnboardingView *shown = restart(false);
+        GalleryKit::wait(60);
+        saver.grabHalfway(&window, QStringLiteral("step1-moving"), 220ms, [&] { shown->primaryButton()->click(); });
+        clock.advance(OnboardingWizard::transitionLock);
+        saver.saveHalfway([&] { return shown->rail()->grab().toImage(); }, QStringLiteral("rail-moving"), 120ms,
+            [&] { shown->primaryButton()->click(); });
+        clock.advance(OnboardingWizard::transitionLock);
+        if (auto *profile = qobject_cast<ProfileStep *>(shown->currentStep())) {
+            OnboardingChoiceCard *role = profile->roleCard(ProfessionalRole::designer);
+            shown->contentArea()->ensureWidgetVisible(role, 0, 120);
+            GalleryKit::wait(60);
+            saver.grabHalfway(&window, QStringLiteral("step2-role-moving"), 170ms, [&] { role->click(); });
+        } else {
+            std::fprintf(stderr, "no profile step after two steps\n");
+            saver.addFailure();
+        }
+        shown = restart(false);
+        go(shown, 1);
+        if (auto *goals = qobject_cast<GoalsStep *>(shown->currentStep()); goals && goals->cards().size() > 2) {
+            OnboardingChoiceCard *card = goals->cards()[2].second;
+            saver.grabHalfway(&window, QStringLiteral("step1-hover-moving"), 70ms, [&] {
+                QEvent enter(QEvent::HoverEnter);
+                QCoreApplication::sendEvent(card, &enter);
+            });
+            saver.grabHalfway(
+                &window, QStringLiteral("step1-press-moving"), 100ms, [&] { GalleryKit::pressDown(card); });
+            GalleryKit::runToEnd([&] {
+                GalleryKit::letGoOutside(card);
+                QEvent leave(QEvent::HoverLeave);
+                QCoreApplication::sendEvent(card, &leave);
+            });
+        } else {
+            std::fprintf(stderr, "no goals step\n");
+            saver.addFailure();
+        }
+    };
+
     for (const GalleryKit::Look &look : GalleryKit::looks()) {
         look.applyTo(preferences);
+        if (!small) {
+            saver.setSuffix(look.suffix);
+            window.resize(GalleryKit::mainWindowSizes().front().size);
+            movements();
+        }
         if (small) {
             saver.setSuffix(QStringLiteral("1366x700-") + look.suffix);
             round(false);

@@ -1,7 +1,8 @@
 // quorvel_shell_gallery <output folder>: writes shell-<state>-<light|dark>-<density>.png for the
 // main window's states and pages, the palette, the notices, the settings window and the tray menu,
 // rendered offscreen over a throw-away home folder and a library with long Russian names; the windows
-// again at their smallest sizes as shell-<state>-min-<light|dark>-<density>.png.
+// again at their smallest sizes as shell-<state>-min-<light|dark>-<density>.png. At the first size
+// also the palette and a page change caught half-way (shell-<…>-moving-…).
 
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
@@ -70,6 +71,7 @@ PersistedState library()
 
 int render(const QString &output)
 {
+    using namespace std::chrono_literals;
     JSONStateRepository::create().save(library());
 
     GalleryKit::GalleryWindow gallery;
@@ -113,6 +115,17 @@ int render(const QString &output)
             window.shell()->commandPalette()->searchField()->setText(QStringLiteral("конкурент"));
             saver.grab(&window, QStringLiteral("palette-query"));
             store.setCommandPalettePresented(false);
+
+            if (!smallest) {
+                // Half-way: the palette on its ease-out (0.16 s), and the modes page coming in on
+                // its spring (response 0.24 s).
+                saver.grabHalfway(
+                    &window, QStringLiteral("palette-moving"), 80ms, [&] { store.setCommandPalettePresented(true); });
+                GalleryKit::runToEnd([&] { store.setCommandPalettePresented(false); });
+                saver.grabHalfway(&window, QStringLiteral("page-moving"), 120ms,
+                    [&] { window.shell()->select(AppDestination::modes); });
+                GalleryKit::runToEnd([&] { window.shell()->select(AppDestination::home); });
+            }
 
             store.undo(); // "Нечего отменять"
             BrowserTab tab = store.activeMode().tabs.front();

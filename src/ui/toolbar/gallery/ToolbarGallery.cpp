@@ -1,7 +1,8 @@
 // quorvel_toolbar_gallery <output folder>: writes toolbar-<state>-<light|dark>-comfortable.png for
 // the toolbar with 3, 4, 5 and 7 modes, searching, its overflow menu, switching and collapsed, each
 // at the scales 0.85, 1.0 and 1.15 (in the state's name), rendered offscreen over a throw-away home
-// folder and a library with long Russian names.
+// folder and a library with long Russian names; at the scale 1.0 also its movements caught half-way
+// (toolbar-<movement>-moving-…) and a pressed mode button.
 // quorvel_toolbar_gallery --desktop <file.png>: on a running X server, shows the real panel, pinned,
 // over the browser window in front and saves the screen around that window.
 
@@ -17,6 +18,7 @@
 #include "storage/JSONStateRepository.h"
 #include "storage/StateRepository.h"
 #include "ui/design/Theme.h"
+#include "ui/gallery/GalleryClock.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
 #include "ui/toolbar/FloatingToolbarController.h"
@@ -88,11 +90,7 @@ void settle(int milliseconds = 0)
         QCoreApplication::processEvents();
 }
 
-// A launcher that starts nothing: the gallery's switches must not open a browser.
-class NoLauncher final : public ProcessLauncher {
-public:
-    bool startDetached(const QString &, const QStringList &) override { return true; }
-};
+using GalleryKit::NoLauncher;
 
 QList<BrowserConnection> everyBrowser(BrowserKind selected)
 {
@@ -128,6 +126,62 @@ QImage onBackdrop(QWidget &content, const QuorvelPalette &palette)
     QPainter painter(&canvas);
     painter.drawImage(QPointF(20, 20), bar);
     return canvas;
+}
+
+// The bar's movements half-way: the search form coming on its spring (response 0.3 s), a mode
+// button's hover tile easing in (0.14 s), the progress ring growing in as a switch begins and the
+// palette button growing back as it ends (0.18 s each); and a pressed mode button, which only dims.
+void renderMovements(
+    GalleryKit::Saver &saver, FloatingToolbarRootView &root, const QuorvelPalette &palette, AppStore &store)
+{
+    using namespace std::chrono_literals;
+    FloatingToolbarView &toolbar = *root.toolbar();
+    const auto picture = [&] { return onBackdrop(root, palette); };
+    saver.saveHalfway(picture, QStringLiteral("searching-moving"), 150ms, [&] { toolbar.beginSearch(); });
+    GalleryKit::runToEnd([&] { toolbar.endSearch(); });
+
+    ToolbarModeButton *button = toolbar.modeButtons()[2];
+    saver.saveHalfway(picture, QStringLiteral("hover-moving"), 70ms, [&] {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(button, &enter);
+    });
+    GalleryKit::pressDown(button);
+    saver.save(picture(), QStringLiteral("pressed"));
+    GalleryKit::letGoOutside(button);
+    GalleryKit::runToEnd([&] {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+    });
+
+    // The switch runs on real timers while the held clock keeps each turn where it is pictured.
+    GalleryKit::TransitionsOn transitions;
+    GalleryKit::GalleryClock held;
+    bool began = false;
+    bool ended = false;
+    const auto halfway = [&](const QString &state) {
+        held.advance(0ms);
+        held.advance(90ms);
+        saver.save(picture(), state);
+        held.advance(1000ms);
+    };
+    const QMetaObject::Connection turns = QObject::connect(&store, &AppStore::switchingBrowserChanged, [&] {
+        if (store.isSwitchingBrowser() && !began) {
+            began = true;
+            halfway(QStringLiteral("progress-moving"));
+        } else if (!store.isSwitchingBrowser() && began && !ended) {
+            ended = true;
+            halfway(QStringLiteral("palette-moving"));
+        }
+    });
+    store.switchModeFromBrowserToolbar(store.state().modes[2].id);
+    if (!GalleryKit::waitUntil([&] { return ended; })) {
+        std::fprintf(stderr, "the switch did not end\n");
+        saver.addFailure();
+    }
+    QObject::disconnect(turns);
+    store.switchModeFromBrowserToolbar(store.state().modes[1].id);
+    GalleryKit::waitUntil([&] { return !store.isSwitchingBrowser(); });
+    held.advance(1000ms);
 }
 
 int renderStates(const QString &output)
@@ -172,18 +226,19 @@ int renderStates(const QString &output)
                     settle();
                     // While the browser switches: the modes are disabled and a progress ring shows.
                     bool captured = false;
-                    QMetaObject::Connection during
-                        = QObject::connect(store, &AppStore::switchingBrowserChanged, [&] {
-                              if (store->isSwitchingBrowser() && !captured) {
-                                  captured = true;
-                                  saver.save(onBackdrop(root, palette), QStringLiteral("switching") + scaleName);
-                              }
-                          });
+                    QMetaObject::Connection during = QObject::connect(store, &AppStore::switchingBrowserChanged, [&] {
+                        if (store->isSwitchingBrowser() && !captured) {
+                            captured = true;
+                            saver.save(onBackdrop(root, palette), QStringLiteral("switching") + scaleName);
+                        }
+                    });
                     store->switchModeFromBrowserToolbar(store->state().modes[2].id);
                     settle(50);
                     QObject::disconnect(during);
                     store->switchModeFromBrowserToolbar(store->state().modes[1].id);
                     settle(400);
+                    if (scale == 1.0)
+                        renderMovements(saver, root, palette, *store);
                 }
                 if (modes == 7) {
                     root.toolbar()->overflowButton()->click();

@@ -1,13 +1,16 @@
 // quorvel_home_gallery <output folder>: writes home-<state>-[min-]<light|dark>-<density>.png and
 // inbox-<state>-[min-]<light|dark>-<density>.png, the two screens inside the main window at its
 // first and its smallest size, rendered offscreen over a throw-away home folder and libraries with
-// long Russian names.
+// long Russian names; and home-switch-moving-<light|dark>-<density>.png, the home page caught half-way
+// through a change of the active mode.
 
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
+#include "ui/screens/home/HomeView.h"
+#include "ui/screens/home/ModeChip.h"
 #include "ui/screens/inbox/InboxView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
@@ -18,6 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 
@@ -135,6 +140,72 @@ struct Scene {
     std::function<QDialog *(MainWindow &)> prepare;
 };
 
+// Switches to the first other mode the home page offers, writing the page half-way through its
+// change, then back.
+void renderModeChange(GalleryKit::Saver &saver, MainWindow &window, AppStore &store)
+{
+    using namespace std::chrono_literals;
+    const QUuid left = store.activeMode().id;
+    auto *home = qobject_cast<HomeView *>(window.shell()->currentPage());
+    const QList<ModeChip *> tiles = home ? home->modeTiles() : QList<ModeChip *>();
+    const auto other
+        = std::find_if(tiles.begin(), tiles.end(), [&](ModeChip *tile) { return tile->mode().id != left; });
+    if (other == tiles.end()) {
+        std::fprintf(stderr, "no other mode to switch to on the home page\n");
+        saver.addFailure();
+        return;
+    }
+    ModeChip *tile = *other;
+    const QUuid target = tile->mode().id;
+    const auto active
+        = [&store](const QUuid &mode) { return [&store, mode] { return store.activeMode().id == mode; }; };
+    saver.grabHalfway(&window, QStringLiteral("home-switch-moving"), 210ms, [&] {
+        tile->click();
+        if (!GalleryKit::waitUntil(active(target))) {
+            std::fprintf(stderr, "the switch did not happen (is chromium installed?)\n");
+            saver.addFailure();
+        }
+    });
+    GalleryKit::runToEnd([&] {
+        store.switchModeFromBrowserToolbar(left);
+        GalleryKit::waitUntil(active(left));
+    });
+}
+
+// The page re-laid on its spring (response 0.42 s) as the active mode changes, caught half-way, in
+// every look at the window's first size; the mode before is made active again after each. The
+// switch opens its tabs through Chromium's launcher, which starts nothing here.
+void renderModeChanges(GalleryKit::Saver &saver)
+{
+    using namespace std::chrono_literals;
+    const QDateTime now(QDate(2025, 3, 12), QTime(9, 30), Qt::UTC);
+    PersistedState state = library(now, false);
+    state.selectedBrowser = BrowserKind::chromium;
+    QDir(XdgPaths::applicationDataDirectory()).removeRecursively();
+    QDir().mkpath(XdgPaths::applicationDataDirectory());
+    JSONStateRepository::create().save(state);
+    GalleryKit::NoLauncher launcher;
+    GalleryKit::GalleryWindow gallery(
+        [](BrowserKind) {
+            BrowserConnection chromium;
+            chromium.kind = BrowserKind::chromium;
+            chromium.isInstalled = true;
+            chromium.isSelected = true;
+            return QList<BrowserConnection> { chromium };
+        },
+        now, &launcher);
+    MainWindow &window = gallery.showOnboarded(GalleryKit::mainWindowSizes().front().size);
+    AppStore &store = gallery.store();
+    GalleryKit::waitUntil([&store] { return !store.isRefreshingConnections(); });
+    window.shell()->select(AppDestination::home);
+    for (const GalleryKit::Look &look : GalleryKit::looks()) {
+        look.applyTo(gallery.preferences());
+        saver.setSuffix(look.suffix);
+        GalleryKit::wait(120);
+        renderModeChange(saver, window, store);
+    }
+}
+
 int render(const QString &output)
 {
     const QList<Scene> scenes {
@@ -223,6 +294,7 @@ int render(const QString &output)
         if (dialog)
             dialog->reject();
     }
+    renderModeChanges(saver);
     return saver.exitCode();
 }
 

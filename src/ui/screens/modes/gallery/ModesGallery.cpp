@@ -1,7 +1,8 @@
 // quorvel_modes_gallery <output folder>: writes modes-<state>-[min-]<light|dark>-<density>.png for
 // the library (a deep tree with archived, long-named and empty modes), its delete confirmation and
 // the mode editor's cards and tab list, rendered offscreen inside the main window at its first and
-// its smallest size over a throw-away home folder.
+// its smallest size over a throw-away home folder; at the first size also a change of the chosen mode
+// and the editor's selection bar caught half-way (modes-<…>-moving-…).
 
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
@@ -92,6 +93,7 @@ PersistedState library()
 
 int render(const QString &output)
 {
+    using namespace std::chrono_literals;
     JSONStateRepository::create().save(library());
 
     GalleryKit::GalleryWindow gallery;
@@ -127,6 +129,12 @@ int render(const QString &output)
                 return 1;
             }
             save(window.grab(), QStringLiteral("library"));
+            const bool first = size.tag.isEmpty();
+            if (first) {
+                // Another mode's overview coming on its spring (response 0.38 s), half-way.
+                saver.grabHalfway(&window, QStringLiteral("library-select-moving"), 190ms,
+                    [&] { view->select(store.state().modes[5].id); });
+            }
 
             view->select(store.state().modes[6].id); // the empty mode
             GalleryKit::wait(50);
@@ -153,6 +161,16 @@ int render(const QString &output)
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                 GalleryKit::wait(50);
                 save(over(editor), QStringLiteral("editor-tabs"));
+                if (first) {
+                    // The selection's bar easing in (0.2 s) as the first tab is chosen, half-way.
+                    const QUuid chosen = store.state().modes[0].tabs[1].id;
+                    GalleryKit::runToEnd([&] {
+                        editor->model()->toggleSelection(chosen);
+                        editor->model()->toggleSelection(store.state().modes[0].tabs[4].id);
+                    });
+                    saver.saveHalfway([&] { return over(editor).toImage(); }, QStringLiteral("editor-select-moving"),
+                        100ms, [&] { editor->model()->toggleSelection(chosen); });
+                }
                 editor->reject();
             }
             GalleryKit::wait(50);
