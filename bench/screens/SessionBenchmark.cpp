@@ -10,10 +10,9 @@
 
 #include "storage/JSONStateRepository.h"
 #include "ui/design/Transition.h"
+#include "ui/gallery/GalleryClock.h"
 #include "ui/screens/session/SessionTable.h"
 #include "ui/screens/session/SessionView.h"
-
-#include <QAnimationDriver>
 
 #include <cstdio>
 #include <malloc.h>
@@ -28,31 +27,6 @@ double heapMegabytes()
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
-
-// The clock of the animations while it lives: it moves only when stepped, so each frame of a
-// movement can be timed on its own.
-class SteppedClock final : public QAnimationDriver {
-public:
-    SteppedClock() { install(); }
-    ~SteppedClock() override { uninstall(); }
-    qint64 elapsed() const override { return m_elapsed; }
-    void step(qint64 milliseconds)
-    {
-        QCoreApplication::sendPostedEvents();
-        m_elapsed += milliseconds;
-        advance();
-    }
-
-protected:
-    void start() override
-    {
-        m_elapsed = 0;
-        QAnimationDriver::start();
-    }
-
-private:
-    qint64 m_elapsed = 0;
-};
 
 struct Case {
     int tabs;
@@ -138,7 +112,8 @@ int main(int argc, char **argv)
         std::vector<double> frames;
         if (rounds > 0) {
             Transition::setEnabled(true);
-            SteppedClock clock;
+            // Held, so that each frame of a movement is timed on its own.
+            GalleryKit::GalleryClock clock;
             view = open();
             const auto measure = QObject::connect(
                 &store, &AppStore::stateChanged, &store, [&] { reorders.push_back(span.nsecsElapsed() / 1e6); });
@@ -148,11 +123,11 @@ int main(int argc, char **argv)
                     store.undo();
                 else
                     store.excludeActiveTab(inView);
-                clock.step(0);
+                clock.advance(std::chrono::milliseconds(0));
                 while (view->table()->isMoving()) {
                     QElapsedTimer frame;
                     frame.start();
-                    clock.step(16);
+                    clock.advance(std::chrono::milliseconds(16));
                     QCoreApplication::processEvents();
                     frames.push_back(frame.nsecsElapsed() / 1e6);
                 }

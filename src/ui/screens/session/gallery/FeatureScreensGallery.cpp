@@ -2,7 +2,8 @@
 // [min-]<light|dark>-<density>.png, each screen inside the main window with its sidebar, at the
 // window's first and smallest sizes, rendered offscreen over a throw-away home folder. A scripted
 // connector peer answers the bridge, so the connections screen shows an extension online and a
-// failed self-test.
+// failed self-test. The session screen is caught half-way through a tab leaving it, its row fading
+// and the rows below rising (session-rows-moving-…).
 
 #include "connectors/NativeFrame.h"
 #include "connectors/NativeMessagingBridge.h"
@@ -32,8 +33,8 @@ using namespace Quorvel;
 
 namespace {
 
-BrowserTab galleryTab(const QString &title, const QString &url, TabRole role, std::optional<qint64> megabytes,
-    const QDateTime &now)
+BrowserTab galleryTab(
+    const QString &title, const QString &url, TabRole role, std::optional<qint64> megabytes, const QDateTime &now)
 {
     BrowserTab tab;
     tab.id = QUuid::createUuid();
@@ -78,9 +79,10 @@ PersistedState library(const QDateTime &now)
         std::optional<qint64> megabytes;
     } tabs[] = {
         { "Сравнительная таблица тарифов конкурентов за третий квартал с комментариями отдела продаж",
-            "https://docs.google.com/spreadsheets/d/1a2b3c4d5e6f7g8h9i0j/edit#gid=0&range=A1:Z200", TabRole::core, 1840 },
-        { "Pull request #4821 · Переписать планировщик", "https://github.com/quorvel/app/pull/4821/files", TabRole::core,
-            620 },
+            "https://docs.google.com/spreadsheets/d/1a2b3c4d5e6f7g8h9i0j/edit#gid=0&range=A1:Z200", TabRole::core,
+            1840 },
+        { "Pull request #4821 · Переписать планировщик", "https://github.com/quorvel/app/pull/4821/files",
+            TabRole::core, 620 },
         { "Figma — Макеты кабинета", "https://www.figma.com/file/XYZ/cabinet", TabRole::session, 1210 },
         { "Почта — Входящие (34)", "https://mail.google.com/mail/u/0/#inbox", TabRole::global, 430 },
         { "Отчёт Gartner о рынке SaaS-инструментов для совместной работы", "https://www.gartner.com/en/documents/4021",
@@ -89,14 +91,17 @@ PersistedState library(const QDateTime &now)
         { "YouTube — Конференция: как мы перестали бояться микросервисов", "https://www.youtube.com/watch?v=abc123",
             TabRole::temporary, 2250 },
         { "Notion — Заметки встречи", "https://www.notion.so/team/meeting-notes-2024", TabRole::session, std::nullopt },
-        { "Stack Overflow — QLayout heightForWidth", "https://stackoverflow.com/questions/12345", TabRole::temporary, 150 },
+        { "Stack Overflow — QLayout heightForWidth", "https://stackoverflow.com/questions/12345", TabRole::temporary,
+            150 },
         { "Habr — Статья о производительности", "https://habr.com/ru/articles/800000/", TabRole::reference, 0 },
-        { "Jira — Спринт 42", "https://quorvel.atlassian.net/jira/software/projects/QV/boards/1", TabRole::session, 540 },
-        { "Wikipedia — Конкурентный анализ", "https://ru.wikipedia.org/wiki/Конкурентный_анализ", TabRole::reference, 95 },
+        { "Jira — Спринт 42", "https://quorvel.atlassian.net/jira/software/projects/QV/boards/1", TabRole::session,
+            540 },
+        { "Wikipedia — Конкурентный анализ", "https://ru.wikipedia.org/wiki/Конкурентный_анализ", TabRole::reference,
+            95 },
     };
     for (const auto &each : tabs) {
-        active.tabs.append(galleryTab(QString::fromUtf8(each.title), QString::fromUtf8(each.url), each.role,
-            each.megabytes, now));
+        active.tabs.append(
+            galleryTab(QString::fromUtf8(each.title), QString::fromUtf8(each.url), each.role, each.megabytes, now));
     }
     active.tabs[0].isPinned = true;
     active.tabs[3].isPinned = true;
@@ -125,7 +130,8 @@ public:
 private:
     void send(const QJsonObject &object)
     {
-        const std::string frame = NativeFrame::encode(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString());
+        const std::string frame
+            = NativeFrame::encode(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString());
         m_socket.write(frame.data(), qint64(frame.size()));
         m_socket.flush();
     }
@@ -151,6 +157,7 @@ private:
 
 int render(const QString &output)
 {
+    using namespace std::chrono_literals;
     const QDateTime now = ManualClock().now();
     JSONStateRepository::create().save(library(now));
     // Two browsers on this machine: Google Chrome with its host in place, and Firefox.
@@ -178,7 +185,10 @@ int render(const QString &output)
     const QString token = QJsonDocument::fromJson([&] {
         QFile file(store.bridge().configurationFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }()).object().value("token").toString();
+    }())
+                              .object()
+                              .value("token")
+                              .toString();
     GalleryPeer peer(store.bridge().port(), token, [](const QString &method) {
         if (method == QStringLiteral("connector.hello"))
             return QJsonObject { { "result",
@@ -227,6 +237,14 @@ int render(const QString &output)
                     GalleryKit::wait(50);
                 }
                 saver.save(window.grab().toImage(), QString::fromLatin1(screen.name));
+                if (screen.destination == AppDestination::session) {
+                    // The second tab excluded: about half the way on the rows' spring (response 0.28 s).
+                    const BrowserTab leaving = store.activeMode().tabs.value(1);
+                    saver.grabHalfway(
+                        &window, QStringLiteral("session-rows-moving"), 75ms, [&] { store.excludeActiveTab(leaving); });
+                    GalleryKit::runToEnd([&] { store.undo(); });
+                    store.dismissToast(store.toast());
+                }
             }
             // The focus screen's add-domain sheet, over the allowed card.
             window.shell()->select(AppDestination::focus);
