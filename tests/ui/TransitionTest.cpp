@@ -303,3 +303,23 @@ TEST(Transition, AKeyPressShowsTheRealWidgetsAtOnce)
 }
 
 } // namespace
+
+// A notice coming in while what lies beneath it moves (a row of a table on its way): over a live
+// backdrop the place shows as it is now, over a still one as it was when the notice started.
+TEST(Transition, ALiveBackdropShowsWhatMovesBeneathANotice)
+{
+    for (const Transition::Backdrop beneath : { Transition::Backdrop::live, Transition::Backdrop::still }) {
+        SCOPED_TRACE(beneath == Transition::Backdrop::live ? "live" : "still");
+        Canvas stage;
+        auto *notice = new Block(Qt::green, stage.canvas);
+        notice->setGeometry(0, 100, 100, 50);
+        notice->hide();
+        Transition::show(notice, { QPointF(0, 60), 1, Timing::easeOut(0.2) }, beneath);
+        stage.clock.advance(0ms);
+        stage.blue->move(200, 100);
+        stage.clock.advance(20ms);
+        ASSERT_TRUE(stage.covered());
+        // Above the notice's picture, which is still on its way up from below.
+        EXPECT_EQ(stage.at(50, 110), beneath == Transition::Backdrop::live ? QColor(Qt::white) : QColor(Qt::blue));
+    }
+}

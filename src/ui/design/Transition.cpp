@@ -40,6 +40,8 @@ QList<Layer> fadesOnly(const QList<Layer> &layers)
     return fades;
 }
 
+QPixmap backdropWithout(QWidget *parent, const QRect &area, const QList<QWidget *> &leftOut);
+
 class TransitionOverlay : public QWidget {
 public:
     TransitionOverlay(QWidget *parent, const QRect &area, const QPixmap &backdrop, QList<Layer> layers, bool reduced)
@@ -56,6 +58,8 @@ public:
         QVariantAnimation *animation = m_layers.front().movement.timing.animation(this);
         connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
             m_progress = value.toReal();
+            if (m_liveBackdrop)
+                redrawBackdrop();
             update();
         });
         connect(animation, &QVariantAnimation::finished, this, &TransitionOverlay::finish);
@@ -63,6 +67,11 @@ public:
         qApp->installEventFilter(this);
         animation->start();
     }
+
+    // Paints what lies beneath as it is on each frame, without target: what moves beneath a
+    // notice coming in (the rows of a table on their way) shows moving, not as it was when the
+    // notice started. Meant for one widget's small area, which is cheap to draw again.
+    void followBackdrop(QWidget *target) { m_liveBackdrop = target; }
 
     // Keeps the pictures directly above target, even when target is raised later on.
     void followStacking(QWidget *target)
@@ -122,6 +131,15 @@ protected:
     }
 
 private:
+    void redrawBackdrop()
+    {
+        // An opaque child hides what lies beneath it from a rendering of its parent: for the
+        // moment of the rendering this one is not opaque, and it does not paint.
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        m_backdrop = backdropWithout(parentWidget(), geometry(), { m_liveBackdrop.data(), this });
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+
     void restack()
     {
         m_restacking = true;
@@ -143,6 +161,7 @@ private:
     QPixmap m_backdrop;
     QList<Layer> m_layers;
     QPointer<QWidget> m_target;
+    QPointer<QWidget> m_liveBackdrop;
     qreal m_progress = 0;
     bool m_finished = false;
     bool m_restacking = false;
@@ -287,7 +306,7 @@ QWidget *Transition::play(
     return overlay;
 }
 
-void Transition::show(QWidget *target, const Movement &movement)
+void Transition::show(QWidget *target, const Movement &movement, Backdrop beneath)
 {
     finishFor(target);
     if (!playsFor(target)) {
@@ -298,11 +317,13 @@ void Transition::show(QWidget *target, const Movement &movement)
     const QRect area = travelArea(target, movement, Theme::reducesMotionFor(parent));
     const QPixmap backdrop = parent->grab(area);
     target->show();
-    play(parent, area, backdrop, { Layer { pictureOf(target), target->pos(), movement, Layer::Kind::entering } },
-        target);
+    QWidget *overlay = play(parent, area, backdrop,
+        { Layer { pictureOf(target), target->pos(), movement, Layer::Kind::entering } }, target);
+    if (overlay && beneath == Backdrop::live)
+        static_cast<TransitionOverlay *>(overlay)->followBackdrop(target);
 }
 
-void Transition::hide(QWidget *target, const Movement &movement)
+void Transition::hide(QWidget *target, const Movement &movement, Backdrop beneath)
 {
     finishFor(target);
     if (!playsFor(target) || !target->isVisible()) {
@@ -313,8 +334,10 @@ void Transition::hide(QWidget *target, const Movement &movement)
     const QRect area = travelArea(target, movement, Theme::reducesMotionFor(parent));
     const QPixmap picture = pictureOf(target);
     target->hide();
-    play(
+    QWidget *overlay = play(
         parent, area, parent->grab(area), { Layer { picture, target->pos(), movement, Layer::Kind::leaving } }, target);
+    if (overlay && beneath == Backdrop::live)
+        static_cast<TransitionOverlay *>(overlay)->followBackdrop(target);
 }
 
 void Transition::swap(QWidget *leaving, QWidget *entering, const Movement &movement)

@@ -37,10 +37,15 @@ bool isEnabled();
 // where grab() would fill those parts with the window's background colour.
 QPixmap pictureOf(QWidget *target);
 
+// What a transition paints beneath its pictures: what lay there as it started, or (for a small
+// widget over content that may move meanwhile, such as a notice over a table) what lies there on
+// each frame, drawn again.
+enum class Backdrop { still, live };
+
 // Shows target (a hidden child at its final geometry) and brings it in.
-void show(QWidget *target, const Movement &movement);
+void show(QWidget *target, const Movement &movement, Backdrop beneath = Backdrop::still);
 // Hides target (shown), letting its picture leave.
-void hide(QWidget *target, const Movement &movement);
+void hide(QWidget *target, const Movement &movement, Backdrop beneath = Backdrop::still);
 // Hides leaving and shows entering in its place (siblings, e.g. two widgets that take turns in one
 // slot of a layout): the one leaves and the other comes in along the same movement.
 void swap(QWidget *leaving, QWidget *entering, const Movement &movement);

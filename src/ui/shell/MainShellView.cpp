@@ -45,10 +45,12 @@ void present(QWidget *notice, bool shown, const Movement &movement)
         notice->setVisible(shown);
         return;
     }
+    // A notice often comes with a change that moves what lies beneath it (a row leaving a table):
+    // the page shows through as it moves.
     if (shown)
-        Transition::show(notice, movement);
+        Transition::show(notice, movement, Transition::Backdrop::live);
     else
-        Transition::hide(notice, movement);
+        Transition::hide(notice, movement, Transition::Backdrop::live);
 }
 
 } // namespace
