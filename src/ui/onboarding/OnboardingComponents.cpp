@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -130,6 +131,31 @@ bool OnboardingPressable::event(QEvent *event)
 
 // Choice card.
 
+namespace {
+
+// text broken into lines of width as a label wraps it, at most lines of them, the last ending in
+// "…" when the text goes on: a detail that does not fit is cut visibly, never mid-line.
+QString withinLines(const QString &text, const QFont &font, int width, int lines)
+{
+    QTextLayout layout(text, font);
+    QStringList shown;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (shown.size() == lines - 1) {
+            const QString rest = text.mid(line.textStart());
+            const bool last = line.textStart() + line.textLength() >= text.size();
+            shown.append(last ? rest.trimmed() : QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        shown.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return shown.join(u'\n');
+}
+
+} // namespace
+
 OnboardingChoiceCard::OnboardingChoiceCard(
     const QString &icon, const QString &title, const QString &detail, bool compact, QWidget *parent)
     : OnboardingPressable(parent)
@@ -139,6 +165,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(
           new TokenLabel(title, QuorvelType::sans(compact ? 13 : 14, QFont::Medium), TokenLabel::Colour::primary, this))
     , m_detail(new TokenLabel(detail, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, this))
     , m_note(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::tertiary, this))
+    , m_detailText(detail)
 {
     setText(title);
     setAccessibleName(title);
@@ -147,6 +174,8 @@ OnboardingChoiceCard::OnboardingChoiceCard(
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // The detail comes broken into its lines already (shownDetail).
+    m_detail->setWordWrap(false);
     m_note->hide();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -161,6 +190,7 @@ void OnboardingChoiceCard::setNote(const QString &note)
 
 void OnboardingChoiceCard::setDetail(const QString &detail)
 {
+    m_detailText = detail;
     m_detail->setText(detail);
     setAccessibleDescription(detail);
     updateGeometry();
@@ -170,8 +200,7 @@ void OnboardingChoiceCard::setDetail(const QString &detail)
 int OnboardingChoiceCard::heightForWidth(int width) const
 {
     const int text = textWidth(width);
-    const int lines = m_compact ? 2 : 3;
-    const int detailHeight = std::min(m_detail->heightForWidth(text), lines * m_detail->fontMetrics().lineSpacing());
+    const int detailHeight = shownDetail(text).second;
     int height = padding() * 2 + m_title->heightForWidth(text) + 4 + detailHeight;
     if (m_note->isVisibleTo(this))
         height += 4 + m_note->heightForWidth(text);
@@ -188,6 +217,14 @@ QSize OnboardingChoiceCard::minimumSizeHint() const
     return QSize(textLeft() + padding() + 80, m_compact ? 62 : 84);
 }
 
+std::pair<QString, int> OnboardingChoiceCard::shownDetail(int width) const
+{
+    if (m_detailText.isEmpty())
+        return { QString(), 0 };
+    const QString shown = withinLines(m_detailText, m_detail->font(), width, m_compact ? 2 : 3);
+    return { shown, int(shown.count(u'\n') + 1) * m_detail->fontMetrics().lineSpacing() };
+}
+
 void OnboardingChoiceCard::resizeEvent(QResizeEvent *event)
 {
     OnboardingPressable::resizeEvent(event);
@@ -197,12 +234,12 @@ void OnboardingChoiceCard::resizeEvent(QResizeEvent *event)
 void OnboardingChoiceCard::placeLabels()
 {
     const int text = textWidth(width());
-    const int lines = m_compact ? 2 : 3;
     int y = padding();
     const int titleHeight = m_title->heightForWidth(text);
     m_title->setGeometry(textLeft(), y, text, titleHeight);
     y += titleHeight + 4;
-    const int detailHeight = std::min(m_detail->heightForWidth(text), lines * m_detail->fontMetrics().lineSpacing());
+    const auto [detail, detailHeight] = shownDetail(text);
+    m_detail->setText(detail);
     m_detail->setGeometry(textLeft(), y, text, detailHeight);
     y += detailHeight + 4;
     m_note->setGeometry(textLeft(), y, text, m_note->heightForWidth(text));
@@ -223,7 +260,7 @@ void OnboardingChoiceCard::paintEvent(QPaintEvent *)
         painter.setOpacity(painter.opacity() * 0.55);
     paintRoundedPanel(
         painter, frame, 13, fill, selected ? tokens.borderStrong : tokens.borderPrimary, selected ? 2 : 1);
-    if (hasFocus()) {
+    if (showsFocusRing()) {
         painter.setPen(QPen(tokens.textPrimary, 1, Qt::DashLine));
         painter.drawPath(ContinuousShape::roundedRect(frame.adjusted(3, 3, -3, -3), 11));
     }
@@ -374,7 +411,7 @@ protected:
             fill.setAlphaF(0.72);
             paintRoundedPanel(painter, frame, 10, fill, Qt::transparent, 0);
         }
-        if (hasFocus()) {
+        if (showsFocusRing()) {
             painter.setPen(QPen(tokens.textPrimary, 1, Qt::DashLine));
             painter.drawPath(ContinuousShape::roundedRect(frame.adjusted(1, 1, -1, -1), 10));
         }

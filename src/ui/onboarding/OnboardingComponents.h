@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
 #include "ui/design/QuorvelPalette.h"
 
 #include <QAbstractButton>
@@ -45,10 +46,13 @@ protected:
     // Scales and dims the painter for the press feedback; returns the rectangle to draw in.
     QRectF beginPaint(QPainter &painter) const;
     bool isHovered() const;
+    // Focus that came from the keyboard: a click leaves no ring behind.
+    bool showsFocusRing() const { return m_focus->shows(); }
     bool event(QEvent *event) override;
 
 private:
     ButtonFeedback *m_feedback;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 // An answer card: symbol tile, title, detail (at most three lines, two when compact), the selection
@@ -71,11 +75,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The detail as the label shows it at this text width (at most three lines, two when compact)
+    // and the height it takes.
+    std::pair<QString, int> shownDetail(int width) const;
     QString m_icon;
     bool m_compact;
     TokenLabel *m_title;
     TokenLabel *m_detail;
     TokenLabel *m_note;
+    // The whole detail; the label shows as much of it as its lines hold.
+    QString m_detailText;
     // A card without an icon (a specialisation) has no tile.
     int tileEdge() const { return m_icon.isEmpty() ? 0 : m_compact ? 34 : 40; }
     int padding() const { return m_compact ? 12 : 15; }

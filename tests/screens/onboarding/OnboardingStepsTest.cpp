@@ -43,8 +43,9 @@ QStringList texts(QWidget *root)
 {
     QStringList found;
     for (const TokenLabel *label : root->findChildren<TokenLabel *>()) {
+        // A card's detail comes broken into its lines; what counts is that it shows whole.
         if (label->isVisibleTo(root))
-            found.append(label->text());
+            found.append(QString(label->text()).replace(u'\n', u' '));
     }
     return found;
 }
@@ -605,7 +606,7 @@ TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
 }
 
 // Inside a step, a click on a goal, a role or the toolbar switch changes the step on that answer's
-// spring: as it starts the step looks as before (but for the focus the click gave), when the spring is half-way it is
+// spring: as it starts the step looks as before, when the spring is half-way it is
 // between the two looks, once settled it shows the change. Under reduced motion the change shows at once.
 TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
 {
@@ -620,7 +621,11 @@ TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
             { 0.2, 1.0 } },
         { "the role", 2,
             [](OnboardingStep *step) {
-                return static_cast<QWidget *>(static_cast<ProfileStep *>(step)->roleCard(ProfessionalRole::designer));
+                // The wizard keeps its answers between the runs of a case: a role not chosen yet.
+                const auto *profile = static_cast<ProfileStep *>(step);
+                OnboardingChoiceCard *designer = profile->roleCard(ProfessionalRole::designer);
+                return static_cast<QWidget *>(
+                    designer->isChecked() ? profile->roleCard(ProfessionalRole::developer) : designer);
             },
             { 0.34, 0.88 } },
         { "the toolbar switch", 4, [](OnboardingStep *step) { return static_cast<BehaviorStep *>(step)->toolbarRow(); },
@@ -657,7 +662,7 @@ TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
             if (reduced) {
                 EXPECT_LT(pictureDistance(start, after), 0.01);
             } else {
-                // The clicked card has taken the focus: nearer the old look than the new one.
+                // Nearer the old look than the new one as it starts.
                 EXPECT_LT(pictureDistance(start, before), pictureDistance(start, after));
                 EXPECT_GT(pictureDistance(middle, start), 0.02);
                 EXPECT_GT(pictureDistance(middle, after), 0.02);
