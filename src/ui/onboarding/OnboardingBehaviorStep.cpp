@@ -57,7 +57,7 @@ protected:
         const QRectF frame = beginPaint(painter);
         const bool selected = isChecked();
         paintRoundedPanel(painter, frame, 11, selected ? tokens.backgroundTertiary : tokens.backgroundPrimary,
-            selected || hasFocus() ? tokens.borderStrong : tokens.borderPrimary);
+            selected || showsFocusRing() ? tokens.borderStrong : tokens.borderPrimary);
         const qreal middle = frame.height() / 2;
         SymbolImages::paint(painter, QRectF(12, middle - 9, 18, 18), m_icon, 13, QFont::Normal, tokens.textPrimary);
         painter.setFont(QuorvelType::sans(13, QFont::Medium));

@@ -61,7 +61,7 @@ protected:
         QPainter painter(this);
         const QRectF frame = beginPaint(painter);
         paintRoundedPanel(painter, frame, 10, isChecked() ? tokens.backgroundTertiary : tokens.backgroundSecondary,
-            hasFocus() ? tokens.borderStrong : Qt::transparent, hasFocus() ? 1 : 0);
+            showsFocusRing() ? tokens.borderStrong : Qt::transparent, showsFocusRing() ? 1 : 0);
         if (isChecked())
             SymbolImages::paint(painter, QRectF(frame.right() - 28, (frame.height() - 18) / 2, 18, 18),
                 QStringLiteral("checkmark.circle.fill"), 13, QFont::Normal, tokens.textPrimary);

@@ -66,7 +66,7 @@ protected:
         const QRectF frame = beginPaint(painter);
         const bool selected = isChecked();
         paintRoundedPanel(painter, frame, 10, selected ? tokens.backgroundTertiary : tokens.backgroundSecondary,
-            selected || hasFocus() ? tokens.borderStrong : tokens.borderPrimary);
+            selected || showsFocusRing() ? tokens.borderStrong : tokens.borderPrimary);
         if (selected)
             SymbolImages::paint(painter, QRectF(frame.right() - 20, (frame.height() - 12) / 2, 12, 12),
                 QStringLiteral("checkmark"), 9, QFont::Bold, tokens.textPrimary);

@@ -94,7 +94,7 @@ protected:
         SymbolImages::paint(painter, frame,
             isChecked() ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 17, QFont::Medium,
             isChecked() ? tokens.textPrimary : tokens.textTertiary);
-        if (hasFocus()) {
+        if (showsFocusRing()) {
             painter.setPen(QPen(tokens.textPrimary, 1, Qt::DashLine));
             painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
         }

@@ -56,7 +56,7 @@ void PickerSegment::paintEvent(QPaintEvent *)
         painter.fillPath(shape, tokens.backgroundPrimary);
         painter.strokePath(shape, QPen(tokens.borderPrimary, 1));
     }
-    if (hasFocus())
+    if (m_focus->shows())
         painter.strokePath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), trackRadius - inset),
             QPen(tokens.borderStrong, 1.5));
     painter.setPen(isChecked() ? tokens.textPrimary : tokens.textSecondary);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -20,6 +21,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+
+private:
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 // Equal segments side by side on a rounded track, one of them checked (or none, for a value that

@@ -58,7 +58,7 @@ void MenuTextButton::paintEvent(QPaintEvent *)
     const QRectF bounds = rect();
     if (underMouse() || isDown())
         painter.fillPath(ContinuousShape::roundedRect(bounds, 8), tokens.backgroundTertiary);
-    if (hasFocus()) {
+    if (m_focus->shows()) {
         painter.setPen(QPen(tokens.borderStrong, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 7.25));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
 #include <QToolButton>
 
 class QPainter;
@@ -30,6 +31,9 @@ protected:
     virtual void paintContent(QPainter &painter, const QuorvelPalette &tokens);
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
+
+private:
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace Quorvel

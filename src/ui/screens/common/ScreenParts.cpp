@@ -126,7 +126,7 @@ void PlainSymbolButton::paintEvent(QPaintEvent *)
     const bool lit = underMouse() || isDown();
     SymbolImages::paint(
         painter, QRectF(rect()), m_systemName, 12, QFont::Medium, lit ? tokens.textPrimary : tokens.textSecondary);
-    if (hasFocus())
+    if (m_focus->shows())
         paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 7, this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/screens/common/ElidedLabel.h"
 
@@ -70,6 +71,7 @@ protected:
 
 private:
     QString m_systemName;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 // Paints the keyboard-focus ring every custom control of the screens shares.

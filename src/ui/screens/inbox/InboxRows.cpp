@@ -45,7 +45,7 @@ void SelectionBox::paintEvent(QPaintEvent *)
     SymbolImages::paint(painter, rect(),
         isChecked() ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 15, QFont::Normal,
         tokens.textPrimary);
-    if (hasFocus())
+    if (m_focus->shows())
         paintFocusRing(painter, rect(), 6, tokens);
 }
 
@@ -84,7 +84,7 @@ void TriageButton::paintEvent(QPaintEvent *)
     const QRectF box = rect();
     painter.fillPath(ContinuousShape::roundedRect(box, 9), isDown() ? tokens.borderPrimary : tokens.backgroundTertiary);
     SymbolImages::paint(painter, box, QStringLiteral("ellipsis"), 13, QFont::Medium, tokens.textPrimary);
-    if (hasFocus())
+    if (m_focus->shows())
         paintFocusRing(painter, box, 9, tokens);
 }
 

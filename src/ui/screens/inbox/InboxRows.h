@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/KeyboardFocus.h"
 #include "ui/screens/common/DividedRow.h"
 #include "ui/screens/common/MenuTextButton.h"
 
@@ -27,6 +28,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
+
+private:
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 // The row's triage menu button: an ellipsis on a rounded tertiary square. Space and Return open
@@ -42,6 +46,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
+
+private:
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 // A tab waiting for review: its tick, the tab, "Сохранить" and the triage menu, whose entries

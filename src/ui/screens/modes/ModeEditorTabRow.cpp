@@ -178,7 +178,7 @@ void ModeEditorTabRow::paintEvent(QPaintEvent *)
     }
     if (!m_first)
         painter.fillRect(QRect(0, 0, width(), 1), tokens.borderPrimary);
-    if (hasFocus()) {
+    if (m_focus->shows()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(tokens.borderStrong, 1.5));
         painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));

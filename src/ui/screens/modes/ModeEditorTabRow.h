@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
+#include "ui/design/KeyboardFocus.h"
 
 #include <QWidget>
 
@@ -67,6 +68,7 @@ private:
     IconButton *m_chooseIcon;
     IconButton *m_remove;
     QHBoxLayout *m_layout;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace Quorvel

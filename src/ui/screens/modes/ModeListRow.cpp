@@ -132,7 +132,7 @@ void ModeListRow::paintEvent(QPaintEvent *)
     const QPainterPath shape = ContinuousShape::roundedRect(rect(), 9);
     if (m_shown.isSelected)
         painter.fillPath(shape, tokens.backgroundTertiary);
-    if (hasFocus()) {
+    if (m_focus->shows()) {
         painter.setPen(QPen(tokens.borderStrong, 1.5));
         painter.drawPath(ContinuousShape::roundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 9));
     }

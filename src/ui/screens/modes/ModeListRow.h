@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
+#include "ui/design/KeyboardFocus.h"
 
 #include <QAbstractButton>
 
@@ -66,6 +67,7 @@ private:
     QWidget *m_dot;
     QGraphicsOpacityEffect *m_fade;
     ButtonFeedback *m_press;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 } // namespace Quorvel

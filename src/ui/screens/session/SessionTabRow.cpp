@@ -62,7 +62,7 @@ void RowMenuButton::paintEvent(QPaintEvent *)
         painter.fillPath(ContinuousShape::roundedRect(box, 8), tokens.backgroundTertiary);
         SymbolImages::paint(painter, box, QStringLiteral("ellipsis"), 13, QFont::Medium, tokens.textPrimary);
     }
-    if (hasFocus())
+    if (m_focus->shows())
         paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 8, this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
+#include "ui/design/KeyboardFocus.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -36,6 +37,7 @@ protected:
 
 private:
     Face m_face;
+    KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 
 // One tab of the session table: icon, title and address, role menu, memory estimate, and the
