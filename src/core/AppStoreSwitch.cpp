@@ -96,7 +96,7 @@ QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
         co_await runConnectorSwitch(target, source);
     else
-        runSwitchWithoutExtension(target, source, connection->kind);
+        co_await runSwitchWithoutExtension(target, source, connection->kind);
 }
 
 QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
@@ -126,6 +126,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
 
     std::optional<QString> transactionID;
     QString failure;
+    std::optional<AddressOffer> offer;
     bool committed = false;
     // What was applied to the library, to be taken back when the save or the commit fails.
     bool applied = false;
@@ -182,9 +183,12 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         const QJsonObject verified = co_await m_bridge->request(verify, plan);
         if (!self)
             co_return;
-        if (verified.value(matchesKey) != QJsonValue(true))
-            throw BrowserAdapterError::verificationFailed(
-                SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey)).value_or(QString()));
+        if (verified.value(matchesKey) != QJsonValue(true)) {
+            const std::optional<QString> address = SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey));
+            if (address)
+                offer = offerToKeep(target, *address, SwitchPlan::shownInPlaceOf(plan, reply.value(targetSnapshotKey), *address));
+            throw BrowserAdapterError::verificationFailed(address.value_or(QString()));
+        }
         bothModesExist();
 
         // From here to the save nothing waits.
@@ -262,7 +266,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         if (!self)
             co_return;
     }
-    showError(failure);
+    reportSwitchFailure(failure, offer);
 }
 
 } // namespace Quorvel
