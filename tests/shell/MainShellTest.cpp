@@ -277,11 +277,27 @@ TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClose
     EXPECT_EQ(banner->geometry().right(), fixture.shell->rect().right() - 18);
     EXPECT_EQ(banner->geometry().top(), 18);
     EXPECT_LE(banner->width(), 420);
+    // Only a switch that a redirect failed offers to keep an address.
+    EXPECT_FALSE(banner->keepAddressButton()->isVisible());
 
     EXPECT_EQ(banner->closeButton()->accessibleName(), QStringLiteral("Закрыть сообщение об ошибке"));
     banner->closeButton()->click();
     EXPECT_TRUE(fixture.store->lastError().isEmpty());
     EXPECT_FALSE(banner->isVisible());
+}
+
+// An address of any length makes a label of bounded length that keeps the site and the page's end.
+TEST(MainShell, TheKeepAddressLabelIsBoundedAndKeepsBothEnds)
+{
+    EXPECT_EQ(ErrorBanner::keepAddressText(QStringLiteral("https://example.com/sub/")),
+        QStringLiteral("Оставить адрес https://example.com/sub/"));
+    const QString longAddress
+        = QStringLiteral("https://accounts.example.com/") + QString(5000, u'a') + QStringLiteral("/final.html");
+    const QString label = ErrorBanner::keepAddressText(longAddress);
+    EXPECT_LE(label.size(), 70);
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Оставить адрес https://accounts.example.com/")));
+    EXPECT_TRUE(label.endsWith(QStringLiteral("/final.html")));
+    EXPECT_TRUE(label.contains(QChar(0x2026)));
 }
 
 TEST(MainShell, AMessageGoesAwayTwoSecondsAfterItFirstCameAndAReplacementKeepsItsOwnTime)
