@@ -161,6 +161,36 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionASwitchWaitsForTheBrowsersWindow)
     EXPECT_EQ(readStateFile().activeModeID, seed.modes[1].id);
 }
 
+// A browser that comes up with its extension is up: the switch is done without waiting for a
+// window to be seen.
+TEST(AppStoreWindowSwitch, TheExtensionConnectingCompletesASwitchWithoutIt)
+{
+    installFakeBrowser("google-chrome-stable");
+    StoreHarness harness;
+    harness.processLauncher = nullptr;
+    harness.windows.listed = true;
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    const PersistedState seed = library(harness.clock.now());
+    writeSealedState(seed);
+    auto store = harness.bootstrapped();
+    store->switchModeFromBrowserToolbar(seed.modes[1].id);
+    EXPECT_TRUE(store->isSwitchingBrowser());
+
+    const QString token
+        = QJsonDocument::fromJson(readFile(store->bridge().configurationFile())).object().value("token").toString();
+    ScriptedHost host(store->bridge().port());
+    host.sendHello(token);
+    const auto handshake = host.nextRequest();
+    ASSERT_TRUE(handshake);
+    host.reply(handshake->value("id").toString(), extensionHello("chrome", chromeAgent));
+    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    EXPECT_EQ(store->state().activeModeID, seed.modes[1].id);
+    EXPECT_TRUE(store->lastError().isEmpty());
+    if (const auto pending = host.nextRequest())
+        host.reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
+    waitUntil([&] { return !store->isRecoveringBrowserTransactions(); });
+}
+
 // The store may go while a started browser is still awaited.
 TEST(AppStoreWindowSwitch, AStoreDestroyedWhileTheBrowserStartsEndsTheWait)
 {
