@@ -245,11 +245,22 @@ chrome.tabs.onUpdated.addListener((tabId, change) => {
     if (change.url !== undefined)
         policy.forgetConfirmation(tabId, change.url).catch(() => {});
 });
+chrome.tabs.onUpdated.addListener((tabId, change) => {
+    // A parked tab the user drags out of its group is in use again and belongs in snapshots.
+    if (change.groupId === chrome.tabGroups.TAB_GROUP_ID_NONE)
+        inTurn(() => tabs.forgetParked(tabId)).catch(() => {});
+});
+chrome.tabs.onActivated.addListener(({ tabId }) => {
+    // The connector never activates a parked tab; the user did, so it is in use again.
+    inTurn(() => tabs.forgetParked(tabId)).catch(() => {});
+});
 chrome.tabs.onRemoved.addListener((tabId) => {
     policy.forgetConfirmation(tabId).catch(() => {});
 });
 chrome.runtime.onMessage.addListener((message, sender, respond) => {
-    if (message && message.type === 'confirmOnce' && sender.tab) {
+    const fromConfirmPage = sender.id === chrome.runtime.id && typeof sender.url === 'string'
+        && sender.url.startsWith(chrome.runtime.getURL('pages/confirm.html'));
+    if (message && message.type === 'confirmOnce' && sender.tab && fromConfirmPage) {
         policy.confirmOnce(sender.tab.id, message.url).then(respond, () => respond(false));
         return true;
     }
