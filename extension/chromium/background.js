@@ -267,6 +267,12 @@ chrome.runtime.onMessage.addListener((message, sender, respond) => {
     return false;
 });
 
-chrome.alarms.create(reconnectAlarm, { periodInMinutes: 0.5 });
-chrome.alarms.create(usageAlarm, { periodInMinutes: 1 });
+// Created only when missing: creating an alarm again restarts its period, and a worker that the
+// browser keeps stopping would then never see the minute of time counting come round.
+for (const [name, periodInMinutes] of [[reconnectAlarm, 0.5], [usageAlarm, 1]]) {
+    chrome.alarms.get(name).then((alarm) => {
+        if (!alarm)
+            chrome.alarms.create(name, { periodInMinutes });
+    });
+}
 wake();
