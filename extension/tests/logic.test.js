@@ -84,11 +84,6 @@ describe('verify', () => {
     for (const [name, plan, window, expected] of cases)
         test(name, () => assert.equal(planMatches(plan, window), expected));
 
-    test('a page the connector saw redirect counts under its final address', () => {
-        const redirects = { 'https://a.test/sub': 'https://a.test/sub/' };
-        assert.equal(planMatches([row('https://a.test/sub')], [tab('https://a.test/sub/')], redirects), true);
-        assert.equal(planMatches([row('https://a.test/other')], [tab('https://a.test/sub/')], redirects), false);
-    });
 });
 
 describe('rollback of a window the user changed meanwhile', () => {

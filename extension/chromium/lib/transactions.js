@@ -192,9 +192,10 @@ async function carryOut({ entry, decision, plan, windowId, visible, started, sam
     };
 }
 
-// A page opened for a plan may end elsewhere (a redirect). The window then shows what the plan
-// asked for, only under the final address; verify must not count that as a mismatch, or every
-// switch to a mode with such a page would be rolled back.
+// A page opened for a plan may end elsewhere (a redirect). The pair is kept so that the page's role
+// follows it and a later plan can reuse the tab. Verify still compares with the plan to the letter:
+// a window that shows another address than the mode holds does not hold the mode, so Quorvel rolls
+// the switch back and offers to keep the address the page ended at.
 const redirectsKept = 500;
 
 async function rememberRedirects(rows) {
@@ -231,8 +232,7 @@ export async function verify(params) {
         windowId = await tabs.focusedNormalWindow();
     if (windowId === null)
         return { matches: false };
-    const redirects = await store.read('redirects', {});
-    return { matches: planMatches(plan.tabs, (await tabs.visibleTabs(windowId)).map(journaledRow), redirects) };
+    return { matches: planMatches(plan.tabs, (await tabs.visibleTabs(windowId)).map(journaledRow)) };
 }
 
 export async function commit(params) {
