@@ -176,13 +176,19 @@ std::optional<ShownWindow> BrowserScenario::onlyWindow()
     return windows->front();
 }
 
-bool BrowserScenario::waitForWindow(const QStringList &addresses, int timeoutMs)
+bool BrowserScenario::waitForWindow(const QStringList &addresses, NewTabPage newTabPage, int timeoutMs)
 {
     QList<ShownWindow> last;
+    const auto shownAddresses = [&](const ShownWindow &window) {
+        QStringList list = window.urls();
+        if (newTabPage == NewTabPage::ignored)
+            list.removeIf([](const QString &url) { return url.startsWith(QStringLiteral("chrome://")); });
+        return list;
+    };
     const bool shown = QTest::qWaitFor(
         [&] {
             last = browser.windows().value_or(QList<ShownWindow>());
-            return last.size() == 1 && last.front().urls() == addresses;
+            return last.size() == 1 && shownAddresses(last.front()) == addresses;
         },
         timeoutMs);
     if (!shown) {
@@ -203,11 +209,38 @@ bool BrowserScenario::startBrowser(const QStringList &urls)
     return false;
 }
 
+bool BrowserScenario::waitForSettledBrowser(int timeoutMs)
+{
+    const bool settled = QTest::qWaitFor([&] { return browser.openTransactions() == 0; }, timeoutMs);
+    if (!settled)
+        ADD_FAILURE() << "the browser still holds a switch open";
+    return settled;
+}
+
+std::optional<PersistedState> BrowserScenario::switchAndWait(const WorkMode &target)
+{
+    askToSwitch(target.id);
+    std::optional<PersistedState> switched
+        = waitForLibrary([&](const PersistedState &state) { return switchedTo(state, target.id); });
+    if (!switched) {
+        ADD_FAILURE() << "the switch to " << qPrintable(target.name) << " was not recorded";
+        return std::nullopt;
+    }
+    if (!waitForWindow(urls(modeIn(*switched, target.id)->tabs)) || !waitForSettledBrowser())
+        return std::nullopt;
+    return switched;
+}
+
 bool BrowserScenario::startBrowserAndQuorvel(const QStringList &urls)
 {
+    // Quorvel first: the extension finds it listening at its first attempt.
+    if (!quorvel->start()) {
+        ADD_FAILURE() << "Quorvel did not start";
+        return false;
+    }
     if (!startBrowser(urls))
         return false;
-    if (!quorvel->start() || !quorvel->waitForExtension()) {
+    if (!quorvel->waitForExtension()) {
         ADD_FAILURE() << "the extension did not connect to Quorvel";
         return false;
     }

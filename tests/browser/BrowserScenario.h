@@ -49,12 +49,19 @@ protected:
 
     // The browser's one normal window; nothing (and a test failure) when it shows several or none.
     std::optional<ShownWindow> onlyWindow();
-    // Waits until the browser shows exactly one normal window with these addresses in this order.
-    bool waitForWindow(const QStringList &addresses, int timeoutMs = 30000);
+    // Waits until the browser shows exactly one normal window with these addresses in this order;
+    // the browser's own new-tab page (any chrome:// page) counts only when asked for.
+    enum class NewTabPage { counts, ignored };
+    bool waitForWindow(const QStringList &addresses, NewTabPage newTabPage = NewTabPage::counts, int timeoutMs = 30000);
+    // Waits until the extension holds no switch open: the last one was committed or rolled back.
+    bool waitForSettledBrowser(int timeoutMs = 30000);
+    // Asks for the switch and waits until the library records it, the browser shows the mode and
+    // the transaction is committed. The library as it is then.
+    std::optional<Quorvel::PersistedState> switchAndWait(const Quorvel::WorkMode &target);
 
     // The browser showing urls (or started with other switches) on the test's desktop.
     bool startBrowser(const QStringList &urls);
-    // The browser showing urls, then Quorvel, until the extension has connected to it.
+    // Quorvel, then the browser showing urls, until the extension has connected.
     bool startBrowserAndQuorvel(const QStringList &urls);
     static X11Session &desktop() { return *s_desktop; }
     // A switch asked for as a user asks from outside: a second start with the intent.

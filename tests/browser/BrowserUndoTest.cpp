@@ -15,11 +15,8 @@ TEST_F(BrowserScenario, DISABLED_UndoRightAfterASwitchTakesTheBrowserBack)
         = mode(QStringLiteral("Чтение"), { tab(QStringLiteral("news")), tab(QStringLiteral("board")) });
     writeLibrary({ work, reading }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
-    askToSwitch(reading.id);
-    const std::optional<PersistedState> switched = waitForLibrary(
-        [&](const PersistedState &state) { return state.activeModeID == reading.id && !state.history.isEmpty(); });
+    const std::optional<PersistedState> switched = switchAndWait(reading);
     ASSERT_TRUE(switched);
-    ASSERT_TRUE(waitForWindow(urls(reading.tabs)));
     const HistoryEvent theSwitch = switched->history.front();
     ASSERT_TRUE(theSwitch.snapshotID);
 

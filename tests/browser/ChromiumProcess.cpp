@@ -132,9 +132,17 @@ QStringList ChromiumProcess::switches()
 bool ChromiumProcess::writeWrapper(const QString &path, std::optional<int> exitStatus)
 {
     const QString program = installedProgram();
+    // Asked once: the distribution's launcher script takes longer to answer than discovery waits
+    // on a busy machine.
+    static const QString version = [&] {
+        QProcess query;
+        query.start(program, { QStringLiteral("--version") });
+        query.waitForFinished(30000);
+        return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    }();
     QString script = QStringLiteral("#!/bin/sh\n"
-                                    "if [ \"$1\" = \"--version\" ]; then exec %1 --version; fi\n")
-                         .arg(shellQuoted(program));
+                                    "if [ \"$1\" = \"--version\" ]; then echo %1; exit 0; fi\n")
+                         .arg(shellQuoted(version));
     if (exitStatus) {
         // It leaves a mark of each start beside itself, for the test to wait on.
         script += QStringLiteral("echo started >> %1\necho 'chromium: the profile cannot be opened' >&2\nexit %2\n")
@@ -319,6 +327,15 @@ std::optional<QList<ShownWindow>> ChromiumProcess::windows()
         list.append(window);
     }
     return list;
+}
+
+std::optional<int> ChromiumProcess::openTransactions()
+{
+    const std::optional<QJsonValue> count = evaluate(
+        QStringLiteral("chrome.storage.local.get('journal').then(s => Object.keys(s.journal || {}).length)"));
+    if (!count || !count->isDouble())
+        return std::nullopt;
+    return count->toInt();
 }
 
 std::optional<int> ChromiumProcess::openTab(int windowId, const QString &url)

@@ -73,6 +73,8 @@ public:
 
     // The normal windows, or nothing when the browser does not answer.
     std::optional<QList<ShownWindow>> windows();
+    // How many switches the extension holds open (journaled, neither committed nor rolled back).
+    std::optional<int> openTransactions();
     // Opens a tab in the window as the user would (at the end, active); its id.
     std::optional<int> openTab(int windowId, const QString &url);
     bool navigate(int tabId, const QString &url);
