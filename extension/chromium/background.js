@@ -26,11 +26,13 @@ function inTurn(work) {
 
 // Each reply must reach Quorvel before its own time-out (30 s for a switch and its rollback, 10 s
 // for the rest); work that would overrun answers with an error and is settled by the journal.
-function withinDeadline(work, ms) {
+function withinDeadline(work, ms, onLate) {
     let timer;
     const late = new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new ConnectorError('TIMEOUT',
-            'Браузер не успел выполнить операцию вовремя.', true)), ms);
+        timer = setTimeout(() => {
+            onLate();
+            reject(new ConnectorError('TIMEOUT', 'Браузер не успел выполнить операцию вовремя.', true));
+        }, ms);
     });
     return Promise.race([work, late]).finally(() => clearTimeout(timer));
 }
@@ -146,8 +148,19 @@ async function answer(request) {
         throw new ConnectorError('UNKNOWN_METHOD', `Коннектор не поддерживает метод «${String(request.method)}».`);
     }
     const params = request.params && typeof request.params === 'object' ? request.params : {};
-    const work = method.serial ? inTurn(() => method.run(params)) : method.run(params);
-    return withinDeadline(work, method.long ? 28000 : 9000);
+    let late = false;
+    const run = async () => {
+        const result = await method.run(params);
+        // A switch that ends after Quorvel stopped waiting is one it will never commit or roll
+        // back (it has no transaction id): the window goes back as it was.
+        if (late && result && typeof result.transactionID === 'string')
+            await transactions.rollback({ transactionID: result.transactionID });
+        return result;
+    };
+    const work = method.serial ? inTurn(run) : run();
+    return withinDeadline(work, method.long ? 28000 : 9000, () => {
+        late = true;
+    });
 }
 
 function onPortMessage(message, from) {

@@ -106,10 +106,20 @@ export async function applyPlan(params) {
         openedUrls: decision.rows.filter((row) => row.reuse === null).map((row) => row.url),
         unparked: decision.rows.filter((row) => row.parked).map((row) => row.reuse),
         parkedBySwitch: decision.park,
-        parkedMode: sourceModeID,
     };
     await saveEntry(entry);
+    try {
+        return await carryOut({ entry, decision, plan, windowId, visible, started, sameMode });
+    } catch (error) {
+        // Quorvel gets no transaction id with an error, so it cannot roll back: undo it here.
+        await rollback({ transactionID: entry.id }).catch((failure) => console.warn('Rollback after a failed switch:', failure));
+        throw error;
+    }
+}
 
+async function carryOut({ entry, decision, plan, windowId, visible, started, sameMode }) {
+    const { modeID: targetModeID } = plan;
+    const sourceModeID = entry.sourceModeID;
     const unparkedPins = await tabs.unpark(entry.unparked, windowId);
     const loading = [];
     let activeId = null;
