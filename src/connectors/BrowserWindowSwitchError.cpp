@@ -48,9 +48,8 @@ BrowserWindowSwitchError BrowserWindowSwitchError::noRestorableTabs()
 BrowserWindowSwitchError BrowserWindowSwitchError::browserExited(
     std::optional<int> exitStatus, const QString &lastErrorLine)
 {
-    QString text = exitStatus
-        ? QStringLiteral("Браузер закрылся, не открыв окно (код выхода %1)").arg(*exitStatus)
-        : QStringLiteral("Браузер аварийно завершился, не открыв окно");
+    QString text = exitStatus ? QStringLiteral("Браузер закрылся, не открыв окно (код выхода %1)").arg(*exitStatus)
+                              : QStringLiteral("Браузер аварийно завершился, не открыв окно");
     if (!lastErrorLine.isEmpty())
         text += QStringLiteral(": ") + lastErrorLine;
     if (!text.endsWith(u'.'))

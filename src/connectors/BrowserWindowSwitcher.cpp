@@ -224,8 +224,8 @@ std::unique_ptr<BrowserWindowOpening> BrowserWindowSwitcher::activateFirefox(con
         throw BrowserWindowSwitchError::noRestorableTabs();
     // A missing program is named as such: "nothing to open" would send the user looking at the
     // mode's tabs for a fault that lies elsewhere.
-    return launch(
-        BrowserKind::firefox, installedProgram(BrowserKind::firefox), QStringList { QStringLiteral("-new-window") } + urls);
+    return launch(BrowserKind::firefox, installedProgram(BrowserKind::firefox),
+        QStringList { QStringLiteral("-new-window") } + urls);
 }
 
 QString BrowserWindowSwitcher::installedProgram(BrowserKind browser)

@@ -186,7 +186,8 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         if (verified.value(matchesKey) != QJsonValue(true)) {
             const std::optional<QString> address = SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey));
             if (address)
-                offer = offerToKeep(target, *address, SwitchPlan::shownInPlaceOf(plan, reply.value(targetSnapshotKey), *address));
+                offer = offerToKeep(
+                    target, *address, SwitchPlan::shownInPlaceOf(plan, reply.value(targetSnapshotKey), *address));
             throw BrowserAdapterError::verificationFailed(address.value_or(QString()));
         }
         bothModesExist();

@@ -124,8 +124,7 @@ std::unique_ptr<FollowedProcess> FollowedProcess::alreadyEnded(End end)
 std::unique_ptr<FollowedProcess> ProcessLauncher::startFollowed(const QString &program, const QStringList &arguments)
 {
     const bool started = startDetached(program, arguments);
-    return FollowedProcess::alreadyEnded(
-        { started ? std::optional<int>(0) : std::nullopt, QString(), started });
+    return FollowedProcess::alreadyEnded({ started ? std::optional<int>(0) : std::nullopt, QString(), started });
 }
 
 ProcessLauncher &ProcessLauncher::system()

@@ -143,10 +143,12 @@ TEST(BrowserWindowOpening, OnX11ANewWindowOfTheBrowserDecides)
     // The window a running browser opens is that browser's: it writes nothing to our pipe.
     const Row rows[] = {
         { "opens a window and stays", "exec xmessage -name chromium 'new window'\n", QStringLiteral("opened") },
-        { "hands over and the window follows", "xmessage -name chromium 'handed over' 2>/dev/null &\necho $! > \"$CHILD\"\nexit 0\n",
+        { "hands over and the window follows",
+            "xmessage -name chromium 'handed over' 2>/dev/null &\necho $! > \"$CHILD\"\nexit 0\n",
             QStringLiteral("opened") },
         { "exits 0 without a window", "exit 0\n", QStringLiteral("Браузер не открыл окно за 20 секунд.") },
-        { "opens a window of another program", "xmessage -name firefox 'not ours' 2>/dev/null &\necho $! > \"$CHILD\"\nexit 0\n",
+        { "opens a window of another program",
+            "xmessage -name firefox 'not ours' 2>/dev/null &\necho $! > \"$CHILD\"\nexit 0\n",
             QStringLiteral("Браузер не открыл окно за 20 секунд.") },
     };
     for (const Row &row : rows) {
@@ -173,7 +175,8 @@ TEST(BrowserWindowOpening, OnX11ANewWindowOfTheBrowserDecides)
     const QString failure = outcomeOf(*opening);
     EXPECT_EQ(failure, QStringLiteral("Браузер закрылся, не открыв окно (код выхода 1): GPU process isn't usable."));
     QProcess late;
-    late.start(QStringLiteral("xmessage"), { QStringLiteral("-name"), QStringLiteral("chromium"), QStringLiteral("late") });
+    late.start(
+        QStringLiteral("xmessage"), { QStringLiteral("-name"), QStringLiteral("chromium"), QStringLiteral("late") });
     ASSERT_TRUE(waitFor([&] {
         for (const ClientWindow &window : windows.stackedWindows()) {
             if (window.windowClass.instance == QStringLiteral("chromium"))

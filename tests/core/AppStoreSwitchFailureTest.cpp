@@ -47,8 +47,7 @@ TEST(SwitchPlanShownAddress, FindsWhatTheWindowShowsInPlaceOfAPlannedPage)
             QStringLiteral("https://login.example/?next=sub") },
         { "global tabs set aside", { sub }, { mail }, { mail, "https://c.example/" },
             QStringLiteral("https://c.example/") },
-        { "an error page is no address to keep", { a, sub }, {}, { a, "chrome-error://chromewebdata/" },
-            std::nullopt },
+        { "an error page is no address to keep", { a, sub }, {}, { a, "chrome-error://chromewebdata/" }, std::nullopt },
         { "the page is there", { a, sub }, {}, { sub, a }, std::nullopt },
         { "nothing left in its place", { a, sub }, {}, { a }, std::nullopt },
     };

@@ -143,7 +143,8 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionASwitchWaitsForTheBrowsersWindow)
     endWith("0");
     store->switchModeFromBrowserToolbar(seed.modes[1].id);
     EXPECT_TRUE(store->isSwitchingBrowser());
-    ASSERT_TRUE(waitUntil([&] { return readFile(QuorvelTest::homeDirectory() + "/google-chrome-stable.log").count('\n') >= 2; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return readFile(QuorvelTest::homeDirectory() + "/google-chrome-stable.log").count('\n') >= 2; }));
     settle();
     EXPECT_TRUE(store->isSwitchingBrowser());
     EXPECT_EQ(store->state().activeModeID, seed.modes[0].id);
@@ -154,7 +155,8 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionASwitchWaitsForTheBrowsersWindow)
 
     // Nothing appears within the wait: the switch fails and the active mode stays.
     store->switchModeFromBrowserToolbar(seed.modes[0].id);
-    ASSERT_TRUE(waitUntil([&] { return readFile(QuorvelTest::homeDirectory() + "/google-chrome-stable.log").count('\n') >= 3; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return readFile(QuorvelTest::homeDirectory() + "/google-chrome-stable.log").count('\n') >= 3; }));
     harness.clock.advance(BrowserWindowOpening::windowWait);
     ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
     EXPECT_EQ(store->lastError(), QStringLiteral("Браузер не открыл окно за 20 секунд."));

@@ -305,8 +305,8 @@ TEST(MainShell, TheBannerOfARedirectFailureKeepsTheAddressInOneStep)
     store.switchModeFromBrowserToolbar(target.id);
     serve(*connected.host, connected.harness.clock,
         { { applyPlan,
-              Answer::ok({ { "transactionID", "T1" },
-                  { "targetSnapshot", QJsonArray { snapshotRow(shown, "21", true) } } }) },
+              Answer::ok(
+                  { { "transactionID", "T1" }, { "targetSnapshot", QJsonArray { snapshotRow(shown, "21", true) } } }) },
             { verify, Answer::ok({ { "matches", false } }) } },
         [&] { return !store.isSwitchingBrowser(); });
     ErrorBanner *banner = shell.errorBanner();

@@ -35,9 +35,9 @@ void installFailingBrowser()
 void settleBus()
 {
     for (int i = 0; i < 3; ++i) {
-        const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(
-            QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                "org.freedesktop.Notifications", "GetCapabilities"));
+        const QDBusPendingCall pending
+            = QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall("org.freedesktop.Notifications",
+                "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "GetCapabilities"));
         ASSERT_TRUE(waitUntil([&] { return pending.isFinished(); }));
     }
 }
@@ -62,7 +62,8 @@ TEST(AppStoreSwitchFailureNotification, AFailureOutOfSightIsNotified)
     auto store = harness.bootstrapped();
     ASSERT_TRUE(harness.hotKeys.action);
 
-    const QString failure = QStringLiteral("Браузер закрылся, не открыв окно (код выхода 1): Missing X server or $DISPLAY.");
+    const QString failure
+        = QStringLiteral("Браузер закрылся, не открыв окно (код выхода 1): Missing X server or $DISPLAY.");
     harness.hotKeys.action(library.modes[1].id);
     ASSERT_TRUE(waitUntil([&] { return !server.received().isEmpty(); }));
     EXPECT_EQ(store->lastError(), failure);
