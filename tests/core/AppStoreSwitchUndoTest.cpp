@@ -240,3 +240,21 @@ TEST(AppStoreSwitchUndo, WithoutTheExtensionTheWindowSwitcherTakesTheBrowserBack
     EXPECT_EQ(store->toast(), QStringLiteral("Нечего отменять"));
     EXPECT_EQ(harness.launcher.launches.size(), 2);
 }
+
+// The application may quit while the browser takes it back: the request fails as the store goes,
+// and nothing of the store is touched after that.
+TEST(AppStoreSwitchUndo, TheStoreMayGoWhileTheBrowserTakesItBack)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    const WorkMode a = connected.store->state().modes[0];
+    const WorkMode b = connected.store->state().modes[1];
+    connected.store->switchModeFromBrowserToolbar(b.id);
+    serveSwitch(connected, switchAnswers(a, b, "T1"));
+    connected.store->undo();
+    const std::optional<QJsonObject> plan = connected.host->nextRequest();
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->value("method").toString(), applyPlan);
+    connected.store.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
