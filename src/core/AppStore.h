@@ -330,12 +330,28 @@ private:
         QList<QUuid> movedToInbox;
     };
 
-    // The switch.
+    // One step back. A switch's step also names the mode it left: undoing it switches the browser
+    // back to that mode rather than putting back a library the browser no longer shows.
+    struct UndoPoint {
+        PersistedState library;
+        std::optional<QUuid> switchedFrom;
+        quint64 serial = 0; // the step's identity while other steps come and go around it
+    };
+    quint64 pushUndoPoint(std::optional<QUuid> switchedFrom);
+    void dropUndoPoint(quint64 serial);
+
+    // The switch. undoing: the serial of the switch's step being taken back; that switch takes
+    // no step of its own and uses up the one it takes back only once the browser shows the mode.
     const WorkMode *findMode(const QUuid &id) const;
     WorkMode *findMode(const QUuid &id);
     bool selectedBrowserIsFrontmost() const;
-    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source);
-    void runSwitchWithoutExtension(const WorkMode &target, const WorkMode &source, BrowserKind browser);
+    QCoro::Task<> switchMode(QUuid modeID, std::optional<quint64> undoing);
+    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
+    void runSwitchWithoutExtension(
+        const WorkMode &target, const WorkMode &source, BrowserKind browser, std::optional<quint64> undoing);
+    // The message of a switch that did not happen; one that undo started says the undo failed.
+    void reportSwitchFailure(const QString &reason, bool undoing);
+    void finishSwitchBack(quint64 serial);
     PerformedSwitch performModeSwitch(const WorkMode &target);
     void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
     void recordBrowserCapture();
@@ -462,7 +478,8 @@ private:
     bool m_inboxRemindersEnabled = false;
     bool m_iCloudSyncEnabled = false;
 
-    QList<PersistedState> m_undoStack;
+    QList<UndoPoint> m_undoStack;
+    quint64 m_undoPointsTaken = 0;
     bool m_bootstrapStarted = false;
     // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;
