@@ -91,6 +91,7 @@ QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
         co_return;
     const WorkMode target = *found;
     const WorkMode source = activeMode();
+    clearLastError(ErrorKind::modeSwitch);
     setSwitchingBrowser(true);
     emit modeSwitchRequested(modeID);
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
@@ -228,7 +229,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
             policyFailure = describe(std::current_exception());
         }
         if (self && !policyFailure.isEmpty())
-            showError(policyFailure);
+            showError(policyFailure, ErrorKind::modeSwitch);
         co_return;
     }
 
@@ -262,7 +263,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         if (!self)
             co_return;
     }
-    showError(failure);
+    showError(failure, ErrorKind::modeSwitch);
 }
 
 } // namespace Quorvel

@@ -54,7 +54,7 @@ void AppStore::runSwitchWithoutExtension(const WorkMode &target, const WorkMode 
                 capture ? BrowserWindowSwitcher::SourceWindow::captured
                         : BrowserWindowSwitcher::SourceWindow::notCaptured);
     } catch (...) {
-        showError(describe(std::current_exception()));
+        showError(describe(std::current_exception()), ErrorKind::modeSwitch);
         setSwitchingBrowser(false);
         return;
     }
@@ -70,6 +70,7 @@ void AppStore::runSwitchWithoutExtension(const WorkMode &target, const WorkMode 
 
 QCoro::Task<> AppStore::captureCurrentBrowserWindow()
 {
+    clearLastError(ErrorKind::capture);
     const QUuid modeID = m_state.activeModeID;
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()) {
         QPointer<AppStore> self(this);
@@ -93,7 +94,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
                 failure = NativeBridgeError::invalidResponse().description();
         }
         if (!failure.isEmpty()) {
-            showError(failure);
+            showError(failure, ErrorKind::capture);
             co_return;
         }
         if (!merged)
@@ -122,7 +123,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
             snapshot = ChromeAutomationBackend(browser, m_scriptRunner).captureFrontWindow(known);
         }
     } catch (...) {
-        showError(describe(std::current_exception()));
+        showError(describe(std::current_exception()), ErrorKind::capture);
         co_return;
     }
     checkpoint();
