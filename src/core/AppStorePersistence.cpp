@@ -136,6 +136,8 @@ void AppStore::saveSyncCopy()
         }
         return;
     }
+    // Written again: a failure after this one is news, shown once more.
+    m_syncErrorsShown.clear();
     clearLastError(ErrorKind::sync);
 }
 
