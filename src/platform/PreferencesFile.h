@@ -36,8 +36,8 @@ public:
 
     QString path() const { return m_path; }
 
-    // Who writes a key: this process alone, or other processes too (an intent leaves a request,
-    // a second process pauses the management).
+    // Who writes a key: this process alone, or other processes too (an intent leaves a request
+    // or pauses the management).
     enum class Writers { thisProcess, otherProcessesToo };
 
     // What a read sees: this process's unwritten values first, then the file as it is now (read
