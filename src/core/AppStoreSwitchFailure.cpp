@@ -20,16 +20,6 @@ const QString failureTitle = QStringLiteral("Режим не переключё�
 
 } // namespace
 
-void AppStore::reportSwitchFailure(const QString &text, std::optional<AddressOffer> offer)
-{
-    setLastError(text, std::move(offer));
-    setToast(text);
-    // A switch started from the browser, the toolbar, the widget or a link fails behind the
-    // browser: the banner alone would go unseen.
-    if (!m_errorBannerInView())
-        notifySwitchFailure(text);
-}
-
 QCoro::Task<> AppStore::notifySwitchFailure(QString text)
 {
     // Asking first, so that nothing starts a notification server the user does not run. The
@@ -70,7 +60,7 @@ void AppStore::keepShownAddress()
     };
     // The tab went or was edited since the switch failed: the user's own change stands.
     if (!findTab()) {
-        setLastError(QString());
+        clearLastError(ErrorKind::modeSwitch);
         setToast(QStringLiteral("Вкладка уже изменена: адрес не заменён"));
         return;
     }
@@ -81,7 +71,7 @@ void AppStore::keepShownAddress()
     findMode(offer.modeID)->updatedAt = m_clock.now();
     publishState();
     // The error it answered is dealt with.
-    setLastError(QString());
+    clearLastError(ErrorKind::modeSwitch);
     setToast(QStringLiteral("Адрес вкладки заменён: переключите режим ещё раз"));
     persist();
 }

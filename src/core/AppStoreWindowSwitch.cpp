@@ -48,7 +48,8 @@ std::optional<ChromeWindowSnapshot> captureRemembered(
 // A started browser has shown nothing yet: the library changes only once a window of it appears
 // (or its extension connects), and a browser that ends first or shows nothing leaves the library
 // and the active mode as they were.
-QCoro::Task<> AppStore::runSwitchWithoutExtension(WorkMode target, WorkMode source, BrowserKind browser)
+QCoro::Task<> AppStore::runSwitchWithoutExtension(
+    WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing)
 {
     QPointer<AppStore> self(this);
     const std::optional<QString> windowID
@@ -87,23 +88,28 @@ QCoro::Task<> AppStore::runSwitchWithoutExtension(WorkMode target, WorkMode sour
         failure = describe(std::current_exception());
     }
     if (!failure.isEmpty()) {
-        reportSwitchFailure(failure);
+        reportSwitchFailure(failure, undoing.has_value());
         setSwitchingBrowser(false);
         co_return;
     }
     if (capture)
         replaceTabs(source.id, capture->tabs);
     if (target.id != source.id) {
-        checkpoint();
+        // Going back takes no undo point: a second undo goes further back.
+        if (!undoing)
+            pushUndoPoint(source.id);
         // The target as it is now: it may have been edited while the browser started.
         performModeSwitch(*findMode(target.id));
         persist();
     }
+    if (undoing)
+        finishSwitchBack(*undoing);
     setSwitchingBrowser(false);
 }
 
 QCoro::Task<> AppStore::captureCurrentBrowserWindow()
 {
+    clearLastError(ErrorKind::capture);
     const QUuid modeID = m_state.activeModeID;
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()) {
         QPointer<AppStore> self(this);
@@ -127,7 +133,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
                 failure = NativeBridgeError::invalidResponse().description();
         }
         if (!failure.isEmpty()) {
-            showError(failure);
+            showError(failure, ErrorKind::capture);
             co_return;
         }
         if (!merged)
@@ -156,7 +162,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
             snapshot = ChromeAutomationBackend(browser, m_scriptRunner).captureFrontWindow(known);
         }
     } catch (...) {
-        showError(describe(std::current_exception()));
+        showError(describe(std::current_exception()), ErrorKind::capture);
         co_return;
     }
     checkpoint();

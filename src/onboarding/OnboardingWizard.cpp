@@ -12,7 +12,6 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
-#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,8 +19,6 @@
 namespace Quorvel {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcOnboarding, "quorvel.onboarding")
 
 QString blankToUntitled(const QString &name)
 {

@@ -1,5 +1,7 @@
 #include "BrowserScenario.h"
 
+#include <QFileInfo>
+
 #include "TestEnvironment.h"
 
 #include "connectors/ChromeConnectorInstaller.h"
@@ -33,8 +35,8 @@ void BrowserScenario::SetUp()
     if (ChromiumProcess::installedProgram().isEmpty())
         GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
     ASSERT_TRUE(s_desktop) << "the private X11 desktop did not come up";
-    ASSERT_FALSE(ChromiumProcess::extensionFolder().isEmpty())
-        << "the connector extension is neither beside the build's bin/ nor in the source tree";
+    ASSERT_TRUE(QFileInfo::exists(ChromiumProcess::extensionFolder() + QStringLiteral("/manifest.json")))
+        << "the connector extension is not beside the build's bin/";
     ASSERT_TRUE(pages.isListening());
     ASSERT_TRUE(ChromiumProcess::writeWrapper(binFolder() + QStringLiteral("/chromium")));
     // The manifest through which the browser starts the native host, written where and as the

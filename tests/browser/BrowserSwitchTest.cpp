@@ -136,9 +136,7 @@ TEST_F(BrowserSwitch, AnIntentDuringASwitchIsCarriedOutAfterIt)
 
 // A page of the target that redirects makes the browser show another address than the plan: the
 // switch is taken back whole. A later switch shows that the failed one left nothing behind.
-// Waits for the connector's verify to refuse an address the browser was redirected to (t36-ext
-// accepts it and the library silently takes the new address).
-TEST_F(BrowserSwitch, DISABLED_ARedirectingPageRollsTheSwitchBack)
+TEST_F(BrowserSwitch, ARedirectingPageRollsTheSwitchBack)
 {
     const WorkMode wiki = mode(
         QStringLiteral("Вики"), { tab(QStringLiteral("wiki")), tab(QStringLiteral("wiki"), QStringLiteral("/sub")) });

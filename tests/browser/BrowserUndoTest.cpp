@@ -6,9 +6,7 @@
 using namespace Quorvel;
 using namespace QuorvelTest;
 
-// Waits for the undo of a switch (t37-undo): today undo keeps the browser and the active mode and
-// drops the switch's record.
-TEST_F(BrowserScenario, DISABLED_UndoRightAfterASwitchTakesTheBrowserBack)
+TEST_F(BrowserScenario, UndoRightAfterASwitchTakesTheBrowserBack)
 {
     const WorkMode work = mode(QStringLiteral("Работа"), { tab(QStringLiteral("mail")), tab(QStringLiteral("docs")) });
     const WorkMode reading

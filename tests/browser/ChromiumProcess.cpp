@@ -87,19 +87,11 @@ QString ChromiumProcess::installedProgram()
     return {};
 }
 
+// The extension as it ships: the build lays it out beside its programs as an installation does.
 QString ChromiumProcess::extensionFolder()
 {
     const QString bin = QFileInfo(builtProgram(QStringLiteral("Quorvel"))).absolutePath();
-    const QStringList candidates {
-        bin + QStringLiteral("/../share/quorvel/ChromeExtension"),
-        sourceFile(QStringLiteral("../extension")),
-        sourceFile(QStringLiteral("../extension/chromium")),
-    };
-    for (const QString &folder : candidates) {
-        if (QFileInfo::exists(folder + QStringLiteral("/manifest.json")))
-            return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    }
-    return {};
+    return QDir::cleanPath(bin + QStringLiteral("/../share/quorvel/ChromeExtension"));
 }
 
 QString ChromiumProcess::profileFolder()
