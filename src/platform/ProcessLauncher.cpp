@@ -1,9 +1,16 @@
 #include "ProcessLauncher.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -11,7 +18,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(launchLog, "quorvel.launcher")
 
-// What is kept of the error output while the program runs: enough for its last line.
+// What is read of the error output when the program ends: enough for its last line.
 constexpr qsizetype errorTailBytes = 4096;
 
 // The last line of text that is not blank, trimmed and cut to the limit.
@@ -46,15 +53,21 @@ class SystemFollowedProcess final : public FollowedProcess {
 public:
     SystemFollowedProcess(const QString &program, const QStringList &arguments)
         : m_process(new QProcess(this))
+        , m_errors(QDir::tempPath() + QStringLiteral("/quorvel-program-XXXXXX"))
     {
         m_process->setProgram(program);
         m_process->setArguments(arguments);
         m_process->setStandardInputFile(QProcess::nullDevice());
         m_process->setStandardOutputFile(QProcess::nullDevice());
-        connect(m_process, &QProcess::readyReadStandardError, this, [this] { readErrors(); });
+        // The error output goes to a file, not a pipe: a browser outlives us, and its writes into a
+        // pipe whose reader has quit would end it (it does not ignore SIGPIPE). The file is
+        // unlinked once the program holds it, so it goes when the program ends.
+        if (m_errors.open())
+            m_process->setStandardErrorFile(m_errors.fileName());
+        else
+            m_process->setStandardErrorFile(QProcess::nullDevice());
         connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-            readErrors();
-            finish({ status == QProcess::NormalExit ? std::optional<int>(code) : std::nullopt, lastLine(m_tail) });
+            finish({ status == QProcess::NormalExit ? std::optional<int>(code) : std::nullopt, lastLine(errorTail()) });
         });
         connect(m_process, &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
@@ -63,6 +76,8 @@ public:
             finish({ std::nullopt, QString(), false });
         });
         m_process->start();
+        if (m_errors.isOpen())
+            ::unlink(QFile::encodeName(m_errors.fileName()).constData());
     }
 
     ~SystemFollowedProcess() override
@@ -70,18 +85,15 @@ public:
         if (m_process->state() == QProcess::NotRunning)
             return;
         // The program outlives its handle and must not be ended with it: its process object stays
-        // until the program ends (destroying it would kill the program), and reads away what the
-        // program writes so that it never waits on a full pipe.
+        // until the program ends (destroying it would kill the program).
         QProcess *process = m_process;
         process->disconnect(this);
         process->setParent(nullptr);
-        process->readAllStandardError();
         unfollowed().insert(process);
         const auto release = [process] {
             unfollowed().remove(process);
             process->deleteLater();
         };
-        connect(process, &QProcess::readyReadStandardError, process, [process] { process->readAllStandardError(); });
         connect(process, &QProcess::finished, process, release);
         connect(process, &QProcess::errorOccurred, process, [release](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
@@ -90,15 +102,17 @@ public:
     }
 
 private:
-    void readErrors()
+    QByteArray errorTail()
     {
-        m_tail += m_process->readAllStandardError();
-        if (m_tail.size() > errorTailBytes)
-            m_tail = m_tail.right(errorTailBytes);
+        if (!m_errors.isOpen())
+            return {};
+        const qint64 size = m_errors.size();
+        m_errors.seek(std::max<qint64>(0, size - errorTailBytes));
+        return m_errors.read(errorTailBytes);
     }
 
     QProcess *m_process;
-    QByteArray m_tail;
+    QTemporaryFile m_errors;
 };
 
 } // namespace

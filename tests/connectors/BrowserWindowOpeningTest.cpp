@@ -192,3 +192,21 @@ TEST(BrowserWindowOpening, OnX11ANewWindowOfTheBrowserDecides)
 }
 
 } // namespace BrowserWindowOpeningTest
+
+namespace BrowserWindowOpeningTest {
+namespace {
+
+// A browser we started outlives Quorvel. Its error output must not be a pipe that we read: once we
+// quit, the browser's next line would end it (Chromium does not ignore SIGPIPE).
+TEST(BrowserWindowOpening, TheBrowsersErrorOutputIsNoPipeThatDiesWithUs)
+{
+    FakeBrowser browser("if [ -p /dev/stderr ]; then echo pipe >&2; exit 3; fi\necho 'a file' >&2\nexit 4\n");
+    std::unique_ptr<FollowedProcess> process
+        = ProcessLauncher::system().startFollowed(browser.program, { QStringLiteral("--new-window") });
+    ASSERT_TRUE(waitFor([&] { return process->end().has_value(); }));
+    EXPECT_EQ(process->end()->exitStatus, 4);
+    EXPECT_EQ(process->end()->lastErrorLine, QStringLiteral("a file")) << "its last line is still read";
+}
+
+} // namespace
+} // namespace BrowserWindowOpeningTest
