@@ -24,7 +24,7 @@ void AppStore::checkpoint()
 {
     if (m_undoStack.size() >= undoLimit)
         m_undoStack.removeFirst();
-    m_undoStack.append(m_state);
+    m_undoStack.append({ m_state, ++m_undoPointsTaken });
 }
 
 void AppStore::undo()
@@ -33,7 +33,7 @@ void AppStore::undo()
         setToast(QStringLiteral("Нечего отменять"));
         return;
     }
-    PersistedState restored = m_undoStack.takeLast();
+    PersistedState restored = m_undoStack.takeLast().state;
     // The browser still shows the active mode: an undo point taken before a switch must not make
     // the next switch treat the browser's window as another mode's.
     const QUuid active = m_state.activeModeID;
@@ -76,7 +76,7 @@ bool AppStore::persistImport(std::exception_ptr &failure)
     } catch (const LibraryTooLargeError &tooLarge) {
         qCWarning(lcStore, "Import refused: %s", tooLarge.what());
         // The undo point the import took holds the library as it was before it.
-        setState(m_undoStack.takeLast());
+        setState(m_undoStack.takeLast().state);
         registerHotKeys();
         showError(importRefusedText + tooLarge.description());
         return false;
@@ -114,6 +114,10 @@ void AppStore::prepareSave()
 
 void AppStore::finishSave()
 {
+    // The library is on disk now: a banner saying that changes stayed in memory only is no longer
+    // true.
+    if (m_lastError.startsWith(unsavedChangesText))
+        setLastError(QString());
     publishWidgetSummary();
     if (m_iCloudSyncEnabled)
         saveSyncCopy();

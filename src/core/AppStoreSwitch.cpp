@@ -10,6 +10,7 @@
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/BrowserWindowClass.h"
+#include "connectors/NativeBridgeError.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "model/Enums.h"
 #include "model/ModelCodec.h"
@@ -129,26 +130,39 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
     bool committed = false;
     // What was applied to the library, to be taken back when the save or the commit fails.
     bool applied = false;
-    std::optional<qsizetype> undoPoint;
+    std::optional<quint64> undoPoint;
     std::optional<WorkMode> sourceBefore;
     std::optional<WorkMode> targetBefore;
     QUuid activeBefore;
     std::optional<PerformedSwitch> performed;
+    // The browser may have opened a transaction whose answer never came.
+    bool planTimedOut = false;
 
     try {
         QList<BrowserTab> sourceTabs = source.tabs;
+        // The ids this switch's reports add; remembered only once the library takes them.
+        QSet<QString> sourceReported = m_reportedTabIDs.value(source.id);
+        QSet<QString> targetReported;
         if (selectedBrowserIsFrontmost()) {
             const QJsonObject adopted = co_await m_bridge->request(adoptFocusedWindow, modeParameters(source.id));
             if (!self)
                 co_return;
             bothModesExist();
-            if (auto merged = SwitchPlan::merge(
-                    adopted.value(tabsKey), source.tabs, source.tabs.size(), SwitchPlan::Side::source, m_clock.now()))
+            if (auto merged = SwitchPlan::merge(adopted.value(tabsKey), source.tabs, source.tabs.size(),
+                    SwitchPlan::Side::source, sourceReported, m_clock.now())) {
                 sourceTabs = std::move(*merged);
+                sourceReported += SwitchPlan::nativeIDs(adopted.value(tabsKey));
+            }
         }
 
         const QJsonObject plan = SwitchPlan::planParameters(target, source);
-        const QJsonObject reply = co_await m_bridge->request(applyPlan, plan);
+        QJsonObject reply;
+        try {
+            reply = co_await m_bridge->request(applyPlan, plan);
+        } catch (const NativeBridgeError &error) {
+            planTimedOut = error.kind() == NativeBridgeError::Kind::timeout;
+            throw;
+        }
         if (!self)
             co_return;
         if (const QJsonValue id = reply.value(transactionIDKey); id.isString())
@@ -162,13 +176,17 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         if (sameMode) {
             const QList<BrowserTab> known = target.tabs + sourceTabs;
             mergedTarget = SwitchPlan::merge(
-                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, now);
-            if (!mergedTarget && sourceTabs != target.tabs)
+                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, {}, now);
+            if (mergedTarget)
+                targetReported = SwitchPlan::nativeIDs(reply.value(targetSnapshotKey));
+            else if (sourceTabs != target.tabs)
                 mergedTarget = sourceTabs; // what the adopt reported stands
         } else {
-            mergedSource = SwitchPlan::merge(
-                reply.value(sourceSnapshotKey), sourceTabs, sourceTabs.size(), SwitchPlan::Side::source, now);
-            if (!mergedSource && sourceTabs != source.tabs)
+            mergedSource = SwitchPlan::merge(reply.value(sourceSnapshotKey), sourceTabs, sourceTabs.size(),
+                SwitchPlan::Side::source, sourceReported, now);
+            if (mergedSource)
+                sourceReported += SwitchPlan::nativeIDs(reply.value(sourceSnapshotKey));
+            else if (sourceTabs != source.tabs)
                 mergedSource = sourceTabs;
             QList<BrowserTab> known = target.tabs;
             for (const BrowserTab &tab : source.tabs) {
@@ -176,7 +194,9 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
                     known.append(tab);
             }
             mergedTarget = SwitchPlan::merge(
-                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, now);
+                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, {}, now);
+            if (mergedTarget)
+                targetReported = SwitchPlan::nativeIDs(reply.value(targetSnapshotKey));
         }
 
         const QJsonObject verified = co_await m_bridge->request(verify, plan);
@@ -200,7 +220,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
             // The undo point holds the tabs the browser reported: undoing the switch must not lose
             // a page the user had open.
             checkpoint();
-            undoPoint = m_undoStack.size() - 1;
+            undoPoint = m_undoStack.back().serial;
             WorkMode switched = target;
             switched.tabs = findMode(target.id)->tabs;
             performed = performModeSwitch(switched);
@@ -213,9 +233,17 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
                 co_return;
         }
         committed = true;
+        // Only now do the library's tabs carry these ids for good: a failed switch puts back tabs
+        // whose ids may be an earlier run's, the very numbers this run reported.
+        m_reportedTabIDs[source.id] += sourceReported;
+        m_reportedTabIDs[target.id] += targetReported;
     } catch (...) {
         failure = describe(std::current_exception());
     }
+    // A store destroyed while a request waited resumes this code through the failure its bridge
+    // gives every request as it goes.
+    if (!self)
+        co_return;
 
     if (committed) {
         // The browser holds the new mode for good now: a policy that did not arrive is reported,
@@ -234,8 +262,8 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
 
     if (applied) {
         // Only what this switch did is taken back; the user's own edits of the meantime stay.
-        if (undoPoint && *undoPoint < m_undoStack.size())
-            m_undoStack.removeAt(*undoPoint);
+        if (undoPoint)
+            m_undoStack.removeIf([&](const UndoPoint &point) { return point.serial == *undoPoint; });
         for (const std::optional<WorkMode> &saved : { sourceBefore, targetBefore }) {
             if (WorkMode *mode = findMode(saved->id)) {
                 mode->tabs = saved->tabs;
@@ -263,6 +291,8 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
             co_return;
     }
     showError(failure);
+    if (planTimedOut)
+        settleTimedOutPlan();
 }
 
 } // namespace Quorvel

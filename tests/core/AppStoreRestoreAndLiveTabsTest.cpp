@@ -103,8 +103,9 @@ TEST(AppStoreLiveTabs, ClosingThroughTheExtensionRecordsASnapshotOfTheModeItWasA
 {
     ConnectedStore connected(extensionHello("chrome", chromeAgent));
     AppStore &store = *connected.store;
-    BrowserTab tab = store.state().modes[0].tabs[0];
-    tab.browserNativeID = "42";
+    captureWindow(connected, { snapshotRow(store.state().modes[0].tabs[0].url, "42") });
+    const BrowserTab tab = store.state().modes[0].tabs[0];
+    ASSERT_EQ(tab.browserNativeID, "42");
     const QUuid modeID = store.state().activeModeID;
 
     bool finished = false;
