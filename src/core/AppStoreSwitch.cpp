@@ -271,12 +271,21 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
             }
         }
         if (performed) {
+            const auto removeRecords = [&](PersistedState &library) {
+                library.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
+                library.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
+            };
             if (findMode(activeBefore))
                 m_state.activeModeID = activeBefore;
-            m_state.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
-            m_state.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
+            removeRecords(m_state);
             // The source's own list above holds its temporary tabs again.
             m_state.inbox.removeIf([&](const BrowserTab &tab) { return performed->movedToInbox.contains(tab.id); });
+            // Points the user took meanwhile hold the switch's records too: undoing to one of
+            // them must not bring back a switch that never happened.
+            for (UndoPoint &point : m_undoStack) {
+                if (undoPoint && point.serial > *undoPoint)
+                    removeRecords(point.state);
+            }
         }
         publishState();
         persist();

@@ -428,14 +428,9 @@ TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLi
 
     connected.reconnect(extensionHello("chrome", chromeAgent));
     // Tab 3 of the new run is its start page: the mail tab's old id must not reach it.
-    bool closed = false;
-    [](AppStore &store, BrowserTab tab, bool &closed) -> QCoro::Task<> {
-        co_await store.activateLiveChromeTab(tab);
-        co_await store.closeLiveChromeTab(tab);
-        co_await store.toggleSleeping(tab.id);
-        closed = true;
-    }(store, mailTab, closed);
-    ASSERT_TRUE(waitUntil([&] { return closed; }));
+    EXPECT_TRUE(store.activateLiveChromeTab(mailTab).isReady());
+    EXPECT_TRUE(store.closeLiveChromeTab(mailTab).isReady());
+    EXPECT_TRUE(store.toggleSleeping(mailTab.id).isReady());
     EXPECT_FALSE(connected.host->nextRequest(200));
     EXPECT_EQ(connected.harness.launcher.launches.value(0), QStringList({ "xdg-open", mail }));
     EXPECT_EQ(store.toast(), QStringLiteral("Обновите окно браузера и подключите расширение"));
@@ -465,23 +460,19 @@ TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLi
     }
 
     // Now this run has reported tab 3, it is the start page's to close.
-    closed = false;
-    [](AppStore &store, BrowserTab tab, bool &closed) -> QCoro::Task<> {
-        co_await store.closeLiveChromeTab(tab);
-        closed = true;
-    }(store, store.state().modes[0].tabs[0], closed);
-    const auto served = serve(*connected.host, connected.harness.clock, {}, [&] { return closed; });
+    QCoro::Task<> closing = store.closeLiveChromeTab(store.state().modes[0].tabs[0]);
+    const auto served = serve(*connected.host, connected.harness.clock, {}, [&] { return closing.isReady(); });
     ASSERT_EQ(methodsOf(served), QStringList({ "browser.closeTab" }));
     EXPECT_EQ(served[0].params, QJsonObject({ { "nativeID", "3" } }));
 }
 
 // A failed commit takes back the switch's own undo point, found by what it is, not where it was:
-// the user's undo and edit during the commit, or an edit that pushes the oldest point out of a
-// full stack, move the points around.
+// the user's undo and edit during the commit, or edits that push the oldest points out of a full
+// stack, move the points around. Points taken meanwhile lose the switch's records.
 TEST(AppStoreSwitch, AFailedCommitRemovesOnlyTheSwitchsUndoPoint)
 {
     for (const bool fullStack : { false, true }) {
-        SCOPED_TRACE(fullStack ? "a full stack, an edit meanwhile" : "an undo and an edit meanwhile");
+        SCOPED_TRACE(fullStack ? "a full stack, two edits meanwhile" : "an undo and an edit meanwhile");
         QDir(QuorvelTest::homeDirectory()).removeRecursively();
         QDir().mkpath(QuorvelTest::homeDirectory());
         ConnectedStore connected(extensionHello("chrome", chromeAgent));
@@ -499,7 +490,9 @@ TEST(AppStoreSwitch, AFailedCommitRemovesOnlyTheSwitchsUndoPoint)
             [&](const QString &method, Answers &) {
                 if (method != commit)
                     return;
-                if (!fullStack)
+                if (fullStack)
+                    store.addMode();
+                else
                     store.undo();
                 store.addMode();
                 modesMeanwhile = store.state().modes.size();
@@ -508,16 +501,14 @@ TEST(AppStoreSwitch, AFailedCommitRemovesOnlyTheSwitchsUndoPoint)
         EXPECT_EQ(store.state().activeModeID, before.activeModeID);
         EXPECT_EQ(store.state().modes.size(), modesMeanwhile);
 
-        // The first undo takes back the mode added meanwhile, and only that; the switch left no
-        // point of its own.
+        // The first undo takes back the last mode added meanwhile, and only that; the switch
+        // left no point of its own, and no record.
         store.undo();
         EXPECT_EQ(store.toast(), QStringLiteral("Последнее действие отменено"));
         EXPECT_EQ(store.state().modes.size(), modesMeanwhile - 1);
-        // The page the browser reported in the source was open there; the point taken meanwhile
-        // holds it, the switch's own point did not.
-        if (fullStack) {
-            EXPECT_EQ(store.state().modes[0].tabs.size(), 2);
-        }
+        EXPECT_EQ(store.state().snapshots.size(), before.snapshots.size());
+        EXPECT_EQ(store.state().history.size(), before.history.size());
+        EXPECT_EQ(store.state().activeModeID, before.activeModeID);
         if (!fullStack) { // the step before the switch is still there
             store.undo();
             EXPECT_EQ(store.state().modes.size(), 2);
