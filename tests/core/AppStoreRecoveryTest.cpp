@@ -127,9 +127,9 @@ TEST(AppStoreRecovery, APlanThatTimedOutIsSettledWhileTheConnectionLives)
     host.reply(late->value("id").toString(), QJsonObject {});
 
     connected.harness.clock.advance(AppStore::timedOutPlanRecheck);
-    const auto served = serve(host, connected.harness.clock,
-        { { pending, Answer::ok({ { "transactions", QJsonArray { lost } } }) } },
-        [&] { return !store.isRecoveringBrowserTransactions(); });
+    const auto served
+        = serve(host, connected.harness.clock, { { pending, Answer::ok({ { "transactions", QJsonArray { lost } } }) } },
+            [&] { return !store.isRecoveringBrowserTransactions(); });
     ASSERT_EQ(methodsOf(served), QStringList({ pending, rollback }));
     EXPECT_EQ(served[1].params, QJsonObject({ { "transactionID", "T8" } }));
     EXPECT_EQ(store.state().activeModeID, before.activeModeID);

@@ -104,9 +104,8 @@ TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
     // Open in an earlier run of the browser, whose ids this run hands out again ("2" is a row).
     BrowserTab earlierRun = tab("https://mail.example/");
     earlierRun.browserNativeID = QStringLiteral("2");
-    const QList<BrowserTab> known {
-        canonical, twice, temporary, closedInternal, neverOpened, closedPage, starter, earlierRun
-    };
+    const QList<BrowserTab> known { canonical, twice, temporary, closedInternal, neverOpened, closedPage, starter,
+        earlierRun };
     // What the present connection has reported in this window before.
     const QSet<QString> reported { "77", "78" };
     const QJsonValue rows = QJsonArray { row("https://docs.example.com/", "1", true),
