@@ -344,8 +344,8 @@ private:
     // The history row and message of a capture, naming the mode the window went into.
     void recordBrowserCapture(const QUuid &modeID);
     bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
-    // Whether the tab's browser id is one the present extension connection reported: an id from an
-    // earlier browser run may name an unrelated tab of this one.
+    // Whether the tab's browser id is one the present extension connection reported for it in its
+    // mode: an id from an earlier browser run may name an unrelated tab of this one.
     bool isReportedBrowserTab(const BrowserTab &tab) const;
     // Closes or fronts the tab through the extension or the scripting backend: the failure's text,
     // empty on success; nothing when the store went away meanwhile.

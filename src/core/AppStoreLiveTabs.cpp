@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
@@ -49,8 +51,12 @@ bool AppStore::isReportedBrowserTab(const BrowserTab &tab) const
 {
     if (!tab.browserNativeID)
         return false;
-    for (const QSet<QString> &ids : m_reportedTabIDs) {
-        if (ids.contains(*tab.browserNativeID))
+    // The id must have come to this tab's own mode: another mode's window may have reported the
+    // same number for another page of this run.
+    for (const WorkMode &mode : m_state.modes) {
+        const bool holds = std::any_of(mode.tabs.cbegin(), mode.tabs.cend(),
+            [&](const BrowserTab &held) { return held.id == tab.id && held.browserNativeID == tab.browserNativeID; });
+        if (holds && m_reportedTabIDs.value(mode.id).contains(*tab.browserNativeID))
             return true;
     }
     return false;
