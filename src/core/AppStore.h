@@ -333,12 +333,28 @@ private:
         QList<QUuid> movedToInbox;
     };
 
-    // The switch.
+    // One step back. A switch's step also names the mode it left: undoing it switches the browser
+    // back to that mode rather than putting back a library the browser no longer shows.
+    struct UndoPoint {
+        PersistedState library;
+        std::optional<QUuid> switchedFrom;
+        quint64 serial = 0; // the step's identity while other steps come and go around it
+    };
+    quint64 pushUndoPoint(std::optional<QUuid> switchedFrom);
+    void dropUndoPoint(quint64 serial);
+
+    // The switch. undoing: the serial of the switch's step being taken back; that switch takes
+    // no step of its own and uses up the one it takes back only once the browser shows the mode.
     const WorkMode *findMode(const QUuid &id) const;
     WorkMode *findMode(const QUuid &id);
     bool selectedBrowserIsFrontmost() const;
-    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source);
-    void runSwitchWithoutExtension(const WorkMode &target, const WorkMode &source, BrowserKind browser);
+    QCoro::Task<> switchMode(QUuid modeID, std::optional<quint64> undoing);
+    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
+    void runSwitchWithoutExtension(
+        const WorkMode &target, const WorkMode &source, BrowserKind browser, std::optional<quint64> undoing);
+    // The message of a switch that did not happen; one that undo started says the undo failed.
+    void reportSwitchFailure(const QString &reason, bool undoing);
+    void finishSwitchBack(quint64 serial);
     PerformedSwitch performModeSwitch(const WorkMode &target);
     void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
     // The history row and message of a capture, naming the mode the window went into.
@@ -475,12 +491,6 @@ private:
     bool m_inboxRemindersEnabled = false;
     bool m_iCloudSyncEnabled = false;
 
-    // Each undo point carries a number of its own, so a step can find its point again after
-    // undos and the limit moved the points around.
-    struct UndoPoint {
-        PersistedState state;
-        quint64 serial = 0;
-    };
     QList<UndoPoint> m_undoStack;
     quint64 m_undoPointsTaken = 0;
     bool m_bootstrapStarted = false;

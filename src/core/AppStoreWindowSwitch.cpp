@@ -42,7 +42,8 @@ std::optional<ChromeWindowSnapshot> captureRemembered(
 
 } // namespace
 
-void AppStore::runSwitchWithoutExtension(const WorkMode &target, const WorkMode &source, BrowserKind browser)
+void AppStore::runSwitchWithoutExtension(
+    const WorkMode &target, const WorkMode &source, BrowserKind browser, std::optional<quint64> undoing)
 {
     const std::optional<QString> windowID
         = m_preferences.textValue(BrowserWindowSwitcher::rememberedWindowKey(browser, source.id));
@@ -54,17 +55,21 @@ void AppStore::runSwitchWithoutExtension(const WorkMode &target, const WorkMode 
                 capture ? BrowserWindowSwitcher::SourceWindow::captured
                         : BrowserWindowSwitcher::SourceWindow::notCaptured);
     } catch (...) {
-        showError(describe(std::current_exception()));
+        reportSwitchFailure(describe(std::current_exception()), undoing.has_value());
         setSwitchingBrowser(false);
         return;
     }
     if (capture)
         replaceTabs(source.id, capture->tabs);
     if (target.id != source.id) {
-        checkpoint();
+        // Going back takes no undo point: a second undo goes further back.
+        if (!undoing)
+            pushUndoPoint(source.id);
         performModeSwitch(target);
         persist();
     }
+    if (undoing)
+        finishSwitchBack(*undoing);
     setSwitchingBrowser(false);
 }
 
