@@ -454,8 +454,9 @@ TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLi
 }
 
 // A failed commit takes back the switch's own undo point, found by what it is, not where it was:
-// the user's undo and edit during the commit, or edits that push the oldest points out of a full
-// stack, move the points around. Points taken meanwhile lose the switch's records.
+// edits during the commit, some pushing the oldest points out of a full stack, move the points
+// around (an undo meanwhile is refused while the switch runs). Points taken meanwhile lose the
+// switch's records: undoing to one must not bring back a switch that never happened.
 TEST(AppStoreSwitch, AFailedCommitRemovesOnlyTheSwitchsUndoPoint)
 {
     for (const bool fullStack : { false, true }) {
