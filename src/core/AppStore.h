@@ -325,6 +325,27 @@ Q_SIGNALS:
     void modeSwitchRequested(const QUuid &modeID);
 
 private:
+    // What the failure in lastError reports. Its message goes once an action of that kind
+    // succeeds later or the user starts another one; a failure of another kind stays meanwhile.
+    enum class ErrorKind {
+        storageUnavailable, // the application's folder: nothing the user does clears it
+        libraryUnreadable, // the state file read at start-up; a restored backup replaces it
+        libraryRepaired, // a library without modes was replaced by the first-run one
+        save,
+        modeSwitch,
+        capture,
+        liveTab, // closing, fronting or putting to sleep a tab open in the browser
+        backupExport, // backups and the configuration export
+        backupImport,
+        templateExport,
+        templateImport,
+        sync,
+        connectorCheck,
+        connectorInstall,
+        onboarding,
+        launchAtLogin,
+    };
+
     // What performing a switch added to the library, so that a switch that fails afterwards can
     // take exactly that back.
     struct PerformedSwitch {
@@ -384,7 +405,7 @@ private:
     // files hold, the import is taken back whole (the library before it returns, nothing is
     // written), the refusal is shown and false comes back. Any other failure of the save is left
     // in failure for the caller to report.
-    bool persistImport(std::exception_ptr &failure);
+    bool persistImport(std::exception_ptr &failure, ErrorKind kind);
     // The log line and message of a save that failed (persist()'s).
     void reportUnsavedChanges(std::exception_ptr failure);
 
@@ -421,8 +442,10 @@ private:
     // Publishing.
     void setState(PersistedState state);
     void publishState() { emit stateChanged(); }
-    void setLastError(const QString &text);
-    void showError(const QString &text); // lastError and toast
+    void setLastError(const QString &text, ErrorKind kind);
+    void showError(const QString &text, ErrorKind kind); // lastError and toast
+    // Takes the message away when it reports a failure of this kind.
+    void clearLastError(ErrorKind kind);
     void setHasPersistedLibrary(bool value);
     void setConnections(QList<BrowserConnection> connections);
     void setAutomationPermissionStatus(AutomationPermissionStatus status);
@@ -481,6 +504,7 @@ private:
     bool m_switchingBrowser = false;
     QString m_toast;
     QString m_lastError;
+    ErrorKind m_lastErrorKind = ErrorKind::save;
     bool m_launchAtLoginEnabled = false;
     std::optional<AutomationRule> m_pendingAutomation;
     bool m_bootstrapped = false;

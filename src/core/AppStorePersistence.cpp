@@ -87,13 +87,13 @@ void AppStore::reportUnsavedChanges(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const LibraryTooLargeError &tooLarge) {
         // The user can do something about this one, so it says what.
-        showError(unsavedChangesText + u' ' + tooLarge.description());
+        showError(unsavedChangesText + u' ' + tooLarge.description(), ErrorKind::save);
     } catch (...) {
-        showError(unsavedChangesText);
+        showError(unsavedChangesText, ErrorKind::save);
     }
 }
 
-bool AppStore::persistImport(std::exception_ptr &failure)
+bool AppStore::persistImport(std::exception_ptr &failure, ErrorKind kind)
 {
     try {
         persistThrowing();
@@ -103,7 +103,7 @@ bool AppStore::persistImport(std::exception_ptr &failure)
         // The undo point the import took holds the library as it was before it.
         setState(m_undoStack.takeLast().library);
         registerHotKeys();
-        showError(importRefusedText + tooLarge.description());
+        showError(importRefusedText + tooLarge.description(), kind);
         return false;
     } catch (...) {
         failure = std::current_exception();
@@ -139,10 +139,8 @@ void AppStore::prepareSave()
 
 void AppStore::finishSave()
 {
-    // The library is on disk now: a banner saying that changes stayed in memory only is no longer
-    // true.
-    if (m_lastError.startsWith(unsavedChangesText))
-        setLastError(QString());
+    // The library is on disk now, whatever an earlier save could not write.
+    clearLastError(ErrorKind::save);
     publishWidgetSummary();
     if (m_iCloudSyncEnabled)
         saveSyncCopy();
@@ -159,9 +157,13 @@ void AppStore::saveSyncCopy()
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
         if (!m_syncErrorsShown.contains(description)) {
             m_syncErrorsShown.insert(description);
-            showError(description);
+            showError(description, ErrorKind::sync);
         }
+        return;
     }
+    // Written again: a failure after this one is news, shown once more.
+    m_syncErrorsShown.clear();
+    clearLastError(ErrorKind::sync);
 }
 
 void AppStore::stampStateForSync()

@@ -112,12 +112,13 @@ QCoro::Task<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
         if (undoing) {
             // Nothing can take this step back any more; kept, it would stand before every older one.
             dropUndoPoint(*undoing);
-            showError(undoFailedText + modeGoneText);
+            showError(undoFailedText + modeGoneText, ErrorKind::modeSwitch);
         }
         co_return;
     }
     const WorkMode target = *found;
     const WorkMode source = activeMode();
+    clearLastError(ErrorKind::modeSwitch);
     setSwitchingBrowser(true);
     emit modeSwitchRequested(modeID);
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
@@ -128,7 +129,7 @@ QCoro::Task<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
 
 void AppStore::reportSwitchFailure(const QString &reason, bool undoing)
 {
-    showError(undoing ? undoFailedText + reason : reason);
+    showError(undoing ? undoFailedText + reason : reason, ErrorKind::modeSwitch);
 }
 
 QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
@@ -290,7 +291,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
             policyFailure = describe(std::current_exception());
         }
         if (self && !policyFailure.isEmpty())
-            showError(policyFailure);
+            showError(policyFailure, ErrorKind::modeSwitch);
         co_return;
     }
 

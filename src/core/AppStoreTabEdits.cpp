@@ -59,6 +59,7 @@ void AppStore::updateRole(const QUuid &tabID, TabRole role)
 
 QCoro::Task<> AppStore::toggleSleeping(QUuid tabID)
 {
+    clearLastError(ErrorKind::liveTab);
     return setTabSleeping(tabID, std::make_shared<UndoBatch>());
 }
 
@@ -93,7 +94,7 @@ QCoro::Task<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> b
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        showError(failure);
+        showError(failure, ErrorKind::liveTab);
         co_return;
     }
 
@@ -122,6 +123,7 @@ void AppStore::sleepActiveMode()
         setToast(QStringLiteral("Нет вкладок для усыпления"));
         return;
     }
+    clearLastError(ErrorKind::liveTab);
     // The requests go out together; whichever confirmation comes first takes the one undo point.
     const auto batch = std::make_shared<UndoBatch>();
     for (const QUuid &id : candidates)

@@ -75,6 +75,7 @@ void AppStore::runSwitchWithoutExtension(
 
 QCoro::Task<> AppStore::captureCurrentBrowserWindow()
 {
+    clearLastError(ErrorKind::capture);
     const QUuid modeID = m_state.activeModeID;
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()) {
         QPointer<AppStore> self(this);
@@ -98,7 +99,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
                 failure = NativeBridgeError::invalidResponse().description();
         }
         if (!failure.isEmpty()) {
-            showError(failure);
+            showError(failure, ErrorKind::capture);
             co_return;
         }
         if (!merged)
@@ -128,7 +129,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
             snapshot = ChromeAutomationBackend(browser, m_scriptRunner).captureFrontWindow(known);
         }
     } catch (...) {
-        showError(describe(std::current_exception()));
+        showError(describe(std::current_exception()), ErrorKind::capture);
         co_return;
     }
     checkpoint();
