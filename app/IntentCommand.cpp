@@ -174,6 +174,7 @@ int switchMode(const QString &argument)
 {
     const QUuid id = QUuid::fromString(argument);
     if (id.isNull()) {
+        say(stderr, QStringLiteral("Это не id режима: ") + argument);
         say(stderr, QString::fromUtf16(usage));
         return usageError;
     }

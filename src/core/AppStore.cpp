@@ -94,6 +94,8 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     m_state = EmptyStateFactory::make(m_clock);
     refreshConnections();
 
+    // Any change of the extension's connection is a new connection (or none): its tab ids start over.
+    connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, [this] { m_reportedTabIDs.clear(); });
     connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
     connect(m_bridge, &NativeMessagingBridge::hostConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
     connect(m_bridge, &NativeMessagingBridge::browserKindChanged, this, [this] { refreshConnections(); });

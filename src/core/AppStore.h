@@ -314,6 +314,9 @@ public:
     QCoro::Task<> configureBrowserPolicy(WorkMode mode);
     // Finishes or rolls back browser transactions that a previous run left open; one at a time.
     QCoro::Task<> recoverInterruptedBrowserTransactions();
+    // After a plan timed out, the transactions the browser holds open are settled at once and
+    // again after this delay.
+    static constexpr std::chrono::seconds timedOutPlanRecheck { 5 };
 
 public Q_SLOTS:
     // An intent left a mode identifier in the preferences and asked us to act on it.
@@ -401,8 +404,12 @@ private:
     void finishSwitchBack(quint64 serial);
     PerformedSwitch performModeSwitch(const WorkMode &target);
     void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
-    void recordBrowserCapture();
+    // The history row and message of a capture, naming the mode the window went into.
+    void recordBrowserCapture(const QUuid &modeID);
     bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
+    // Whether the tab's browser id is one the present extension connection reported for it in its
+    // mode: an id from an earlier browser run may name an unrelated tab of this one.
+    bool isReportedBrowserTab(const BrowserTab &tab) const;
     // Closes or fronts the tab through the extension or the scripting backend: the failure's text,
     // empty on success; nothing when the store went away meanwhile.
     QCoro::Task<std::optional<QString>> actOnLiveTab(BrowserTab tab, bool close);
@@ -451,6 +458,12 @@ private:
     // mode, so the browser is taken back as well.
     void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
     QCoro::Task<> rollBackLateTransaction(QString transactionID);
+    // A plan that timed out may have left a transaction open that the browser reports neither
+    // late nor at once: the open transactions are asked for now and once more a little later.
+    void settleTimedOutPlan();
+    // The recovery's run; `announce` records and reports what it settled (after a reconnection).
+    QCoro::Task<> recoverBrowserTransactions(bool announce);
+    std::unique_ptr<ClockTimer> m_timedOutPlanRecheck;
 
     // Publishing.
     void setState(PersistedState state);
@@ -542,6 +555,9 @@ private:
     bool m_recoveringBrowserTransactions = false;
     // The transaction of the switch under way; recovery leaves it to that switch.
     std::optional<QString> m_runningTransactionID;
+    // The browser tab ids the present extension connection reported in each mode's window, as far
+    // as the library took those reports in; a new connection starts empty.
+    QHash<QUuid, QSet<QString>> m_reportedTabIDs;
     // The last pair of the bridge's flags the store reacted to (extension, host).
     std::optional<std::pair<bool, bool>> m_connectionFlags;
     void applyDiscovery(quint64 number, QThread *worker, const QList<BrowserConnection> &discovered);

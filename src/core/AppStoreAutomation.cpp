@@ -247,7 +247,8 @@ void AppStore::executeAutomation(const AutomationRule &rule)
     // Only the requests that actually go out are counted; one that is refused says why itself.
     qint64 started = 0;
     for (const BrowserTab &tab : collected) {
-        if (m_bridge->isExtensionConnected() && !tab.isProtected() && !tab.browserNativeID->isEmpty())
+        if (m_bridge->isExtensionConnected() && !tab.isProtected() && isReportedBrowserTab(tab)
+            && !tab.browserNativeID->isEmpty())
             ++started;
     }
     const auto batch = std::make_shared<UndoBatch>();

@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
@@ -25,7 +27,8 @@ QJsonObject tabParameters(const BrowserTab &tab)
 }
 
 // Runs the scripting backend of the selected browser on a tab. Throws its error.
-void throughScripting(BrowserKind browser, ScriptRunner *runner, const BrowserTab &tab, bool close)
+void throughScripting(
+    BrowserKind browser, ScriptRunner *runner, ProcessLauncher *launcher, const BrowserTab &tab, bool close)
 {
     switch (browser) {
     case BrowserKind::firefox:
@@ -36,13 +39,28 @@ void throughScripting(BrowserKind browser, ScriptRunner *runner, const BrowserTa
         return;
     }
     default: {
-        const ChromeAutomationBackend chromium(browser, runner);
+        const ChromeAutomationBackend chromium(browser, runner, nullptr, launcher);
         close ? chromium.close(tab) : chromium.activate(tab);
     }
     }
 }
 
 } // namespace
+
+bool AppStore::isReportedBrowserTab(const BrowserTab &tab) const
+{
+    if (!tab.browserNativeID)
+        return false;
+    // The id must have come to this tab's own mode: another mode's window may have reported the
+    // same number for another page of this run.
+    for (const WorkMode &mode : m_state.modes) {
+        const bool holds = std::any_of(mode.tabs.cbegin(), mode.tabs.cend(),
+            [&](const BrowserTab &held) { return held.id == tab.id && held.browserNativeID == tab.browserNativeID; });
+        if (holds && m_reportedTabIDs.value(mode.id).contains(*tab.browserNativeID))
+            return true;
+    }
+    return false;
+}
 
 bool AppStore::liveTabGoesThroughExtension(const BrowserTab &tab) const
 {
@@ -53,6 +71,10 @@ bool AppStore::liveTabGoesThroughExtension(const BrowserTab &tab) const
 QCoro::Task<std::optional<QString>> AppStore::actOnLiveTab(BrowserTab tab, bool close)
 {
     QString failure;
+    // An id this connection never reported is taken for none: the browser may have given it to
+    // another page since.
+    if (liveTabGoesThroughExtension(tab) && !isReportedBrowserTab(tab))
+        tab.browserNativeID.reset();
     if (liveTabGoesThroughExtension(tab)) {
         QPointer<AppStore> self(this);
         try {
@@ -64,7 +86,7 @@ QCoro::Task<std::optional<QString>> AppStore::actOnLiveTab(BrowserTab tab, bool 
             co_return std::nullopt;
     } else {
         try {
-            throughScripting(m_state.selectedBrowser, m_scriptRunner, tab, close);
+            throughScripting(m_state.selectedBrowser, m_scriptRunner, m_launcher, tab, close);
         } catch (...) {
             failure = describe(std::current_exception());
         }

@@ -55,7 +55,7 @@ QCoro::Task<> AppStore::enforceActiveMemoryPolicy()
         // The same web addresses a switch would send: an http or https page with a host.
         BrowserTab asPlanned = tab;
         asPlanned.role = TabRole::session;
-        if (!SwitchPlan::isEligible(asPlanned) || !(tab.lastActiveAt < cutoff) || !tab.browserNativeID)
+        if (!SwitchPlan::isEligible(asPlanned) || !(tab.lastActiveAt < cutoff) || !isReportedBrowserTab(tab))
             continue;
         candidates.append(tab);
     }

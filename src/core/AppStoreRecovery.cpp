@@ -36,6 +36,23 @@ std::optional<QUuid> uuidField(const QJsonObject &entry, QLatin1StringView key)
 
 QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
 {
+    return recoverBrowserTransactions(true);
+}
+
+void AppStore::settleTimedOutPlan()
+{
+    qCInfo(lcStore, "A plan timed out; settling what the browser still holds open");
+    recoverBrowserTransactions(false);
+    m_timedOutPlanRecheck = m_clock.singleShot(timedOutPlanRecheck, [this] {
+        // A switch started meanwhile has a transaction the library does not know yet; the recovery
+        // at the next connection settles what is left then.
+        if (!m_switchingBrowser && m_bridge->isExtensionConnected())
+            recoverBrowserTransactions(false);
+    });
+}
+
+QCoro::Task<> AppStore::recoverBrowserTransactions(bool announce)
+{
     if (m_recoveringBrowserTransactions)
         co_return;
     m_recoveringBrowserTransactions = true;
@@ -116,6 +133,10 @@ QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
     }
     if (count == 0)
         co_return;
+    if (!announce) {
+        qCInfo(lcStore, "Settled %lld browser transactions left open", qlonglong(count));
+        co_return;
+    }
     HistoryEvent event;
     event.id = QUuid::createUuid();
     event.kind = HistoryEventKind::connectorError;

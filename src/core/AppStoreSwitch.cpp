@@ -10,6 +10,7 @@
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/BrowserWindowClass.h"
+#include "connectors/NativeBridgeError.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "model/Enums.h"
 #include "model/ModelCodec.h"
@@ -173,21 +174,34 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
     std::optional<WorkMode> targetBefore;
     QUuid activeBefore;
     std::optional<PerformedSwitch> performed;
+    // The browser may have opened a transaction whose answer never came.
+    bool planTimedOut = false;
 
     try {
         QList<BrowserTab> sourceTabs = source.tabs;
+        // The ids this switch's reports add; remembered only once the library takes them.
+        QSet<QString> sourceReported = m_reportedTabIDs.value(source.id);
+        QSet<QString> targetReported;
         if (selectedBrowserIsFrontmost()) {
             const QJsonObject adopted = co_await m_bridge->request(adoptFocusedWindow, modeParameters(source.id));
             if (!self)
                 co_return;
             bothModesExist();
-            if (auto merged = SwitchPlan::merge(
-                    adopted.value(tabsKey), source.tabs, source.tabs.size(), SwitchPlan::Side::source, m_clock.now()))
+            if (auto merged = SwitchPlan::merge(adopted.value(tabsKey), source.tabs, source.tabs.size(),
+                    SwitchPlan::Side::source, sourceReported, m_clock.now())) {
                 sourceTabs = std::move(*merged);
+                sourceReported += SwitchPlan::nativeIDs(adopted.value(tabsKey));
+            }
         }
 
         const QJsonObject plan = SwitchPlan::planParameters(target, source);
-        const QJsonObject reply = co_await m_bridge->request(applyPlan, plan);
+        QJsonObject reply;
+        try {
+            reply = co_await m_bridge->request(applyPlan, plan);
+        } catch (const NativeBridgeError &error) {
+            planTimedOut = error.kind() == NativeBridgeError::Kind::timeout;
+            throw;
+        }
         if (!self)
             co_return;
         if (const QJsonValue id = reply.value(transactionIDKey); id.isString())
@@ -201,13 +215,17 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         if (sameMode) {
             const QList<BrowserTab> known = target.tabs + sourceTabs;
             mergedTarget = SwitchPlan::merge(
-                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, now);
-            if (!mergedTarget && sourceTabs != target.tabs)
+                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, {}, now);
+            if (mergedTarget)
+                targetReported = SwitchPlan::nativeIDs(reply.value(targetSnapshotKey));
+            else if (sourceTabs != target.tabs)
                 mergedTarget = sourceTabs; // what the adopt reported stands
         } else {
-            mergedSource = SwitchPlan::merge(
-                reply.value(sourceSnapshotKey), sourceTabs, sourceTabs.size(), SwitchPlan::Side::source, now);
-            if (!mergedSource && sourceTabs != source.tabs)
+            mergedSource = SwitchPlan::merge(reply.value(sourceSnapshotKey), sourceTabs, sourceTabs.size(),
+                SwitchPlan::Side::source, sourceReported, now);
+            if (mergedSource)
+                sourceReported += SwitchPlan::nativeIDs(reply.value(sourceSnapshotKey));
+            else if (sourceTabs != source.tabs)
                 mergedSource = sourceTabs;
             QList<BrowserTab> known = target.tabs;
             for (const BrowserTab &tab : source.tabs) {
@@ -215,7 +233,9 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
                     known.append(tab);
             }
             mergedTarget = SwitchPlan::merge(
-                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, now);
+                reply.value(targetSnapshotKey), known, target.tabs.size(), SwitchPlan::Side::target, {}, now);
+            if (mergedTarget)
+                targetReported = SwitchPlan::nativeIDs(reply.value(targetSnapshotKey));
         }
 
         const QJsonObject verified = co_await m_bridge->request(verify, plan);
@@ -257,10 +277,15 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
                 co_return;
         }
         committed = true;
+        // Only now do the library's tabs carry these ids for good: a failed switch puts back tabs
+        // whose ids may be an earlier run's, the very numbers this run reported.
+        m_reportedTabIDs[source.id] += sourceReported;
+        m_reportedTabIDs[target.id] += targetReported;
     } catch (...) {
         failure = describe(std::current_exception());
     }
-    // The bridge fails every waiting request when the store goes.
+    // A store destroyed while a request waited resumes this code through the failure its bridge
+    // gives every request as it goes.
     if (!self)
         co_return;
 
@@ -292,12 +317,21 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
             }
         }
         if (performed) {
+            const auto removeRecords = [&](PersistedState &library) {
+                library.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
+                library.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
+            };
             if (findMode(activeBefore))
                 m_state.activeModeID = activeBefore;
-            m_state.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
-            m_state.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
+            removeRecords(m_state);
             // The source's own list above holds its temporary tabs again.
             m_state.inbox.removeIf([&](const BrowserTab &tab) { return performed->movedToInbox.contains(tab.id); });
+            // Points the user took meanwhile hold the switch's records too: undoing to one of
+            // them must not bring back a switch that never happened.
+            for (UndoPoint &point : m_undoStack) {
+                if (undoPoint && point.serial > *undoPoint)
+                    removeRecords(point.library);
+            }
         }
         publishState();
         persist();
@@ -312,6 +346,8 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
             co_return;
     }
     reportSwitchFailure(failure, undoing.has_value(), offer);
+    if (planTimedOut)
+        settleTimedOutPlan();
 }
 
 } // namespace Quorvel

@@ -75,7 +75,8 @@ QCoro::Task<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> b
     }
     // A native id names a tab of the browser it was read from: asking another browser's extension
     // would put an unrelated tab of that browser to sleep.
-    if (!m_bridge->isExtensionConnected() || !connectedExtensionMatchesSelectedBrowser() || !tab.browserNativeID
+    // An id the present connection never reported may be an earlier browser run's, now another tab.
+    if (!m_bridge->isExtensionConnected() || !connectedExtensionMatchesSelectedBrowser() || !isReportedBrowserTab(tab)
         || tab.browserNativeID->isEmpty()) {
         setToast(QStringLiteral("Обновите окно браузера и подключите расширение"));
         co_return;

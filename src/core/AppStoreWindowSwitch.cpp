@@ -128,7 +128,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
         std::optional<QList<BrowserTab>> merged;
         if (reply && mode) {
             merged = SwitchPlan::merge(reply->value(QLatin1StringView("tabs")), mode->tabs, mode->tabs.size(),
-                SwitchPlan::Side::source, m_clock.now());
+                SwitchPlan::Side::source, m_reportedTabIDs.value(modeID), m_clock.now());
             if (!merged)
                 failure = NativeBridgeError::invalidResponse().description();
         }
@@ -140,7 +140,8 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
             co_return;
         checkpoint();
         replaceTabs(modeID, *merged);
-        recordBrowserCapture();
+        m_reportedTabIDs[modeID] += SwitchPlan::nativeIDs(reply->value(QLatin1StringView("tabs")));
+        recordBrowserCapture(modeID);
         co_return;
     }
 
@@ -170,13 +171,16 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
         co_return;
     replaceTabs(modeID, snapshot.tabs);
     m_preferences.setText(BrowserWindowSwitcher::rememberedWindowKey(browser, modeID), snapshot.windowID);
-    recordBrowserCapture();
+    recordBrowserCapture(modeID);
 }
 
-void AppStore::recordBrowserCapture()
+void AppStore::recordBrowserCapture(const QUuid &modeID)
 {
     const QString name = displayName(m_state.selectedBrowser);
-    const WorkMode &mode = activeMode();
+    const WorkMode *found = findMode(modeID);
+    if (!found)
+        return;
+    const WorkMode &mode = *found;
     const qsizetype count = mode.tabs.size();
     HistoryEvent event;
     event.id = QUuid::createUuid();

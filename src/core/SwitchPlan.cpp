@@ -144,8 +144,19 @@ std::optional<QString> shownInPlaceOf(const QJsonObject &plan, const QJsonValue 
     return found;
 }
 
-std::optional<QList<BrowserTab>> merge(
-    const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount, Side side, const QDateTime &now)
+QSet<QString> nativeIDs(const QJsonValue &rows)
+{
+    QSet<QString> ids;
+    for (const QJsonValue &row : rows.toArray()) {
+        const QJsonValue id = row.toObject().value(QLatin1StringView("nativeID"));
+        if (id.isString())
+            ids.insert(id.toString());
+    }
+    return ids;
+}
+
+std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount,
+    Side side, const QSet<QString> &reported, const QDateTime &now)
 {
     if (!rows.isArray())
         return std::nullopt;
@@ -187,7 +198,8 @@ std::optional<QList<BrowserTab>> merge(
         const BrowserTab &stored = known[position];
         if (matcher.wasTaken(position))
             continue;
-        if (side == Side::target ? isEligible(stored) : stored.browserNativeID.has_value())
+        if (side == Side::target ? isEligible(stored)
+                                 : stored.browserNativeID && reported.contains(*stored.browserNativeID))
             continue;
         BrowserTab kept = stored;
         kept.browserNativeID.reset();

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 
 // What a connector switch sends the extension and how the tabs it reports come back into a mode.
 // Pure functions, tested from tables.
@@ -25,10 +26,14 @@ QJsonObject policyParameters(const WorkMode &mode);
 
 // Which side of a switch a reported window belongs to, for its stored tabs that no row reports.
 // The target keeps those the plan leaves out (temporary ones, pages that are no web address),
-// detached from any browser tab, because its window was built from the plan. The source keeps
-// those that never were in the browser (no browser tab id: a new mode's starter tabs, tabs added
-// by hand), so only a page the user closed there leaves.
+// detached from any browser tab, because its window was built from the plan. The source drops only
+// a page the user closed there: one whose browser tab id the present connection has already
+// reported in this mode's window. Every other tab stays, detached: a new mode's starter tabs, tabs
+// added by hand, and tabs of an earlier browser run, whose ids a new run hands out again.
 enum class Side { target, source };
+
+// The browser tab ids ("nativeID") of a window report's rows; none when it is no array.
+QSet<QString> nativeIDs(const QJsonValue &rows);
 
 // An address of the plan that the reported window does not show, for telling the user which
 // page kept a switch from matching (a page that redirects elsewhere): first one the window shows
@@ -45,9 +50,10 @@ std::optional<QString> shownInPlaceOf(const QJsonObject &plan, const QJsonValue 
 // The mode's tabs after a window report: one tab per row with a non-empty "url", in the
 // browser's order, each lent the identity of a stored tab it matches (see KnownTabMatcher), then
 // the kept stored tabs. The first ownCount tabs of `known` are the mode's own (only those can be
-// kept); the rest only lend identities (the source's global tabs, for a target). Nothing when the
-// report is no array of objects.
-std::optional<QList<BrowserTab>> merge(
-    const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount, Side side, const QDateTime &now);
+// kept); the rest only lend identities (the source's global tabs, for a target). `reported` holds
+// the ids the present connection has reported in this mode's window before (the source's rule).
+// Nothing when the report is no array of objects.
+std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount,
+    Side side, const QSet<QString> &reported, const QDateTime &now);
 
 } // namespace Quorvel::SwitchPlan

@@ -165,12 +165,14 @@ TEST(Intents, RefusalsChangeNothingAndSayWhy)
     const struct {
         QStringList arguments;
         int exitCode;
+        QString says; // a line of the error output
     } cases[] = {
-        { { QStringLiteral("switch"), QUuid::createUuid().toString(QUuid::WithoutBraces) }, 2 },
-        { { QStringLiteral("switch"), QStringLiteral("не-uuid") }, 2 },
-        { { QStringLiteral("switch") }, 2 },
-        { { QStringLiteral("frobnicate") }, 2 },
-        { {}, 2 },
+        { { QStringLiteral("switch"), QUuid::createUuid().toString(QUuid::WithoutBraces) }, 2,
+            QStringLiteral("Режим не найден: ") },
+        { { QStringLiteral("switch"), QStringLiteral("не-uuid") }, 2, QStringLiteral("Это не id режима: не-uuid") },
+        { { QStringLiteral("switch") }, 2, QStringLiteral("Использование: ") },
+        { { QStringLiteral("frobnicate") }, 2, QStringLiteral("Использование: ") },
+        { {}, 2, QStringLiteral("Использование: ") },
     };
     // Without any library first, then with one that lacks the mode asked for.
     for (const bool withLibrary : { false, true }) {
@@ -180,7 +182,7 @@ TEST(Intents, RefusalsChangeNothingAndSayWhy)
         for (const auto &each : cases) {
             const ProgramRun run = quorvel(QStringList { QStringLiteral("--intent") } + each.arguments);
             EXPECT_EQ(run.exitCode, each.exitCode) << qPrintable(each.arguments.join(u' '));
-            EXPECT_FALSE(run.err.isEmpty());
+            EXPECT_TRUE(run.err.contains(each.says)) << qPrintable(run.err);
             EXPECT_EQ(preferencesFileBytes(), before) << qPrintable(each.arguments.join(u' '));
         }
         EXPECT_FALSE(instanceAnswers()) << "a refused intent starts nothing";

@@ -236,6 +236,7 @@ TEST(AppStoreAutomation, TheMemoryPolicySleepsIdleTabsOneAfterAnother)
 
     ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
     AppStore &store = *connected.store;
+    reportActiveWindow(connected);
     connected.harness.onBattery = true;
     const qsizetype historyBefore = store.state().history.size();
 

@@ -133,6 +133,11 @@ TEST(AppStoreBackgroundStart, AStartUpSaveThatFailsIsReportedAndAStoreGoneMeanwh
         }
         EXPECT_TRUE(waitUntil([&] { return !store->lastError().isEmpty(); }));
         EXPECT_EQ(store->lastError(), QStringLiteral("Изменения остались в памяти, но сохранить их не удалось."));
+        // Once an edit is saved, the library is on disk: the banner goes.
+        shared->refuse = false;
+        store->addMode();
+        EXPECT_EQ(shared->finished, 1);
+        EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
     }
 }
 

@@ -91,21 +91,33 @@ TEST(AppStoreRecovery, AFailingRollbackEndsTheRunWithoutAWord)
     EXPECT_EQ(store.state().history.size(), historyBefore);
 }
 
-// The browser applies a plan after the switch has given up waiting for it: the library kept its
-// mode, and the transaction is rolled back at once, not at the next connection.
-TEST(AppStoreRecovery, APlanAppliedAfterItsSwitchTimedOutIsRolledBack)
+// A plan whose answer never came may have opened a transaction while the connection lives on:
+// the browser is asked for what it holds open at once and a few seconds later (it may journal
+// the transaction late), and everything is rolled back, quietly, since the switch's failure was
+// shown. A late answer is rolled back at once as well.
+TEST(AppStoreRecovery, APlanThatTimedOutIsSettledWhileTheConnectionLives)
 {
     ConnectedStore connected(extensionHello("chrome", chromeAgent));
     AppStore &store = *connected.store;
     ScriptedHost &host = *connected.host;
     const PersistedState before = store.state();
+    const QString pending = QStringLiteral("connector.pendingTransactions");
+    const QJsonObject lost { { "id", "T8" }, { "targetModeID", formatUuid(before.modes[1].id) },
+        { "sourceModeID", formatUuid(before.modes[0].id) } };
 
     store.switchModeFromBrowserToolbar(before.modes[1].id);
     const auto apply = host.nextRequest();
     ASSERT_TRUE(apply && apply->value("method") == "browser.applyPlan");
     connected.harness.clock.advance(std::chrono::seconds(30));
     ASSERT_TRUE(waitUntil([&] { return !store.isSwitchingBrowser(); }));
-    EXPECT_EQ(store.lastError(), NativeBridgeError::timeout().description());
+    const QString failure = NativeBridgeError::timeout().description();
+    EXPECT_EQ(store.lastError(), failure);
+
+    const auto asked = host.nextRequest();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->value("method"), pending);
+    host.reply(asked->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
+    ASSERT_TRUE(waitUntil([&] { return !store.isRecoveringBrowserTransactions(); }));
 
     host.reply(apply->value("id").toString(), QJsonObject { { "transactionID", "T9" } });
     const auto late = host.nextRequest();
@@ -113,6 +125,15 @@ TEST(AppStoreRecovery, APlanAppliedAfterItsSwitchTimedOutIsRolledBack)
     EXPECT_EQ(late->value("method"), rollback);
     EXPECT_EQ(late->value("params").toObject(), QJsonObject({ { "transactionID", "T9" } }));
     host.reply(late->value("id").toString(), QJsonObject {});
+
+    connected.harness.clock.advance(AppStore::timedOutPlanRecheck);
+    const auto served
+        = serve(host, connected.harness.clock, { { pending, Answer::ok({ { "transactions", QJsonArray { lost } } }) } },
+            [&] { return !store.isRecoveringBrowserTransactions(); });
+    ASSERT_EQ(methodsOf(served), QStringList({ pending, rollback }));
+    EXPECT_EQ(served[1].params, QJsonObject({ { "transactionID", "T8" } }));
     EXPECT_EQ(store.state().activeModeID, before.activeModeID);
     EXPECT_EQ(readStateFile().activeModeID, before.activeModeID);
+    EXPECT_EQ(store.state().history.size(), before.history.size());
+    EXPECT_EQ(store.lastError(), failure);
 }

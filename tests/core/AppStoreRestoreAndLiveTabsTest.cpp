@@ -103,11 +103,23 @@ TEST(AppStoreLiveTabs, ClosingThroughTheExtensionRecordsASnapshotOfTheModeItWasA
 {
     ConnectedStore connected(extensionHello("chrome", chromeAgent));
     AppStore &store = *connected.store;
-    BrowserTab tab = store.state().modes[0].tabs[0];
-    tab.browserNativeID = "42";
+    captureWindow(connected, { snapshotRow(store.state().modes[0].tabs[0].url, "42") });
+    const BrowserTab tab = store.state().modes[0].tabs[0];
+    ASSERT_EQ(tab.browserNativeID, "42");
     const QUuid modeID = store.state().activeModeID;
 
+    // Activation is silent on success.
     bool finished = false;
+    const QString toast = store.toast();
+    [](AppStore &store, BrowserTab tab, bool &finished) -> QCoro::Task<> {
+        co_await store.activateLiveChromeTab(tab);
+        finished = true;
+    }(store, tab, finished);
+    EXPECT_EQ(methodsOf(serve(*connected.host, connected.harness.clock, {}, [&] { return finished; })),
+        QStringList({ "browser.activateTab" }));
+    EXPECT_EQ(store.toast(), toast);
+
+    finished = false;
     [](AppStore &store, BrowserTab tab, bool &finished) -> QCoro::Task<> {
         co_await store.closeLiveChromeTab(tab);
         finished = true;
@@ -122,17 +134,6 @@ TEST(AppStoreLiveTabs, ClosingThroughTheExtensionRecordsASnapshotOfTheModeItWasA
     EXPECT_EQ(onDisk.history.front().title, QStringLiteral("Вкладка Google Chrome закрыта"));
     EXPECT_EQ(onDisk.history.front().snapshotID, onDisk.snapshots.front().id);
     EXPECT_EQ(store.toast(), QStringLiteral("Вкладка закрыта · снимок доступен в истории"));
-
-    // Activation is silent on success.
-    finished = false;
-    const QString toast = store.toast();
-    [](AppStore &store, BrowserTab tab, bool &finished) -> QCoro::Task<> {
-        co_await store.activateLiveChromeTab(tab);
-        finished = true;
-    }(store, tab, finished);
-    EXPECT_EQ(methodsOf(serve(*connected.host, connected.harness.clock, {}, [&] { return finished; })),
-        QStringList({ "browser.activateTab" }));
-    EXPECT_EQ(store.toast(), toast);
 }
 
 TEST(AppStoreLiveTabs, ProtectedAndGlobalTabsAreNeverClosed)

@@ -55,6 +55,7 @@ TEST(AppStoreSleep, SleepAndWakeThroughTheExtension)
     ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
     AppStore &store = *connected.store;
     ScriptedHost &host = *connected.host;
+    reportActiveWindow(connected);
 
     QCoro::Task<> toggle = store.toggleSleeping(tab.id);
     const std::optional<QJsonObject> request = host.nextRequest();
@@ -89,6 +90,7 @@ TEST(AppStoreSleep, AnErrorFromTheExtensionChangesNothing)
     ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome,
         libraryOf({ makeMode("Работа", { tab }), makeMode("Чтение") }));
     AppStore &store = *connected.store;
+    reportActiveWindow(connected);
     const BrowserTab before = store.state().modes[0].tabs[0];
 
     QCoro::Task<> toggle = store.toggleSleeping(tab.id);
@@ -127,6 +129,7 @@ TEST(AppStoreSleep, ASwitchWhileTheRequestIsInFlight)
         = libraryOf({ makeMode("Работа", { tab }), makeMode("Чтение", { nativeTab("https://book.example/", "42") }) });
     ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
     AppStore &store = *connected.store;
+    reportActiveWindow(connected);
 
     QCoro::Task<> toggle = store.toggleSleeping(tab.id);
     const std::optional<QJsonObject> request = connected.host->nextRequest();
@@ -163,6 +166,7 @@ TEST(AppStoreSleep, SleepingTheActiveModeIsOneUndoStep)
     ConnectedStore connected(
         extensionHello("chrome", chromeAgent), BrowserKind::chrome, libraryOf({ makeMode("Работа", tabs) }));
     AppStore &store = *connected.store;
+    reportActiveWindow(connected);
     const QList<BrowserTab> before = store.state().modes[0].tabs;
 
     store.sleepActiveMode();
@@ -202,6 +206,7 @@ TEST(AppStoreSleep, AFailedSaveAfterTheConfirmation)
     WatchedRepository &repository = *watched;
     ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome,
         libraryOf({ makeMode("Работа", { tab }) }), std::move(watched));
+    reportActiveWindow(connected);
     repository.failing = true;
     QCoro::Task<> toggle = connected.store->toggleSleeping(tab.id);
     serve(*connected.host, connected.harness.clock, {}, [&] { return toggle.isReady(); });

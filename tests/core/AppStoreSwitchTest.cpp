@@ -390,3 +390,141 @@ TEST(AppStoreSwitch, ABlockedSaveOrADroppedConnectionEndsTheSwitchUnsaved)
         EXPECT_EQ(readStateFile().activeModeID, before.activeModeID);
     }
 }
+
+// The browser was restarted: the new run shows its start page and hands out small ids again, one
+// of them an id the mode's tabs carried in the earlier run. The next switch keeps every tab the
+// mode had, and until the new run reports it, an old id names no tab of the browser.
+TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLiveTab)
+{
+    PersistedState seed = twoModeLibrary(QDateTime::currentDateTimeUtc());
+    const QString mail = QStringLiteral("https://mail.example/");
+    const QString docs = QStringLiteral("https://docs.example/");
+    const QString news = QStringLiteral("https://news.example/");
+    BrowserTab code = seed.modes[0].tabs[0]; // added by hand, never opened
+    seed.modes[0].tabs = { code, code, code };
+    seed.modes[0].tabs[0].id = QUuid::createUuid();
+    seed.modes[0].tabs[0].url = mail;
+    seed.modes[0].tabs[1].id = QUuid::createUuid();
+    seed.modes[0].tabs[1].url = docs;
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, seed);
+    AppStore &store = *connected.store;
+    connected.harness.windows.active = WindowClass { "google-chrome", "Google-chrome" };
+    captureWindow(connected, { snapshotRow(mail, "3"), snapshotRow(docs, "4") });
+    const BrowserTab mailTab = store.state().modes[0].tabs[0];
+    ASSERT_EQ(mailTab.browserNativeID, "3");
+
+    connected.reconnect(extensionHello("chrome", chromeAgent));
+    // Tab 3 of the new run is its start page: the mail tab's old id must not reach it.
+    EXPECT_TRUE(store.activateLiveChromeTab(mailTab).isReady());
+    EXPECT_TRUE(store.closeLiveChromeTab(mailTab).isReady());
+    EXPECT_TRUE(store.toggleSleeping(mailTab.id).isReady());
+    EXPECT_FALSE(connected.host->nextRequest(200));
+    EXPECT_EQ(connected.harness.launcher.launches.value(0), QStringList({ "xdg-open", mail }));
+    EXPECT_EQ(store.toast(), QStringLiteral("Обновите окно браузера и подключите расширение"));
+    EXPECT_EQ(store.state().modes[0].tabs.size(), 3);
+
+    const PersistedState before = store.state();
+    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    const QJsonArray startPage { snapshotRow(news, "3", true) };
+    serve(*connected.host, connected.harness.clock,
+        { { adopt, Answer::ok({ { "tabs", startPage } }) },
+            { applyPlan,
+                Answer::ok({ { "transactionID", "T1" }, { "sourceSnapshot", startPage },
+                    { "targetSnapshot", QJsonArray { snapshotRow(before.modes[1].tabs[0].url, "5", true) } } }) },
+            { verify, Answer::ok({ { "matches", true } }) } },
+        [&] { return !store.isSwitchingBrowser(); });
+
+    const PersistedState onDisk = readStateFile();
+    ASSERT_EQ(onDisk.activeModeID, before.modes[1].id);
+    for (const QList<BrowserTab> &tabs : { onDisk.modes[0].tabs, onDisk.snapshots.front().tabs }) {
+        ASSERT_EQ(tabs.size(), 4);
+        EXPECT_EQ(tabs[0].url, news);
+        EXPECT_EQ(tabs[0].browserNativeID, "3");
+        EXPECT_EQ(tabs[1].id, mailTab.id);
+        EXPECT_FALSE(tabs[1].browserNativeID);
+        EXPECT_EQ(tabs[2].url, docs);
+        EXPECT_EQ(tabs[3].id, code.id);
+    }
+
+    // Now this run has reported tab 3, it is the start page's to close.
+    QCoro::Task<> closing = store.closeLiveChromeTab(store.state().modes[0].tabs[0]);
+    const auto served = serve(*connected.host, connected.harness.clock, {}, [&] { return closing.isReady(); });
+    ASSERT_EQ(methodsOf(served), QStringList({ "browser.closeTab" }));
+    EXPECT_EQ(served[0].params, QJsonObject({ { "nativeID", "3" } }));
+}
+
+// A failed commit takes back the switch's own undo point, found by what it is, not where it was:
+// edits during the commit, some pushing the oldest points out of a full stack, move the points
+// around (an undo meanwhile is refused while the switch runs). Points taken meanwhile lose the
+// switch's records: undoing to one must not bring back a switch that never happened.
+TEST(AppStoreSwitch, AFailedCommitRemovesOnlyTheSwitchsUndoPoint)
+{
+    for (const bool fullStack : { false, true }) {
+        SCOPED_TRACE(fullStack ? "a full stack, two edits meanwhile" : "an undo and an edit meanwhile");
+        QDir(QuorvelTest::homeDirectory()).removeRecursively();
+        QDir().mkpath(QuorvelTest::homeDirectory());
+        ConnectedStore connected(extensionHello("chrome", chromeAgent));
+        AppStore &store = *connected.store;
+        // The user's own steps before the switch.
+        for (qsizetype filled = 0; filled < (fullStack ? AppStore::undoLimit : 1); ++filled)
+            store.addMode();
+        const PersistedState before = store.state();
+        auto answers = happyAnswers(before);
+        answers[commit] = Answer::failure();
+        qsizetype modesMeanwhile = 0;
+        store.switchModeFromBrowserToolbar(before.modes[1].id);
+        serve(
+            *connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); },
+            [&](const QString &method, Answers &) {
+                if (method != commit)
+                    return;
+                if (fullStack)
+                    store.addMode();
+                else
+                    store.undo();
+                store.addMode();
+                modesMeanwhile = store.state().modes.size();
+            });
+        ASSERT_TRUE(store.lastError().contains(QStringLiteral("Расширение сломалось")));
+        EXPECT_EQ(store.state().activeModeID, before.activeModeID);
+        EXPECT_EQ(store.state().modes.size(), modesMeanwhile);
+
+        // The first undo takes back the last mode added meanwhile, and only that; the switch
+        // left no point of its own, and no record.
+        store.undo();
+        EXPECT_EQ(store.toast(), QStringLiteral("Последнее действие отменено"));
+        EXPECT_EQ(store.state().modes.size(), modesMeanwhile - 1);
+        EXPECT_EQ(store.state().snapshots.size(), before.snapshots.size());
+        EXPECT_EQ(store.state().history.size(), before.history.size());
+        EXPECT_EQ(store.state().activeModeID, before.activeModeID);
+        if (!fullStack) { // the step before the switch is still there
+            store.undo();
+            EXPECT_EQ(store.state().modes.size(), 2);
+            store.undo();
+            EXPECT_EQ(store.toast(), QStringLiteral("Нечего отменять"));
+        }
+    }
+}
+
+// The store goes away while the browser works on its request: the bridge fails the request as it
+// goes, which resumes the switch, and nothing of the store may be touched then.
+TEST(AppStoreSwitch, AStoreDestroyedWhileARequestWaitsIsNoHarm)
+{
+    for (const QString &waiting : { applyPlan, commit }) {
+        SCOPED_TRACE(waiting.toStdString());
+        ConnectedStore connected(extensionHello("chrome", chromeAgent));
+        const PersistedState before = connected.store->state();
+        connected.store->switchModeFromBrowserToolbar(before.modes[1].id);
+        const auto answers = happyAnswers(before);
+        for (;;) {
+            const std::optional<QJsonObject> request = connected.host->nextRequest();
+            ASSERT_TRUE(request);
+            const QString method = request->value("method").toString();
+            if (method == waiting)
+                break;
+            connected.host->reply(request->value("id").toString(), answers.at(method).result);
+        }
+        connected.store.reset();
+        EXPECT_TRUE(connected.host->waitClosed());
+    }
+}

@@ -345,3 +345,37 @@ TEST(AppStoreWindowSwitch, ACaptureThroughTheExtensionGoesIntoTheModeItWasAskedF
     EXPECT_EQ(store.lastError(), NativeBridgeError::invalidResponse().description());
     EXPECT_EQ(store.state().history.size(), historyBefore);
 }
+
+// A switch finishes while the browser answers a capture: the window goes into the mode it was
+// asked for, and the history row and the message name that mode and its tabs.
+TEST(AppStoreWindowSwitch, ACaptureFinishedAfterASwitchIsRecordedUnderTheModeItWentInto)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    const PersistedState before = store.state();
+
+    bool finished = false;
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.captureCurrentBrowserWindow();
+        finished = true;
+    }(store, finished);
+    const std::optional<QJsonObject> adopt = connected.host->nextRequest();
+    ASSERT_TRUE(adopt && adopt->value("method") == "browser.adoptFocusedWindow");
+
+    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    serve(*connected.host, connected.harness.clock,
+        { { applyPlan,
+              Answer::ok({ { "transactionID", "T1" },
+                  { "targetSnapshot", QJsonArray { snapshotRow(before.modes[1].tabs[0].url, "21", true) } } }) },
+            { verify, Answer::ok({ { "matches", true } }) } },
+        [&] { return !store.isSwitchingBrowser(); });
+    ASSERT_EQ(store.state().activeModeID, before.modes[1].id);
+
+    connected.host->reply(adopt->value("id").toString(),
+        { { "tabs",
+            QJsonArray { snapshotRow("https://one.example/", "1"), snapshotRow("https://two.example/", "2") } } });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(store.state().modes[0].tabs.size(), 3);
+    EXPECT_EQ(store.state().history.front().detail, QStringLiteral("3 вкладки сохранено в «Работа»"));
+    EXPECT_EQ(store.toast(), QStringLiteral("Сохранено: 3 вкладки · Google Chrome"));
+}

@@ -62,6 +62,19 @@ struct ConnectedStore {
         library.selectedBrowser = selected;
         writeSealedState(library);
         store = harness.bootstrapped(std::move(repository));
+        connectHost(extensionHello);
+    }
+
+    // The extension connects again, as after a restart of the browser or of its worker.
+    void reconnect(const QJsonObject &extensionHello)
+    {
+        host->close();
+        EXPECT_TRUE(waitUntil([&] { return !store->bridge().isExtensionConnected(); }));
+        connectHost(extensionHello);
+    }
+
+    void connectHost(const QJsonObject &extensionHello)
+    {
         const QString token
             = QJsonDocument::fromJson(readFile(store->bridge().configurationFile())).object().value("token").toString();
         host = std::make_unique<ScriptedHost>(store->bridge().port());
@@ -142,6 +155,35 @@ inline QList<ServedRequest> serve(ScriptedHost &host, ManualClock &clock, Answer
             clock.advance(std::chrono::seconds(31));
     }
     return served;
+}
+
+// The browser's front window goes into the active mode as the extension reports it.
+inline void captureWindow(ConnectedStore &connected, const QJsonArray &rows)
+{
+    bool finished = false;
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.captureCurrentBrowserWindow();
+        finished = true;
+    }(*connected.store, finished);
+    serve(*connected.host, connected.harness.clock,
+        { { QStringLiteral("browser.adoptFocusedWindow"), Answer::ok({ { "tabs", rows } }) } },
+        [&] { return finished; });
+}
+
+// The extension reports the active mode's window just as the library holds it, so the present
+// connection knows the ids of its tabs; the capture is taken back at once, which leaves the
+// library and its undo points as they were.
+inline void reportActiveWindow(ConnectedStore &connected)
+{
+    QJsonArray rows;
+    for (const BrowserTab &tab : connected.store->activeMode().tabs) {
+        QJsonObject row { { "url", tab.url }, { "title", tab.title }, { "discarded", tab.isSleeping } };
+        if (tab.browserNativeID)
+            row.insert("nativeID", *tab.browserNativeID);
+        rows.append(row);
+    }
+    captureWindow(connected, rows);
+    connected.store->undo();
 }
 
 inline QStringList methodsOf(const QList<ServedRequest> &served)

@@ -101,11 +101,17 @@ TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
     BrowserTab closedPage = tab("https://closed.example/");
     closedPage.browserNativeID = QStringLiteral("78");
     const BrowserTab starter = tab("https://starter.example/"); // put in by onboarding, never opened
-    const QList<BrowserTab> known { canonical, twice, temporary, closedInternal, neverOpened, closedPage, starter };
+    // Open in an earlier run of the browser, whose ids this run hands out again ("2" is a row).
+    BrowserTab earlierRun = tab("https://mail.example/");
+    earlierRun.browserNativeID = QStringLiteral("2");
+    const QList<BrowserTab> known { canonical, twice, temporary, closedInternal, neverOpened, closedPage, starter,
+        earlierRun };
+    // What the present connection has reported in this window before.
+    const QSet<QString> reported { "77", "78" };
     const QJsonValue rows = QJsonArray { row("https://docs.example.com/", "1", true),
         row("https://twice.example/", "2"), row("https://twice.example/", "3"), QJsonObject { { "title", "no url" } } };
 
-    const auto target = SwitchPlan::merge(rows, known, known.size(), SwitchPlan::Side::target, now);
+    const auto target = SwitchPlan::merge(rows, known, known.size(), SwitchPlan::Side::target, reported, now);
     ASSERT_TRUE(target);
     EXPECT_EQ(urls(*target),
         QStringList({ "https://docs.example.com/", "https://twice.example/", "https://twice.example/",
@@ -125,21 +131,30 @@ TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
     // Kept tabs are no longer bound to a browser tab.
     EXPECT_FALSE((*target)[4].browserNativeID);
 
-    // From the source window, a page that had a browser tab and is gone was closed by the user;
-    // one that never had a browser tab was never in that window and stays, whatever its address.
-    const auto source = SwitchPlan::merge(rows, known, known.size(), SwitchPlan::Side::source, now);
+    // From the source window, a page whose browser tab this connection reported there and is gone
+    // was closed by the user. One that never had a browser tab, or had one of an earlier browser
+    // run, was not in that window as this connection knows it: it stays, whatever its address.
+    const auto source = SwitchPlan::merge(rows, known, known.size(), SwitchPlan::Side::source, reported, now);
     ASSERT_TRUE(source);
     EXPECT_EQ(urls(*source),
         QStringList({ "https://docs.example.com/", "https://twice.example/", "https://twice.example/",
-            "https://later.example/", "file:///notes.txt", "https://starter.example/" }));
-    EXPECT_EQ(source->back().id, starter.id);
+            "https://later.example/", "file:///notes.txt", "https://starter.example/", "https://mail.example/" }));
+    EXPECT_EQ((*source)[5].id, starter.id);
+    EXPECT_EQ(source->back().id, earlierRun.id);
+    EXPECT_FALSE(source->back().browserNativeID); // "2" is another page now
+    // A browser run this connection knows nothing of yet: every stored tab stays.
+    const auto restarted = SwitchPlan::merge(
+        QJsonArray { row("https://news.example/", "1") }, known, known.size(), SwitchPlan::Side::source, {}, now);
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(restarted->size(), 1 + known.size());
+    EXPECT_EQ(SwitchPlan::nativeIDs(rows), QSet<QString>({ "1", "2", "3" }));
 
     // Only the mode's own tabs are kept; the rest of the known list only lends identities.
-    const auto own = SwitchPlan::merge(QJsonArray(), known, 1, SwitchPlan::Side::target, now);
+    const auto own = SwitchPlan::merge(QJsonArray(), known, 1, SwitchPlan::Side::target, {}, now);
     EXPECT_TRUE(own && own->isEmpty());
 
-    EXPECT_FALSE(SwitchPlan::merge(QJsonValue(), known, known.size(), SwitchPlan::Side::target, now));
-    EXPECT_FALSE(SwitchPlan::merge(QJsonArray { 1, 2 }, known, known.size(), SwitchPlan::Side::target, now));
+    EXPECT_FALSE(SwitchPlan::merge(QJsonValue(), known, known.size(), SwitchPlan::Side::target, {}, now));
+    EXPECT_FALSE(SwitchPlan::merge(QJsonArray { 1, 2 }, known, known.size(), SwitchPlan::Side::target, {}, now));
 }
 
 TEST(SwitchPlan, TheUnmatchedAddressIsOneTheWindowDoesNotShow)
