@@ -50,9 +50,7 @@ TEST_F(BrowserSwitch, ThereAndBackWithATabAddedByHandKeepsBothModesAsTheBrowserS
 
 // The browser was quit and started again on a page of its own: the tabs of the earlier run still
 // belong to the mode that is left.
-// Waits for the merge that keeps tabs of an earlier browser run (t37-merge): today the switch
-// drops them, because they carry ids the browser no longer reports.
-TEST_F(BrowserSwitch, DISABLED_AfterTheBrowserStartedAgainTheModeLeftKeepsItsTabs)
+TEST_F(BrowserSwitch, AfterTheBrowserStartedAgainTheModeLeftKeepsItsTabs)
 {
     writeLibrary({ work, reading }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
