@@ -41,11 +41,10 @@ protected:
     // the desktop's corner first: a row of the palette under it would take the highlight.
     bool inQuorvel(const QStringList &commands)
     {
-        const QStringList arguments = QStringList { QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
-                                          QStringLiteral("search"), QStringLiteral("--sync"),
-                                          QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                          QStringLiteral("^Quorvel$"), QStringLiteral("windowactivate"),
-                                          QStringLiteral("--sync") }
+        const QStringList arguments = QStringList { QStringLiteral("mousemove"), QStringLiteral("0"),
+            QStringLiteral("0"), QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QStringLiteral("^Quorvel$"), QStringLiteral("windowactivate"),
+            QStringLiteral("--sync") }
             + commands;
         return desktop().run(QStringLiteral("xdotool"), arguments, 30000).has_value();
     }
@@ -53,14 +52,15 @@ protected:
     // The keys that leave the focus on the screen itself: the palette gives it back as it closes.
     static QStringList fromTheScreen(int tabs)
     {
-        return QStringList { QStringLiteral("key"), QStringLiteral("ctrl+k"), QStringLiteral("Escape") }
-            + repeated(QStringLiteral("Tab"), tabs);
+        QStringList keys { QStringLiteral("key"), QStringLiteral("ctrl+k"), QStringLiteral("Escape") };
+        keys += repeated(QStringLiteral("Tab"), tabs);
+        return keys;
     }
 };
 
-// The session screen lists the mode's tabs in its order; before the rows come the six role chips
-// and the button that saves the browser's window, and each row holds four controls: role, sleep,
-// open and more.
+// The session screen lists the mode's tabs in their order. Before the rows come six filter chips
+// (every role, then each of the five) and the button that saves the browser's window; each row
+// holds four controls: role, sleep, open and more.
 TEST_F(BrowserLiveTab, SleepFrontAndCloseReachTheBrowserTabsOfTheMode)
 {
     const WorkMode work = mode(QStringLiteral("Работа"), { tab(QStringLiteral("mail")) });
@@ -111,11 +111,13 @@ TEST_F(BrowserLiveTab, SleepFrontAndCloseReachTheBrowserTabsOfTheMode)
         << "the browser did not bring the tab to the front";
 
     // "Закрыть", the last item of the first row's menu.
-    ASSERT_TRUE(inQuorvel(fromTheScreen(7 + 4)
-        << QStringLiteral("Return") << QStringLiteral("Up") << QStringLiteral("Return")));
+    ASSERT_TRUE(inQuorvel(
+        fromTheScreen(7 + 4) << QStringLiteral("Return") << QStringLiteral("Up") << QStringLiteral("Return")));
     EXPECT_TRUE(waitForWindow({ board, code }));
     const std::optional<PersistedState> closed = waitForLibrary(
-        [&](const PersistedState &state) { return urls(modeIn(state, reading.id)->tabs) == QStringList { board, code }; },
+        [&](const PersistedState &state) {
+            return urls(modeIn(state, reading.id)->tabs) == QStringList { board, code };
+        },
         15000);
     ASSERT_TRUE(closed) << "the mode still holds the closed tab";
     // The close can be taken back: the mode as it was is kept beside the record.
