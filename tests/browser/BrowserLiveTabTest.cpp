@@ -110,13 +110,14 @@ TEST_F(BrowserLiveTab, SleepFrontAndCloseReachTheBrowserTabsOfTheMode)
         15000))
         << "the browser did not bring the tab to the front";
 
-    // "Закрыть", the last item of the first row's menu.
+    // "Закрыть", the last item of the sleeping tab's menu. The browser gave the tab another id as it
+    // discarded it; the one Quorvel remembers still names it.
     ASSERT_TRUE(inQuorvel(
-        fromTheScreen(7 + 4) << QStringLiteral("Return") << QStringLiteral("Up") << QStringLiteral("Return")));
-    EXPECT_TRUE(waitForWindow({ board, code }));
+        fromTheScreen(7 + 4 + 4) << QStringLiteral("Return") << QStringLiteral("Up") << QStringLiteral("Return")));
+    EXPECT_TRUE(waitForWindow({ news, code }));
     const std::optional<PersistedState> closed = waitForLibrary(
         [&](const PersistedState &state) {
-            return urls(modeIn(state, reading.id)->tabs) == QStringList { board, code };
+            return urls(modeIn(state, reading.id)->tabs) == QStringList { news, code };
         },
         15000);
     ASSERT_TRUE(closed) << "the mode still holds the closed tab";
@@ -126,5 +127,5 @@ TEST_F(BrowserLiveTab, SleepFrontAndCloseReachTheBrowserTabsOfTheMode)
     ASSERT_FALSE(closed->snapshots.isEmpty());
     EXPECT_EQ(closed->history.front().snapshotID, closed->snapshots.front().id);
     EXPECT_EQ(urls(closed->snapshots.front().tabs), (QStringList { news, board, code }));
-    EXPECT_TRUE(modeIn(*closed, reading.id)->tabs[0].isSleeping);
+    EXPECT_EQ(closed->history.front().detail, reading.tabs[1].title);
 }
