@@ -159,7 +159,7 @@ int main(int argc, char **argv)
                 " (%.1f ms of wall time; target < %.0f ms: %s)\n",
         stallMs, stalls.longestMs(), stallTargetMs, stallMs < stallTargetMs ? "met" : "MISSED");
     std::printf("palette keystroke on %lld commands: p50 %.2f ms, p99 %.2f ms (target p50 < 16 ms)\n",
-        qlonglong(window.shell()->commandPalette()->filtered().size()), percentile(keystrokes, 0.5),
+        qlonglong(window.shell()->commandPalette()->filteredCount()), percentile(keystrokes, 0.5),
         percentile(keystrokes, 0.99));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/design/TokenLabel.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/Theme.h"
 
 namespace Quorvel {
@@ -11,6 +12,11 @@ TokenLabel::TokenLabel(const QString &text, const QFont &font, Colour colour, QW
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(font);
+}
+
+void TokenLabel::setText(const QString &text)
+{
+    QLabel::setText(boundedText(text));
 }
 
 void TokenLabel::setColour(Colour colour)
