@@ -2,7 +2,8 @@
 // painted working shell once the library is read on a worker thread, as the application reads it)
 // against a bare QMainWindow shown and painted in the same run; the longest stall of the main
 // thread while the library is read and handed over (target below 50 ms); and the time of one
-// keystroke in the command palette (filter and relayout of the list), as p50 and p99.
+// keystroke in the command palette, as p50 and p99: the filter alone, and up to the list laid out
+// again and painted, whose worst case (p99) must fit one frame at 60 Hz.
 
 #include "BenchHome.h"
 #include "LargeLibrary.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -139,13 +141,18 @@ int main(int argc, char **argv)
     QLineEdit *field = window.shell()->commandPalette()->searchField();
     const QStringList queries { QStringLiteral("р"), QStringLiteral("ре"), QStringLiteral("реж"),
         QStringLiteral("режи"), QStringLiteral("режим"), QString() };
+    QWidget &rows = *window.shell()->commandPalette()->list()->viewport();
     std::vector<double> keystrokes;
+    std::vector<double> framed;
     for (int round = 0; round < 20; ++round) {
         for (const QString &query : queries) {
             QElapsedTimer keystroke;
             keystroke.start();
             field->setText(query);
             keystrokes.push_back(keystroke.nsecsElapsed() / 1e6);
+            // The list laid out again and its visible rows painted: the frame the key is seen in.
+            Bench::waitForPaint(rows);
+            framed.push_back(keystroke.nsecsElapsed() / 1e6);
         }
     }
 
@@ -158,8 +165,12 @@ int main(int argc, char **argv)
     std::printf("longest main-thread stall while the library is read and handed over: %.1f ms of its CPU time"
                 " (%.1f ms of wall time; target < %.0f ms: %s)\n",
         stallMs, stalls.longestMs(), stallTargetMs, stallMs < stallTargetMs ? "met" : "MISSED");
-    std::printf("palette keystroke on %lld commands: p50 %.2f ms, p99 %.2f ms (target p50 < 16 ms)\n",
+    constexpr double frameMs = 16.7;
+    const double framedP99 = percentile(framed, 0.99);
+    std::printf("palette keystroke on %lld commands, filter: p50 %.2f ms, p99 %.2f ms; to the painted list: p50 %.2f ms,"
+                " p99 %.2f ms (target p99 <= %.1f ms: %s)\n",
         qlonglong(window.shell()->commandPalette()->filteredCount()), percentile(keystrokes, 0.5),
-        percentile(keystrokes, 0.99));
+        percentile(keystrokes, 0.99), percentile(framed, 0.5), framedP99, frameMs,
+        framedP99 <= frameMs ? "met" : "MISSED");
     return 0;
 }

@@ -2,6 +2,7 @@
 // browser, and the keys that switch to the modes. Both lists follow the store as it changes.
 
 #include "ui/settings/SettingsRows.h"
+#include "model/BoundedText.h"
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
@@ -172,7 +173,7 @@ private:
         QList<Shown> shown;
         for (const WorkMode &mode : m_store.state().modes) {
             if (!mode.isArchived)
-                shown.append({ mode.id, mode.name, mode.symbol, mode.shortcut });
+                shown.append({ mode.id, boundedText(mode.name), mode.symbol, mode.shortcut });
         }
         // The rows hold nothing the keyboard can reach, so they are simply built again.
         if (shown == m_shown)

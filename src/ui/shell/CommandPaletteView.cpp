@@ -8,7 +8,6 @@
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -240,14 +239,6 @@ CommandPaletteView::CommandPaletteView(AppStore &store, QWidget *parent)
     column->addSpacing(1);
     column->addWidget(m_list);
 
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(40);
-    shadow->setOffset(0, 18);
-    QColor shade(Qt::black);
-    shade.setAlphaF(0.18f);
-    shadow->setColor(shade);
-    m_panel->setGraphicsEffect(shadow);
-
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         rebuild();
@@ -285,7 +276,12 @@ void CommandPaletteView::placePanel()
     const int listHeight = qMin(content, listMaximumHeight);
     m_list->setFixedHeight(listHeight);
     const int height = searchRowHeight + 1 + listHeight;
-    m_panel->setGeometry((width() - panelWidth) / 2, qMax(0, (this->height() - height) / 2), panelWidth, height);
+    const QRect placed((width() - panelWidth) / 2, qMax(0, (this->height() - height) / 2), panelWidth, height);
+    if (placed == m_panel->geometry())
+        return;
+    m_panel->setGeometry(placed);
+    // The shadow around the panel is this view's own painting.
+    update();
 }
 
 void CommandPaletteView::setSelectedIndex(int index, bool reveal)
@@ -346,6 +342,13 @@ void CommandPaletteView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::paletteFor(this).overlay);
+    // Painted here from a kept picture, not as an effect on the panel: an effect renders and blurs
+    // the whole panel again for every row that changes, which cost most of a keystroke's frame.
+    QColor shade(Qt::black);
+    shade.setAlphaF(0.18f);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_shadow.paint(painter, ContinuousShape::roundedRect(QRectF(m_panel->geometry()), 16), { shade, 40, QPointF(0, 18) },
+        devicePixelRatioF());
 }
 
 void CommandPaletteView::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/ShadowPicture.h"
 #include "ui/shell/PaletteCommands.h"
 
 #include <QAbstractListModel>
@@ -91,6 +92,7 @@ private:
     QLineEdit *m_search;
     QListView *m_list;
     PaletteCommandModel *m_model;
+    ShadowPicture m_shadow;
     int m_selectedIndex = 0;
 };
 

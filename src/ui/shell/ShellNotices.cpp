@@ -1,5 +1,6 @@
 #include "ui/shell/ShellNotices.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/SymbolGlyph.h"
 
 #include "ui/shell/ShellMetrics.h"
@@ -89,7 +90,7 @@ ToastView::ToastView(QWidget *parent)
 void ToastView::setText(const QString &text)
 {
     m_label->setText(text);
-    setAccessibleName(text);
+    setAccessibleName(m_label->text());
     adjustSize();
 }
 
@@ -216,7 +217,7 @@ QLabel *ErrorBanner::textLabel() const
 void ErrorBanner::refresh()
 {
     m_text->setText(m_store.lastError());
-    setAccessibleName(m_store.lastError());
+    setAccessibleName(m_text->text());
 }
 
 void ErrorBanner::paintEvent(QPaintEvent *)

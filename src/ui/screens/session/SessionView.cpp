@@ -1,5 +1,6 @@
 #include "ui/screens/session/SessionView.h"
 
+#include "model/BoundedText.h"
 #include "core/AppStore.h"
 #include "model/RussianText.h"
 #include "ui/design/Pills.h"
@@ -94,7 +95,7 @@ void SessionView::redraw()
 {
     const WorkMode &mode = m_store.activeMode();
     setSubtitle(
-        mode.name + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size()) + QStringLiteral(" под управлением"));
+        boundedText(mode.name) + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size()) + QStringLiteral(" под управлением"));
     for (const auto &[role, button] : std::as_const(m_chips))
         button->setKind(role == m_roleFilter ? QuorvelButton::Kind::primary : QuorvelButton::Kind::secondary);
     m_saveWindow->setText(QStringLiteral("Сохранить окно ") + displayName(m_store.state().selectedBrowser));
