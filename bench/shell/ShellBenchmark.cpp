@@ -8,6 +8,7 @@
 #include "BenchHome.h"
 #include "LargeLibrary.h"
 #include "PaintWait.h"
+#include "StallWatch.h"
 
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
@@ -32,7 +33,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 using namespace Quorvel;
@@ -45,48 +45,6 @@ double showAndPaint(QWidget &window, QElapsedTimer &clock)
     Bench::waitForPaint(window);
     return clock.nsecsElapsed() / 1e6;
 }
-
-// The longest time the main thread went without turning its event loop, from a timer that asks
-// to run every millisecond: as wall time, and as the main thread's own CPU time in that gap, which
-// a machine busy with other work does not lengthen.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double cpu = threadCpuMs();
-            m_longestMs = std::max(m_longestMs, m_sinceLast.nsecsElapsed() / 1e6);
-            m_longestCpuMs = std::max(m_longestCpuMs, cpu - m_cpuAtLast);
-            m_sinceLast.restart();
-            m_cpuAtLast = cpu;
-        });
-    }
-    void start()
-    {
-        m_sinceLast.start();
-        m_cpuAtLast = threadCpuMs();
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    double longestMs() const { return m_longestMs; }
-    double longestCpuMs() const { return m_longestCpuMs; }
-
-private:
-    static double threadCpuMs()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    double m_cpuAtLast = 0;
-    double m_longestMs = 0;
-    double m_longestCpuMs = 0;
-};
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -127,7 +85,7 @@ int main(int argc, char **argv)
     // The application shows the loading skeleton first and reads the library on a worker thread
     // meanwhile; both moments are timed, and the main thread's stalls until the shell has painted.
     const double loadingMs = showAndPaint(window, clock);
-    StallWatch stalls;
+    Bench::StallWatch stalls;
     stalls.start();
     store.bootstrapInBackground();
     while (!store.isBootstrapped())
