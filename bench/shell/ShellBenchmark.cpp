@@ -125,8 +125,9 @@ int main(int argc, char **argv)
         stallMs, stalls.longestMs(), stallTargetMs, stallMs < stallTargetMs ? "met" : "MISSED");
     constexpr double frameMs = 16.7;
     const double framedP99 = percentile(framed, 0.99);
-    std::printf("palette keystroke on %lld commands, filter: p50 %.2f ms, p99 %.2f ms; to the painted list: p50 %.2f ms,"
-                " p99 %.2f ms (target p99 <= %.1f ms: %s)\n",
+    std::printf(
+        "palette keystroke on %lld commands, filter: p50 %.2f ms, p99 %.2f ms; to the painted list: p50 %.2f ms,"
+        " p99 %.2f ms (target p99 <= %.1f ms: %s)\n",
         qlonglong(window.shell()->commandPalette()->filteredCount()), percentile(keystrokes, 0.5),
         percentile(keystrokes, 0.99), percentile(framed, 0.5), framedP99, frameMs,
         framedP99 <= frameMs ? "met" : "MISSED");

@@ -55,12 +55,13 @@ QList<QuorvelLocalRecommendation> recommendations(
             QStringLiteral("Перенести на разбор"), LocalRecommendationAction::reviewStaleTabs });
     }
     if (const WorkMode *large = largestMode(state)) {
-        cards.append({ QStringLiteral("large-mode-") + formatUuid(large->id),
-            QStringLiteral("rectangle.stack.badge.minus"), QStringLiteral("Разделить режим «") + boundedText(large->name) + u'»',
-            RussianText::tabs(large->tabs.size())
-                + QStringLiteral(" сложнее просматривать и восстанавливать как один контекст."),
-            QStringLiteral("Порог 20 вкладок выбран локально; содержимое страниц не анализируется."), std::nullopt,
-            LocalRecommendationAction::none });
+        cards.append(
+            { QStringLiteral("large-mode-") + formatUuid(large->id), QStringLiteral("rectangle.stack.badge.minus"),
+                QStringLiteral("Разделить режим «") + boundedText(large->name) + u'»',
+                RussianText::tabs(large->tabs.size())
+                    + QStringLiteral(" сложнее просматривать и восстанавливать как один контекст."),
+                QStringLiteral("Порог 20 вкладок выбран локально; содержимое страниц не анализируется."), std::nullopt,
+                LocalRecommendationAction::none });
     }
     if (cards.isEmpty()) {
         cards.append({ QStringLiteral("healthy"), QStringLiteral("checkmark.seal"),

@@ -65,8 +65,8 @@ QString ReminderService::contextTitle()
 
 QString ReminderService::contextBody(const QString &modeName, int minutes)
 {
-    return QStringLiteral("Вы работаете в «") + boundedText(modeName) + QStringLiteral("» уже ") + QString::number(minutes)
-        + QStringLiteral(" мин. Продолжить или сменить режим?");
+    return QStringLiteral("Вы работаете в «") + boundedText(modeName) + QStringLiteral("» уже ")
+        + QString::number(minutes) + QStringLiteral(" мин. Продолжить или сменить режим?");
 }
 
 QCoro::Task<bool> ReminderService::configureInboxReminder(bool enabled)

@@ -1,8 +1,8 @@
 #include "ui/onboarding/OnboardingServicesSection.h"
 
-#include "model/BoundedText.h"
 #include "ui/onboarding/OnboardingComponents.h"
 
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "onboarding/OnboardingWizard.h"
 #include "ui/design/BrandIconView.h"

@@ -2,10 +2,10 @@
 // browser, and the keys that switch to the modes. Both lists follow the store as it changes.
 
 #include "ui/settings/SettingsRows.h"
-#include "model/BoundedText.h"
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "platform/Preferences.h"
 #include "ui/PreferenceBinding.h"
 #include "ui/design/BrandIconView.h"

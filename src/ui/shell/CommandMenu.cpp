@@ -73,7 +73,8 @@ void CommandMenu::rebuildModes()
         if (mode.isArchived)
             continue;
         auto *item = new QAction(
-            MenuText::literal(QStringLiteral("Переключиться на «") + boundedText(mode.name) + QStringLiteral("»")), this);
+            MenuText::literal(QStringLiteral("Переключиться на «") + boundedText(mode.name) + QStringLiteral("»")),
+            this);
         insertAction(m_quitSeparator, item);
         const QUuid id = mode.id;
         connect(item, &QAction::triggered, this, [this, id] { m_store.switchModeFromBrowserToolbar(id); });

@@ -347,8 +347,8 @@ void CommandPaletteView::paintEvent(QPaintEvent *)
     QColor shade(Qt::black);
     shade.setAlphaF(0.18f);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_shadow.paint(painter, ContinuousShape::roundedRect(QRectF(m_panel->geometry()), 16), { shade, 40, QPointF(0, 18) },
-        devicePixelRatioF());
+    m_shadow.paint(painter, ContinuousShape::roundedRect(QRectF(m_panel->geometry()), 16),
+        { shade, 40, QPointF(0, 18) }, devicePixelRatioF());
 }
 
 void CommandPaletteView::mousePressEvent(QMouseEvent *event)

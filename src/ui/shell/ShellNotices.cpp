@@ -1,11 +1,11 @@
 #include "ui/shell/ShellNotices.h"
 
-#include "model/BoundedText.h"
 #include "ui/design/SymbolGlyph.h"
 
 #include "ui/shell/ShellMetrics.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/QuorvelButton.h"

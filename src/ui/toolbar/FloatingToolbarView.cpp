@@ -261,7 +261,8 @@ QString FloatingToolbarView::visibleSignature() const
 {
     QString signature;
     for (const WorkMode &mode : ToolbarModeLists::primaryModes(m_context.store.state().modes, m_activeModeID))
-        signature += mode.id.toString() + boundedText(mode.name) + mode.symbol + ToolbarModeLists::previewHelp(mode) + QChar(0);
+        signature += mode.id.toString() + boundedText(mode.name) + mode.symbol + ToolbarModeLists::previewHelp(mode)
+            + QChar(0);
     signature += QString::number(ToolbarModeLists::overflowModes(m_context.store.state().modes, m_activeModeID).size());
     return signature;
 }

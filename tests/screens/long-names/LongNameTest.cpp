@@ -2,9 +2,9 @@
 
 #include "core/UpdateService.h"
 #include "model/BoundedText.h"
+#include "ui/screens/ScreenPages.h"
 #include "ui/shell/CommandMenu.h"
 #include "ui/shell/CommandPaletteView.h"
-#include "ui/screens/ScreenPages.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MenuBarContent.h"
 #include "ui/shell/SidebarView.h"
@@ -52,8 +52,8 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
     UpdateService updates;
     MainShellView shell(*store, fixture.harness.preferences, fixture.harness.clock);
     fixture.theme.attach(&shell);
-    shell.setPageFactory(
-        screenPages(ScreenContext { *store, fixture.harness.preferences, fixture.harness.clock, fixture.theme, updates, {} }));
+    shell.setPageFactory(screenPages(
+        ScreenContext { *store, fixture.harness.preferences, fixture.harness.clock, fixture.theme, updates, {} }));
     shell.resize(1240, 820);
     shell.show();
     // Home (the hero and the mode tiles), the modes library's grid and the session screen.
@@ -63,9 +63,12 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
         const std::string where = shell.sidebar()->items()[destination]->text().toStdString();
         expectBounded(&shell, where.c_str());
         const QList<QLabel *> labels = shell.currentPage()->findChildren<QLabel *>();
-        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
-            return label->isVisible() && label->text().startsWith(huge.left(20)) && label->text().contains(QChar(0x2026));
-        })) << where << ": the name shows its start, cut with an ellipsis";
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+            [&](const QLabel *label) {
+                return label->isVisible() && label->text().startsWith(huge.left(20))
+                    && label->text().contains(QChar(0x2026));
+            }))
+            << where << ": the name shows its start, cut with an ellipsis";
     }
 
     store->setCommandPalettePresented(true);

@@ -1,7 +1,7 @@
 #include "ui/screens/automations/AutomationEditorView.h"
 
-#include "model/BoundedText.h"
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"

@@ -69,7 +69,8 @@ void AutomationRow::present(const AutomationRule &rule, bool divider)
     if (!m_presented || rule.title != m_rule.title) {
         m_title->setText(rule.title);
         m_switch->setAccessibleName(boundedText(rule.title));
-        m_more->setAccessibleName(QStringLiteral("Действия с правилом «") + boundedText(rule.title) + QStringLiteral("»"));
+        m_more->setAccessibleName(
+            QStringLiteral("Действия с правилом «") + boundedText(rule.title) + QStringLiteral("»"));
     }
     if (!m_presented || rule.detail != m_rule.detail)
         m_detail->setText(rule.detail);

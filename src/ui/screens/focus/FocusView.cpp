@@ -1,7 +1,7 @@
 #include "ui/screens/focus/FocusView.h"
 
-#include "model/BoundedText.h"
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/MetricCard.h"

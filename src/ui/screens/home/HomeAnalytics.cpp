@@ -1,7 +1,7 @@
 #include "ui/screens/home/HomeAnalytics.h"
 
-#include "model/BoundedText.h"
 #include "ui/screens/common/SymbolTile.h"
+#include "model/BoundedText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pills.h"

@@ -1,8 +1,8 @@
 #include "ui/screens/memory/MemoryView.h"
 
-#include "model/BoundedText.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pills.h"
