@@ -56,6 +56,7 @@ expected=(
     ./usr/share/metainfo/io.quorvel.Quorvel.metainfo.xml
     ./usr/share/mime/packages/quorvel.xml
     ./usr/share/icons/hicolor/scalable/apps/quorvel.svg
+    ./usr/share/quorvel/ChromeExtension/manifest.json ./usr/share/quorvel/ChromeExtension/background.js
 )
 for size in 16 22 24 32 48 64 128 256 512; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quorvel.png")

@@ -13,7 +13,7 @@ class RandomSource;
 
 // The wizard's resumable answers in one sealed file, "onboarding-draft-v2" in the application's
 // folder: "QUORVELDRAFT1", then the AES-GCM box of the draft's compact JSON, under the state
-// file's key. Nothing is kept between calls; the key is asked for afresh each time.
+// file's key, which the session keeps for the run once it has it.
 class OnboardingDraftRepository {
 public:
     // A draft is a few hundred kilobytes at most; anything far larger is not ours.

@@ -14,7 +14,7 @@ class RandomSource;
 // The library in one sealed file, "state-v1.json" in the application's folder: "QUORVELSTATE1",
 // then the AES-GCM box of the compact, key-sorted JSON (files of earlier versions hold it indented
 // and read the same). A file without the magic is read as plain JSON (the next save seals it). The
-// key is asked for afresh on every call.
+// key provider is asked on every call; the session's keeps the key for the run once it has it.
 class JSONStateRepository final : public StateRepository {
 public:
     static const Envelope &envelope();

@@ -5,6 +5,7 @@
 #include "storage/JSONStateRepository.h"
 #include "storage/OnboardingDraftFile.h"
 #include "storage/RandomSource.h"
+#include "storage/SessionKeys.h"
 
 namespace Quorvel {
 
@@ -85,7 +86,8 @@ QByteArray StateKeychain::key(KeyAccess access)
 {
     if (access == KeyAccess::createIfMissing && sealedFilesExist())
         access = KeyAccess::existingOnly;
-    return key(KeyStore::session(), RandomSource::system(), access);
+    return SessionKeys::key(item(), access,
+        [](KeyAccess allowed) { return key(KeyStore::session(), RandomSource::system(), allowed); });
 }
 
 bool StateKeychain::sealedFilesExist()
@@ -108,7 +110,8 @@ QByteArray ICloudSynchronizableKey::key(KeyStore &store, RandomSource &random, K
 
 QByteArray ICloudSynchronizableKey::key(KeyAccess access)
 {
-    return key(KeyStore::session(), RandomSource::system(), access);
+    return SessionKeys::key(item(), access,
+        [](KeyAccess allowed) { return key(KeyStore::session(), RandomSource::system(), allowed); });
 }
 
 } // namespace Quorvel

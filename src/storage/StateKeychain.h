@@ -14,7 +14,7 @@ class RandomSource;
 // encrypted file exists means that file cannot be opened, and a fresh key would only hide that.
 enum class KeyAccess { existingOnly, createIfMissing };
 
-// Hands out the 32-byte key of a store item; the key is never cached.
+// Hands out the 32-byte key of a store item.
 using KeyProvider = std::function<QByteArray(KeyAccess)>;
 
 // The device-only key that seals the state file and the onboarding draft.
@@ -27,8 +27,9 @@ public:
     // error (code invalidItemLength) and is left as it is.
     static QByteArray key(KeyStore &store, RandomSource &random, KeyAccess access);
 
-    // The session's store and the system random source. createIfMissing is lowered to
-    // existingOnly while a file sealed with this key exists in the application's folder.
+    // The session's store and the system random source, asked once per run (SessionKeys).
+    // createIfMissing is lowered to existingOnly while a file sealed with this key exists in the
+    // application's folder.
     static QByteArray key(KeyAccess access);
 
     // The state file or the onboarding draft in the application's folder carries its sealed magic.
@@ -44,6 +45,7 @@ public:
     // Throws KeyStoreError. Unlike the state key, a concurrent creation is not resolved: the add's
     // duplicate answer is thrown (duplicateItem).
     static QByteArray key(KeyStore &store, RandomSource &random, KeyAccess access);
+    // The session's store, asked once per run (SessionKeys).
     static QByteArray key(KeyAccess access);
 };
 

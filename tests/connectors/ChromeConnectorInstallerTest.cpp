@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -213,3 +214,35 @@ TEST_F(InstallerTest, TheExtensionIsRevealedOnlyWhenItIsThere)
     EXPECT_EQ(recorded.revealed.size(), 5);
     EXPECT_EQ(recorded.started.size(), 3);
 }
+
+namespace {
+
+// A Chromium extension's id: the first 16 bytes of the SHA-256 of its public key, each hex digit
+// written as a letter from 'a' to 'p'.
+QString extensionIdOfKey(const QByteArray &base64Key)
+{
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromBase64(base64Key), QCryptographicHash::Sha256);
+    QString id;
+    for (const char hex : digest.left(16).toHex())
+        id += QChar(u'a' + QByteArray(1, hex).toInt(nullptr, 16));
+    return id;
+}
+
+// The build lays the extension out beside its programs as an installation does, so the installer
+// of a program started from the build finds the folder, and the browser that loads it gives it the
+// id the host manifest allows.
+TEST(ShippedExtension, LiesWhereTheInstallerLooksWithTheIdTheHostAllows)
+{
+    const QString folder
+        = ChromeConnectorInstaller::defaultEnvironment().resourcesDirectory + QStringLiteral("/ChromeExtension");
+    QFile file(folder + QStringLiteral("/manifest.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(manifest.value("manifest_version").toInt(), 3);
+    EXPECT_TRUE(manifest.value("permissions").toArray().contains(QStringLiteral("nativeMessaging")));
+    const QString origin = QStringLiteral("chrome-extension://%1/").arg(
+        extensionIdOfKey(manifest.value("key").toString().toLatin1()));
+    EXPECT_EQ(origin, QLatin1String(ChromeConnectorInstaller::chromiumExtensionOrigin));
+}
+
+} // namespace

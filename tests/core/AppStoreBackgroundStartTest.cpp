@@ -9,6 +9,7 @@
 #include "storage/KeyStore.h"
 #include "storage/RandomSource.h"
 
+#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -179,13 +180,17 @@ TEST(AppStoreBackgroundStart, EachAnswerOfTheKeyLookupMeansWhatItDidOnTheMainThr
         QString message; // empty: the library loads
     } rows[] = {
         { "found", false, [](KeyAccess access) { return StateKeychain::key(access); }, {} },
-        { "not found", true, [](KeyAccess access) { return StateKeychain::key(access); }, unreadable },
+        // The key went between two runs; this process wrote the file, so it asks the store itself.
+        { "not found", true,
+            [](KeyAccess access) { return StateKeychain::key(KeyStore::session(), RandomSource::system(), access); },
+            unreadable },
         { "unavailable", false, throwing(KeyStoreError::notAvailable), locked },
         { "error", false, throwing(KeyStoreError::internalError), unreadable },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        QDir(XdgPaths::applicationDataDirectory()).removeRecursively();
+        // Each row is a run of its own: a run keeps the key it once had.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QuorvelTest::homeDirectory() + u'/' + QLatin1String(row.name)));
         StoreHarness harness;
         writeSealedState(twoModeLibrary(harness.clock.now(), QStringLiteral("Сохранённый")));
         if (row.keyDeleted)

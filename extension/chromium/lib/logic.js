@@ -1,0 +1,311 @@
+// Decisions of the connector that need no browser: which tabs a switch opens, keeps, parks or
+// closes, whether a window shows a plan, how an interrupted switch is undone, and how the focus
+// policy becomes request rules. Nothing here touches chrome.*, so node can load it for the tests.
+
+// Addresses are compared the way the browser reports them: "https://a.test" and "https://a.test/"
+// name the same page, "/sub" and "/sub/" do not.
+export function canonicalUrl(url) {
+    if (typeof url !== 'string')
+        return '';
+    try {
+        return new URL(url).href;
+    } catch {
+        return url;
+    }
+}
+
+const blankPages = new Set(['', 'about:blank', 'chrome://newtab/', 'chrome://new-tab-page/', 'edge://newtab/',
+    'brave://newtab/']);
+
+export function isBlankPage(url) {
+    return blankPages.has(canonicalUrl(url));
+}
+
+// What happens to a tab of the mode being left that the target does not show. Core tabs are never
+// closed by a switch; global tabs stay in the window (the caller keeps them before asking).
+//   archive: the library keeps every left tab, so all but core ones close;
+//   mixed:   core and pinned tabs sleep, the others close;
+//   sleep:   every left tab sleeps, out of sight, until its mode comes back.
+// An empty new-tab page holds nothing worth keeping and always closes. An unknown strategy is
+// treated as sleep: it loses nothing.
+export function leftTabFate(strategy, role, pinned, url) {
+    if (isBlankPage(url))
+        return 'close';
+    if (role === 'global')
+        return 'keep';
+    if (role === 'core')
+        return 'sleep';
+    switch (strategy) {
+    case 'archive':
+        return 'close';
+    case 'mixed':
+        return pinned ? 'sleep' : 'close';
+    default:
+        return 'sleep';
+    }
+}
+
+// The browser keeps pinned tabs in front of the others, so a plan is laid out pinned rows first,
+// each group in the plan's order.
+export function browserOrder(planTabs) {
+    const pinned = planTabs.filter((row) => row.pinned === true);
+    const unpinned = planTabs.filter((row) => row.pinned !== true);
+    return [...pinned, ...unpinned];
+}
+
+// True when the window shows every planned address, in the planned order among its tabs (other
+// tabs may sit in between), each with its planned pinned state. redirects maps a planned address to
+// the one the page ended at when the connector opened it.
+export function planMatches(planTabs, windowTabs, redirects = {}) {
+    if (!Array.isArray(planTabs) || !Array.isArray(windowTabs))
+        return false;
+    const wanted = browserOrder(planTabs);
+    let next = 0;
+    for (const row of wanted) {
+        const url = canonicalUrl(row.url);
+        const redirected = Object.hasOwn(redirects, url) ? redirects[url] : null;
+        const pinned = row.pinned === true;
+        let found = -1;
+        for (let index = next; index < windowTabs.length; ++index) {
+            const tab = windowTabs[index];
+            const shown = canonicalUrl(tab.url);
+            if ((shown === url || shown === redirected) && (tab.pinned === true) === pinned) {
+                found = index;
+                break;
+            }
+        }
+        if (found < 0)
+            return false;
+        next = found + 1;
+    }
+    return true;
+}
+
+// How a switch treats the window: each planned row reuses a visible tab with the same address, or
+// one parked for the target mode, or is opened; the visible tabs left over are kept, parked or
+// closed by the source mode's strategy. Re-applying the mode that the window already shows keeps
+// everything it has.
+//   plan:        {tabs, strategy, sourceGlobalURLs}
+//   visibleTabs: [{id, url, pinned}] in window order
+//   parkedTabs:  [{id, url, pinned}] parked for the target mode
+//   roles:       {canonical url: role} remembered for the source mode
+//   redirects:   {canonical planned url: canonical address it ended at}
+export function planApply({ plan, visibleTabs, parkedTabs = [], roles = {}, sameMode = false, redirects = {} }) {
+    const used = new Set();
+    const takeFrom = (tabs, url) => {
+        const redirected = Object.hasOwn(redirects, url) ? redirects[url] : null;
+        const tab = tabs.find((candidate) => !used.has(candidate.id)
+            && (canonicalUrl(candidate.url) === url || canonicalUrl(candidate.url) === redirected));
+        if (tab)
+            used.add(tab.id);
+        return tab;
+    };
+    const rows = browserOrder(Array.isArray(plan.tabs) ? plan.tabs : []).map((row) => {
+        const url = canonicalUrl(row.url);
+        const visible = takeFrom(visibleTabs, url);
+        if (visible)
+            return { url: row.url, pinned: row.pinned === true, active: row.active === true, reuse: visible.id, parked: false };
+        const parked = takeFrom(parkedTabs, url);
+        if (parked)
+            return { url: row.url, pinned: row.pinned === true, active: row.active === true, reuse: parked.id, parked: true };
+        return { url: row.url, pinned: row.pinned === true, active: row.active === true, reuse: null, parked: false };
+    });
+    const globals = new Set((plan.sourceGlobalURLs || []).map(canonicalUrl));
+    const keep = [];
+    const park = [];
+    const close = [];
+    for (const tab of visibleTabs) {
+        if (used.has(tab.id))
+            continue;
+        const url = canonicalUrl(tab.url);
+        const fate = sameMode ? 'keep' : globals.has(url) ? 'keep'
+            : leftTabFate(plan.strategy, roles[url] || 'session', tab.pinned === true, tab.url);
+        ({ keep, sleep: park, close })[fate].push(tab.id);
+    }
+    return { rows, keep, park, close };
+}
+
+// How an interrupted switch is undone. In the same window the journaled tabs are found by id: the
+// ones the switch opened close, the ones it brought back from the parking go back there, parked and
+// closed ones return, and the journaled order, pinned and active states are restored. When the window
+// is gone (the browser restarted), tabs are matched by address in the window given instead. Tabs the
+// user opened meanwhile stay, after the restored ones.
+//   journaled: [{id, url, pinned, active, discarded}] the window before the switch
+//   current:   [{id, url, pinned, active, discarded}] the window's visible tabs now
+//   parkedIds: ids parked by the switch that still exist
+//   opened:    ids the switch opened; openedUrls: their addresses (for the other window)
+//   unparked:  ids the switch brought out of the target mode's parking
+export function planRollback({ journaled, current, parkedIds = [], opened = [], openedUrls = [], unparked = [],
+    sameWindow = true }) {
+    const currentById = new Map(current.map((tab) => [tab.id, tab]));
+    const parked = new Set(parkedIds);
+    const result = { close: [], repark: [], unpark: [], reopen: [], layout: [], kept: [] };
+    const claimed = new Set();
+
+    if (sameWindow) {
+        const openedSet = new Set(opened);
+        const unparkedSet = new Set(unparked);
+        const journaledIds = new Set(journaled.map((tab) => tab.id));
+        for (const tab of current) {
+            if (journaledIds.has(tab.id))
+                continue;
+            if (openedSet.has(tab.id))
+                result.close.push(tab.id);
+            else if (unparkedSet.has(tab.id))
+                result.repark.push(tab.id);
+        }
+        journaled.forEach((tab, slot) => {
+            const entry = { slot, url: tab.url, pinned: tab.pinned === true, active: tab.active === true,
+                discarded: tab.discarded === true };
+            if (currentById.has(tab.id)) {
+                entry.id = tab.id;
+                claimed.add(tab.id);
+            } else if (parked.has(tab.id)) {
+                entry.id = tab.id;
+                result.unpark.push(tab.id);
+            } else {
+                result.reopen.push({ slot, url: tab.url, pinned: tab.pinned === true });
+            }
+            result.layout.push(entry);
+        });
+        const settled = new Set([...claimed, ...result.close, ...result.repark]);
+        result.kept = current.filter((tab) => !settled.has(tab.id)).map((tab) => tab.id);
+        return result;
+    }
+
+    const takeByUrl = (url) => {
+        const tab = current.find((candidate) => !claimed.has(candidate.id) && canonicalUrl(candidate.url) === url);
+        if (tab)
+            claimed.add(tab.id);
+        return tab;
+    };
+    journaled.forEach((tab, slot) => {
+        const entry = { slot, url: tab.url, pinned: tab.pinned === true, active: tab.active === true,
+            discarded: tab.discarded === true };
+        const match = takeByUrl(canonicalUrl(tab.url));
+        if (match)
+            entry.id = match.id;
+        else
+            result.reopen.push({ slot, url: tab.url, pinned: tab.pinned === true });
+        result.layout.push(entry);
+    });
+    for (const url of openedUrls) {
+        const match = takeByUrl(canonicalUrl(url));
+        if (match)
+            result.close.push(match.id);
+    }
+    result.kept = current.filter((tab) => !claimed.has(tab.id)).map((tab) => tab.id);
+    return result;
+}
+
+// A domain of the focus policy as the request rules want it: lower-case host in ASCII, without
+// scheme, path, port or a leading "*." or "www.". Anything else gives null.
+export function normalizeDomain(text) {
+    if (typeof text !== 'string')
+        return null;
+    let value = text.trim().toLowerCase();
+    if (value === '')
+        return null;
+    if (!/^[a-z][a-z0-9+.-]*:\/\//.test(value))
+        value = `http://${value}`;
+    let host;
+    try {
+        host = new URL(value).hostname;
+    } catch {
+        return null;
+    }
+    host = host.replace(/^\*\./, '').replace(/^www\./, '').replace(/\.$/, '');
+    if (host === '' || host.includes('*') || !/^[a-z0-9.-]+$/.test(host))
+        return null;
+    return host;
+}
+
+// The host counts when it is the domain itself or one of its subdomains.
+export function hostMatchesDomain(host, domain) {
+    if (typeof host !== 'string' || !domain)
+        return false;
+    const value = host.toLowerCase().replace(/\.$/, '');
+    return value === domain || value.endsWith(`.${domain}`);
+}
+
+export const rulePriority = {
+    allowedOnlyCatchAll: 1,
+    allowed: 1,
+    confirm: 2,
+    confirmedOnce: 3,
+    blocked: 4,
+    dailyLimit: 5,
+};
+
+const mainFrame = ['main_frame'];
+const webAddress = '^(https?://.*)$';
+
+// The session rules of a focus policy. Pages are the extension's own; the original address travels
+// after "#" so the page can show it and, for a confirmation, continue to it.
+export function policyRules({ allowedDomains = [], blockedDomains = [], confirmDomains = [], limitReached = false },
+    pageUrl) {
+    const clean = (list) => [...new Set((Array.isArray(list) ? list : []).map(normalizeDomain).filter(Boolean))];
+    const allowed = clean(allowedDomains);
+    const blocked = clean(blockedDomains);
+    const confirm = clean(confirmDomains);
+    const redirect = (page) => ({ type: 'redirect', redirect: { regexSubstitution: `${pageUrl(page)}#\\1` } });
+    const rules = [];
+    let id = 1;
+    if (allowed.length > 0) {
+        rules.push({ id: id++, priority: rulePriority.allowedOnlyCatchAll, action: redirect('notAllowed'),
+            condition: { regexFilter: webAddress, resourceTypes: mainFrame } });
+        rules.push({ id: id++, priority: rulePriority.allowed, action: { type: 'allow' },
+            condition: { requestDomains: allowed, resourceTypes: mainFrame } });
+    }
+    if (confirm.length > 0) {
+        rules.push({ id: id++, priority: rulePriority.confirm, action: redirect('confirm'),
+            condition: { regexFilter: webAddress, requestDomains: confirm, resourceTypes: mainFrame } });
+    }
+    if (blocked.length > 0) {
+        rules.push({ id: id++, priority: rulePriority.blocked, action: redirect('blocked'),
+            condition: { regexFilter: webAddress, requestDomains: blocked, resourceTypes: mainFrame } });
+    }
+    if (limitReached) {
+        rules.push({ id: id++, priority: rulePriority.dailyLimit, action: redirect('limit'),
+            condition: { regexFilter: webAddress, resourceTypes: mainFrame } });
+    }
+    return rules;
+}
+
+// The browser's family from what it says about itself. Brave hides behind a Chrome user agent
+// but answers navigator.brave; Edge names itself among the brands and with "Edg/".
+export function browserKindFrom({ brands = [], userAgent = '', hasBraveApi = false }) {
+    const names = brands.map((brand) => String(brand && brand.brand ? brand.brand : brand));
+    if (hasBraveApi || names.includes('Brave'))
+        return 'brave';
+    if (names.includes('Microsoft Edge') || /\bEdg\//.test(userAgent))
+        return 'edge';
+    if (names.includes('Google Chrome'))
+        return 'chrome';
+    return 'chromium';
+}
+
+// Waits between attempts to reach the host: quick at first, then every few seconds, so a Quorvel
+// started later is found soon without starting a host process many times a second.
+export function reconnectDelayMs(attempt) {
+    const steps = [500, 1000, 2000, 4000];
+    return attempt < steps.length ? steps[attempt] : 5000;
+}
+
+// Time in a mode's window counts towards its daily limit. Ticks come from an alarm and from focus
+// changes; a gap longer than a tick (the computer slept, the worker was stopped) counts as at most
+// one tick. A new day or another mode starts from zero.
+export const usageTickCapMs = 90000;
+
+export function accrueUsage(usage, { modeID, day, now, counting }) {
+    const fresh = !usage || usage.modeID !== modeID || usage.day !== day;
+    const seconds = fresh ? 0 : usage.seconds;
+    const elapsed = fresh || !counting || typeof usage.lastTick !== 'number' ? 0
+        : Math.min(Math.max(0, now - usage.lastTick), usageTickCapMs);
+    return { modeID, day, seconds: seconds + elapsed / 1000, lastTick: now };
+}
+
+export function localDay(date) {
+    const pad = (value) => String(value).padStart(2, '0');
+    return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}

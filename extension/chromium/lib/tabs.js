@@ -1,0 +1,234 @@
+// The browser's windows and tabs as the connector sees them: parked tabs of other modes are never
+// part of a window's snapshot, or Quorvel would take them into the wrong mode.
+import { canonicalUrl } from './logic.js';
+import { tabNotFound } from './errors.js';
+import * as store from './store.js';
+
+const parkedGroupTitle = 'Отложено';
+
+export function tabUrl(tab) {
+    return tab.url || tab.pendingUrl || '';
+}
+
+export function connectorRow(tab) {
+    const row = {
+        url: tabUrl(tab),
+        nativeID: String(tab.id),
+        title: tab.title || '',
+        pinned: tab.pinned === true,
+        discarded: tab.discarded === true,
+        active: tab.active === true,
+    };
+    if (typeof tab.openerTabId === 'number')
+        row.openerTabId = tab.openerTabId;
+    return row;
+}
+
+// Discarding a tab may give it a new id. Quorvel still names it by the id it saw last, so the
+// renames of this browser session are kept and followed.
+async function renamedTabs() {
+    return (await chrome.storage.session.get('renamedTabs')).renamedTabs || {};
+}
+
+export async function currentId(id) {
+    const renamed = await renamedTabs();
+    let current = id;
+    for (let hops = 0; renamed[current] !== undefined && hops < 100; ++hops)
+        current = renamed[current];
+    return current;
+}
+
+export async function discardTab(id) {
+    const slept = await chrome.tabs.discard(id).catch(() => null);
+    if (!slept)
+        return null;
+    if (slept.id !== id) {
+        const renamed = await renamedTabs();
+        renamed[id] = slept.id;
+        await chrome.storage.session.set({ renamedTabs: renamed });
+    }
+    return slept.id;
+}
+
+export async function tabById(nativeID) {
+    const id = typeof nativeID === 'number' ? nativeID : Number.parseInt(String(nativeID ?? ''), 10);
+    if (!Number.isInteger(id) || String(id) !== String(nativeID).trim())
+        throw tabNotFound();
+    try {
+        return await chrome.tabs.get(await currentId(id));
+    } catch {
+        throw tabNotFound();
+    }
+}
+
+export async function windowExists(windowId) {
+    if (typeof windowId !== 'number')
+        return false;
+    try {
+        const window = await chrome.windows.get(windowId);
+        return window.type === 'normal';
+    } catch {
+        return false;
+    }
+}
+
+export async function focusedNormalWindow() {
+    try {
+        const window = await chrome.windows.getLastFocused({ windowTypes: ['normal'] });
+        if (window && window.type === 'normal')
+            return window.id;
+    } catch {
+        // no window at all
+    }
+    const windows = await chrome.windows.getAll({ windowTypes: ['normal'] });
+    return windows.length > 0 ? windows[0].id : null;
+}
+
+// Drops parking entries whose tab is gone (closed by the user, or a browser restart renumbered
+// every tab) and answers the ids still parked, for every mode.
+export async function parkedIds() {
+    const parked = await store.read('parked', {});
+    const alive = new Set((await chrome.tabs.query({})).map((tab) => tab.id));
+    let changed = false;
+    const ids = new Set();
+    for (const modeID of Object.keys(parked)) {
+        for (const entry of parked[modeID]) {
+            const id = await currentId(entry.id);
+            if (id !== entry.id) {
+                entry.id = id;
+                changed = true;
+            }
+        }
+        const entries = parked[modeID].filter((entry) => alive.has(entry.id));
+        if (entries.length !== parked[modeID].length)
+            changed = true;
+        if (entries.length === 0)
+            delete parked[modeID];
+        else
+            parked[modeID] = entries;
+        entries.forEach((entry) => ids.add(entry.id));
+    }
+    if (changed)
+        await store.write('parked', parked);
+    return ids;
+}
+
+export async function visibleTabs(windowId) {
+    const hidden = await parkedIds();
+    const tabs = await chrome.tabs.query({ windowId });
+    return tabs.filter((tab) => !hidden.has(tab.id)).sort((a, b) => a.index - b.index);
+}
+
+export async function snapshot(windowId) {
+    return (await visibleTabs(windowId)).map(connectorRow);
+}
+
+// Puts tabs to sleep out of sight in one collapsed group per mode and window. A pinned tab cannot
+// join a group, so it is unpinned and pinned again when it comes back. Answers the ids the tabs
+// have afterwards (a discarded tab may be renumbered).
+export async function park(modeID, tabs) {
+    const ids = new Map();
+    if (tabs.length === 0)
+        return ids;
+    const entries = [];
+    const byWindow = new Map();
+    for (const tab of tabs) {
+        entries.push({ id: tab.id, url: tabUrl(tab), pinned: tab.pinned === true });
+        if (!byWindow.has(tab.windowId))
+            byWindow.set(tab.windowId, []);
+        byWindow.get(tab.windowId).push(tab);
+    }
+    // Hidden from snapshots from the first step on: a worker stopped halfway must not leave them
+    // to be taken into the wrong mode.
+    await store.update('parked', {}, (parked) => {
+        parked[modeID] = [...(parked[modeID] || []), ...entries];
+    });
+    for (const [windowId, windowTabs] of byWindow) {
+        for (const tab of windowTabs) {
+            if (tab.pinned)
+                await chrome.tabs.update(tab.id, { pinned: false });
+        }
+        try {
+            const groupId = await chrome.tabs.group({ tabIds: windowTabs.map((tab) => tab.id), createProperties: { windowId } });
+            await chrome.tabGroups.update(groupId, { collapsed: true, title: parkedGroupTitle });
+            await chrome.tabGroups.move(groupId, { index: -1 });
+        } catch {
+            // Without groups the tabs still sleep at the end of the window, hidden from snapshots.
+            for (const tab of windowTabs)
+                await chrome.tabs.move(tab.id, { index: -1 }).catch(() => {});
+        }
+    }
+    for (const entry of entries) {
+        const tab = tabs.find((candidate) => candidate.id === entry.id);
+        const id = tab.discarded ? tab.id : (await discardTab(tab.id)) ?? tab.id;
+        ids.set(tab.id, id);
+        entry.id = id;
+    }
+    await store.update('parked', {}, (parked) => {
+        const renamed = new Map([...ids].filter(([from, to]) => from !== to));
+        for (const key of Object.keys(parked))
+            parked[key] = parked[key].map((entry) => renamed.has(entry.id) ? { ...entry, id: renamed.get(entry.id) } : entry);
+    });
+    return ids;
+}
+
+// Takes tabs out of the parking (of any mode) and back into the given window.
+export async function unpark(ids, windowId) {
+    if (ids.length === 0)
+        return new Map();
+    const wanted = new Set(ids);
+    const parked = await store.read('parked', {});
+    const pinnedById = new Map();
+    for (const modeID of Object.keys(parked)) {
+        parked[modeID] = parked[modeID].filter((entry) => {
+            if (!wanted.has(entry.id))
+                return true;
+            pinnedById.set(entry.id, entry.pinned);
+            return false;
+        });
+        if (parked[modeID].length === 0)
+            delete parked[modeID];
+    }
+    await store.write('parked', parked);
+    for (const id of ids) {
+        await chrome.tabs.ungroup(id).catch(() => {});
+        const tab = await chrome.tabs.get(id).catch(() => null);
+        if (tab && tab.windowId !== windowId)
+            await chrome.tabs.move(id, { windowId, index: -1 }).catch(() => {});
+    }
+    return pinnedById;
+}
+
+export async function forgetParked(id) {
+    await store.update('parked', {}, (parked) => {
+        for (const modeID of Object.keys(parked)) {
+            parked[modeID] = parked[modeID].filter((entry) => entry.id !== id);
+            if (parked[modeID].length === 0)
+                delete parked[modeID];
+        }
+    });
+}
+
+export function parkedFor(parked, modeID, alive) {
+    return (parked[modeID] || []).filter((entry) => alive.has(entry.id));
+}
+
+// Waits until each tab has stopped loading (its final address after redirects is then known), or
+// until the deadline: a page that never finishes must not hold the switch past Quorvel's time-out.
+export async function waitUntilLoaded(ids, deadline) {
+    const pending = new Set(ids);
+    while (pending.size > 0 && Date.now() < deadline) {
+        for (const id of [...pending]) {
+            const tab = await chrome.tabs.get(id).catch(() => null);
+            if (!tab || tab.status === 'complete' || tab.discarded)
+                pending.delete(id);
+        }
+        if (pending.size === 0)
+            break;
+        await new Promise((resolve) => setTimeout(resolve, Math.min(150, Math.max(0, deadline - Date.now()))));
+    }
+}
+
+export function sameAddress(a, b) {
+    return canonicalUrl(a) === canonicalUrl(b);
+}
