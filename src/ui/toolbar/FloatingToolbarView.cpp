@@ -72,9 +72,10 @@ protected:
     }
 };
 
+// At most 64 characters: the menu is as wide as its widest item.
 QString escapedForMenu(const QString &text)
 {
-    return boundedText(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return boundedText(text, 64).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // The palette button and the progress indicator take turns in one place: each grows from nearly

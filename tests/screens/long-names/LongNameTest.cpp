@@ -7,6 +7,7 @@
 #include "ui/shell/CommandPaletteView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MenuBarContent.h"
+#include "ui/shell/MenuText.h"
 #include "ui/shell/SidebarView.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,12 @@ namespace {
 // A text that may embed one bounded name in a fixed phrase around it.
 constexpr qsizetype phraseRoom = 64;
 
+// What a label shows, without the invisible break opportunities it may add to a long word.
+QString shown(const QLabel &label)
+{
+    return label.text().remove(QChar(0x200B));
+}
+
 // Every label, tooltip and accessible name under root, with the widget's class for the message.
 void expectBounded(QWidget *root, const char *where)
 {
@@ -30,7 +37,7 @@ void expectBounded(QWidget *root, const char *where)
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         const char *kind = widget->metaObject()->className();
         if (const auto *label = qobject_cast<QLabel *>(widget))
-            EXPECT_LE(label->text().size(), shownTextLimit) << kind;
+            EXPECT_LE(shown(*label).size(), shownTextLimit) << kind;
         // A tooltip or an accessible name may join a few bounded texts.
         EXPECT_LE(widget->toolTip().size(), 8 * shownTextLimit) << kind;
         EXPECT_LE(widget->accessibleName().size(), shownTextLimit + phraseRoom) << kind;
@@ -65,10 +72,12 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
         const QList<QLabel *> labels = shell.currentPage()->findChildren<QLabel *>();
         EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
             [&](const QLabel *label) {
-                return label->isVisible() && label->text().startsWith(huge.left(20))
-                    && label->text().contains(QChar(0x2026));
+                return label->isVisible() && shown(*label).startsWith(huge.left(20))
+                    && shown(*label).endsWith(QChar(0x2026));
             }))
             << where << ": the name shows its start, cut with an ellipsis";
+        // The name wraps within the page instead of widening it past the window.
+        EXPECT_LE(shell.currentPage()->minimumSizeHint().width(), shell.width()) << where;
     }
 
     store->setCommandPalettePresented(true);
@@ -84,9 +93,9 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
     tray.rebuild();
     for (const QList<QAction *> &actions : { menu.modeActions(), tray.menu()->actions() }) {
         for (const QAction *action : actions)
-            EXPECT_LE(action->text().size(), shownTextLimit + phraseRoom);
+            EXPECT_LE(action->text().size(), MenuText::itemLimit) << "a menu is as wide as its widest item";
     }
-    EXPECT_LE(tray.tooltip().size(), shownTextLimit + phraseRoom);
+    EXPECT_LE(tray.tooltip().size(), phraseRoom + MenuText::itemLimit);
 
     // Only shown cut: the library itself keeps the name as it came.
     EXPECT_EQ(store->activeMode().name, huge);
