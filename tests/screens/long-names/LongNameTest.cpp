@@ -77,7 +77,10 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
             }))
             << where << ": the name shows its start, cut with an ellipsis";
         // The name wraps within the page instead of widening it past the window.
-        EXPECT_LE(shell.currentPage()->minimumSizeHint().width(), shell.width()) << where;
+        for (const QLabel *label : labels) {
+            if (label->isVisible())
+                EXPECT_LE(label->mapTo(&shell, QPoint(label->width(), 0)).x(), shell.width()) << where;
+        }
     }
 
     store->setCommandPalettePresented(true);
