@@ -24,15 +24,22 @@ const char16_t *const usage = u"Использование: Quorvel --intent swi
 const QString unreadableLibraryText
     = QStringLiteral("Не удалось прочитать локальные данные Quorvel. Исходный файл сохранён без изменений.");
 
+// The marks and embeddings of bidirectional text: printed raw, one in a name would reorder what the
+// terminal shows after it, up to the end of the line.
+bool isBidiControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // Mode names come from the library (imports, templates, a synced copy) and a failure's cause may
 // quote a path: a control character in them is printed as its escape, which is valid inside JSON
-// too, never handed to the terminal.
+// too, never handed to the terminal. Other format characters (joiners of emoji, soft hyphens) stay.
 QString printable(const QString &text)
 {
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control || isBidiControl(c.unicode()))
             shown += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
         else
             shown += c;
@@ -127,6 +134,18 @@ template<typename T, typename Value> bool leaveRequest(const PreferenceKey<T> &k
     return false;
 }
 
+// A request is only worth leaving when the application can be told of it: without a fit socket
+// folder no application can run (it would not know whether another one does). False, after the
+// reason on standard error, when there is none.
+bool canReachTheApplication()
+{
+    const ApplicationInstance::Location location = ApplicationInstance::locate();
+    if (!location.directory.isEmpty())
+        return true;
+    say(stderr, location.error);
+    return false;
+}
+
 // Tells the running application to act on the preferences; starts it when none answers.
 void notify(bool startWhenNone)
 {
@@ -169,7 +188,7 @@ int switchMode(const QString &argument)
     for (const ModeEntity &mode : modes(library.state)) {
         if (mode.id != wanted)
             continue;
-        if (!leaveRequest(PreferenceKeys::pendingIntentModeID, mode.id))
+        if (!canReachTheApplication() || !leaveRequest(PreferenceKeys::pendingIntentModeID, mode.id))
             return refused;
         notify(true);
         say(stdout, QStringLiteral("Открываю режим «") + mode.name + QStringLiteral("»."));
@@ -190,7 +209,7 @@ int continueWork()
         say(stderr, QStringLiteral("Сначала завершите настройку Quorvel."));
         return refused;
     }
-    if (!leaveRequest(PreferenceKeys::pendingIntentModeID, active->id))
+    if (!canReachTheApplication() || !leaveRequest(PreferenceKeys::pendingIntentModeID, active->id))
         return refused;
     notify(true);
     say(stdout, QStringLiteral("Возвращаю режим «") + active->name + QStringLiteral("»."));

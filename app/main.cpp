@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace Quorvel;
 
@@ -31,10 +33,27 @@ QJsonObject requestFrom(int argc, char **argv)
     return QJsonObject { { QStringLiteral("show"), true } };
 }
 
+// Nobody can tell whether another instance runs, so this one does not: a second would write the
+// same library. Said on standard error, and in a window where there is a display, as a start from
+// the desktop entry has no terminal to show the line.
+int refuseToRun(int argc, char **argv, const QString &why)
+{
+    const QString text = why + QStringLiteral(" Quorvel не запущен, чтобы не открылся второй экземпляр.");
+    std::fprintf(stderr, "Quorvel: %s\n", text.toLocal8Bit().constData());
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return 1;
+    std::optional<QApplication> application;
+    if (!QCoreApplication::instance())
+        application.emplace(argc, argv);
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvel"), text);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    ProgramOptions::quietRoutineLogs();
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     if (argc >= 2 && std::strcmp(argv[1], "--intent") == 0) {
@@ -55,6 +74,8 @@ int main(int argc, char **argv)
         // Nothing else starts: a second instance would overwrite the first one's library.
         std::fprintf(stderr, "Quorvel: %s\n", instance.errorString().toLocal8Bit().constData());
         return 1;
+    case ApplicationInstance::Claim::unavailable:
+        return refuseToRun(argc, argv, instance.errorString());
     case ApplicationInstance::Claim::primary:
         break;
     }
@@ -62,7 +83,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
-    instance.listen();
+    if (!instance.listen())
+        return refuseToRun(argc, argv, instance.errorString());
     QuorvelFontRegistration::registerBundledFonts();
 
     QuorvelApplication quorvel(instance);

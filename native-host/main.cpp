@@ -8,6 +8,7 @@
 #include "NativeHostRelay.h"
 
 #include "connectors/NativeVersions.h"
+#include "platform/ProgramOptions.h"
 #include "platform/XdgPaths.h"
 
 #include "QuorvelVersion.h"
@@ -190,6 +191,7 @@ bool answeredByHand(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    Quorvel::ProgramOptions::quietRoutineLogs();
     if (answeredByHand(argc, argv))
         return 0;
     if (!claimStandardDescriptors())

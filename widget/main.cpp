@@ -9,22 +9,24 @@
 #include "WidgetRefresher.h"
 #include "WidgetStorage.h"
 
+#include "platform/ApplicationInstance.h"
 #include "platform/AtomicFile.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Clock.h"
 #include "platform/DesktopWidgetHints.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramOptions.h"
-#include "platform/SingleInstance.h"
 #include "platform/XdgPaths.h"
 #include "ui/design/assets/FontRegistration.h"
 
 #include "QuorvelVersion.h"
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <optional>
 
 using namespace Quorvel;
@@ -67,6 +69,7 @@ DesktopEntryFields autostartFields()
 
 int main(int argc, char **argv)
 {
+    ProgramOptions::quietRoutineLogs();
     // Answered before a display is opened, so they work on a console without one.
     if (const std::optional<int> status = ProgramOptions::answer(argc, argv, widgetProgram()))
         return *status;
@@ -78,16 +81,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const bool preview = app.arguments().contains(previewFlag);
 
-    SingleInstance instance(QStringLiteral("quorvel-widget"));
+    ApplicationInstance instance(ApplicationInstance::Program::widget);
     if (!preview) {
-        switch (instance.claim()) {
-        case SingleInstance::Role::secondary:
+        // A later start has nothing to hand over but itself: the running widget is all there is to see.
+        const ApplicationInstance::Claim claim = instance.claim(QJsonObject {});
+        if (claim == ApplicationInstance::Claim::handedOver)
             return 0;
-        case SingleInstance::Role::unavailable:
-            qCWarning(lcWidget, "No single-instance socket in %s; running anyway", qPrintable(instance.socketPath()));
-            break;
-        case SingleInstance::Role::primary:
-            break;
+        if (claim != ApplicationInstance::Claim::primary || !instance.listen()) {
+            std::fprintf(stderr, "QuorvelWidgetExtension: %s\n", instance.errorString().toLocal8Bit().constData());
+            return 1;
         }
         try {
             AutostartEntry::write(autostartFileName, autostartFields());

@@ -26,11 +26,13 @@ function inTurn(work) {
 
 // Each reply must reach Quorvel before its own time-out (30 s for a switch and its rollback, 10 s
 // for the rest); work that would overrun answers with an error and is settled by the journal.
-function withinDeadline(work, ms) {
+function withinDeadline(work, ms, onLate) {
     let timer;
     const late = new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new ConnectorError('TIMEOUT',
-            'Браузер не успел выполнить операцию вовремя.', true)), ms);
+        timer = setTimeout(() => {
+            onLate();
+            reject(new ConnectorError('TIMEOUT', 'Браузер не успел выполнить операцию вовремя.', true));
+        }, ms);
     });
     return Promise.race([work, late]).finally(() => clearTimeout(timer));
 }
@@ -146,8 +148,19 @@ async function answer(request) {
         throw new ConnectorError('UNKNOWN_METHOD', `Коннектор не поддерживает метод «${String(request.method)}».`);
     }
     const params = request.params && typeof request.params === 'object' ? request.params : {};
-    const work = method.serial ? inTurn(() => method.run(params)) : method.run(params);
-    return withinDeadline(work, method.long ? 28000 : 9000);
+    let late = false;
+    const run = async () => {
+        const result = await method.run(params);
+        // A switch that ends after Quorvel stopped waiting is one it will never commit or roll
+        // back (it has no transaction id): the window goes back as it was.
+        if (late && result && typeof result.transactionID === 'string')
+            await transactions.rollback({ transactionID: result.transactionID });
+        return result;
+    };
+    const work = method.serial ? inTurn(run) : run();
+    return withinDeadline(work, method.long ? 28000 : 9000, () => {
+        late = true;
+    });
 }
 
 function onPortMessage(message, from) {
@@ -232,17 +245,34 @@ chrome.tabs.onUpdated.addListener((tabId, change) => {
     if (change.url !== undefined)
         policy.forgetConfirmation(tabId, change.url).catch(() => {});
 });
+chrome.tabs.onUpdated.addListener((tabId, change) => {
+    // A parked tab the user drags out of its group is in use again and belongs in snapshots.
+    if (change.groupId === chrome.tabGroups.TAB_GROUP_ID_NONE)
+        inTurn(() => tabs.forgetParked(tabId)).catch(() => {});
+});
+chrome.tabs.onActivated.addListener(({ tabId }) => {
+    // The connector never activates a parked tab; the user did, so it is in use again.
+    inTurn(() => tabs.forgetParked(tabId)).catch(() => {});
+});
 chrome.tabs.onRemoved.addListener((tabId) => {
     policy.forgetConfirmation(tabId).catch(() => {});
 });
 chrome.runtime.onMessage.addListener((message, sender, respond) => {
-    if (message && message.type === 'confirmOnce' && sender.tab) {
+    const fromConfirmPage = sender.id === chrome.runtime.id && typeof sender.url === 'string'
+        && sender.url.startsWith(chrome.runtime.getURL('pages/confirm.html'));
+    if (message && message.type === 'confirmOnce' && sender.tab && fromConfirmPage) {
         policy.confirmOnce(sender.tab.id, message.url).then(respond, () => respond(false));
         return true;
     }
     return false;
 });
 
-chrome.alarms.create(reconnectAlarm, { periodInMinutes: 0.5 });
-chrome.alarms.create(usageAlarm, { periodInMinutes: 1 });
+// Created only when missing: creating an alarm again restarts its period, and a worker that the
+// browser keeps stopping would then never see the minute of time counting come round.
+for (const [name, periodInMinutes] of [[reconnectAlarm, 0.5], [usageAlarm, 1]]) {
+    chrome.alarms.get(name).then((alarm) => {
+        if (!alarm)
+            chrome.alarms.create(name, { periodInMinutes });
+    });
+}
 wake();

@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { browserKindFrom, hostMatchesDomain, normalizeDomain, planApply, planMatches, planRollback, policyRules }
-    from '../chromium/lib/logic.js';
+import { accrueUsage, browserKindFrom, hostMatchesDomain, normalizeDomain, planApply, planMatches, planRollback,
+    policyRules } from '../chromium/lib/logic.js';
 
 const row = (url, extra = {}) => ({ url, pinned: false, role: 'session', active: false, ...extra });
 
@@ -84,11 +84,6 @@ describe('verify', () => {
     for (const [name, plan, window, expected] of cases)
         test(name, () => assert.equal(planMatches(plan, window), expected));
 
-    test('a page the connector saw redirect counts under its final address', () => {
-        const redirects = { 'https://a.test/sub': 'https://a.test/sub/' };
-        assert.equal(planMatches([row('https://a.test/sub')], [tab('https://a.test/sub/')], redirects), true);
-        assert.equal(planMatches([row('https://a.test/other')], [tab('https://a.test/sub/')], redirects), false);
-    });
 });
 
 describe('rollback of a window the user changed meanwhile', () => {
@@ -180,4 +175,23 @@ describe('browser kind', () => {
     ];
     for (const [input, expected] of cases)
         test(expected + ' from ' + JSON.stringify(input), () => assert.equal(browserKindFrom(input), expected));
+});
+
+describe('daily limit time', () => {
+    const usage = { modeID: 'M', day: '2026-12-13', seconds: 100, lastTick: 1000000 };
+    const cases = [
+        ['a tick in the mode\'s window adds the time since the last one', { now: 1060000, counting: true }, 160],
+        ['a tick while another window has the focus adds nothing', { now: 1060000, counting: false }, 100],
+        ['a long gap (sleep, stopped worker) counts as one tick at most', { now: 9000000, counting: true }, 190],
+        ['a clock that went back adds nothing', { now: 900000, counting: true }, 100],
+        ['a new day starts from zero', { now: 1060000, counting: true, day: '2026-12-14' }, 0],
+        ['another mode starts from zero', { now: 1060000, counting: true, modeID: 'N' }, 0],
+    ];
+    for (const [name, tick, seconds] of cases) {
+        test(name, () => {
+            const next = accrueUsage(usage, { modeID: 'M', day: '2026-12-13', ...tick });
+            assert.equal(next.seconds, seconds);
+            assert.equal(next.lastTick, tick.now);
+        });
+    }
 });

@@ -85,7 +85,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
             qCWarning(lcStore, "State repository unavailable: %s", qPrintable(describe(std::current_exception())));
             m_repository = std::make_unique<EphemeralRepository>();
             m_persistenceBlocked = true;
-            showError(repositoryUnavailableText);
+            showError(repositoryUnavailableText, ErrorKind::storageUnavailable);
         }
     }
 
@@ -171,6 +171,7 @@ bool AppStore::connectedExtensionMatchesSelectedBrowser() const
 
 void AppStore::setLaunchAtLogin(bool enabled)
 {
+    clearLastError(ErrorKind::launchAtLogin);
     QString failure;
     try {
         m_launchAtLogin.setEnabled(enabled);
@@ -187,7 +188,7 @@ void AppStore::setLaunchAtLogin(bool enabled)
         setToast(enabled ? QStringLiteral("Quorvel будет запускаться при входе")
                          : QStringLiteral("Запуск при входе отключён"));
     else
-        showError(failure);
+        showError(failure, ErrorKind::launchAtLogin);
 }
 
 QList<QuorvelLocalRecommendation> AppStore::localRecommendations() const
@@ -221,16 +222,23 @@ void AppStore::setToast(const QString &text)
     emit toastChanged();
 }
 
-void AppStore::setLastError(const QString &text)
+void AppStore::setLastError(const QString &text, ErrorKind kind)
 {
     m_lastError = text;
+    m_lastErrorKind = kind;
     emit lastErrorChanged();
 }
 
-void AppStore::showError(const QString &text)
+void AppStore::showError(const QString &text, ErrorKind kind)
 {
-    setLastError(text);
+    setLastError(text, kind);
     setToast(text);
+}
+
+void AppStore::clearLastError(ErrorKind kind)
+{
+    if (!m_lastError.isEmpty() && m_lastErrorKind == kind)
+        setLastError(QString(), kind);
 }
 
 void AppStore::setHasPersistedLibrary(bool value)

@@ -322,6 +322,27 @@ Q_SIGNALS:
     void modeSwitchRequested(const QUuid &modeID);
 
 private:
+    // What the failure in lastError reports. Its message goes once an action of that kind
+    // succeeds later or the user starts another one; a failure of another kind stays meanwhile.
+    enum class ErrorKind {
+        storageUnavailable, // the application's folder: nothing the user does clears it
+        libraryUnreadable, // the state file read at start-up; a restored backup replaces it
+        libraryRepaired, // a library without modes was replaced by the first-run one
+        save,
+        modeSwitch,
+        capture,
+        liveTab, // closing, fronting or putting to sleep a tab open in the browser
+        backupExport, // backups and the configuration export
+        backupImport,
+        templateExport,
+        templateImport,
+        sync,
+        connectorCheck,
+        connectorInstall,
+        onboarding,
+        launchAtLogin,
+    };
+
     // What performing a switch added to the library, so that a switch that fails afterwards can
     // take exactly that back.
     struct PerformedSwitch {
@@ -330,12 +351,28 @@ private:
         QList<QUuid> movedToInbox;
     };
 
-    // The switch.
+    // One step back. A switch's step also names the mode it left: undoing it switches the browser
+    // back to that mode rather than putting back a library the browser no longer shows.
+    struct UndoPoint {
+        PersistedState library;
+        std::optional<QUuid> switchedFrom;
+        quint64 serial = 0; // the step's identity while other steps come and go around it
+    };
+    quint64 pushUndoPoint(std::optional<QUuid> switchedFrom);
+    void dropUndoPoint(quint64 serial);
+
+    // The switch. undoing: the serial of the switch's step being taken back; that switch takes
+    // no step of its own and uses up the one it takes back only once the browser shows the mode.
     const WorkMode *findMode(const QUuid &id) const;
     WorkMode *findMode(const QUuid &id);
     bool selectedBrowserIsFrontmost() const;
-    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source);
-    void runSwitchWithoutExtension(const WorkMode &target, const WorkMode &source, BrowserKind browser);
+    QCoro::Task<> switchMode(QUuid modeID, std::optional<quint64> undoing);
+    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
+    void runSwitchWithoutExtension(
+        const WorkMode &target, const WorkMode &source, BrowserKind browser, std::optional<quint64> undoing);
+    // The message of a switch that did not happen; one that undo started says the undo failed.
+    void reportSwitchFailure(const QString &reason, bool undoing);
+    void finishSwitchBack(quint64 serial);
     PerformedSwitch performModeSwitch(const WorkMode &target);
     void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
     void recordBrowserCapture();
@@ -361,7 +398,7 @@ private:
     // files hold, the import is taken back whole (the library before it returns, nothing is
     // written), the refusal is shown and false comes back. Any other failure of the save is left
     // in failure for the caller to report.
-    bool persistImport(std::exception_ptr &failure);
+    bool persistImport(std::exception_ptr &failure, ErrorKind kind);
     // The log line and message of a save that failed (persist()'s).
     void reportUnsavedChanges(std::exception_ptr failure);
 
@@ -392,8 +429,10 @@ private:
     // Publishing.
     void setState(PersistedState state);
     void publishState() { emit stateChanged(); }
-    void setLastError(const QString &text);
-    void showError(const QString &text); // lastError and toast
+    void setLastError(const QString &text, ErrorKind kind);
+    void showError(const QString &text, ErrorKind kind); // lastError and toast
+    // Takes the message away when it reports a failure of this kind.
+    void clearLastError(ErrorKind kind);
     void setHasPersistedLibrary(bool value);
     void setConnections(QList<BrowserConnection> connections);
     void setAutomationPermissionStatus(AutomationPermissionStatus status);
@@ -452,6 +491,7 @@ private:
     bool m_switchingBrowser = false;
     QString m_toast;
     QString m_lastError;
+    ErrorKind m_lastErrorKind = ErrorKind::save;
     bool m_launchAtLoginEnabled = false;
     std::optional<AutomationRule> m_pendingAutomation;
     bool m_bootstrapped = false;
@@ -462,7 +502,8 @@ private:
     bool m_inboxRemindersEnabled = false;
     bool m_iCloudSyncEnabled = false;
 
-    QList<PersistedState> m_undoStack;
+    QList<UndoPoint> m_undoStack;
+    quint64 m_undoPointsTaken = 0;
     bool m_bootstrapStarted = false;
     // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;

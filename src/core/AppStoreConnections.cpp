@@ -109,6 +109,7 @@ QCoro::Task<> AppStore::runConnectorSelfTest()
     }
     if (m_checkingConnector)
         co_return;
+    clearLastError(ErrorKind::connectorCheck);
     setCheckingConnector(true);
     setConnectorCheckStatus(QStringLiteral("Проверяем создание, порядок и усыпление вкладок…"));
 
@@ -130,24 +131,25 @@ QCoro::Task<> AppStore::runConnectorSelfTest()
         setConnectorCheckStatus(QStringLiteral("Проверка пройдена · %1 этапа").arg(count));
     } else {
         setConnectorCheckStatus(QStringLiteral("Ошибка: ") + failure);
-        setLastError(failure);
+        setLastError(failure, ErrorKind::connectorCheck);
     }
     setCheckingConnector(false);
 }
 
 void AppStore::installConnector(BrowserKind kind)
 {
+    clearLastError(ErrorKind::connectorInstall);
     try {
         m_installer.installNativeHost(kind);
     } catch (...) {
-        showError(describe(std::current_exception()));
+        showError(describe(std::current_exception()), ErrorKind::connectorInstall);
         return;
     }
     try {
         m_installer.revealExtension(kind);
     } catch (...) {
         // The manifest is in place either way, so the host may show as connected now.
-        showError(describe(std::current_exception()));
+        showError(describe(std::current_exception()), ErrorKind::connectorInstall);
         refreshConnections();
         return;
     }

@@ -78,6 +78,7 @@ QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
         setToast(QStringLiteral("Защищённые и глобальные вкладки нельзя закрывать"));
         co_return;
     }
+    clearLastError(ErrorKind::liveTab);
     // The close is recorded in the mode that was active when it was asked for, even if a switch
     // happens while the browser answers.
     const QUuid modeID = m_state.activeModeID;
@@ -85,7 +86,7 @@ QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
     if (!failure)
         co_return;
     if (!failure->isEmpty())
-        showError(*failure);
+        showError(*failure, ErrorKind::liveTab);
     else
         completeLiveTabClose(tab, modeID);
 }
@@ -121,9 +122,10 @@ void AppStore::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
 
 QCoro::Task<> AppStore::activateLiveChromeTab(BrowserTab tab)
 {
+    clearLastError(ErrorKind::liveTab);
     const std::optional<QString> failure = co_await actOnLiveTab(tab, false);
     if (failure && !failure->isEmpty())
-        showError(*failure);
+        showError(*failure, ErrorKind::liveTab);
 }
 
 } // namespace Quorvel

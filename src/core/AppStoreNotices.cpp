@@ -13,7 +13,7 @@ void AppStore::dismissToast(const QString &shownText)
 void AppStore::dismissLastError()
 {
     if (!m_lastError.isEmpty())
-        setLastError(QString());
+        setLastError(QString(), m_lastErrorKind);
 }
 
 } // namespace Quorvel

@@ -40,8 +40,9 @@ PersistedState configuredLibrary(const QList<WorkMode> &modes, BrowserKind selec
 bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
     const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations)
 {
+    clearLastError(ErrorKind::onboarding);
     if (modes.isEmpty()) {
-        setLastError(QStringLiteral("Добавьте хотя бы один режим."));
+        setLastError(QStringLiteral("Добавьте хотя бы один режим."), ErrorKind::onboarding);
         return false;
     }
     const PersistedState previous = m_state;
@@ -76,7 +77,7 @@ bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind sele
                 qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(std::current_exception())));
             }
         }
-        setLastError(description);
+        setLastError(description, ErrorKind::onboarding);
         return false;
     }
 
@@ -101,10 +102,11 @@ bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind sele
 
 bool AppStore::completeOnboardingKeepingLibrary()
 {
+    clearLastError(ErrorKind::onboarding);
     try {
         persistThrowing();
     } catch (...) {
-        setLastError(describe(std::current_exception()));
+        setLastError(describe(std::current_exception()), ErrorKind::onboarding);
         return false;
     }
     m_preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));

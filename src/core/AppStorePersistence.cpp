@@ -18,13 +18,25 @@ namespace Quorvel {
 namespace {
 const QString unsavedChangesText = QStringLiteral("Изменения остались в памяти, но сохранить их не удалось.");
 const QString importRefusedText = QStringLiteral("Импорт отменён, библиотека не изменена. ");
+const QString undoneText = QStringLiteral("Последнее действие отменено");
 } // namespace
 
 void AppStore::checkpoint()
 {
+    pushUndoPoint(std::nullopt);
+}
+
+quint64 AppStore::pushUndoPoint(std::optional<QUuid> switchedFrom)
+{
     if (m_undoStack.size() >= undoLimit)
         m_undoStack.removeFirst();
-    m_undoStack.append(m_state);
+    m_undoStack.append(UndoPoint { m_state, switchedFrom, ++m_undoPointsTaken });
+    return m_undoPointsTaken;
+}
+
+void AppStore::dropUndoPoint(quint64 serial)
+{
+    m_undoStack.removeIf([serial](const UndoPoint &point) { return point.serial == serial; });
 }
 
 void AppStore::undo()
@@ -33,7 +45,14 @@ void AppStore::undo()
         setToast(QStringLiteral("Нечего отменять"));
         return;
     }
-    PersistedState restored = m_undoStack.takeLast();
+    // Putting back the library from before a switch would leave the browser on the other mode and
+    // drop the switch's record and its snapshot: the browser is switched back instead, and the
+    // library follows it the way every switch does.
+    if (const std::optional<QUuid> switchedFrom = m_undoStack.constLast().switchedFrom) {
+        switchMode(*switchedFrom, m_undoStack.constLast().serial);
+        return;
+    }
+    PersistedState restored = m_undoStack.takeLast().library;
     // The browser still shows the active mode: an undo point taken before a switch must not make
     // the next switch treat the browser's window as another mode's.
     const QUuid active = m_state.activeModeID;
@@ -42,8 +61,14 @@ void AppStore::undo()
         restored.activeModeID = active;
     setState(std::move(restored));
     refreshConnections();
-    setToast(QStringLiteral("Последнее действие отменено"));
+    setToast(undoneText);
     persist();
+}
+
+void AppStore::finishSwitchBack(quint64 serial)
+{
+    dropUndoPoint(serial);
+    setToast(undoneText);
 }
 
 void AppStore::persist()
@@ -62,13 +87,13 @@ void AppStore::reportUnsavedChanges(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const LibraryTooLargeError &tooLarge) {
         // The user can do something about this one, so it says what.
-        showError(unsavedChangesText + u' ' + tooLarge.description());
+        showError(unsavedChangesText + u' ' + tooLarge.description(), ErrorKind::save);
     } catch (...) {
-        showError(unsavedChangesText);
+        showError(unsavedChangesText, ErrorKind::save);
     }
 }
 
-bool AppStore::persistImport(std::exception_ptr &failure)
+bool AppStore::persistImport(std::exception_ptr &failure, ErrorKind kind)
 {
     try {
         persistThrowing();
@@ -76,9 +101,9 @@ bool AppStore::persistImport(std::exception_ptr &failure)
     } catch (const LibraryTooLargeError &tooLarge) {
         qCWarning(lcStore, "Import refused: %s", tooLarge.what());
         // The undo point the import took holds the library as it was before it.
-        setState(m_undoStack.takeLast());
+        setState(m_undoStack.takeLast().library);
         registerHotKeys();
-        showError(importRefusedText + tooLarge.description());
+        showError(importRefusedText + tooLarge.description(), kind);
         return false;
     } catch (...) {
         failure = std::current_exception();
@@ -114,6 +139,8 @@ void AppStore::prepareSave()
 
 void AppStore::finishSave()
 {
+    // The library is on disk now, whatever an earlier save could not write.
+    clearLastError(ErrorKind::save);
     publishWidgetSummary();
     if (m_iCloudSyncEnabled)
         saveSyncCopy();
@@ -130,9 +157,13 @@ void AppStore::saveSyncCopy()
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
         if (!m_syncErrorsShown.contains(description)) {
             m_syncErrorsShown.insert(description);
-            showError(description);
+            showError(description, ErrorKind::sync);
         }
+        return;
     }
+    // Written again: a failure after this one is news, shown once more.
+    m_syncErrorsShown.clear();
+    clearLastError(ErrorKind::sync);
 }
 
 void AppStore::stampStateForSync()

@@ -113,7 +113,8 @@ void AppStore::finishBootstrap(StartupReading reading, bool saveOnWorker)
     if (reading.libraryError) {
         qCWarning(lcStore, "State load failed: %s", qPrintable(describe(reading.libraryError)));
         m_persistenceBlocked = true;
-        showError(isKeyringUnavailable(reading.libraryError) ? lockedKeyringText : unreadableLibraryText);
+        showError(isKeyringUnavailable(reading.libraryError) ? lockedKeyringText : unreadableLibraryText,
+            ErrorKind::libraryUnreadable);
     }
     const bool noLocalLibrary = !reading.library && !m_persistenceBlocked;
     if (reading.library) {
@@ -178,7 +179,7 @@ void AppStore::waitForStartupSave()
 void AppStore::normalizeLoadedState()
 {
     if (LibraryRepair::normalizeLoaded(m_state, m_clock) == LibraryRepair::Outcome::modesWereMissing)
-        setLastError(missingModesText);
+        setLastError(missingModesText, ErrorKind::libraryRepaired);
 }
 
 void AppStore::migrateRussianSeedContentIfNeeded()

@@ -125,6 +125,7 @@ QCoro::Task<> AppStore::exportSealedLibrary(
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
+    clearLastError(ErrorKind::backupExport);
     const QPointer<AppStore> alive(this);
     // Sealed before any panel, so an empty passphrase is refused without asking for a file.
     const BackupWorker::Outcome<QByteArray> sealed
@@ -144,7 +145,7 @@ QCoro::Task<> AppStore::exportSealedLibrary(
     m_runningBackupAction = false;
     if (error) {
         qCWarning(lcStore, "Backup export failed: %s", qPrintable(describe(error)));
-        showError(describe(error));
+        showError(describe(error), ErrorKind::backupExport);
     } else if (path) {
         setToast(savedText + fileName(*path));
     }
@@ -155,6 +156,7 @@ QCoro::Task<> AppStore::importBackup(QString passphrase)
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
+    clearLastError(ErrorKind::backupImport);
 
     const std::optional<QString> path = filePanels().chooseBackup();
     std::optional<PersistedState> restored;
@@ -171,7 +173,7 @@ QCoro::Task<> AppStore::importBackup(QString passphrase)
     m_runningBackupAction = false;
     if (error) {
         qCWarning(lcStore, "Backup import failed: %s", qPrintable(describe(error)));
-        showError(describe(error));
+        showError(describe(error), ErrorKind::backupImport);
         co_return;
     }
     if (!restored)
@@ -185,7 +187,7 @@ QCoro::Task<> AppStore::importBackup(QString passphrase)
     refreshConnections();
     // A backup is how the user replaces a library that could not be read at start-up.
     m_persistenceBlocked = false;
-    if (!persistImport(error)) {
+    if (!persistImport(error, ErrorKind::backupImport)) {
         m_persistenceBlocked = wasBlocked;
         refreshConnections();
         co_return;
@@ -196,14 +198,18 @@ QCoro::Task<> AppStore::importBackup(QString passphrase)
     if (error) {
         // The restored library stays in memory; undo brings the previous one back.
         qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(error)));
-        showError(describe(error));
+        showError(describe(error), ErrorKind::save);
         co_return;
     }
+    // The library that could not be read is replaced on disk by this one.
+    if (wasBlocked)
+        clearLastError(ErrorKind::libraryUnreadable);
     setToast(backupRestoredText + fileName(*path));
 }
 
 void AppStore::exportModeTemplate(WorkMode mode)
 {
+    clearLastError(ErrorKind::templateExport);
     QString suggestedName = mode.name;
     suggestedName.replace(QLatin1Char('/'), QLatin1Char('-'));
     std::optional<QString> path;
@@ -214,7 +220,7 @@ void AppStore::exportModeTemplate(WorkMode mode)
     } catch (...) {
         const QString description = describe(std::current_exception());
         qCWarning(lcStore, "Mode template export failed: %s", qPrintable(description));
-        showError(description);
+        showError(description, ErrorKind::templateExport);
         return;
     }
     if (!path)
@@ -225,6 +231,7 @@ void AppStore::exportModeTemplate(WorkMode mode)
 
 QCoro::Task<> AppStore::importModeTemplate()
 {
+    clearLastError(ErrorKind::templateImport);
     const std::optional<QString> path = filePanels().chooseTemplate();
     if (!path)
         co_return;
@@ -243,7 +250,7 @@ QCoro::Task<> AppStore::importModeTemplate()
     if (read.error) {
         const QString description = describe(read.error);
         qCWarning(lcStore, "Mode template import failed: %s", qPrintable(description));
-        showError(description);
+        showError(description, ErrorKind::templateImport);
         co_return;
     }
     WorkMode &mode = *read.value;
@@ -257,7 +264,7 @@ QCoro::Task<> AppStore::importModeTemplate()
     m_state.modes.append(mode);
     publishState();
     std::exception_ptr failure;
-    if (!persistImport(failure))
+    if (!persistImport(failure, ErrorKind::templateImport))
         co_return;
     if (failure)
         reportUnsavedChanges(failure);
@@ -274,6 +281,7 @@ void AppStore::setICloudSyncEnabled(bool enabled)
 
 void AppStore::setICloudSync(bool enabled)
 {
+    clearLastError(ErrorKind::sync);
     if (!enabled) {
         setICloudSyncEnabled(false);
         setToast(syncTurnedOffText);
@@ -285,7 +293,7 @@ void AppStore::setICloudSync(bool enabled)
         const QString description = describeStorageFailure(std::current_exception());
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
         setICloudSyncEnabled(false);
-        showError(description);
+        showError(description, ErrorKind::sync);
     }
 }
 
@@ -306,6 +314,7 @@ void AppStore::enableICloudSync()
 
 void AppStore::syncICloudNow()
 {
+    clearLastError(ErrorKind::sync);
     try {
         std::optional<PersistedState> copy = m_syncCopy->load();
         if (!copy) {
@@ -329,7 +338,7 @@ void AppStore::syncICloudNow()
     } catch (...) {
         const QString description = describeStorageFailure(std::current_exception());
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
-        showError(description);
+        showError(description, ErrorKind::sync);
     }
 }
 

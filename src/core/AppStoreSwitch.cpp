@@ -36,6 +36,9 @@ constexpr std::chrono::milliseconds discoveryWait { 5000 };
 
 const QString pausedText = QStringLiteral("Управление Quorvel приостановлено");
 const QString notInstalledText = QStringLiteral("Выбранный браузер не установлен");
+const QString undoFailedText = QStringLiteral("Переключение не отменено. ");
+const QString switchRunningText = QStringLiteral("Дождитесь конца текущего переключения.");
+const QString modeGoneText = QStringLiteral("Режима, который был активен до него, больше нет.");
 
 } // namespace
 
@@ -65,6 +68,19 @@ bool AppStore::selectedBrowserIsFrontmost() const
 
 QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
 {
+    return switchMode(modeID, std::nullopt);
+}
+
+QCoro::Task<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
+{
+    // A refusal is silent or a passing message for a switch of the user's own; an undo the user
+    // asked for always says why it did not happen.
+    const auto refuse = [&](const QString &reason) {
+        if (undoing)
+            setToast(reason.isEmpty() ? undoFailedText.trimmed() : undoFailedText + reason);
+        else if (!reason.isEmpty())
+            setToast(reason);
+    };
     // Right after start-up (a pending intent, a hot key) the browsers may not be discovered yet:
     // the switch waits for that first answer rather than call the browser missing.
     if (m_refreshShown == 0) {
@@ -73,30 +89,46 @@ QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
         if (!self)
             co_return;
     }
-    if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2)
-        co_return;
-    if (m_preferences.value(PreferenceKeys::managementPaused)) {
-        setToast(pausedText);
+    if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2) {
+        refuse(QString());
         co_return;
     }
-    if (m_switchingBrowser)
+    if (m_preferences.value(PreferenceKeys::managementPaused)) {
+        refuse(pausedText);
         co_return;
+    }
+    if (m_switchingBrowser) {
+        refuse(undoing ? switchRunningText : QString());
+        co_return;
+    }
     const std::optional<BrowserConnection> connection = selectedConnection();
     if (!connection || !connection->isInstalled) {
-        setToast(notInstalledText);
+        refuse(notInstalledText);
         co_return;
     }
     const WorkMode *found = findMode(modeID);
-    if (!found)
+    if (!found) {
+        if (undoing) {
+            // Nothing can take this step back any more; kept, it would stand before every older one.
+            dropUndoPoint(*undoing);
+            showError(undoFailedText + modeGoneText, ErrorKind::modeSwitch);
+        }
         co_return;
+    }
     const WorkMode target = *found;
     const WorkMode source = activeMode();
+    clearLastError(ErrorKind::modeSwitch);
     setSwitchingBrowser(true);
     emit modeSwitchRequested(modeID);
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
-        co_await runConnectorSwitch(target, source);
+        co_await runConnectorSwitch(target, source, undoing);
     else
-        runSwitchWithoutExtension(target, source, connection->kind);
+        runSwitchWithoutExtension(target, source, connection->kind, undoing);
+}
+
+void AppStore::reportSwitchFailure(const QString &reason, bool undoing)
+{
+    showError(undoing ? undoFailedText + reason : reason, ErrorKind::modeSwitch);
 }
 
 QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
@@ -108,7 +140,7 @@ QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
 // the requests are under way, and applied together with the switch, with no wait between that and
 // the save. Edits the user makes meanwhile stay; a failure before the apply changes nothing, and
 // one after it takes back only what the switch added.
-QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
+QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing)
 {
     QPointer<AppStore> self(this);
     const auto finished = qScopeGuard([self] {
@@ -129,7 +161,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
     bool committed = false;
     // What was applied to the library, to be taken back when the save or the commit fails.
     bool applied = false;
-    std::optional<qsizetype> undoPoint;
+    std::optional<quint64> undoPoint;
     std::optional<WorkMode> sourceBefore;
     std::optional<WorkMode> targetBefore;
     QUuid activeBefore;
@@ -197,10 +229,11 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         if (mergedTarget)
             replaceTabs(target.id, *mergedTarget);
         if (!sameMode) {
-            // The undo point holds the tabs the browser reported: undoing the switch must not lose
-            // a page the user had open.
-            checkpoint();
-            undoPoint = m_undoStack.size() - 1;
+            // The switch's undo point names the mode left, for undo to switch the browser back to
+            // it. Going back takes none, so a second undo goes further back instead of returning
+            // to the mode just left.
+            if (!undoing)
+                undoPoint = pushUndoPoint(source.id);
             WorkMode switched = target;
             switched.tabs = findMode(target.id)->tabs;
             performed = performModeSwitch(switched);
@@ -216,8 +249,13 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
     } catch (...) {
         failure = describe(std::current_exception());
     }
+    // The bridge fails every waiting request when the store goes.
+    if (!self)
+        co_return;
 
     if (committed) {
+        if (undoing)
+            finishSwitchBack(*undoing);
         // The browser holds the new mode for good now: a policy that did not arrive is reported,
         // not a reason to undo the switch.
         QString policyFailure;
@@ -228,14 +266,14 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
             policyFailure = describe(std::current_exception());
         }
         if (self && !policyFailure.isEmpty())
-            showError(policyFailure);
+            showError(policyFailure, ErrorKind::modeSwitch);
         co_return;
     }
 
     if (applied) {
         // Only what this switch did is taken back; the user's own edits of the meantime stay.
-        if (undoPoint && *undoPoint < m_undoStack.size())
-            m_undoStack.removeAt(*undoPoint);
+        if (undoPoint)
+            dropUndoPoint(*undoPoint);
         for (const std::optional<WorkMode> &saved : { sourceBefore, targetBefore }) {
             if (WorkMode *mode = findMode(saved->id)) {
                 mode->tabs = saved->tabs;
@@ -262,7 +300,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source)
         if (!self)
             co_return;
     }
-    showError(failure);
+    reportSwitchFailure(failure, undoing.has_value());
 }
 
 } // namespace Quorvel

@@ -59,6 +59,7 @@ void AppStore::updateRole(const QUuid &tabID, TabRole role)
 
 QCoro::Task<> AppStore::toggleSleeping(QUuid tabID)
 {
+    clearLastError(ErrorKind::liveTab);
     return setTabSleeping(tabID, std::make_shared<UndoBatch>());
 }
 
@@ -92,7 +93,7 @@ QCoro::Task<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> b
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        showError(failure);
+        showError(failure, ErrorKind::liveTab);
         co_return;
     }
 
@@ -121,6 +122,7 @@ void AppStore::sleepActiveMode()
         setToast(QStringLiteral("Нет вкладок для усыпления"));
         return;
     }
+    clearLastError(ErrorKind::liveTab);
     // The requests go out together; whichever confirmation comes first takes the one undo point.
     const auto batch = std::make_shared<UndoBatch>();
     for (const QUuid &id : candidates)

@@ -42,7 +42,8 @@ std::optional<ChromeWindowSnapshot> captureRemembered(
 
 } // namespace
 
-void AppStore::runSwitchWithoutExtension(const WorkMode &target, const WorkMode &source, BrowserKind browser)
+void AppStore::runSwitchWithoutExtension(
+    const WorkMode &target, const WorkMode &source, BrowserKind browser, std::optional<quint64> undoing)
 {
     const std::optional<QString> windowID
         = m_preferences.textValue(BrowserWindowSwitcher::rememberedWindowKey(browser, source.id));
@@ -54,22 +55,27 @@ void AppStore::runSwitchWithoutExtension(const WorkMode &target, const WorkMode 
                 capture ? BrowserWindowSwitcher::SourceWindow::captured
                         : BrowserWindowSwitcher::SourceWindow::notCaptured);
     } catch (...) {
-        showError(describe(std::current_exception()));
+        reportSwitchFailure(describe(std::current_exception()), undoing.has_value());
         setSwitchingBrowser(false);
         return;
     }
     if (capture)
         replaceTabs(source.id, capture->tabs);
     if (target.id != source.id) {
-        checkpoint();
+        // Going back takes no undo point: a second undo goes further back.
+        if (!undoing)
+            pushUndoPoint(source.id);
         performModeSwitch(target);
         persist();
     }
+    if (undoing)
+        finishSwitchBack(*undoing);
     setSwitchingBrowser(false);
 }
 
 QCoro::Task<> AppStore::captureCurrentBrowserWindow()
 {
+    clearLastError(ErrorKind::capture);
     const QUuid modeID = m_state.activeModeID;
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()) {
         QPointer<AppStore> self(this);
@@ -93,7 +99,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
                 failure = NativeBridgeError::invalidResponse().description();
         }
         if (!failure.isEmpty()) {
-            showError(failure);
+            showError(failure, ErrorKind::capture);
             co_return;
         }
         if (!merged)
@@ -122,7 +128,7 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
             snapshot = ChromeAutomationBackend(browser, m_scriptRunner).captureFrontWindow(known);
         }
     } catch (...) {
-        showError(describe(std::current_exception()));
+        showError(describe(std::current_exception()), ErrorKind::capture);
         co_return;
     }
     checkpoint();

@@ -12,7 +12,6 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
-#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,8 +19,6 @@
 namespace Quorvel {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcOnboarding, "quorvel.onboarding")
 
 QString blankToUntitled(const QString &name)
 {
@@ -74,8 +71,9 @@ OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
     , m_capture(services.capture)
     , m_filePanels(services.filePanels)
     , m_iconFolder(services.iconFolder)
-    , m_repository(services.draftRepository ? std::move(services.draftRepository)
-                                            : [] { return OnboardingDraftRepository::create(); })
+    , m_draft(std::make_unique<OnboardingDraftWorker>(services.draftRepository
+              ? std::move(services.draftRepository)
+              : [] { return OnboardingDraftRepository::create(); }))
     , m_answers(defaultAnswers())
     , m_lastSnapshot(m_answers)
 {
@@ -91,14 +89,10 @@ OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
             emit changed();
     });
     connect(&m_store, &AppStore::hasPersistedLibraryChanged, this, &OnboardingWizard::changed);
+    connect(m_draft.get(), &OnboardingDraftWorker::loaded, this, &OnboardingWizard::restoreDraft);
 }
 
 OnboardingWizard::~OnboardingWizard() = default;
-
-OnboardingDraftRepository OnboardingWizard::repository() const
-{
-    return m_repository();
-}
 
 // Draft cycle.
 
@@ -109,15 +103,17 @@ void OnboardingWizard::appear()
     m_appeared = true;
     if (m_preferences.value(PreferenceKeys::onboardingDraftSchema) < OnboardingDraft::currentSchemaVersion) {
         resetDraft();
-        try {
-            repository().clear();
-        } catch (const std::exception &error) {
-            qCWarning(lcOnboarding, "Onboarding draft not removed: %s", error.what());
-        }
+        m_draft->clear();
         m_preferences.setValue(PreferenceKeys::onboardingDraftSchema, OnboardingDraft::currentSchemaVersion);
     } else {
-        restoreDraft();
+        m_restoring = true;
+        m_draft->load();
     }
+    settleShownAnswers();
+}
+
+void OnboardingWizard::settleShownAnswers()
+{
     correctBrowser();
     followLibrary();
     // A draft left on the window path of a browser that cannot be captured, with nothing captured,
@@ -145,24 +141,27 @@ void OnboardingWizard::resetDraft()
     m_customServiceError.reset();
 }
 
-void OnboardingWizard::restoreDraft()
+// An unreadable draft stays on disk and the wizard goes on from its defaults. A draft that comes
+// after the user has answered something is not taken over what they did: their answers are
+// written over it instead.
+void OnboardingWizard::restoreDraft(const std::optional<OnboardingDraft> &loaded)
 {
-    std::optional<OnboardingDraft> loaded;
-    try {
-        loaded = repository().load();
-    } catch (const std::exception &error) {
-        // An unreadable draft stays on disk; the wizard starts from its defaults.
-        qCWarning(lcOnboarding, "Onboarding draft not restored: %s", error.what());
+    if (!m_restoring)
+        return;
+    m_restoring = false;
+    if (m_answeredWhileRestoring || m_completed || !loaded
+        || loaded->schemaVersion != OnboardingDraft::currentSchemaVersion) {
+        announce();
         return;
     }
-    if (!loaded || loaded->schemaVersion != OnboardingDraft::currentSchemaVersion)
-        return;
     OnboardingDraft restored = *loaded;
     restored.step = std::clamp<qint64>(restored.step, 0, lastStep);
     restored.furthestStep = std::min<qint64>(std::max(restored.step, restored.furthestStep), lastStep);
     m_answers = restored;
     // What was just read is not written back.
     m_lastSnapshot = m_answers;
+    emit draftRestored();
+    settleShownAnswers();
 }
 
 // The store finds the installed browsers on another thread, so the wizard may be shown before it
@@ -194,6 +193,8 @@ bool OnboardingWizard::followLibrary()
 
 void OnboardingWizard::update(const std::function<void(OnboardingDraft &)> &change)
 {
+    if (m_restoring)
+        m_answeredWhileRestoring = true;
     change(m_answers);
     announce();
 }
@@ -206,22 +207,20 @@ void OnboardingWizard::announce()
 
 void OnboardingWizard::autosave()
 {
-    if (m_answers == m_lastSnapshot)
+    if (m_restoring || m_answers == m_lastSnapshot)
         return;
     m_lastSnapshot = m_answers;
     if (m_completed)
         return;
-    try {
-        repository().save(m_answers);
-    } catch (const std::exception &error) {
-        qCWarning(lcOnboarding, "Onboarding draft not saved: %s", error.what());
-    }
+    m_draft->save(m_answers);
 }
 
 // Navigation.
 
 void OnboardingWizard::moveTo(int target, Edge edge)
 {
+    if (m_restoring)
+        m_answeredWhileRestoring = true;
     m_transitioning = true;
     m_edge = edge;
     m_unlock = m_clock.singleShot(transitionLock, [this] {
@@ -433,11 +432,7 @@ OnboardingWizard::FinishOutcome OnboardingWizard::finish(bool replacementConfirm
         return FinishOutcome::refused;
     }
     m_completed = true;
-    try {
-        repository().clear();
-    } catch (const std::exception &error) {
-        qCWarning(lcOnboarding, "Onboarding draft not removed: %s", error.what());
-    }
+    m_draft->clear();
     emit completed();
     m_finishing = false;
     emit changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "onboarding/OnboardingDraftRepository.h"
+#include "onboarding/OnboardingDraftWorker.h"
 #include "onboarding/OnboardingRecords.h"
 
 #include <QObject>
@@ -25,7 +26,8 @@ class Preferences;
 // The first-run wizard without its widgets: every answer, the six steps and the moves between
 // them, the resumable draft, the preview the review step edits, and the hand-over to the store.
 // The views read it and call its operations; it tells them through changed() and stepChanged().
-// Every change of an answer rewrites the draft file at once; only the finish touches the library.
+// Every change of an answer hands the draft to be written (away from the interface thread); only
+// the finish touches the library.
 class OnboardingWizard : public QObject {
     Q_OBJECT
 
@@ -70,8 +72,12 @@ public:
     ~OnboardingWizard() override;
 
     // The first showing: resets (and forgets the file) or restores the draft, then corrects the
-    // browser to an installed one. Once per wizard; later calls do nothing.
+    // browser to an installed one. Once per wizard; later calls do nothing. The draft is read away
+    // from the interface thread: until it is in, the wizard shows its defaults and writes nothing,
+    // and a draft that comes after the user has already answered something is not taken.
     void appear();
+    // Whether the draft file is still being read or written.
+    bool isDraftBusy() const { return m_draft->isBusy(); }
 
     const OnboardingDraft &answers() const { return m_answers; }
     int step() const { return int(m_answers.step); }
@@ -176,6 +182,8 @@ Q_SIGNALS:
     void changed();
     // The step shown changed; edge is where the new one comes in from.
     void stepChanged(int step, Quorvel::OnboardingWizard::Edge edge);
+    // The stored draft came in and replaced the answers shown until then, its step included.
+    void draftRestored();
     // The store took the result; emitted once.
     void completed();
 
@@ -184,12 +192,12 @@ private:
     void announce();
     void autosave();
     void resetDraft();
-    void restoreDraft();
+    void restoreDraft(const std::optional<OnboardingDraft> &loaded);
+    void settleShownAnswers();
     // Whether an answer changed.
     bool correctBrowser();
     bool followLibrary();
     void moveTo(int target, Edge edge);
-    OnboardingDraftRepository repository() const;
     bool windowPathIsOpen() const;
 
     AppStore &m_store;
@@ -198,7 +206,10 @@ private:
     OnboardingWindowCapture &m_capture;
     FilePanelService *m_filePanels;
     QString m_iconFolder;
-    std::function<OnboardingDraftRepository()> m_repository;
+    std::unique_ptr<OnboardingDraftWorker> m_draft;
+    // From the first showing until the stored draft is in: nothing is written meanwhile.
+    bool m_restoring = false;
+    bool m_answeredWhileRestoring = false;
 
     OnboardingDraft m_answers;
     // What the draft file was last compared with: an equal snapshot is not written again.

@@ -17,6 +17,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ bool waitFor(int fd, short events, SteadyClock::time_point deadline)
     }
 }
 
+// Asked of both ends: the instance accepts only this user's starts, and a start hands its request
+// only to this user's instance, wherever the socket file came from.
 bool peerIsThisUser(qintptr descriptor)
 {
     ucred credentials {};
@@ -63,6 +66,7 @@ enum class Delivery {
     accepted, // the instance took it
     refused, // the instance answered no
     noListener, // nothing accepts on the socket: no file, or one that refuses connections
+    foreignListener, // another account's process listens there: nothing was sent
     dropped, // it hung up without an answer (shutting down, or gone just now)
     noAnswer, // no answer before the deadline, or no descriptor left here to ask with
 };
@@ -97,11 +101,11 @@ Delivery connectTo(int fd, const sockaddr_un &address, SteadyClock::time_point d
     }
 }
 
-Delivery deliver(const QByteArray &request, SteadyClock::time_point deadline)
+Delivery deliver(const QString &socketPath, const QByteArray &request, SteadyClock::time_point deadline)
 {
-    const QByteArray path = QFile::encodeName(ApplicationInstance::socketPath());
+    const QByteArray path = QFile::encodeName(socketPath);
     sockaddr_un address {};
-    if (path.size() >= qsizetype(sizeof address.sun_path))
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
         return Delivery::noListener;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
@@ -112,6 +116,8 @@ Delivery deliver(const QByteArray &request, SteadyClock::time_point deadline)
     const auto close = qScopeGuard([fd] { ::close(fd); });
     if (const Delivery connected = connectTo(fd, address, deadline); connected != Delivery::accepted)
         return connected;
+    if (!peerIsThisUser(fd))
+        return Delivery::foreignListener;
 
     qsizetype written = 0;
     while (written < request.size()) {
@@ -143,34 +149,108 @@ Delivery deliver(const QByteArray &request, SteadyClock::time_point deadline)
     return reply.value(QStringLiteral("ok")).toBool() ? Delivery::accepted : Delivery::refused;
 }
 
+QString whyNot(XdgPaths::OwnDirectory found)
+{
+    switch (found) {
+    case XdgPaths::OwnDirectory::usable:
+        break;
+    case XdgPaths::OwnDirectory::cannotCreate:
+        return QStringLiteral("её не удаётся создать");
+    case XdgPaths::OwnDirectory::notADirectory:
+        return QStringLiteral("под этим именем не папка");
+    case XdgPaths::OwnDirectory::link:
+        return QStringLiteral("это символическая ссылка");
+    case XdgPaths::OwnDirectory::foreignOwner:
+        return QStringLiteral("она принадлежит другому пользователю");
+    case XdgPaths::OwnDirectory::openToOthers:
+        return QStringLiteral("доступ к ней есть не только у владельца");
+    }
+    return QString();
+}
+
+// The session's runtime folder as the freedesktop rules have it: there, this user's, and nobody
+// else may add to it (in a shared folder such as /tmp another account could have made our folder
+// first). Empty when it is fit, else why not, for the log.
+QString runtimeFolderProblem(const QString &runtime)
+{
+    if (runtime.isEmpty())
+        return QStringLiteral("XDG_RUNTIME_DIR is not set");
+    QDir().mkpath(runtime);
+    struct stat info { };
+    if (::stat(QFile::encodeName(runtime).constData(), &info) != 0)
+        return QStringLiteral("XDG_RUNTIME_DIR %1 is missing and cannot be created").arg(runtime);
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("XDG_RUNTIME_DIR %1 is not a folder").arg(runtime);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("XDG_RUNTIME_DIR %1 belongs to another account").arg(runtime);
+    if ((info.st_mode & 022) != 0)
+        return QStringLiteral("XDG_RUNTIME_DIR %1 is writable by others").arg(runtime);
+    return QString();
+}
+
+QString socketFileName(ApplicationInstance::Program program)
+{
+    return program == ApplicationInstance::Program::widget ? QStringLiteral("widget.sock")
+                                                           : QStringLiteral("instance.sock");
+}
+
+QString programName(ApplicationInstance::Program program)
+{
+    return program == ApplicationInstance::Program::widget ? QStringLiteral("Виджет Quorvel")
+                                                           : QStringLiteral("Quorvel");
+}
+
 } // namespace
+
+ApplicationInstance::Location ApplicationInstance::locate()
+{
+    const QString runtime = XdgPaths::runtimeDirectory();
+    const QString fallback = runtimeFolderProblem(runtime);
+    const QString folder = fallback.isEmpty() ? runtime + QStringLiteral("/quorvel")
+                                              : XdgPaths::applicationDataDirectory() + QStringLiteral("/run");
+    XdgPaths::OwnDirectory found = XdgPaths::OwnDirectory::cannotCreate;
+    if (fallback.isEmpty() || XdgPaths::ensurePrivateDirectory(XdgPaths::applicationDataDirectory()))
+        found = XdgPaths::ensureOwnDirectory(folder);
+    if (found == XdgPaths::OwnDirectory::usable)
+        return { folder, QString(), fallback };
+    QString error = QStringLiteral("папка «%1» не подходит для сокета Quorvel: %2.")
+                        .arg(QDir::toNativeSeparators(folder), whyNot(found));
+    if (fallback.isEmpty())
+        error[0] = error[0].toUpper();
+    else if (runtime.isEmpty())
+        error.prepend(QStringLiteral("Переменная XDG_RUNTIME_DIR не задана, а "));
+    else
+        error.prepend(
+            QStringLiteral("Папка XDG_RUNTIME_DIR «%1» недоступна, а ").arg(QDir::toNativeSeparators(runtime)));
+    return { QString(), error, fallback };
+}
 
 QString ApplicationInstance::socketDirectory()
 {
-    const QString runtime = XdgPaths::runtimeDirectory();
-    const QString folder = runtime.isEmpty() ? XdgPaths::applicationDataDirectory() + QStringLiteral("/run")
-                                             : runtime + QStringLiteral("/quorvel");
-    XdgPaths::ensurePrivateDirectory(folder);
-    return folder;
+    return locate().directory;
 }
 
-QString ApplicationInstance::socketPath()
+QString ApplicationInstance::socketPath(Program program)
 {
-    return socketDirectory() + QStringLiteral("/instance.sock");
+    const QString folder = socketDirectory();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + socketFileName(program);
 }
 
-QString ApplicationInstance::lockPath()
+QString ApplicationInstance::lockPath(Program program)
 {
-    return socketPath() + QStringLiteral(".lock");
+    const QString socket = socketPath(program);
+    return socket.isEmpty() ? QString() : socket + QStringLiteral(".lock");
 }
 
-bool ApplicationInstance::send(const QJsonObject &message, int timeoutMs)
+bool ApplicationInstance::send(const QJsonObject &message, int timeoutMs, Program program)
 {
-    return deliver(line(message), SteadyClock::now() + std::chrono::milliseconds(timeoutMs)) == Delivery::accepted;
+    return deliver(socketPath(program), line(message), SteadyClock::now() + std::chrono::milliseconds(timeoutMs))
+        == Delivery::accepted;
 }
 
-ApplicationInstance::ApplicationInstance(QObject *parent)
+ApplicationInstance::ApplicationInstance(Program program, QObject *parent)
     : QObject(parent)
+    , m_program(program)
 {
 }
 
@@ -184,26 +264,42 @@ ApplicationInstance::Claim ApplicationInstance::claim(const QJsonObject &message
                       .arg(maxLineBytes / 1024);
         return Claim::refused;
     }
+    const Location location = locate();
+    if (location.directory.isEmpty()) {
+        m_error = location.error;
+        return Claim::unavailable;
+    }
+    if (!location.fallback.isEmpty())
+        qCWarning(lcInstance, "%s; the instance socket is in %s", qPrintable(location.fallback),
+            qPrintable(location.directory));
+    const QString socket = location.directory + QLatin1Char('/') + socketFileName(m_program);
+    const QString program = programName(m_program);
     const SteadyClock::time_point deadline = SteadyClock::now() + patience;
     for (;;) {
         // Looked at before asking, so that "free" means free for the whole attempt: a start that
         // finds the lock free holds it from here on.
-        auto lock = std::make_unique<InstanceLock>(lockPath());
+        auto lock = std::make_unique<InstanceLock>(socket + QStringLiteral(".lock"));
+        if (lock->state() == InstanceLock::State::unavailable) {
+            m_error = QStringLiteral("Не удалось открыть файл блокировки %1 в «%2»: %3.")
+                          .arg(program, QDir::toNativeSeparators(location.directory), lock->errorString());
+            return Claim::unavailable;
+        }
         const bool heldElsewhere = lock->state() == InstanceLock::State::heldElsewhere;
-        switch (deliver(request, deadline)) {
+        switch (deliver(socket, request, deadline)) {
         case Delivery::accepted:
             return Claim::handedOver;
         case Delivery::refused:
-            m_error = QStringLiteral("Запущенный Quorvel отклонил запрос.");
+            m_error = QStringLiteral("Запущенный %1 отклонил запрос.").arg(program);
+            return Claim::refused;
+        case Delivery::foreignListener:
+            m_error = QStringLiteral("Сокет «%1» слушает процесс другого пользователя: запрос ему не отправлен.")
+                          .arg(QDir::toNativeSeparators(socket));
             return Claim::refused;
         case Delivery::noListener:
             if (!heldElsewhere) {
                 // Proven gone: no live process holds the lock and nothing accepts on the socket.
-                if (lock->state() == InstanceLock::State::unavailable)
-                    qCWarning(lcInstance) << "No instance lock, going by the socket alone:" << lock->errorString();
-                else
-                    m_lock = std::move(lock);
-                m_provenAlone = true;
+                m_lock = std::move(lock);
+                m_socketPath = socket;
                 return Claim::primary;
             }
             // A live instance that does not listen yet: it is still starting.
@@ -213,7 +309,8 @@ ApplicationInstance::Claim ApplicationInstance::claim(const QJsonObject &message
             break;
         }
         if (SteadyClock::now() >= deadline) {
-            m_error = QStringLiteral("Quorvel уже запущен, но не ответил за %1 с. Второе окно не открыто.")
+            m_error = QStringLiteral("%1 уже запущен, но не ответил за %2 с. Второе окно не открыто.")
+                          .arg(program)
                           .arg(std::chrono::duration_cast<std::chrono::seconds>(patience).count());
             return Claim::unanswered;
         }
@@ -223,16 +320,21 @@ ApplicationInstance::Claim ApplicationInstance::claim(const QJsonObject &message
 
 bool ApplicationInstance::listen()
 {
-    const QString path = socketPath();
+    if (!m_lock) {
+        m_error = QStringLiteral("%1 не стал основным экземпляром и не может принимать запросы.")
+                      .arg(programName(m_program));
+        qCWarning(lcInstance) << "Refusing to listen without holding the instance lock";
+        return false;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Only a socket proven dead by claim() is removed; a live instance's would be taken over.
-    if (m_provenAlone)
-        QLocalServer::removeServer(path);
-    const bool listening = m_server->listen(path);
+    // The lock is held, so whatever socket file is there was left by a dead instance.
+    QLocalServer::removeServer(m_socketPath);
+    const bool listening = m_server->listen(m_socketPath);
     if (!listening) {
-        m_error = m_server->errorString();
-        qCWarning(lcInstance) << "Cannot listen for other starts:" << m_error;
+        m_error = QStringLiteral("%1 не может принимать запросы других запусков: %2")
+                      .arg(programName(m_program), m_server->errorString());
+        qCWarning(lcInstance) << "Cannot listen for other starts:" << m_server->errorString();
     }
     connect(m_server, &QLocalServer::newConnection, this, &ApplicationInstance::accept);
     return listening;

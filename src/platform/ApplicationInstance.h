@@ -14,12 +14,13 @@ namespace Quorvel {
 
 class InstanceLock;
 
-// One running application per user. The running instance holds an flock'd lock file beside an
-// owner-only local socket for its whole life; later starts (the desktop entry, a deep link, the
-// intents) hand their request to it as one JSON line and leave. Only an instance proven gone (the
-// lock is free and nothing accepts on the socket) is ever replaced: one that is slow to answer is
-// waited for, so two instances never write the same library. The client side uses plain POSIX
-// calls so that it works before any Qt application object exists and without a display.
+// One running copy per user of each of our programs that keeps a window: the application, and the
+// desktop widget. The running copy holds an flock'd lock file beside an owner-only local socket for
+// its whole life; later starts (the desktop entry, a deep link, the intents) hand their request to it
+// as one JSON line and leave. Only a copy proven gone (the lock is free and nothing accepts on the
+// socket) is ever replaced: one that is slow to answer is waited for, so two copies never write the
+// same files. Nothing runs as the instance without holding the lock. The client side uses plain
+// POSIX calls so that it works before any Qt application object exists and without a display.
 class ApplicationInstance : public QObject {
     Q_OBJECT
 
@@ -30,29 +31,46 @@ public:
     // large library) before it gives up, without ever starting a second one.
     static constexpr std::chrono::milliseconds defaultPatience = std::chrono::seconds(60);
 
-    // $XDG_RUNTIME_DIR/quorvel, else <data folder>/run; made owner-only on first use.
-    static QString socketDirectory();
-    static QString socketPath();
-    static QString lockPath();
+    // Each program has a socket and a lock of its own in the one folder, so they never meet.
+    enum class Program { application, widget };
+
+    // The sockets' folder: $XDG_RUNTIME_DIR/quorvel, or <data folder>/run where the runtime folder
+    // is unset or not this user's alone (a shell left from an ended session, su, sudo -u). The data
+    // folder is the one the lock protects, and the application, the intents and the widget all
+    // derive it from XDG_DATA_HOME alike, so every start that could write the same library meets
+    // the same lock there. Empty directory, with error in the user's words, when no folder is fit:
+    // one that is a link, another account's or open to others is refused, never used or repaired.
+    struct Location {
+        QString directory;
+        QString error;
+        QString fallback; // why the runtime folder was passed over, for the log
+    };
+    static Location locate();
+    static QString socketDirectory(); // locate()'s directory
+    static QString socketPath(Program program = Program::application);
+    static QString lockPath(Program program = Program::application);
 
     // Sends one request to the running instance and waits for its answer. False when none takes
-    // it (no socket, a dead one, a refused request or no answer within the time).
-    static bool send(const QJsonObject &message, int timeoutMs = 3000);
+    // it (no usable folder, no socket, a dead one, a listener of another account, a refused
+    // request or no answer within the time).
+    static bool send(const QJsonObject &message, int timeoutMs = 3000, Program program = Program::application);
 
-    explicit ApplicationInstance(QObject *parent = nullptr);
+    explicit ApplicationInstance(Program program = Program::application, QObject *parent = nullptr);
     ~ApplicationInstance() override;
 
     enum class Claim {
         primary, // nobody runs: this process holds the lock and is to listen()
         handedOver, // the running instance took the request
-        refused, // the request is too long, or the running instance refused it
+        refused, // the request is too long, the running instance refused it, or its socket is another account's
         unanswered, // an instance runs but did not answer within the patience
+        unavailable, // no fit folder or no lock: nobody can tell whether another instance runs
     };
-    // Decides who runs. errorString() says why for refused and unanswered, in the user's words.
+    // Decides who runs. errorString() says why for every outcome but primary and handedOver, in the
+    // user's words.
     Claim claim(const QJsonObject &message, std::chrono::milliseconds patience = defaultPatience);
 
-    // Listens on the socket; needs a Qt application object. A socket file left by a dead instance
-    // is replaced only after claim() proved it dead.
+    // Listens on the socket; needs a Qt application object and a claim() that made this process
+    // primary. A socket file left by a dead instance is replaced only after claim() proved it dead.
     bool listen();
     bool isListening() const;
     QString errorString() const { return m_error; }
@@ -65,8 +83,9 @@ private:
     void accept();
     void readFrom(QLocalSocket *socket);
 
+    Program m_program;
+    QString m_socketPath;
     std::unique_ptr<InstanceLock> m_lock;
-    bool m_provenAlone = false;
     QLocalServer *m_server = nullptr;
     QString m_error;
 };

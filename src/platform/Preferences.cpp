@@ -90,44 +90,50 @@ QVariant Preferences::raw(const QString &key) const
     return m_file->value(key);
 }
 
+template<typename T> QVariant Preferences::raw(const PreferenceKey<T> &key) const
+{
+    return m_file->value(key.key(),
+        key.writtenAtOnce ? PreferencesFile::Writers::otherProcessesToo : PreferencesFile::Writers::thisProcess);
+}
+
 bool Preferences::value(const PreferenceKey<bool> &key) const
 {
-    return toBool(raw(key.key())).value_or(key.defaultValue);
+    return toBool(raw(key)).value_or(key.defaultValue);
 }
 
 qint64 Preferences::value(const PreferenceKey<qint64> &key) const
 {
-    return toInteger(raw(key.key())).value_or(key.defaultValue);
+    return toInteger(raw(key)).value_or(key.defaultValue);
 }
 
 double Preferences::value(const PreferenceKey<double> &key) const
 {
-    return toDouble(raw(key.key())).value_or(key.defaultValue);
+    return toDouble(raw(key)).value_or(key.defaultValue);
 }
 
 QString Preferences::value(const PreferenceKey<QStringView> &key) const
 {
-    return storedText(raw(key.key())).value_or(key.defaultValue.toString());
+    return storedText(raw(key)).value_or(key.defaultValue.toString());
 }
 
 StoredPreference<bool> Preferences::stored(const PreferenceKey<bool> &key) const
 {
-    return classify<bool>(raw(key.key()), toBool);
+    return classify<bool>(raw(key), toBool);
 }
 
 StoredPreference<qint64> Preferences::stored(const PreferenceKey<qint64> &key) const
 {
-    return classify<qint64>(raw(key.key()), toInteger);
+    return classify<qint64>(raw(key), toInteger);
 }
 
 StoredPreference<double> Preferences::stored(const PreferenceKey<double> &key) const
 {
-    return classify<double>(raw(key.key()), toDouble);
+    return classify<double>(raw(key), toDouble);
 }
 
 StoredPreference<QString> Preferences::stored(const PreferenceKey<QStringView> &key) const
 {
-    return classify<QString>(raw(key.key()), storedText);
+    return classify<QString>(raw(key), storedText);
 }
 
 template<typename T> void Preferences::writeKey(const PreferenceKey<T> &key, const QVariant &value)

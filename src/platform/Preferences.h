@@ -15,7 +15,8 @@ template<typename T> struct PreferenceKey {
     const char *name;
     T defaultValue;
     // Another process writes this key too: each write of it reaches the file at once, so a request
-    // the other process writes after ours is never overwritten by ours a moment later.
+    // the other process writes after ours is never overwritten by ours a moment later, and each
+    // read of it sees the file as it is now, also while this process writes the file.
     bool writtenAtOnce = false;
 
     QString key() const { return QString::fromLatin1(name); }
@@ -164,6 +165,7 @@ private:
     template<typename T> void writeKey(const PreferenceKey<T> &key, const QVariant &value);
     void write(const QString &key, const QVariant &value);
     QVariant raw(const QString &key) const;
+    template<typename T> QVariant raw(const PreferenceKey<T> &key) const;
 
     std::shared_ptr<PreferencesFile> m_file;
 };

@@ -69,7 +69,24 @@ QString PreferencesFile::normalizedKey(const QString &key)
     return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
 
-QVariant PreferencesFile::value(const QString &key)
+QSettings *PreferencesFile::fileAsItIsNow()
+{
+    if (!m_currentTried) {
+        m_currentTried = true;
+        // QSettings keeps one copy per name of a file, and a name through the process's own root
+        // is a name of its own; the path is resolved at each read, so the reader follows the file
+        // when a writer replaces it. Reading takes no lock: writers replace the file whole.
+        const QString root = QStringLiteral("/proc/self/root");
+        if (QFileInfo(root).isDir())
+            m_current = std::make_unique<QSettings>(root + m_path, QSettings::IniFormat);
+        else
+            qCWarning(
+                lcPreferencesFile, "No second way into %s: reads during a write see it as it was", qPrintable(m_path));
+    }
+    return m_current.get();
+}
+
+QVariant PreferencesFile::value(const QString &key, Writers writers)
 {
     const QString name = normalizedKey(key);
     if (const auto pending = m_pending.constFind(name); pending != m_pending.cend())
@@ -77,6 +94,12 @@ QVariant PreferencesFile::value(const QString &key)
     if (m_running.isValid()) {
         if (const auto writing = m_writing.constFind(name); writing != m_writing.cend())
             return *writing;
+        if (writers == Writers::otherProcessesToo) {
+            if (QSettings *current = fileAsItIsNow()) {
+                current->sync();
+                return current->value(name);
+            }
+        }
         return m_snapshot.value(name);
     }
     // Picks up what another process (an intent, a second instance's settings) wrote.

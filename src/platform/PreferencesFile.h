@@ -36,10 +36,21 @@ public:
 
     QString path() const { return m_path; }
 
+    // Who writes a key: this process alone, or other processes too (an intent leaves a request
+    // or pauses the management).
+    enum class Writers { thisProcess, otherProcessesToo };
+
     // What a read sees: this process's unwritten values first, then the file as it is now (read
-    // again when another process changed it). Invalid when the key is absent.
-    QVariant value(const QString &key);
+    // again when another process changed it). While a write of the file runs, keys only this
+    // process writes read the file as it was when that write began; keys other processes write
+    // still read the file as it is now, so that a request left meanwhile is not missed. Invalid
+    // when the key is absent.
+    QVariant value(const QString &key, Writers writers = Writers::thisProcess);
     bool contains(const QString &key) { return value(key).isValid(); }
+
+    // True from the moment a write of the file is handed to the worker until this object hears
+    // that it ended.
+    bool isWriting() const { return m_running.isValid(); }
 
     // An invalid value removes the key.
     void write(const QString &key, const QVariant &value);
@@ -66,6 +77,8 @@ private:
     void startWrite();
     void writeFinished(bool succeeded);
     void waitForRunningWrite();
+    // The file as it is on disk now, read apart from m_settings; null where it cannot be.
+    QSettings *fileAsItIsNow();
 
     const QString m_path;
     // Read on this object's thread while no write runs. QSettings shares one in-memory copy per
@@ -76,6 +89,10 @@ private:
     // What the running write is putting on disk, and the file as it was when it began.
     Changes m_writing;
     Changes m_snapshot;
+    // The same file under another name of it, which QSettings keeps as a copy of its own: reading
+    // it never waits for the worker's write, which holds the shared copy of m_settings meanwhile.
+    std::unique_ptr<QSettings> m_current;
+    bool m_currentTried = false;
     QFuture<bool> m_running;
     QFutureWatcher<bool> m_watcher;
     QTimer m_delay;

@@ -1,5 +1,7 @@
 #include "ProgramOptions.h"
 
+#include <QLoggingCategory>
+
 #include <cstdio>
 
 namespace Quorvel::ProgramOptions {
@@ -97,6 +99,11 @@ std::optional<int> answer(int argc, char **argv, const Program &program)
         return 2;
     }
     return std::nullopt;
+}
+
+void quietRoutineLogs()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.*.debug=false\nquorvel.*.info=false"));
 }
 
 } // namespace Quorvel::ProgramOptions

@@ -33,4 +33,9 @@ Parsed parse(const QStringList &arguments, const Program &program);
 // output, 0; a usage error with the usage on standard error, 2), nothing when the program goes on.
 std::optional<int> answer(int argc, char **argv, const Program &program);
 
+// For main(), first thing: the routine information and debug lines of our own components stay out
+// of standard error, where a user of the command line or a browser's log should meet only warnings
+// and errors. QT_LOGGING_RULES still turns them on ("quorvel.*.info=true").
+void quietRoutineLogs();
+
 } // namespace Quorvel::ProgramOptions

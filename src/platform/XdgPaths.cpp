@@ -75,6 +75,29 @@ bool ensurePrivateDirectory(const QString &path)
     return ::chmod(native.constData(), 0700) == 0;
 }
 
+OwnDirectory ensureOwnDirectory(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !QDir().mkpath(parent))
+        return OwnDirectory::cannotCreate;
+    const QByteArray native = QFile::encodeName(clean);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return OwnDirectory::cannotCreate;
+    struct stat info { };
+    if (::lstat(native.constData(), &info) != 0)
+        return OwnDirectory::cannotCreate;
+    if (S_ISLNK(info.st_mode))
+        return OwnDirectory::link;
+    if (!S_ISDIR(info.st_mode))
+        return OwnDirectory::notADirectory;
+    if (info.st_uid != ::geteuid())
+        return OwnDirectory::foreignOwner;
+    if ((info.st_mode & 077) != 0)
+        return OwnDirectory::openToOthers;
+    return OwnDirectory::usable;
+}
+
 bool ensurePrivateFile(const QString &path)
 {
     // Links are followed, as QSettings follows them when it writes; O_NONBLOCK keeps a FIFO in the

@@ -23,6 +23,22 @@ QString preferencesFile();
 // Returns false when it cannot be created or its permissions cannot be set.
 bool ensurePrivateDirectory(const QString &path);
 
+// What ensureOwnDirectory found.
+enum class OwnDirectory {
+    usable, // a real folder, this user's own, owner-only
+    cannotCreate, // missing, and it (or a parent) cannot be made
+    notADirectory, // something else has the name
+    link, // the name is a symbolic link, wherever it points
+    foreignOwner, // a folder of another account
+    openToOthers, // group or others have some access
+};
+
+// For a folder whose contents others must not be able to stand in for (a socket, a lock): creates
+// it owner-only when missing, and otherwise takes it only as it is. The name itself is never
+// followed, and nothing is repaired: a folder that was open to others, or theirs, may hold what they
+// put there.
+OwnDirectory ensureOwnDirectory(const QString &path);
+
 // Creates an empty owner-only (0600) file if none is there, and takes group and others' bits off
 // an existing regular file. For files written by code that keeps the permissions of the file it
 // replaces (QSettings): made 0600 first, they never hold a byte for anyone else. Returns false when

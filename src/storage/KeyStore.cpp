@@ -11,29 +11,6 @@ namespace Quorvel {
 
 Q_LOGGING_CATEGORY(lcKeyStore, "quorvel.keystore")
 
-namespace {
-
-QString codeText(KeyStoreError::Code code)
-{
-    switch (code) {
-    case KeyStoreError::itemNotFound:
-        return QStringLiteral("ключ не найден");
-    case KeyStoreError::duplicateItem:
-        return QStringLiteral("ключ уже существует");
-    case KeyStoreError::notAvailable:
-        return QStringLiteral("хранилище ключей недоступно или заблокировано");
-    case KeyStoreError::invalidItemLength:
-        return QStringLiteral("сохранённый ключ имеет неверную длину");
-    case KeyStoreError::randomSourceFailed:
-        return QStringLiteral("не удалось получить случайные байты");
-    case KeyStoreError::internalError:
-        break;
-    }
-    return QStringLiteral("ошибка хранилища ключей");
-}
-
-} // namespace
-
 KeyStoreError::KeyStoreError(Code code, const QString &detail)
     : std::runtime_error(QStringLiteral("key store status %1%2")
                              .arg(int(code))
@@ -44,24 +21,41 @@ KeyStoreError::KeyStoreError(Code code, const QString &detail)
 {
 }
 
+// Said in terms a user can act on. Only the desktop's keyring can be unavailable (locked, or the
+// prompt refused), and "Пароли и ключи" is where it is unlocked; the store as a whole may be the
+// key files where the session offers no keyring. The status code stays in what() for the logs.
 QString KeyStoreError::description() const
 {
-    QString text
-        = QStringLiteral("Не удалось получить ключ шифрования (%1, код %2)").arg(codeText(m_code)).arg(int(m_code));
-    if (!m_detail.isEmpty())
-        text += QStringLiteral(": ") + m_detail;
-    return text + QLatin1Char('.');
+    const QString reason = m_detail.isEmpty() ? QString() : QStringLiteral(": ") + m_detail;
+    switch (m_code) {
+    case itemNotFound:
+        return QStringLiteral(
+            "Ключ шифрования Quorvel не найден в хранилище ключей, а без него сохранённые данные не прочитать.");
+    case duplicateItem:
+        return QStringLiteral("В хранилище ключей уже есть ключ шифрования Quorvel с этим именем.");
+    case notAvailable:
+        return QStringLiteral(
+            "Связка ключей не ответила или отказала%1. Откройте «Пароли и ключи» и разблокируйте связку «Вход».")
+            .arg(reason);
+    case invalidItemLength:
+        return QStringLiteral("Ключ шифрования Quorvel в хранилище ключей повреждён%1.").arg(reason);
+    case randomSourceFailed:
+        return QStringLiteral("Не удалось получить случайные байты для нового ключа шифрования.");
+    case internalError:
+        break;
+    }
+    return QStringLiteral("Ошибка хранилища ключей Quorvel%1.").arg(reason);
 }
 
 KeyStore &KeyStore::session()
 {
     static const std::unique_ptr<KeyStore> store = []() -> std::unique_ptr<KeyStore> {
         if (SecretServiceKeyStore::isOffered()) {
-            qCInfo(lcKeyStore) << "Keeping keys in the desktop's Secret Service";
-            return std::make_unique<LayeredKeyStore>(std::make_unique<SecretServiceKeyStore>(),
-                std::make_unique<KeyFileStore>());
+            qCDebug(lcKeyStore) << "Keeping keys in the desktop's Secret Service";
+            return std::make_unique<LayeredKeyStore>(
+                std::make_unique<SecretServiceKeyStore>(), std::make_unique<KeyFileStore>());
         }
-        qCInfo(lcKeyStore) << "No Secret Service on the session bus; keeping keys in key files";
+        qCDebug(lcKeyStore) << "No Secret Service on the session bus; keeping keys in key files";
         return std::make_unique<KeyFileStore>();
     }();
     return *store;

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -40,21 +42,26 @@ QProcessEnvironment environment(bool display)
     return env;
 }
 
-ProgramRun quorvel(const QStringList &arguments, bool display = false)
+ProgramRun run(const QString &program, const QStringList &arguments, bool display)
 {
     QProcess process;
     process.setProcessEnvironment(environment(display));
-    process.start(builtProgram(QStringLiteral("Quorvel")), arguments);
-    ProgramRun run;
+    process.start(builtProgram(program), arguments);
+    ProgramRun ran;
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
-        return run;
+        return ran;
     }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    run.err = QString::fromUtf8(process.readAllStandardError()).trimmed();
-    return run;
+    ran.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ran.out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    ran.err = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    return ran;
+}
+
+ProgramRun quorvel(const QStringList &arguments, bool display = false)
+{
+    return run(QStringLiteral("Quorvel"), arguments, display);
 }
 
 bool instanceAnswers()
@@ -66,11 +73,11 @@ bool instanceAnswers()
 struct Instance {
     QProcess process;
 
-    Instance()
+    explicit Instance(const QString &program = QStringLiteral("Quorvel"))
     {
         process.setProcessEnvironment(environment(true));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(builtProgram(QStringLiteral("Quorvel")), {});
+        process.start(builtProgram(program), {});
     }
     ~Instance()
     {
@@ -111,6 +118,17 @@ PersistedState threeModesOneArchived(const QDateTime &now)
     return library;
 }
 
+// A name that cannot become a folder: the runtime folder of an ended session, or a data folder
+// nobody can make, lies beneath this file.
+QString blockedPath(const QString &leaf)
+{
+    const QString file = XdgPaths::home() + QStringLiteral("/not-a-folder");
+    QFile blocker(file);
+    if (!blocker.exists() && blocker.open(QIODevice::WriteOnly))
+        blocker.close();
+    return file + QLatin1Char('/') + leaf;
+}
+
 QString upper(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -124,6 +142,7 @@ TEST(Intents, ListModesGivesTheModesThatAreNotArchivedAndTheActiveOne)
     writeSealedState(library);
     const ProgramRun run = quorvel({ QStringLiteral("--intent"), QStringLiteral("list-modes") });
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.isEmpty()) << "routine logs stay quiet: " << qPrintable(run.err);
     const QJsonObject answer = QJsonDocument::fromJson(run.out.toUtf8()).object();
     const QJsonArray modes = answer.value(QStringLiteral("modes")).toArray();
     ASSERT_EQ(modes.size(), 2);
@@ -252,6 +271,49 @@ TEST(Intents, ControlCharactersInNamesReachTheTerminalEscaped)
     EXPECT_EQ(resumed.out, QStringLiteral("Возвращаю режим «Работа\\u001b[2J\\u009b31m\\u0007»."));
 }
 
+// The marks and embeddings of bidirectional text would reorder what the terminal shows after a
+// name; they are escaped like control characters, while joiners and soft hyphens stay as they are.
+TEST(Intents, BidiControlsInNamesReachTheTerminalEscaped)
+{
+    const struct {
+        QString name;
+        QString printed;
+    } rows[] = {
+        { QStringLiteral("Работа") + QChar(0x202E) + QStringLiteral("txt.exe"),
+            QStringLiteral("Работа\\u202etxt.exe") },
+        { QString(QChar(0x202A)) + QChar(0x202B) + QChar(0x202C) + QChar(0x202D),
+            QStringLiteral("\\u202a\\u202b\\u202c\\u202d") },
+        { QString(QChar(0x2066)) + QChar(0x2067) + QChar(0x2068) + QChar(0x2069),
+            QStringLiteral("\\u2066\\u2067\\u2068\\u2069") },
+        { QStringLiteral("a") + QChar(0x200E) + QChar(0x200F) + QChar(0x061C),
+            QStringLiteral("a\\u200e\\u200f\\u061c") },
+        { QStringLiteral("👩") + QChar(0x200D) + QStringLiteral("💻 до") + QChar(0x00AD) + QStringLiteral("ма"),
+            QStringLiteral("👩") + QChar(0x200D) + QStringLiteral("💻 до") + QChar(0x00AD) + QStringLiteral("ма") },
+    };
+    PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
+    const WorkMode model = library.modes[1];
+    library.modes.clear();
+    for (const auto &row : rows) {
+        WorkMode mode = model;
+        mode.id = QUuid::createUuid();
+        mode.name = row.name;
+        library.modes.append(mode);
+    }
+    library.activeModeID = library.modes[0].id;
+    writeSealedState(library);
+
+    const ProgramRun list = quorvel({ QStringLiteral("--intent"), QStringLiteral("list-modes") });
+    ASSERT_EQ(list.exitCode, 0) << qPrintable(list.err);
+    const QJsonArray modes = QJsonDocument::fromJson(list.out.toUtf8()).object().value("modes").toArray();
+    ASSERT_EQ(modes.size(), qsizetype(std::size(rows)));
+    for (qsizetype index = 0; index < modes.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(list.out.contains(QStringLiteral("\"name\":\"") + rows[index].printed + QLatin1Char('"')))
+            << qPrintable(list.out);
+        EXPECT_EQ(modes[index].toObject().value("name").toString(), rows[index].name) << "JSON gives the name back";
+    }
+}
+
 TEST(ApplicationInstance, ASecondStartHandsOverAndTheSocketIsTheOwnersOnly)
 {
     Instance first;
@@ -353,4 +415,120 @@ TEST(ApplicationInstance, AKilledInstanceIsReplacedAndSimultaneousStartsLeaveOne
     EXPECT_EQ(left.exitCode(), 0);
     EXPECT_EQ(stayed.state(), QProcess::Running);
     EXPECT_TRUE(instanceAnswers());
+}
+
+// A shell left from an ended session (or su, sudo -u) names a runtime folder that is missing and
+// cannot be made: the starts still find one another, in the data folder's place for sockets.
+TEST(ApplicationInstance, AnUnusableRuntimeFolderStillLeavesOneInstance)
+{
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(blockedPath(QStringLiteral("run"))));
+    EXPECT_EQ(ApplicationInstance::socketDirectory(), XdgPaths::applicationDataDirectory() + QStringLiteral("/run"));
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    const ino_t socket = socketInode();
+    EXPECT_EQ(quorvel({}, true).exitCode, 0) << "handed over";
+    EXPECT_EQ(quorvel({ QStringLiteral("quorvel://continue") }, true).exitCode, 0) << "handed over";
+    EXPECT_EQ(socketInode(), socket) << "nobody else listens";
+    EXPECT_EQ(modeOf(ApplicationInstance::socketDirectory()), 0700);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// Without any fit folder nobody could tell whether another instance runs: nothing starts.
+TEST(ApplicationInstance, WithNoFitFolderNothingRunsAndTheStartSaysWhy)
+{
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(blockedPath(QStringLiteral("run"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blockedPath(QStringLiteral("data"))));
+    for (const QString &program : { QStringLiteral("Quorvel"), QStringLiteral("QuorvelWidgetExtension") }) {
+        SCOPED_TRACE(qPrintable(program));
+        const ProgramRun start = run(program, {}, true);
+        EXPECT_EQ(start.exitCode, 1);
+        EXPECT_TRUE(start.err.contains(QStringLiteral("Папка XDG_RUNTIME_DIR «") + blockedPath(QStringLiteral("run"))))
+            << qPrintable(start.err);
+        EXPECT_TRUE(start.err.contains(QStringLiteral("не подходит для сокета Quorvel: её не удаётся создать")))
+            << qPrintable(start.err);
+    }
+
+    // The data folder's place for sockets is held to the same rules; an intent then leaves no
+    // request that nobody could be told of.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(XdgPaths::home() + QStringLiteral("/.local/share")));
+    writeSealedState(twoModeLibrary(QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(QFile::link(XdgPaths::home(), XdgPaths::applicationDataDirectory() + QStringLiteral("/run")));
+    const QByteArray before = preferencesFileBytes();
+    const ProgramRun intent = quorvel({ QStringLiteral("--intent"), QStringLiteral("continue") });
+    EXPECT_EQ(intent.exitCode, 1);
+    EXPECT_TRUE(intent.err.contains(QStringLiteral("/run» не подходит для сокета Quorvel: это символическая ссылка")))
+        << qPrintable(intent.err);
+    EXPECT_EQ(preferencesFileBytes(), before);
+}
+
+// A socket folder that someone else could stand in for is refused, and nothing goes there.
+TEST(ApplicationInstance, ASocketFolderNotPlainlyTheUsersOwnIsRefused)
+{
+    const QString folder = XdgPaths::runtimeDirectory() + QStringLiteral("/quorvel");
+    const QString elsewhere = XdgPaths::home() + QStringLiteral("/elsewhere");
+    const auto makeFolder = [](const QString &path, mode_t mode, uid_t owner) {
+        ::mkdir(QFile::encodeName(path).constData(), mode);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        if (owner != ::geteuid()) {
+            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+        }
+    };
+    const uid_t other = 65534;
+    const struct {
+        const char *name;
+        std::function<void()> prepare;
+        const char *reason;
+        bool needsRoot = false;
+    } rows[] = {
+        { "a link to another account's folder",
+            [&] {
+                makeFolder(elsewhere, 0700, other);
+                QFile::link(elsewhere, folder);
+            },
+            "это символическая ссылка", true },
+        { "another account's folder", [&] { makeFolder(folder, 0700, other); }, "она принадлежит другому пользователю",
+            true },
+        { "a link to a folder of one's own",
+            [&] {
+                makeFolder(elsewhere, 0700, ::geteuid());
+                QFile::link(elsewhere, folder);
+            },
+            "это символическая ссылка" },
+        { "a folder open to others", [&] { makeFolder(folder, 0777, ::geteuid()); },
+            "доступ к ней есть не только у владельца" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && ::geteuid() != 0)
+            continue;
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        row.prepare();
+        const ProgramRun start = quorvel({}, true);
+        EXPECT_EQ(start.exitCode, 1);
+        EXPECT_TRUE(start.err.contains(
+            QStringLiteral("Папка «%1» не подходит для сокета Quorvel: %2").arg(folder, QString::fromUtf8(row.reason))))
+            << qPrintable(start.err);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        EXPECT_FALSE(instanceAnswers());
+    }
+}
+
+// The widget runs once too, on a socket of its own beside the application's: neither takes the
+// other for itself.
+TEST(ApplicationInstance, TheWidgetRunsOnceBesideTheApplication)
+{
+    const auto widgetAnswers
+        = [] { return ApplicationInstance::send(QJsonObject {}, 1000, ApplicationInstance::Program::widget); };
+    Instance widget(QStringLiteral("QuorvelWidgetExtension"));
+    ASSERT_TRUE(waitUntil(widgetAnswers, 60000));
+    EXPECT_FALSE(instanceAnswers());
+    Instance application;
+    ASSERT_TRUE(application.answers());
+    EXPECT_EQ(run(QStringLiteral("QuorvelWidgetExtension"), {}, true).exitCode, 0) << "handed over";
+    EXPECT_EQ(widget.process.state(), QProcess::Running);
+    EXPECT_EQ(application.process.state(), QProcess::Running);
+    EXPECT_TRUE(widgetAnswers());
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -27,10 +28,10 @@ using namespace QuorvelTest;
 namespace {
 
 // What the instance answers to bytes sent over a fresh connection; empty when it only hangs up.
-QByteArray answerTo(const QByteArray &bytes)
+QByteArray answerTo(const QByteArray &bytes, ApplicationInstance::Program program)
 {
     QLocalSocket socket;
-    socket.connectToServer(ApplicationInstance::socketPath());
+    socket.connectToServer(ApplicationInstance::socketPath(program));
     if (!socket.waitForConnected(2000))
         return "no connection";
     socket.write(bytes);
@@ -157,28 +158,70 @@ TEST(ApplicationInstanceClaim, OnlyAnInstanceProvenGoneIsReplaced)
     }
 }
 
+// The application's socket and the widget's are one implementation with the same cap and checks.
 TEST(ApplicationInstanceSocket, AnswersWellFormedLinesAndDropsTheRest)
 {
+    using Program = ApplicationInstance::Program;
+    for (const Program program : { Program::application, Program::widget }) {
+        SCOPED_TRACE(program == Program::widget ? "widget" : "application");
+        ApplicationInstance instance(program);
+        ASSERT_EQ(instance.claim(QJsonObject {}), ApplicationInstance::Claim::primary);
+        ASSERT_TRUE(instance.listen());
+        QSignalSpy received(&instance, &ApplicationInstance::messageReceived);
+
+        EXPECT_EQ(answerTo("{\"url\":\"quorvel://continue\"}\n", program), QByteArray("{\"ok\":true}"));
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(received.front().front().toJsonObject().value(QStringLiteral("url")).toString(),
+            QStringLiteral("quorvel://continue"));
+
+        const struct {
+            const char *name;
+            QByteArray bytes;
+            QByteArray answer;
+        } refused[] = {
+            { "not JSON", "show\n", "{\"ok\":false}" },
+            { "not an object", "[1,2]\n", "{\"ok\":false}" },
+            { "longer than the cap", QByteArray(ApplicationInstance::maxLineBytes + 10, 'x'), QByteArray() },
+        };
+        for (const auto &each : refused)
+            EXPECT_EQ(answerTo(each.bytes, program), each.answer) << each.name;
+        EXPECT_EQ(received.size(), 1);
+    }
+}
+
+// A start asks who listens before it says anything: a listener of another account (one that got
+// its socket into our folder somehow) learns nothing of the request.
+TEST(ApplicationInstanceClaim, AListenerOfAnotherAccountIsToldNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "listening as another account takes root";
+    const QByteArray path = QFile::encodeName(ApplicationInstance::socketPath());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    // The credentials a client sees are those of the process that listened.
+    ASSERT_EQ(::seteuid(65534), 0);
+    const int listening = ::listen(fd, 8);
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(listening, 0);
+
     ApplicationInstance instance;
-    ASSERT_EQ(instance.claim(QJsonObject {}), ApplicationInstance::Claim::primary);
-    ASSERT_TRUE(instance.listen());
-    QSignalSpy received(&instance, &ApplicationInstance::messageReceived);
+    EXPECT_EQ(instance.claim(QJsonObject { { QStringLiteral("show"), true } }, std::chrono::milliseconds(1500)),
+        ApplicationInstance::Claim::refused);
+    EXPECT_TRUE(instance.errorString().contains(QStringLiteral("другого пользователя")))
+        << qPrintable(instance.errorString());
+    EXPECT_FALSE(ApplicationInstance::send(QJsonObject {}, 1000));
+    EXPECT_FALSE(instance.listen());
 
-    EXPECT_EQ(answerTo("{\"url\":\"quorvel://continue\"}\n"), QByteArray("{\"ok\":true}"));
-    ASSERT_EQ(received.size(), 1);
-    EXPECT_EQ(received.front().front().toJsonObject().value(QStringLiteral("url")).toString(),
-        QStringLiteral("quorvel://continue"));
-
-    const struct {
-        const char *name;
-        QByteArray bytes;
-        QByteArray answer;
-    } refused[] = {
-        { "not JSON", "show\n", "{\"ok\":false}" },
-        { "not an object", "[1,2]\n", "{\"ok\":false}" },
-        { "longer than the cap", QByteArray(ApplicationInstance::maxLineBytes + 10, 'x'), QByteArray() },
-    };
-    for (const auto &each : refused)
-        EXPECT_EQ(answerTo(each.bytes), each.answer) << each.name;
-    EXPECT_EQ(received.size(), 1);
+    int connections = 0;
+    for (int accepted; (accepted = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++connections) {
+        char byte;
+        EXPECT_EQ(::recv(accepted, &byte, 1, 0), 0) << "the start hung up without a word";
+        ::close(accepted);
+    }
+    EXPECT_EQ(connections, 2);
 }

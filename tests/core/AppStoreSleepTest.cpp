@@ -140,7 +140,12 @@ TEST(AppStoreSleep, ASwitchWhileTheRequestIsInFlight)
     EXPECT_FALSE(store.state().modes[0].tabs[0].isSleeping);
     EXPECT_EQ(store.toast(), switchedToast);
     EXPECT_EQ(readFile(stateFilePath()), fileBefore);
-    EXPECT_EQ(undoDepth(store), 1); // the switch's own
+    // One undo point, the switch's own: undo goes back through the browser, and nothing is left.
+    store.undo();
+    serve(*connected.host, connected.harness.clock, switchAnswers({ "https://book.example/" }, tab.url),
+        [&] { return !store.isSwitchingBrowser(); });
+    EXPECT_EQ(store.state().activeModeID, library.modes[0].id);
+    EXPECT_EQ(undoDepth(store), 0);
 }
 
 // One user action, one undo point: the five requests are in flight together, whichever

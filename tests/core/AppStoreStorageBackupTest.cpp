@@ -271,9 +271,11 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     EXPECT_FALSE(store.persistenceIsBlocked());
     EXPECT_EQ(modeNames(*machine.storedLibrary()), modeNames(backup));
 
-    const QString errorBefore = store.lastError();
+    // The folder's copy is newer than the backup, so it did not take the backup's library; undo
+    // brings the copy's library back, which the folder takes, and the failure is no longer shown.
+    EXPECT_FALSE(store.lastError().isEmpty());
     store.undo();
-    EXPECT_EQ(store.lastError(), errorBefore);
+    EXPECT_TRUE(store.lastError().isEmpty());
     EXPECT_EQ(modeNames(*machine.storedLibrary()), modeNames(copy));
 }
 

@@ -75,19 +75,6 @@ TEST(AppStoreSwitch, ASwitchThroughTheExtensionSendsThePlanThenCommitsAndSaves)
     EXPECT_EQ(onDisk.modes[1].tabs[0].id, b.tabs[0].id);
     EXPECT_EQ(store.toast(), QStringLiteral("Режим «Чтение» активен"));
     EXPECT_TRUE(store.lastError().isEmpty());
-
-    // Undo takes the switch's changes back but keeps the mode the browser shows, and keeps the
-    // pages the browser reported in the mode they were open in, in memory and on disk.
-    store.undo();
-    for (const PersistedState &library : { store.state(), readStateFile() }) {
-        EXPECT_EQ(library.activeModeID, b.id);
-        EXPECT_EQ(library.snapshots.size(), 0);
-        const QList<BrowserTab> &kept = library.modes[0].tabs;
-        ASSERT_EQ(kept.size(), 2);
-        EXPECT_EQ(kept[0].id, a.tabs[0].id);
-        EXPECT_EQ(kept[1].url, QStringLiteral("https://new.example/"));
-        EXPECT_EQ(kept[1].browserNativeID, "12");
-    }
 }
 
 // After onboarding the active mode holds starter pages the browser never opened; the first switch

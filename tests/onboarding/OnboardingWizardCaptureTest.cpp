@@ -70,10 +70,13 @@ TEST(OnboardingWizardCapture, TheLinuxRunnerClosesTheWindowPath)
     draft.path = OnboardingPath::chooseWindows;
     draft.step = 3;
     draft.furthestStep = 3;
+    WizardFixture::settle(*wizard);
+    WizardFixture::settleDraftFile();
     OnboardingDraftRepository::create().save(draft);
     auto restored = std::make_unique<OnboardingWizard>(
         OnboardingWizard::Services { *fixture.store, fixture.harness.preferences, fixture.harness.clock, desktop });
     restored->appear();
+    WizardFixture::settle(*restored);
     EXPECT_EQ(restored->answers().path, OnboardingPath::automatic);
     EXPECT_EQ(restored->step(), 3);
 }

@@ -149,9 +149,11 @@ TEST(OnboardingWizard, DraftCycle)
     // A goal tap comes back in the next wizard, and restoring writes nothing.
     first->toggleGoal(OnboardingGoal::focus);
     first.reset();
+    fixture.settleDraftFile();
     const QByteArray written = readFile(draftPath());
     auto second = fixture.make();
     EXPECT_TRUE(second->answers().goals.contains(OnboardingGoal::focus));
+    fixture.settleDraftFile();
     EXPECT_EQ(readFile(draftPath()), written);
     // A fresh wizard that finds nothing keeps its own defaults, the two project names among them.
     QFile::remove(draftPath());
@@ -174,6 +176,7 @@ TEST(OnboardingWizard, DraftCycle)
         draft.schemaVersion = row.schema;
         draft.step = row.step;
         draft.furthestStep = row.furthest;
+        fixture.settleDraftFile();
         OnboardingDraftRepository::create().save(draft);
         auto restored = fixture.make();
         EXPECT_EQ(restored->step(), row.expectedStep);
@@ -185,6 +188,7 @@ TEST(OnboardingWizard, DraftCycle)
     AtomicFile::write(draftPath(), QByteArray("QUORVELDRAFT1") + QByteArray(40, 'x'));
     auto damaged = fixture.make();
     EXPECT_EQ(damaged->answers().goals, Wizard::defaultAnswers().goals);
+    fixture.settleDraftFile();
     EXPECT_EQ(readFile(draftPath()), QByteArray("QUORVELDRAFT1") + QByteArray(40, 'x'));
 }
 
@@ -216,11 +220,13 @@ TEST(OnboardingWizard, TheBrowserIsCorrectedWhenTheBrowsersAreFoundAfterTheWizar
     fixture.harness.installed = { BrowserKind::firefox, BrowserKind::chromium };
     fixture.store = fixture.harness.make();
     fixture.store->bootstrap();
-    auto wizard = fixture.make();
+    auto wizard = fixture.make(false);
+    wizard->appear();
     ASSERT_TRUE(wizard->installedBrowsers().isEmpty()) << "the store answered before the wizard was shown";
     EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::chrome);
     ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRefreshingConnections(); }));
     EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::chromium);
+    fixture.settle(*wizard);
     EXPECT_EQ(fixture.storedDraft()->selectedBrowser, BrowserKind::chromium);
 
     // A browser the user picked that is installed stays picked when the list comes again.
@@ -527,6 +533,8 @@ TEST(OnboardingWizard, PrimaryTabAndMovesBetweenHandMadeModes)
     draft.previewModes[0].tabs = { a, b, bUpper };
     draft.previewModes[1].tabs = { bAgain };
     draft.previewAutomations.clear();
+    fixture.settle(*wizard);
+    fixture.settleDraftFile();
     OnboardingDraftRepository::create().save(draft);
     auto review = fixture.make();
     ASSERT_EQ(review->step(), 5);
@@ -583,6 +591,7 @@ TEST(OnboardingWizard, FinishHandsTheReviewToTheStore)
     EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::completed);
     EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::ignored);
     EXPECT_EQ(completions, 1);
+    fixture.settleDraftFile();
     EXPECT_FALSE(QFile::exists(draftPath()));
     const PersistedState saved = readStateFile();
     EXPECT_EQ(saved.modes[0].name, QStringLiteral("Без названия"));

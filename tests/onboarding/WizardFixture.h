@@ -11,6 +11,9 @@
 #include "onboarding/OnboardingWizard.h"
 
 #include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace QuorvelTest {
 
@@ -66,16 +69,29 @@ struct WizardFixture {
         Quorvel::OnboardingWizard::Services services { *store, harness.preferences, harness.clock, capture };
         services.filePanels = panels;
         auto wizard = std::make_unique<Quorvel::OnboardingWizard>(std::move(services));
-        if (appear)
+        if (appear) {
             wizard->appear();
+            settle(*wizard);
+        }
         return wizard;
     }
 
     // Lets the step transition end.
     void settle() { harness.clock.advance(Quorvel::OnboardingWizard::transitionLock); }
 
+    // Lets the draft's reading or writing end, and its answer reach the wizard.
+    static void settle(Quorvel::OnboardingWizard &wizard)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.isDraftBusy(); }, 10000))
+            << "the draft is still being read or written";
+    }
+
+    // Lets every draft file operation asked so far, also of wizards already gone, reach the disk.
+    static void settleDraftFile() { Quorvel::OnboardingDraftWorker::finishPending(std::chrono::seconds(10)); }
+
     std::optional<Quorvel::OnboardingDraft> storedDraft()
     {
+        settleDraftFile();
         return Quorvel::OnboardingDraftRepository::create().load();
     }
 };

@@ -1,4 +1,5 @@
 #include "platform/Preferences.h"
+#include "platform/PreferencesFile.h"
 #include "platform/XdgPaths.h"
 
 #include "FileMode.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -399,4 +401,38 @@ TEST(Preferences, KeysOtherProcessesWriteReachTheFileAtOnce)
     EXPECT_EQ(onDisk(QStringLiteral("managementPaused")), u"true");
     preferences.remove(PreferenceKeys::pendingIntentModeID);
     EXPECT_EQ(onDisk(QStringLiteral("pendingIntentModeID")), std::nullopt);
+}
+
+// An intent may leave its request while this process writes the file. A read meanwhile sees the
+// request, and the write under way, made of what this process changed, leaves it in the file.
+TEST(Preferences, WhatAnotherProcessWritesDuringAWriteIsReadAndKept)
+{
+    const QString modeID = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::interfaceDensity, QStringLiteral("compact"));
+    ASSERT_TRUE(preferences.flush());
+    const std::shared_ptr<PreferencesFile> file = PreferencesFile::open(iniPath());
+
+    // The other process holds the file's lock, so this process's write waits for it to finish.
+    QLockFile otherWriter(iniPath() + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherWriter.lock());
+    preferences.setValue(PreferenceKeys::memoryACMinutes, 45);
+    ASSERT_TRUE(eventually([&] { return file->isWriting(); }));
+    EXPECT_FALSE(preferences.value(PreferenceKeys::managementPaused));
+    writeIni(iniPath(),
+        "[General]\ninterfaceDensity=compact\nmanagementPaused=true\npendingIntentModeID=" + modeID.toLatin1() + "\n");
+
+    EXPECT_TRUE(preferences.value(PreferenceKeys::managementPaused));
+    EXPECT_EQ(preferences.stored(PreferenceKeys::pendingIntentModeID).toOptional(), std::optional<QString>(modeID));
+    EXPECT_EQ(preferences.value(PreferenceKeys::memoryACMinutes), 45);
+    EXPECT_EQ(preferences.value(PreferenceKeys::interfaceDensity), u"compact");
+    EXPECT_TRUE(file->isWriting());
+
+    otherWriter.unlock();
+    ASSERT_TRUE(eventually([&] { return !file->isWriting(); }));
+    EXPECT_TRUE(preferences.lastWriteSucceeded());
+    EXPECT_EQ(onDisk(QStringLiteral("memoryACMinutes")), u"45");
+    EXPECT_EQ(onDisk(QStringLiteral("managementPaused")), u"true");
+    EXPECT_EQ(onDisk(QStringLiteral("pendingIntentModeID")), modeID);
+    EXPECT_EQ(preferences.stored(PreferenceKeys::pendingIntentModeID).toOptional(), std::optional<QString>(modeID));
 }

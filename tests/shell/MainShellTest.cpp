@@ -3,6 +3,8 @@
 #include "AnimationClock.h"
 
 #include "core/UpdateService.h"
+#include "storage/FilePanelService.h"
+#include "storage/ModeTemplateService.h"
 #include "ui/design/ColourContrast.h"
 #include "ui/design/Transition.h"
 #include "ui/shell/FeaturePage.h"
@@ -13,6 +15,7 @@
 #include "ui/shell/SidebarView.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
@@ -25,8 +28,10 @@ using namespace QuorvelTest;
 namespace {
 
 struct Shell : ShellFixture {
+    ScriptedFilePanelService panels;
     // Firefox without its extension: bringing a tab forward fails, a real error for the banner.
     bool savedLibrary = [this] {
+        harness.filePanels = &panels;
         PersistedState library = twoModeLibrary(harness.clock.now());
         library.selectedBrowser = BrowserKind::firefox;
         writeSealedState(library);
@@ -281,6 +286,38 @@ TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClose
     EXPECT_EQ(banner->closeButton()->accessibleName(), QStringLiteral("Закрыть сообщение об ошибке"));
     banner->closeButton()->click();
     EXPECT_TRUE(fixture.store->lastError().isEmpty());
+    EXPECT_FALSE(banner->isVisible());
+}
+
+// The banner reports one failure: it stays through work of other kinds and goes once the same
+// kind of action succeeds.
+TEST(MainShell, TheErrorBannerGoesOnceItsKindOfActionSucceeds)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    settleRefreshes(*fixture.store);
+    ErrorBanner *banner = fixture.shell->errorBanner();
+    const QString broken = homeDirectory() + QStringLiteral("/broken.quorvelmode");
+    const QString good = homeDirectory() + QStringLiteral("/good.quorvelmode");
+    for (const auto &[path, bytes] : { std::pair { broken, QByteArray("{}") },
+             std::pair { good, ModeTemplateService().exportTemplate(fixture.store->state().modes.front()) } }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    fixture.panels.answers = { broken };
+    QCoro::waitFor(fixture.store->importModeTemplate());
+    ASSERT_TRUE(banner->isVisible());
+    const QString failure = banner->textLabel()->text();
+    fixture.store->addMode();
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->textLabel()->text(), failure);
+
+    fixture.panels.answers = { good };
+    QCoro::waitFor(fixture.store->importModeTemplate());
+    EXPECT_TRUE(fixture.store->toast().startsWith(QStringLiteral("Импортирован режим")));
     EXPECT_FALSE(banner->isVisible());
 }
 

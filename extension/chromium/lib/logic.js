@@ -54,22 +54,21 @@ export function browserOrder(planTabs) {
 }
 
 // True when the window shows every planned address, in the planned order among its tabs (other
-// tabs may sit in between), each with its planned pinned state. redirects maps a planned address to
-// the one the page ended at when the connector opened it.
-export function planMatches(planTabs, windowTabs, redirects = {}) {
+// tabs may sit in between), each with its planned pinned state. A page that ended at another
+// address (a redirect) does not show its planned one.
+export function planMatches(planTabs, windowTabs) {
     if (!Array.isArray(planTabs) || !Array.isArray(windowTabs))
         return false;
     const wanted = browserOrder(planTabs);
     let next = 0;
     for (const row of wanted) {
         const url = canonicalUrl(row.url);
-        const redirected = Object.hasOwn(redirects, url) ? redirects[url] : null;
         const pinned = row.pinned === true;
         let found = -1;
         for (let index = next; index < windowTabs.length; ++index) {
             const tab = windowTabs[index];
             const shown = canonicalUrl(tab.url);
-            if ((shown === url || shown === redirected) && (tab.pinned === true) === pinned) {
+            if (shown === url && (tab.pinned === true) === pinned) {
                 found = index;
                 break;
             }

@@ -1,7 +1,7 @@
 // The focus policy of the active mode, enforced with session request rules (redirects of top-level
 // navigations to the extension's own pages), a content script that stops media started without a
 // user gesture, and a daily time budget counted while the mode's window has the focus.
-import { accrueUsage, hostMatchesDomain, localDay, normalizeDomain, policyRules } from './logic.js';
+import { accrueUsage, hostMatchesDomain, localDay, normalizeDomain, policyRules, rulePriority } from './logic.js';
 import { invalidParams } from './errors.js';
 import * as store from './store.js';
 
@@ -111,22 +111,26 @@ export async function confirmOnce(tabId, url) {
     const domain = (policy ? policy.confirmDomains : []).map(normalizeDomain).find((item) => hostMatchesDomain(host, item));
     if (!domain || typeof tabId !== 'number')
         return false;
-    const ruleId = confirmedRuleBase + tabId;
+    // Tab ids are large numbers; rule ids come from a counter of their own.
+    const key = `confirmed.${tabId}`;
+    const stored = await chrome.storage.session.get([key, 'confirmedNextRule']);
+    const ruleId = stored[key] ? stored[key].ruleId : stored.confirmedNextRule || confirmedRuleBase;
+    await chrome.storage.session.set({ [key]: { domain, ruleId }, confirmedNextRule: Math.max(ruleId + 1,
+        stored.confirmedNextRule || confirmedRuleBase) });
     await chrome.declarativeNetRequest.updateSessionRules({
         removeRuleIds: [ruleId],
-        addRules: [{ id: ruleId, priority: 3, action: { type: 'allow' },
+        addRules: [{ id: ruleId, priority: rulePriority.confirmedOnce, action: { type: 'allow' },
             condition: { requestDomains: [domain], tabIds: [tabId], resourceTypes: ['main_frame'] } }],
     });
-    await chrome.storage.session.set({ [`confirmed.${tabId}`]: domain });
     return true;
 }
 
 export async function forgetConfirmation(tabId, url) {
     const key = `confirmed.${tabId}`;
-    const stored = await chrome.storage.session.get(key);
-    const domain = stored[key];
-    if (!domain)
+    const stored = (await chrome.storage.session.get(key))[key];
+    if (!stored)
         return;
+    const domain = stored.domain;
     if (url !== undefined) {
         let host = '';
         try {
@@ -138,5 +142,5 @@ export async function forgetConfirmation(tabId, url) {
             return;
     }
     await chrome.storage.session.remove(key);
-    await chrome.declarativeNetRequest.updateSessionRules({ removeRuleIds: [confirmedRuleBase + tabId] });
+    await chrome.declarativeNetRequest.updateSessionRules({ removeRuleIds: [stored.ruleId] });
 }

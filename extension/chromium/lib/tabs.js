@@ -1,6 +1,5 @@
 // The browser's windows and tabs as the connector sees them: parked tabs of other modes are never
 // part of a window's snapshot, or Quorvel would take them into the wrong mode.
-import { canonicalUrl } from './logic.js';
 import { tabNotFound } from './errors.js';
 import * as store from './store.js';
 
@@ -227,8 +226,4 @@ export async function waitUntilLoaded(ids, deadline) {
             break;
         await new Promise((resolve) => setTimeout(resolve, Math.min(150, Math.max(0, deadline - Date.now()))));
     }
-}
-
-export function sameAddress(a, b) {
-    return canonicalUrl(a) === canonicalUrl(b);
 }

@@ -106,10 +106,20 @@ export async function applyPlan(params) {
         openedUrls: decision.rows.filter((row) => row.reuse === null).map((row) => row.url),
         unparked: decision.rows.filter((row) => row.parked).map((row) => row.reuse),
         parkedBySwitch: decision.park,
-        parkedMode: sourceModeID,
     };
     await saveEntry(entry);
+    try {
+        return await carryOut({ entry, decision, plan, windowId, visible, started, sameMode });
+    } catch (error) {
+        // Quorvel gets no transaction id with an error, so it cannot roll back: undo it here.
+        await rollback({ transactionID: entry.id }).catch((failure) => console.warn('Rollback after a failed switch:', failure));
+        throw error;
+    }
+}
 
+async function carryOut({ entry, decision, plan, windowId, visible, started, sameMode }) {
+    const { modeID: targetModeID } = plan;
+    const sourceModeID = entry.sourceModeID;
     const unparkedPins = await tabs.unpark(entry.unparked, windowId);
     const loading = [];
     let activeId = null;
@@ -182,9 +192,10 @@ export async function applyPlan(params) {
     };
 }
 
-// A page opened for a plan may end elsewhere (a redirect). The window then shows what the plan
-// asked for, only under the final address; verify must not count that as a mismatch, or every
-// switch to a mode with such a page would be rolled back.
+// A page opened for a plan may end elsewhere (a redirect). The pair is kept so that the page's role
+// follows it and a later plan can reuse the tab. Verify still compares with the plan to the letter:
+// a window that shows another address than the mode holds does not hold the mode, so Quorvel rolls
+// the switch back and offers to keep the address the page ended at.
 const redirectsKept = 500;
 
 async function rememberRedirects(rows) {
@@ -221,8 +232,7 @@ export async function verify(params) {
         windowId = await tabs.focusedNormalWindow();
     if (windowId === null)
         return { matches: false };
-    const redirects = await store.read('redirects', {});
-    return { matches: planMatches(plan.tabs, (await tabs.visibleTabs(windowId)).map(journaledRow), redirects) };
+    return { matches: planMatches(plan.tabs, (await tabs.visibleTabs(windowId)).map(journaledRow)) };
 }
 
 export async function commit(params) {

@@ -215,6 +215,11 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::pressPrimary);
     connect(m_wizard.get(), &OnboardingWizard::changed, this, &OnboardingView::refresh);
     connect(m_wizard.get(), &OnboardingWizard::stepChanged, this, [this](int step) { showStep(step, true); });
+    // The draft is read after the first showing: its step stands in at once, without a move.
+    connect(m_wizard.get(), &OnboardingWizard::draftRestored, this, [this] {
+        if (m_shownStep >= 0)
+            showStep(m_wizard->step(), false);
+    });
 }
 
 OnboardingView::~OnboardingView() = default;

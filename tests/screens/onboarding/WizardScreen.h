@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QTest>
+
+#include <gtest/gtest.h>
+
 // The wizard in the real shell over a real store in the test's temporary HOME, under a theme.
 
 #include "ShellFixture.h"
@@ -39,6 +43,10 @@ struct WizardScreen : ShellFixture {
         shell->resize(size);
         shell->show();
         QCoreApplication::processEvents();
+        // The stored draft is read away from the interface thread; the wizard is shown once it is in.
+        if (view()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard().isDraftBusy(); }, 10000));
+        }
     }
 
     Quorvel::OnboardingView *view() const { return qobject_cast<Quorvel::OnboardingView *>(shell->onboardingPage()); }

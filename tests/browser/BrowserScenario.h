@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ChromiumProcess.h"
+#include "PageServer.h"
+#include "QuorvelProgram.h"
+#include "X11Session.h"
+
+#include "model/Records.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace QuorvelTest {
+
+// One scenario of a user with the real browser, the real extension, the real native host and the
+// real Quorvel, all in the case's own home: the library and the preferences are written with the
+// product's own storage code before Quorvel starts, the host manifest by the product's installer,
+// and the outcome is read back from what the browser shows and from the library on disk.
+class BrowserScenario : public testing::Test {
+public:
+    // One private X11 desktop serves the whole suite.
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A tab of the library for a page of the server; the first tab of a mode is its active one.
+    Quorvel::BrowserTab tab(const QString &host, const QString &path = QStringLiteral("/"));
+    Quorvel::WorkMode mode(const QString &name, const QList<Quorvel::BrowserTab> &tabs);
+    static QStringList urls(const QList<Quorvel::BrowserTab> &tabs);
+    static QString idText(const QUuid &id);
+
+    // The library on disk, with onboarding done and Chromium selected.
+    void writeLibrary(const QList<Quorvel::WorkMode> &modes, const QUuid &active);
+    Quorvel::PersistedState library() const;
+    // The library records a switch to the mode as its latest event.
+    static bool switchedTo(const Quorvel::PersistedState &state, const QUuid &modeId);
+    const Quorvel::WorkMode *modeIn(const Quorvel::PersistedState &state, const QUuid &id) const;
+    // Waits until the library on disk satisfies the predicate; the last library read.
+    std::optional<Quorvel::PersistedState> waitForLibrary(
+        const std::function<bool(const Quorvel::PersistedState &)> &predicate, int timeoutMs = 60000);
+    // Waits for a library written after the one with these bytes.
+    QByteArray libraryBytes() const;
+
+    // The browser's one normal window; nothing (and a test failure) when it shows several or none.
+    std::optional<ShownWindow> onlyWindow();
+    // Waits until the browser shows exactly one normal window with these addresses in this order;
+    // the browser's own new-tab page (any chrome:// page) counts only when asked for.
+    enum class NewTabPage { counts, ignored };
+    bool waitForWindow(const QStringList &addresses, NewTabPage newTabPage = NewTabPage::counts, int timeoutMs = 30000);
+    // Waits until the extension holds no switch open: the last one was committed or rolled back.
+    bool waitForSettledBrowser(int timeoutMs = 30000);
+    // Asks for the switch and waits until the library records it, the browser shows the mode and
+    // the transaction is committed. The library as it is then.
+    std::optional<Quorvel::PersistedState> switchAndWait(const Quorvel::WorkMode &target);
+
+    // The browser showing urls (or started with other switches) on the test's desktop.
+    bool startBrowser(const QStringList &urls);
+    // Quorvel, then the browser showing urls, until the extension has connected.
+    bool startBrowserAndQuorvel(const QStringList &urls);
+    static X11Session &desktop() { return *s_desktop; }
+    // A switch asked for as a user asks from outside: a second start with the intent.
+    void askToSwitch(const QUuid &modeId);
+
+    QString binFolder() const;
+
+    PageServer pages;
+    ChromiumProcess browser;
+    std::unique_ptr<QuorvelProgram> quorvel;
+
+private:
+    static inline std::unique_ptr<X11Session> s_desktop;
+    int m_tabClock = 0;
+};
+
+} // namespace QuorvelTest
