@@ -49,6 +49,12 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     m_desktop = std::make_unique<DesktopServices>();
     m_desktop->fill(services);
     m_windowSystem = services.windowSystem;
+    if (!services.errorBannerInView) {
+        services.errorBannerInView = [this] {
+            return (m_mainWindow && m_mainWindow->isActiveWindow())
+                || (m_settingsWindow && m_settingsWindow->isActiveWindow());
+        };
+    }
     m_store = std::make_unique<AppStore>(std::move(services));
     m_updates = std::make_unique<UpdateService>();
 

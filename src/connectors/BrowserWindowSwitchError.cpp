@@ -13,6 +13,10 @@ QString describe(BrowserWindowSwitchError::Kind kind, const QString &message)
         return QStringLiteral("Этот браузер не поддерживает резервное управление окнами Chromium.");
     case BrowserWindowSwitchError::Kind::noRestorableTabs:
         return QStringLiteral("В режиме нет основных или сессионных вкладок для открытия.");
+    case BrowserWindowSwitchError::Kind::browserExited:
+        return message;
+    case BrowserWindowSwitchError::Kind::noWindowShown:
+        return QStringLiteral("Браузер не открыл окно за 20 секунд.");
     }
     return {};
 }
@@ -39,6 +43,23 @@ BrowserWindowSwitchError BrowserWindowSwitchError::unsupportedBrowser()
 BrowserWindowSwitchError BrowserWindowSwitchError::noRestorableTabs()
 {
     return BrowserWindowSwitchError(Kind::noRestorableTabs, {});
+}
+
+BrowserWindowSwitchError BrowserWindowSwitchError::browserExited(
+    std::optional<int> exitStatus, const QString &lastErrorLine)
+{
+    QString text = exitStatus ? QStringLiteral("Браузер закрылся, не открыв окно (код выхода %1)").arg(*exitStatus)
+                              : QStringLiteral("Браузер аварийно завершился, не открыв окно");
+    if (!lastErrorLine.isEmpty())
+        text += QStringLiteral(": ") + lastErrorLine;
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    return BrowserWindowSwitchError(Kind::browserExited, text);
+}
+
+BrowserWindowSwitchError BrowserWindowSwitchError::noWindowShown()
+{
+    return BrowserWindowSwitchError(Kind::noWindowShown, {});
 }
 
 QString BrowserWindowSwitchError::description() const

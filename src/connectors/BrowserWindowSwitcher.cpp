@@ -2,10 +2,13 @@
 
 #include "AppleScriptText.h"
 #include "BrowserScripting.h"
+#include "BrowserWindowOpening.h"
 #include "BrowserWindowSwitchError.h"
+#include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ScriptRunner.h"
+#include "platform/WindowSystem.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -96,10 +99,13 @@ QString windowScript(QStringView scriptTemplate, const QString &appName, const Q
 
 } // namespace
 
-BrowserWindowSwitcher::BrowserWindowSwitcher(Preferences &preferences, ScriptRunner *runner, ProcessLauncher *launcher)
+BrowserWindowSwitcher::BrowserWindowSwitcher(
+    Preferences &preferences, ScriptRunner *runner, ProcessLauncher *launcher, WindowSystem *windows, Clock *clock)
     : m_preferences(&preferences)
     , m_runner(runner ? runner : &ScriptRunner::system())
     , m_launcher(launcher ? launcher : &ProcessLauncher::system())
+    , m_windows(windows ? windows : &WindowSystem::none())
+    , m_clock(clock ? clock : &Clock::system())
 {
 }
 
@@ -154,7 +160,7 @@ QString BrowserWindowSwitcher::safariScript(
     return windowScript(safariTemplate, QString(), urls, targetWindowID, sourceWindowID);
 }
 
-void BrowserWindowSwitcher::activate(
+std::unique_ptr<BrowserWindowOpening> BrowserWindowSwitcher::activate(
     const WorkMode &mode, const WorkMode &from, BrowserKind browser, SourceWindow sourceWindow) const
 {
     switch (browser) {
@@ -163,16 +169,14 @@ void BrowserWindowSwitcher::activate(
     case BrowserKind::edge:
     case BrowserKind::chromium:
     case BrowserKind::safari:
-        activateScripted(mode, from, browser, sourceWindow);
-        return;
+        return activateScripted(mode, from, browser, sourceWindow);
     case BrowserKind::firefox:
-        activateFirefox(mode);
-        return;
+        return activateFirefox(mode);
     }
     throw BrowserWindowSwitchError::unsupportedBrowser();
 }
 
-void BrowserWindowSwitcher::activateScripted(
+std::unique_ptr<BrowserWindowOpening> BrowserWindowSwitcher::activateScripted(
     const WorkMode &mode, const WorkMode &from, BrowserKind browser, SourceWindow sourceWindow) const
 {
     const QStringList urls = restorableURLs(mode, from);
@@ -189,9 +193,8 @@ void BrowserWindowSwitcher::activateScripted(
     // remembered window has to be fronted or closed. Safari cannot be launched that way here.
     const bool needsScripting = !targetWindowID.isEmpty() || !sourceWindowID.isEmpty();
     if (!m_runner->isAvailable() && !needsScripting && browser != BrowserKind::safari) {
-        launch(installedProgram(browser), QStringList { QStringLiteral("--new-window") } + urls);
         // The launched window's id is unknown, so no key changes.
-        return;
+        return launch(browser, installedProgram(browser), QStringList { QStringLiteral("--new-window") } + urls);
     }
 
     const QString script = browser == BrowserKind::safari
@@ -205,22 +208,24 @@ void BrowserWindowSwitcher::activateScripted(
     if (windowID.isEmpty()) {
         if (browser == BrowserKind::safari)
             throw BrowserWindowSwitchError::automationFailed(BrowserScripting::failureMessage(outcome));
-        return;
+        return nullptr;
     }
     m_preferences->setText(targetKey, windowID);
     // An uncaptured source window stays open and stays that mode's window.
     if (from.id != mode.id && sourceWindow == SourceWindow::captured)
         m_preferences->remove(sourceKey);
+    return nullptr;
 }
 
-void BrowserWindowSwitcher::activateFirefox(const WorkMode &mode) const
+std::unique_ptr<BrowserWindowOpening> BrowserWindowSwitcher::activateFirefox(const WorkMode &mode) const
 {
     const QStringList urls = firefoxURLs(mode);
     if (urls.isEmpty())
         throw BrowserWindowSwitchError::noRestorableTabs();
     // A missing program is named as such: "nothing to open" would send the user looking at the
     // mode's tabs for a fault that lies elsewhere.
-    launch(installedProgram(BrowserKind::firefox), QStringList { QStringLiteral("-new-window") } + urls);
+    return launch(BrowserKind::firefox, installedProgram(BrowserKind::firefox),
+        QStringList { QStringLiteral("-new-window") } + urls);
 }
 
 QString BrowserWindowSwitcher::installedProgram(BrowserKind browser)
@@ -234,12 +239,18 @@ QString BrowserWindowSwitcher::installedProgram(BrowserKind browser)
     return program;
 }
 
-void BrowserWindowSwitcher::launch(const QString &program, const QStringList &arguments) const
+std::unique_ptr<BrowserWindowOpening> BrowserWindowSwitcher::launch(
+    BrowserKind browser, const QString &program, const QStringList &arguments) const
 {
-    if (!m_launcher->startDetached(program, arguments)) {
+    // The windows shown before the start: only one that comes after counts.
+    auto opening = std::make_unique<BrowserWindowOpening>(browser, *m_windows, *m_clock);
+    std::unique_ptr<FollowedProcess> process = m_launcher->startFollowed(program, arguments);
+    if (!process || (process->end() && !process->end()->started)) {
         qCWarning(switcherLog) << "Browser did not start:" << program;
         throw BrowserWindowSwitchError::automationFailed(QStringLiteral("Не удалось запустить ") + program + u'.');
     }
+    opening->follow(std::move(process), program);
+    return opening;
 }
 
 } // namespace Quorvel

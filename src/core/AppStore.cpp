@@ -56,6 +56,8 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_idleSeconds(services.idleSeconds ? services.idleSeconds : [] { return qint64(0); })
     , m_onBattery(services.onBattery ? services.onBattery : [] { return false; })
     , m_applicationIsActive(services.applicationIsActive ? services.applicationIsActive : [] { return true; })
+    , m_errorBannerInView(services.errorBannerInView ? services.errorBannerInView : [] { return false; })
+    , m_notifications(services.notifications ? services.notifications : &DesktopNotifications::none())
     , m_contextReminder(services.contextReminder
               ? services.contextReminder
               : std::function<void(const QString &, qint64)>([this](const QString &modeName, qint64 minutes) {
@@ -222,10 +224,11 @@ void AppStore::setToast(const QString &text)
     emit toastChanged();
 }
 
-void AppStore::setLastError(const QString &text, ErrorKind kind)
+void AppStore::setLastError(const QString &text, ErrorKind kind, std::optional<AddressOffer> offer)
 {
     m_lastError = text;
     m_lastErrorKind = kind;
+    m_addressOffer = std::move(offer);
     emit lastErrorChanged();
 }
 

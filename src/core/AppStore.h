@@ -68,6 +68,10 @@ struct AppStoreServices {
     std::function<qint64()> idleSeconds;
     std::function<bool()> onBattery;
     std::function<bool()> applicationIsActive;
+    // Whether a window of Quorvel that shows the error banner (the main or the settings window) is
+    // the active window; a failure the user would not see there also goes out as a notification.
+    // None is, when left empty.
+    std::function<bool()> errorBannerInView;
     // Tells the user, outside the application, how long they have been in a mode.
     std::function<void(const QString &modeName, qint64 minutes)> contextReminder;
     LaunchAtLogin *launchAtLogin = nullptr;
@@ -139,6 +143,22 @@ public:
     AutomationPermissionStatus automationPermissionStatus() const { return m_automationPermissionStatus; }
     bool inboxRemindersEnabled() const { return m_inboxRemindersEnabled; }
     bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
+
+    // A switch that failed because the browser showed one of the target's pages at another address
+    // (a page that redirects): the tab and both addresses. The error banner offers to keep the
+    // address the browser showed; it goes with the error.
+    struct AddressOffer {
+        QUuid modeID;
+        QUuid tabID;
+        QString storedURL;
+        QString shownURL;
+
+        bool operator==(const AddressOffer &) const = default;
+    };
+    const std::optional<AddressOffer> &addressOffer() const { return m_addressOffer; }
+    // Stores the address the browser showed in place of the tab's own: an ordinary edit, after
+    // which the switch can be tried again. Refused with a message when the tab changed meanwhile.
+    void keepShownAddress();
 
     // Derived reads.
     // The active mode; the first mode when the active identifier names none.
@@ -368,10 +388,16 @@ private:
     bool selectedBrowserIsFrontmost() const;
     QCoro::Task<> switchMode(QUuid modeID, std::optional<quint64> undoing);
     QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
-    void runSwitchWithoutExtension(
-        const WorkMode &target, const WorkMode &source, BrowserKind browser, std::optional<quint64> undoing);
-    // The message of a switch that did not happen; one that undo started says the undo failed.
-    void reportSwitchFailure(const QString &reason, bool undoing);
+    QCoro::Task<> runSwitchWithoutExtension(
+        WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
+    // The message of a switch that did not happen (one that undo started says the undo failed),
+    // with the offer to keep a redirected address; a notification as well when no window of ours
+    // that shows errors is in front.
+    void reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer = std::nullopt);
+    QCoro::Task<> notifySwitchFailure(QString text);
+    // The offer for the target's tab at storedURL, when the browser showed a web address for it.
+    static std::optional<AddressOffer> offerToKeep(
+        const WorkMode &target, const QString &storedURL, const std::optional<QString> &shownURL);
     void finishSwitchBack(quint64 serial);
     PerformedSwitch performModeSwitch(const WorkMode &target);
     void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
@@ -429,7 +455,7 @@ private:
     // Publishing.
     void setState(PersistedState state);
     void publishState() { emit stateChanged(); }
-    void setLastError(const QString &text, ErrorKind kind);
+    void setLastError(const QString &text, ErrorKind kind, std::optional<AddressOffer> offer = std::nullopt);
     void showError(const QString &text, ErrorKind kind); // lastError and toast
     // Takes the message away when it reports a failure of this kind.
     void clearLastError(ErrorKind kind);
@@ -478,6 +504,8 @@ private:
     std::function<qint64()> m_idleSeconds;
     std::function<bool()> m_onBattery;
     std::function<bool()> m_applicationIsActive;
+    std::function<bool()> m_errorBannerInView;
+    DesktopNotifications *m_notifications = nullptr;
     std::function<void(const QString &, qint64)> m_contextReminder;
     WindowSystem &m_windowSystem;
     LaunchAtLogin &m_launchAtLogin;
@@ -491,6 +519,7 @@ private:
     bool m_switchingBrowser = false;
     QString m_toast;
     QString m_lastError;
+    std::optional<AddressOffer> m_addressOffer;
     ErrorKind m_lastErrorKind = ErrorKind::save;
     bool m_launchAtLoginEnabled = false;
     std::optional<AutomationRule> m_pendingAutomation;

@@ -123,12 +123,18 @@ QCoro::Task<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
         co_await runConnectorSwitch(target, source, undoing);
     else
-        runSwitchWithoutExtension(target, source, connection->kind, undoing);
+        co_await runSwitchWithoutExtension(target, source, connection->kind, undoing);
 }
 
-void AppStore::reportSwitchFailure(const QString &reason, bool undoing)
+void AppStore::reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer)
 {
-    showError(undoing ? undoFailedText + reason : reason, ErrorKind::modeSwitch);
+    const QString text = undoing ? undoFailedText + reason : reason;
+    setLastError(text, ErrorKind::modeSwitch, std::move(offer));
+    setToast(text);
+    // A switch started from the browser, the toolbar, the widget or a link fails behind the
+    // browser: the banner alone would go unseen.
+    if (!m_errorBannerInView())
+        notifySwitchFailure(text);
 }
 
 QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
@@ -158,6 +164,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
 
     std::optional<QString> transactionID;
     QString failure;
+    std::optional<AddressOffer> offer;
     bool committed = false;
     // What was applied to the library, to be taken back when the save or the commit fails.
     bool applied = false;
@@ -214,9 +221,13 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         const QJsonObject verified = co_await m_bridge->request(verify, plan);
         if (!self)
             co_return;
-        if (verified.value(matchesKey) != QJsonValue(true))
-            throw BrowserAdapterError::verificationFailed(
-                SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey)).value_or(QString()));
+        if (verified.value(matchesKey) != QJsonValue(true)) {
+            const std::optional<QString> address = SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey));
+            if (address)
+                offer = offerToKeep(
+                    target, *address, SwitchPlan::shownInPlaceOf(plan, reply.value(targetSnapshotKey), *address));
+            throw BrowserAdapterError::verificationFailed(address.value_or(QString()));
+        }
         bothModesExist();
 
         // From here to the save nothing waits.
@@ -300,7 +311,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         if (!self)
             co_return;
     }
-    reportSwitchFailure(failure, undoing.has_value());
+    reportSwitchFailure(failure, undoing.has_value(), offer);
 }
 
 } // namespace Quorvel

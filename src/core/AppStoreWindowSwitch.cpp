@@ -8,6 +8,8 @@
 #include "SwitchPlan.h"
 
 #include "connectors/BrowserAdapterError.h"
+#include "connectors/BrowserWindowOpening.h"
+#include "connectors/BrowserWindowSwitchError.h"
 #include "connectors/BrowserWindowSwitcher.h"
 #include "connectors/ChromeAutomationBackend.h"
 #include "connectors/ChromeAutomationError.h"
@@ -18,6 +20,7 @@
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/SignalWait.h"
 
 #include <QPointer>
 
@@ -42,22 +45,52 @@ std::optional<ChromeWindowSnapshot> captureRemembered(
 
 } // namespace
 
-void AppStore::runSwitchWithoutExtension(
-    const WorkMode &target, const WorkMode &source, BrowserKind browser, std::optional<quint64> undoing)
+// A started browser has shown nothing yet: the library changes only once a window of it appears
+// (or its extension connects), and a browser that ends first or shows nothing leaves the library
+// and the active mode as they were.
+QCoro::Task<> AppStore::runSwitchWithoutExtension(
+    WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing)
 {
+    QPointer<AppStore> self(this);
     const std::optional<QString> windowID
         = m_preferences.textValue(BrowserWindowSwitcher::rememberedWindowKey(browser, source.id));
     const std::optional<ChromeWindowSnapshot> capture
         = windowID ? captureRemembered(browser, *windowID, source.tabs, m_scriptRunner) : std::nullopt;
+    QString failure;
     try {
-        BrowserWindowSwitcher(m_preferences, m_scriptRunner, m_launcher)
-            .activate(target, source, browser,
-                capture ? BrowserWindowSwitcher::SourceWindow::captured
-                        : BrowserWindowSwitcher::SourceWindow::notCaptured);
+        std::unique_ptr<BrowserWindowOpening> started
+            = BrowserWindowSwitcher(m_preferences, m_scriptRunner, m_launcher, &m_windowSystem, &m_clock)
+                  .activate(target, source, browser,
+                      capture ? BrowserWindowSwitcher::SourceWindow::captured
+                              : BrowserWindowSwitcher::SourceWindow::notCaptured);
+        if (started) {
+            // Owned by the store, so that the wait ends with it.
+            QPointer<BrowserWindowOpening> opening = started.release();
+            opening->setParent(this);
+            const auto confirmIfConnected = [this, opening] {
+                if (opening && m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
+                    opening->confirm();
+            };
+            connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, opening, confirmIfConnected);
+            connect(m_bridge, &NativeMessagingBridge::browserKindChanged, opening, confirmIfConnected);
+            if (!opening->isDecided())
+                co_await SignalWait(opening.data(), &BrowserWindowOpening::decided);
+            if (!self || !opening)
+                co_return;
+            const std::optional<BrowserWindowSwitchError> error = opening->failure();
+            delete opening.data();
+            if (error)
+                throw *error;
+            if (!findMode(target.id) || !findMode(source.id))
+                throw ModeSwitchError(ModeSwitchError::Kind::modeDeleted);
+        }
     } catch (...) {
-        reportSwitchFailure(describe(std::current_exception()), undoing.has_value());
+        failure = describe(std::current_exception());
+    }
+    if (!failure.isEmpty()) {
+        reportSwitchFailure(failure, undoing.has_value());
         setSwitchingBrowser(false);
-        return;
+        co_return;
     }
     if (capture)
         replaceTabs(source.id, capture->tabs);
@@ -65,7 +98,8 @@ void AppStore::runSwitchWithoutExtension(
         // Going back takes no undo point: a second undo goes further back.
         if (!undoing)
             pushUndoPoint(source.id);
-        performModeSwitch(target);
+        // The target as it is now: it may have been edited while the browser started.
+        performModeSwitch(*findMode(target.id));
         persist();
     }
     if (undoing)

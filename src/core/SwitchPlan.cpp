@@ -95,6 +95,55 @@ std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValu
     return std::nullopt;
 }
 
+std::optional<QString> shownInPlaceOf(const QJsonObject &plan, const QJsonValue &rows, const QString &planned)
+{
+    if (!rows.isArray())
+        return std::nullopt;
+    QStringList shown;
+    for (const QJsonValue &row : rows.toArray())
+        shown.append(row.toObject().value(QLatin1StringView("url")).toString());
+    QList<bool> used(shown.size(), false);
+    const auto takeExact = [&](const QString &url) {
+        for (qsizetype at = 0; at < shown.size(); ++at) {
+            if (!used[at] && shown[at] == url) {
+                used[at] = true;
+                return true;
+            }
+        }
+        return false;
+    };
+    QStringList unmatched;
+    for (const QJsonValue &row : plan.value(QLatin1StringView("tabs")).toArray()) {
+        const QString url = row.toObject().value(QLatin1StringView("url")).toString();
+        if (!takeExact(url))
+            unmatched.append(url);
+    }
+    for (const QJsonValue &global : plan.value(QLatin1StringView("sourceGlobalURLs")).toArray())
+        takeExact(global.toString());
+    if (!unmatched.contains(planned))
+        return std::nullopt;
+
+    std::optional<QString> found;
+    const QString wanted = URLNormalizationService::normalized(planned);
+    for (qsizetype at = 0; at < shown.size() && !found; ++at) {
+        if (!used[at] && URLNormalizationService::normalized(shown[at]) == wanted)
+            found = shown[at];
+    }
+    if (!found) {
+        QList<qsizetype> left;
+        for (qsizetype at = 0; at < shown.size(); ++at) {
+            if (!used[at])
+                left.append(at);
+        }
+        const qsizetype place = unmatched.indexOf(planned);
+        if (place < left.size())
+            found = shown[left[place]];
+    }
+    if (!found || *found == planned || !BrowserScripting::isWebUrl(*found))
+        return std::nullopt;
+    return found;
+}
+
 std::optional<QList<BrowserTab>> merge(
     const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount, Side side, const QDateTime &now)
 {

@@ -36,6 +36,12 @@ enum class Side { target, source };
 // there or the report is no array.
 std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValue &rows);
 
+// The web address the reported window shows in place of the plan's address planned (where a page
+// redirected to): rows matching the plan's other addresses or the source's global ones exactly are
+// set aside, then a row that is planned in another spelling, else the row that stands at planned's
+// place among those left. Nothing when there is none or it is no http or https address.
+std::optional<QString> shownInPlaceOf(const QJsonObject &plan, const QJsonValue &rows, const QString &planned);
+
 // The mode's tabs after a window report: one tab per row with a non-empty "url", in the
 // browser's order, each lent the identity of a stored tab it matches (see KnownTabMatcher), then
 // the kept stored tabs. The first ownCount tabs of `known` are the mode's own (only those can be

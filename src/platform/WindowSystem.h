@@ -65,6 +65,9 @@ public:
     // The normal windows shown on the current desktop, front to back (hidden, minimised, docks,
     // menus and other desktops left out).
     virtual QList<ClientWindow> stackedWindows() { return {}; }
+    // Whether stackedWindows() tells the windows shown at all (an X11 desktop whose window manager
+    // lists its clients); where it does not, a window that opens goes unseen.
+    virtual bool listsWindows() { return false; }
     // The front-most of stackedWindows() that shares owner's program and is larger than minimum
     // in both directions.
     std::optional<ClientWindow> frontWindowOf(const ClientWindow &owner, QSize largerThan);

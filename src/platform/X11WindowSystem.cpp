@@ -218,6 +218,20 @@ std::optional<ClientWindow> X11WindowSystem::activeWindow()
     return result;
 }
 
+bool X11WindowSystem::listsWindows()
+{
+    if (!isConnected())
+        return false;
+    Connection &x = *m_connection;
+    xcb_ewmh_get_windows_reply_t stacking {};
+    const bool listed = xcb_ewmh_get_client_list_stacking_reply(
+        &x.ewmh, xcb_ewmh_get_client_list_stacking(&x.ewmh, x.screen), &stacking, nullptr);
+    if (listed)
+        xcb_ewmh_get_windows_reply_wipe(&stacking);
+    takeQueuedEvents();
+    return listed;
+}
+
 QList<ClientWindow> X11WindowSystem::stackedWindows()
 {
     if (!isConnected())

@@ -28,6 +28,7 @@ public:
     std::optional<WindowClass> activeWindowClass() override;
     std::optional<ClientWindow> activeWindow() override;
     QList<ClientWindow> stackedWindows() override;
+    bool listsWindows() override;
     std::optional<PointerState> pointer() override;
     void setPointerWatched(bool watched) override;
     bool reportsWindowFrames() const override { return isConnected(); }

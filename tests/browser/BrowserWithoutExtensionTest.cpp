@@ -29,9 +29,9 @@ TEST_F(BrowserScenario, WithTheBrowserClosedTheSwitchStartsItAndShowsTheMode)
     EXPECT_EQ(urls(modeIn(*after, work.id)->tabs), urls(work.tabs));
 }
 
-// Waits for the switch without the extension to wait for the browser's window (t37-sight): today
-// a started process counts as success, and the switch is recorded although the browser has gone.
-TEST_F(BrowserScenario, DISABLED_ABrowserThatExitsAtOnceFailsTheSwitchAndTheModeStays)
+// A browser that exits at once has opened nothing: the switch fails and is not recorded, and the
+// next one, to a browser that starts, is.
+TEST_F(BrowserScenario, ABrowserThatExitsAtOnceFailsTheSwitchAndTheModeStays)
 {
     const WorkMode work = mode(QStringLiteral("Работа"), { tab(QStringLiteral("mail")), tab(QStringLiteral("docs")) });
     const WorkMode reading

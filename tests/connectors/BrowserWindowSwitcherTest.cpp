@@ -1,5 +1,6 @@
 #include "BrowserTestDoubles.h"
 
+#include "connectors/BrowserWindowOpening.h"
 #include "connectors/BrowserWindowSwitchError.h"
 #include "connectors/BrowserWindowSwitcher.h"
 #include "platform/Preferences.h"

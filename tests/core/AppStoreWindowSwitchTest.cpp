@@ -1,6 +1,7 @@
 #include "ConnectedStore.h"
 
 #include "connectors/BrowserAdapterError.h"
+#include "connectors/BrowserWindowOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionTheBrowserOpensTheTargetInANewWind
     const WorkMode &b = seed.modes[1];
 
     store->switchModeFromBrowserToolbar(b.id);
-    EXPECT_FALSE(store->isSwitchingBrowser());
+    // Done once the started program handed the pages over (no window can be seen here).
+    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
     EXPECT_EQ(launches(log, 1), QStringList({ "--new-window " + b.tabs[0].url + " https://mail.example/" }));
     const PersistedState onDisk = readStateFile();
     EXPECT_EQ(onDisk.activeModeID, b.id);
@@ -88,7 +90,126 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionTheBrowserOpensTheTargetInANewWind
     const QByteArray file = readFile(stateFilePath());
     store->switchModeFromBrowserToolbar(b.id);
     EXPECT_EQ(launches(log, 2).size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
     EXPECT_EQ(readFile(stateFilePath()), file);
+}
+
+// A started browser has opened nothing yet: the switch is done when its window appears, and a
+// browser that ends first leaves the library and the active mode as they were, whatever appears
+// afterwards.
+TEST(AppStoreWindowSwitch, WithoutTheExtensionASwitchWaitsForTheBrowsersWindow)
+{
+    const QString bin = QuorvelTest::homeDirectory() + "/bin";
+    const QString exitFile = QuorvelTest::homeDirectory() + "/exit-status";
+    installFakeBrowser("google-chrome-stable");
+    // The fake browser ends as the test says.
+    QFile program(bin + "/google-chrome-stable");
+    program.open(QIODevice::Append);
+    program.write(QStringLiteral("echo 'Failed to connect to the bus' >&2\nexit $(cat '%1')\n").arg(exitFile).toUtf8());
+    program.close();
+    const auto endWith = [&](const char *status) {
+        QFile file(exitFile);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(status);
+    };
+    StoreHarness harness;
+    harness.processLauncher = nullptr;
+    harness.windows.listed = true;
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    const PersistedState seed = library(harness.clock.now());
+    writeSealedState(seed);
+    auto store = harness.bootstrapped();
+    const QByteArray before = readFile(stateFilePath());
+    const ClientWindow chromeWindow { 7, { "google-chrome", "Google-chrome" }, {}, QRect(0, 0, 800, 600), false };
+
+    endWith("1");
+    store->switchModeFromBrowserToolbar(seed.modes[1].id);
+    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    const QString failure
+        = QStringLiteral("Браузер закрылся, не открыв окно (код выхода 1): Failed to connect to the bus.");
+    EXPECT_EQ(store->lastError(), failure);
+    EXPECT_EQ(store->state().activeModeID, seed.modes[0].id);
+    EXPECT_EQ(readFile(stateFilePath()), before);
+    // A window that shows up after the failure changes nothing.
+    harness.windows.stack.append(chromeWindow);
+    emit harness.windows.activeWindowChanged();
+    harness.clock.advance(BrowserWindowOpening::windowWait);
+    settle();
+    EXPECT_EQ(store->state().activeModeID, seed.modes[0].id);
+    EXPECT_EQ(store->lastError(), failure);
+
+    // Handed over to a browser that runs already: the switch waits for the window it opens.
+    harness.windows.stack.clear();
+    endWith("0");
+    store->switchModeFromBrowserToolbar(seed.modes[1].id);
+    EXPECT_TRUE(store->isSwitchingBrowser());
+    ASSERT_TRUE(waitUntil(
+        [&] { return readFile(QuorvelTest::homeDirectory() + "/google-chrome-stable.log").count('\n') >= 2; }));
+    settle();
+    EXPECT_TRUE(store->isSwitchingBrowser());
+    EXPECT_EQ(store->state().activeModeID, seed.modes[0].id);
+    harness.windows.stack.append(chromeWindow);
+    emit harness.windows.activeWindowChanged();
+    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    EXPECT_EQ(readStateFile().activeModeID, seed.modes[1].id);
+
+    // Nothing appears within the wait: the switch fails and the active mode stays.
+    store->switchModeFromBrowserToolbar(seed.modes[0].id);
+    ASSERT_TRUE(waitUntil(
+        [&] { return readFile(QuorvelTest::homeDirectory() + "/google-chrome-stable.log").count('\n') >= 3; }));
+    harness.clock.advance(BrowserWindowOpening::windowWait);
+    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    EXPECT_EQ(store->lastError(), QStringLiteral("Браузер не открыл окно за 20 секунд."));
+    EXPECT_EQ(readStateFile().activeModeID, seed.modes[1].id);
+}
+
+// A browser that comes up with its extension is up: the switch is done without waiting for a
+// window to be seen.
+TEST(AppStoreWindowSwitch, TheExtensionConnectingCompletesASwitchWithoutIt)
+{
+    installFakeBrowser("google-chrome-stable");
+    StoreHarness harness;
+    harness.processLauncher = nullptr;
+    harness.windows.listed = true;
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    const PersistedState seed = library(harness.clock.now());
+    writeSealedState(seed);
+    auto store = harness.bootstrapped();
+    store->switchModeFromBrowserToolbar(seed.modes[1].id);
+    EXPECT_TRUE(store->isSwitchingBrowser());
+
+    const QString token
+        = QJsonDocument::fromJson(readFile(store->bridge().configurationFile())).object().value("token").toString();
+    ScriptedHost host(store->bridge().port());
+    host.sendHello(token);
+    const auto handshake = host.nextRequest();
+    ASSERT_TRUE(handshake);
+    host.reply(handshake->value("id").toString(), extensionHello("chrome", chromeAgent));
+    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    EXPECT_EQ(store->state().activeModeID, seed.modes[1].id);
+    EXPECT_TRUE(store->lastError().isEmpty());
+    if (const auto pending = host.nextRequest())
+        host.reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
+    waitUntil([&] { return !store->isRecoveringBrowserTransactions(); });
+}
+
+// The store may go while a started browser is still awaited.
+TEST(AppStoreWindowSwitch, AStoreDestroyedWhileTheBrowserStartsEndsTheWait)
+{
+    installFakeBrowser("google-chrome-stable");
+    StoreHarness harness;
+    harness.processLauncher = nullptr;
+    harness.windows.listed = true;
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    const PersistedState seed = library(harness.clock.now());
+    writeSealedState(seed);
+    auto store = harness.bootstrapped();
+    store->switchModeFromBrowserToolbar(seed.modes[1].id);
+    EXPECT_TRUE(store->isSwitchingBrowser());
+    store.reset();
+    harness.clock.advance(BrowserWindowOpening::windowWait);
+    emit harness.windows.activeWindowChanged();
+    settle();
 }
 
 TEST(AppStoreWindowSwitch, NothingStartsWhenTheSwitchIsRefused)

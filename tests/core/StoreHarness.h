@@ -103,6 +103,7 @@ public:
     bool hasCompositor() override { return compositor; }
     void activate(std::uint32_t window) override { activated.append(window); }
     bool reportsWindowFrames() const override { return framesReported; }
+    bool listsWindows() override { return listed; }
     void setInputRegion(std::uint32_t window, const QList<QRect> &rectangles) override
     {
         inputRegions[window] = rectangles;
@@ -128,6 +129,8 @@ public:
     bool compositor = true;
     // Moves are announced through windowFramesChanged(), which the test emits.
     bool framesReported = false;
+    // Whether the stacking stands for the desktop's windows (as on X11); nothing is seen otherwise.
+    bool listed = false;
     bool pointerWatched = false;
     int windowListQueries = 0;
     QList<std::uint32_t> activated;
@@ -146,6 +149,8 @@ struct StoreHarness {
     qint64 idleSeconds = 0;
     bool onBattery = false;
     bool applicationIsActive = true;
+    // Whether a window of ours that shows the error banner is in front.
+    bool errorBannerInView = true;
     QList<std::pair<QString, qint64>> contextReminders;
     WindowSystem *windowSystem = &windows;
     // Never allowed to notify when left empty.
@@ -177,6 +182,7 @@ struct StoreHarness {
         services.idleSeconds = [this] { return idleSeconds; };
         services.onBattery = [this] { return onBattery; };
         services.applicationIsActive = [this] { return applicationIsActive; };
+        services.errorBannerInView = [this] { return errorBannerInView; };
         services.contextReminder = [this](const QString &mode, qint64 minutes) {
             contextReminders.append({ mode, minutes });
         };

@@ -1,3 +1,4 @@
+#include "ConnectedStore.h"
 #include "ShellFixture.h"
 
 #include "AnimationClock.h"
@@ -282,11 +283,60 @@ TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClose
     EXPECT_EQ(banner->geometry().right(), fixture.shell->rect().right() - 18);
     EXPECT_EQ(banner->geometry().top(), 18);
     EXPECT_LE(banner->width(), 420);
+    // Only a switch that a redirect failed offers to keep an address.
+    EXPECT_FALSE(banner->keepAddressButton()->isVisible());
 
     EXPECT_EQ(banner->closeButton()->accessibleName(), QStringLiteral("Закрыть сообщение об ошибке"));
     banner->closeButton()->click();
     EXPECT_TRUE(fixture.store->lastError().isEmpty());
     EXPECT_FALSE(banner->isVisible());
+}
+
+// A switch that a redirecting page failed offers, in the banner, to keep the address the browser
+// ended at; one click stores it and the banner goes.
+TEST(MainShell, TheBannerOfARedirectFailureKeepsTheAddressInOneStep)
+{
+    ConnectedStore connected(extensionHello("chrome", chromeAgent));
+    AppStore &store = *connected.store;
+    FixedSystemAppearance system;
+    Theme theme(connected.harness.preferences, system);
+    MainShellView shell(store, connected.harness.preferences, connected.harness.clock);
+    theme.attach(&shell);
+    shell.resize(1240, 820);
+    shell.show();
+    const WorkMode target = store.state().modes[1];
+    const QString shown = target.tabs[0].url + "/";
+
+    store.switchModeFromBrowserToolbar(target.id);
+    serve(*connected.host, connected.harness.clock,
+        { { applyPlan,
+              Answer::ok(
+                  { { "transactionID", "T1" }, { "targetSnapshot", QJsonArray { snapshotRow(shown, "21", true) } } }) },
+            { verify, Answer::ok({ { "matches", false } }) } },
+        [&] { return !store.isSwitchingBrowser(); });
+    ErrorBanner *banner = shell.errorBanner();
+    ASSERT_TRUE(banner->isVisible());
+    ASSERT_TRUE(banner->keepAddressButton()->isVisible());
+    EXPECT_EQ(banner->keepAddressButton()->text(), QStringLiteral("Оставить адрес ") + shown);
+    EXPECT_LE(banner->width(), ErrorBanner::maximumWidth);
+
+    banner->keepAddressButton()->click();
+    EXPECT_EQ(store.state().modes[1].tabs[0].url, shown);
+    EXPECT_FALSE(banner->isVisible());
+}
+
+// An address of any length makes a label of bounded length that keeps the site and the page's end.
+TEST(MainShell, TheKeepAddressLabelIsBoundedAndKeepsBothEnds)
+{
+    EXPECT_EQ(ErrorBanner::keepAddressText(QStringLiteral("https://example.com/sub/")),
+        QStringLiteral("Оставить адрес https://example.com/sub/"));
+    const QString longAddress
+        = QStringLiteral("https://accounts.example.com/") + QString(5000, u'a') + QStringLiteral("/final.html");
+    const QString label = ErrorBanner::keepAddressText(longAddress);
+    EXPECT_LE(label.size(), 70);
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Оставить адрес https://accounts.example.com/")));
+    EXPECT_TRUE(label.endsWith(QStringLiteral("/final.html")));
+    EXPECT_TRUE(label.contains(QChar(0x2026)));
 }
 
 // The banner reports one failure: it stays through work of other kinds and goes once the same

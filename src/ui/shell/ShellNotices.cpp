@@ -195,6 +195,7 @@ ErrorBanner::ErrorBanner(AppStore &store, QWidget *parent)
     , m_store(store)
     , m_text(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::primary))
     , m_close(new PlainSymbolButton(QStringLiteral("xmark"), QStringLiteral("Закрыть сообщение об ошибке")))
+    , m_keepAddress(new QuorvelButton(QString(), QuorvelButton::Kind::secondary))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
@@ -203,10 +204,25 @@ ErrorBanner::ErrorBanner(AppStore &store, QWidget *parent)
         0, Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_text, 1, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(10);
+    column->addWidget(m_text);
+    column->addWidget(m_keepAddress, 0, Qt::AlignLeft);
+    m_keepAddress->hide();
+    row->addLayout(column, 1);
     row->addWidget(m_close, 0, Qt::AlignTop);
     addShadow(this, 0.16, 18, 7);
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_store.dismissLastError(); });
+    connect(m_keepAddress, &QAbstractButton::clicked, this, [this] { m_store.keepShownAddress(); });
+}
+
+QString ErrorBanner::keepAddressText(const QString &address)
+{
+    constexpr qsizetype head = 34;
+    constexpr qsizetype tail = 14;
+    const QString shown
+        = address.size() <= head + tail + 1 ? address : address.left(head) + QChar(0x2026) + address.right(tail);
+    return QStringLiteral("Оставить адрес ") + shown;
 }
 
 QLabel *ErrorBanner::textLabel() const
@@ -218,6 +234,9 @@ void ErrorBanner::refresh()
 {
     m_text->setText(m_store.lastError());
     setAccessibleName(m_text->text());
+    const std::optional<AppStore::AddressOffer> &offer = m_store.addressOffer();
+    m_keepAddress->setText(offer ? keepAddressText(offer->shownURL) : QString());
+    m_keepAddress->setVisible(offer.has_value());
 }
 
 void ErrorBanner::paintEvent(QPaintEvent *)

@@ -88,6 +88,12 @@ public:
     void refresh();
     QLabel *textLabel() const;
     QAbstractButton *closeButton() const { return m_close; }
+    // Keeps the address the browser showed in place of a page that redirects; shown with such a
+    // failure only.
+    QAbstractButton *keepAddressButton() const { return m_keepAddress; }
+    // The button's text for an address: long ones are cut in the middle, so both the site and
+    // the page's end stay readable.
+    static QString keepAddressText(const QString &address);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -96,6 +102,7 @@ private:
     AppStore &m_store;
     TokenLabel *m_text;
     QAbstractButton *m_close;
+    QAbstractButton *m_keepAddress;
 };
 
 } // namespace Quorvel

@@ -36,8 +36,9 @@ void expectBounded(QWidget *root, const char *where)
     SCOPED_TRACE(where);
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         const char *kind = widget->metaObject()->className();
-        if (const auto *label = qobject_cast<QLabel *>(widget))
+        if (const auto *label = qobject_cast<QLabel *>(widget)) {
             EXPECT_LE(shown(*label).size(), shownTextLimit) << kind;
+        }
         // A tooltip or an accessible name may join a few bounded texts.
         EXPECT_LE(widget->toolTip().size(), 8 * shownTextLimit) << kind;
         EXPECT_LE(widget->accessibleName().size(), shownTextLimit + phraseRoom) << kind;
@@ -78,8 +79,9 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
             << where << ": the name shows its start, cut with an ellipsis";
         // The name wraps within the page instead of widening it past the window.
         for (const QLabel *label : labels) {
-            if (label->isVisible())
+            if (label->isVisible()) {
                 EXPECT_LE(label->mapTo(&shell, QPoint(label->width(), 0)).x(), shell.width()) << where;
+            }
         }
     }
 
