@@ -60,6 +60,21 @@ PersistedState library(const QDateTime &now)
     return state;
 }
 
+// A switch to B without the extension, through a launcher that follows the real browser program,
+// on a desktop that lists its windows; the switch is waiting for the browser when this returns.
+std::unique_ptr<AppStore> startedSwitchWithoutExtension(StoreHarness &harness, PersistedState &seed)
+{
+    harness.processLauncher = nullptr;
+    harness.windows.listed = true;
+    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    seed = library(harness.clock.now());
+    writeSealedState(seed);
+    auto store = harness.bootstrapped();
+    store->switchModeFromBrowserToolbar(seed.modes[1].id);
+    EXPECT_TRUE(store->isSwitchingBrowser());
+    return store;
+}
+
 } // namespace
 
 TEST(AppStoreWindowSwitch, WithoutTheExtensionTheBrowserOpensTheTargetInANewWindow)
@@ -169,14 +184,8 @@ TEST(AppStoreWindowSwitch, TheExtensionConnectingCompletesASwitchWithoutIt)
 {
     installFakeBrowser("google-chrome-stable");
     StoreHarness harness;
-    harness.processLauncher = nullptr;
-    harness.windows.listed = true;
-    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    const PersistedState seed = library(harness.clock.now());
-    writeSealedState(seed);
-    auto store = harness.bootstrapped();
-    store->switchModeFromBrowserToolbar(seed.modes[1].id);
-    EXPECT_TRUE(store->isSwitchingBrowser());
+    PersistedState seed;
+    auto store = startedSwitchWithoutExtension(harness, seed);
 
     const QString token
         = QJsonDocument::fromJson(readFile(store->bridge().configurationFile())).object().value("token").toString();
@@ -198,14 +207,8 @@ TEST(AppStoreWindowSwitch, AStoreDestroyedWhileTheBrowserStartsEndsTheWait)
 {
     installFakeBrowser("google-chrome-stable");
     StoreHarness harness;
-    harness.processLauncher = nullptr;
-    harness.windows.listed = true;
-    harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    const PersistedState seed = library(harness.clock.now());
-    writeSealedState(seed);
-    auto store = harness.bootstrapped();
-    store->switchModeFromBrowserToolbar(seed.modes[1].id);
-    EXPECT_TRUE(store->isSwitchingBrowser());
+    PersistedState seed;
+    auto store = startedSwitchWithoutExtension(harness, seed);
     store.reset();
     harness.clock.advance(BrowserWindowOpening::windowWait);
     emit harness.windows.activeWindowChanged();

@@ -24,6 +24,15 @@ struct DraftKeyring {
     std::atomic<bool> askedOnTheInterfaceThread = false;
     std::function<QByteArray(KeyAccess)> answer = [](KeyAccess access) { return StateKeychain::key(access); };
 
+    // Each ask waits for the user's answer to a prompt, which the case gives by releasing `answered`.
+    void promptUntil(QSemaphore &answered)
+    {
+        answer = [&answered](KeyAccess access) {
+            answered.acquire();
+            return StateKeychain::key(access);
+        };
+    }
+
     std::function<OnboardingDraftRepository()> repository()
     {
         return [this] {
@@ -53,10 +62,7 @@ TEST(OnboardingDraftWork, TheDraftIsReadAndWrittenAwayFromTheInterfaceThread)
     WizardFixture fixture;
     DraftKeyring keyring;
     QSemaphore prompt;
-    keyring.answer = [&](KeyAccess access) {
-        prompt.acquire(); // the user has not answered the prompt yet
-        return StateKeychain::key(access);
-    };
+    keyring.promptUntil(prompt);
     auto wizard = wizardWith(fixture, keyring);
     wizard->appear();
     wizard->toggleGoal(OnboardingGoal::focus);
@@ -80,10 +86,7 @@ TEST(OnboardingDraftWork, ADraftLateForTheUsersFirstAnswerIsNotTaken)
 
     DraftKeyring keyring;
     QSemaphore prompt;
-    keyring.answer = [&](KeyAccess access) {
-        prompt.acquire();
-        return StateKeychain::key(access);
-    };
+    keyring.promptUntil(prompt);
     auto wizard = wizardWith(fixture, keyring);
     wizard->appear();
     EXPECT_EQ(wizard->step(), 0);
@@ -129,10 +132,7 @@ TEST(OnboardingDraftWork, AWizardGoneBeforeItsDraftIsWrittenLeavesItWritten)
     WizardFixture fixture;
     DraftKeyring keyring;
     QSemaphore prompt;
-    keyring.answer = [&](KeyAccess access) {
-        prompt.acquire();
-        return StateKeychain::key(access);
-    };
+    keyring.promptUntil(prompt);
     auto wizard = wizardWith(fixture, keyring);
     wizard->appear();
     prompt.release();
