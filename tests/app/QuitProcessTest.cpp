@@ -75,6 +75,14 @@ struct Started {
     }
 };
 
+// Still running, not merely unreaped: QProcess learns of an end only from its event loop.
+bool isAlive(qint64 pid)
+{
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype end = stat.lastIndexOf(')');
+    return end >= 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z' && stat.at(end + 2) != 'X';
+}
+
 bool lockIsFree()
 {
     InstanceLock lock(ApplicationInstance::lockPath());
@@ -113,30 +121,30 @@ TEST(Quit, WhileTheKeyringHoldsUpTheStartupReadTheInstanceIsFreedAtOnceAndThePro
     ASSERT_TRUE(waitUntil([&] { return keyring.calls.load() > 0; }, 60000)) << "the start-up read asks the keyring";
 
     // Ctrl+Q in the window, as the user quits; pressed again until it is taken, however long a
-    // loaded machine takes to map and focus the window.
-    QElapsedTimer quitting;
+    // loaded machine takes to map and focus the window. The times count from the press taken.
+    QElapsedTimer pressed;
     const bool freed = waitUntil(
         [&] {
-            if (lockIsFree())
-                return true;
             desktop->run(QStringLiteral("xdotool"),
                 { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                     QStringLiteral("Quorvel"), QStringLiteral("windowactivate"), QStringLiteral("--sync") });
-            if (!quitting.isValid())
-                quitting.start();
+            pressed.start();
             desktop->run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+q") });
             return waitUntil([] { return lockIsFree(); }, 2000);
         },
         60000);
     ASSERT_TRUE(freed);
-    EXPECT_NE(first.process.state(), QProcess::NotRunning) << "the instance was freed only when the process had ended";
+    const qint64 freedAfter = pressed.elapsed();
+    // Freed before the workers' wait ends, not by the process ending.
+    EXPECT_LT(freedAfter, 5000);
+    EXPECT_TRUE(isAlive(first.process.processId()));
 
     // A start meanwhile becomes the instance itself, without waiting for the one that leaves.
     Started second(environment);
     EXPECT_TRUE(waitUntil([] { return ApplicationInstance::send(QJsonObject {}, 1000); }, 60000));
 
-    ASSERT_TRUE(first.process.waitForFinished(20000));
-    EXPECT_LT(quitting.elapsed(), 10000);
+    ASSERT_TRUE(first.process.state() == QProcess::NotRunning || first.process.waitForFinished(20000));
+    EXPECT_LT(pressed.elapsed(), 10000);
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.process.exitCode(), 0);
     EXPECT_EQ(second.process.state(), QProcess::Running);
