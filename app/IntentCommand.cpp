@@ -1,6 +1,7 @@
 #include "IntentCommand.h"
 
 #include "core/StoreErrors.h"
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "platform/ApplicationInstance.h"
 #include "platform/Preferences.h"
@@ -64,9 +65,10 @@ struct ModeEntity {
     qint64 tabCount = 0;
 };
 
+// A name goes to the terminal as its bounded start: a name of megabytes would flood it.
 ModeEntity entity(const WorkMode &mode)
 {
-    return { uuidText(mode.id), mode.name, mode.symbol, qint64(mode.tabs.size()) };
+    return { uuidText(mode.id), boundedText(mode.name), mode.symbol, qint64(mode.tabs.size()) };
 }
 
 QJsonObject toJson(const ModeEntity &mode)

@@ -3,6 +3,7 @@
 #include "AuroraWidgetBackground.h"
 #include "WidgetTheme.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
@@ -46,10 +47,11 @@ QFont counterFont(QFont::Weight weight = QFont::Medium)
     return QuorvelType::sans(counterPointSize, weight);
 }
 
-// The name as at most two lines at width, the second cut with an ellipsis when more follows.
+// The name as at most two lines at width, the second cut with an ellipsis when more follows. Only
+// the name's bounded start is laid out: two lines never hold more.
 QStringList nameLines(const QString &name, const QFont &font, qreal width)
 {
-    QString text = name;
+    QString text = boundedText(name);
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption option;

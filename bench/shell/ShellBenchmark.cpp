@@ -2,11 +2,13 @@
 // painted working shell once the library is read on a worker thread, as the application reads it)
 // against a bare QMainWindow shown and painted in the same run; the longest stall of the main
 // thread while the library is read and handed over (target below 50 ms); and the time of one
-// keystroke in the command palette (filter and relayout of the list), as p50 and p99.
+// keystroke in the command palette, as p50 and p99: the filter alone, and up to the list laid out
+// again and painted, whose worst case (p99) must fit one frame at 60 Hz.
 
 #include "BenchHome.h"
 #include "LargeLibrary.h"
 #include "PaintWait.h"
+#include "StallWatch.h"
 
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
@@ -25,12 +27,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 using namespace Quorvel;
@@ -43,48 +45,6 @@ double showAndPaint(QWidget &window, QElapsedTimer &clock)
     Bench::waitForPaint(window);
     return clock.nsecsElapsed() / 1e6;
 }
-
-// The longest time the main thread went without turning its event loop, from a timer that asks
-// to run every millisecond: as wall time, and as the main thread's own CPU time in that gap, which
-// a machine busy with other work does not lengthen.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double cpu = threadCpuMs();
-            m_longestMs = std::max(m_longestMs, m_sinceLast.nsecsElapsed() / 1e6);
-            m_longestCpuMs = std::max(m_longestCpuMs, cpu - m_cpuAtLast);
-            m_sinceLast.restart();
-            m_cpuAtLast = cpu;
-        });
-    }
-    void start()
-    {
-        m_sinceLast.start();
-        m_cpuAtLast = threadCpuMs();
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    double longestMs() const { return m_longestMs; }
-    double longestCpuMs() const { return m_longestCpuMs; }
-
-private:
-    static double threadCpuMs()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    double m_cpuAtLast = 0;
-    double m_longestMs = 0;
-    double m_longestCpuMs = 0;
-};
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -125,7 +85,7 @@ int main(int argc, char **argv)
     // The application shows the loading skeleton first and reads the library on a worker thread
     // meanwhile; both moments are timed, and the main thread's stalls until the shell has painted.
     const double loadingMs = showAndPaint(window, clock);
-    StallWatch stalls;
+    Bench::StallWatch stalls;
     stalls.start();
     store.bootstrapInBackground();
     while (!store.isBootstrapped())
@@ -139,13 +99,18 @@ int main(int argc, char **argv)
     QLineEdit *field = window.shell()->commandPalette()->searchField();
     const QStringList queries { QStringLiteral("р"), QStringLiteral("ре"), QStringLiteral("реж"),
         QStringLiteral("режи"), QStringLiteral("режим"), QString() };
+    QWidget &rows = *window.shell()->commandPalette()->list()->viewport();
     std::vector<double> keystrokes;
+    std::vector<double> framed;
     for (int round = 0; round < 20; ++round) {
         for (const QString &query : queries) {
             QElapsedTimer keystroke;
             keystroke.start();
             field->setText(query);
             keystrokes.push_back(keystroke.nsecsElapsed() / 1e6);
+            // The list laid out again and its visible rows painted: the frame the key is seen in.
+            Bench::waitForPaint(rows);
+            framed.push_back(keystroke.nsecsElapsed() / 1e6);
         }
     }
 
@@ -158,8 +123,13 @@ int main(int argc, char **argv)
     std::printf("longest main-thread stall while the library is read and handed over: %.1f ms of its CPU time"
                 " (%.1f ms of wall time; target < %.0f ms: %s)\n",
         stallMs, stalls.longestMs(), stallTargetMs, stallMs < stallTargetMs ? "met" : "MISSED");
-    std::printf("palette keystroke on %lld commands: p50 %.2f ms, p99 %.2f ms (target p50 < 16 ms)\n",
-        qlonglong(window.shell()->commandPalette()->filtered().size()), percentile(keystrokes, 0.5),
-        percentile(keystrokes, 0.99));
+    constexpr double frameMs = 16.7;
+    const double framedP99 = percentile(framed, 0.99);
+    std::printf(
+        "palette keystroke on %lld commands, filter: p50 %.2f ms, p99 %.2f ms; to the painted list: p50 %.2f ms,"
+        " p99 %.2f ms (target p99 <= %.1f ms: %s)\n",
+        qlonglong(window.shell()->commandPalette()->filteredCount()), percentile(keystrokes, 0.5),
+        percentile(keystrokes, 0.99), percentile(framed, 0.5), framedP99, frameMs,
+        framedP99 <= frameMs ? "met" : "MISSED");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "AppStore.h"
 
+#include "model/BoundedText.h"
 #include "model/URLNormalizationService.h"
 #include "platform/Clock.h"
 
@@ -47,7 +48,9 @@ qsizetype positionOf(const QList<WorkMode> &modes, const QUuid &id)
 WorkMode prepared(const WorkMode &edited, const QDateTime &now)
 {
     WorkMode mode = edited;
-    mode.name = edited.name.trimmed();
+    // An edit stores at most modeNameLimit characters; a longer name that came with an import stays
+    // as it is until the mode is edited.
+    mode.name = limitedText(edited.name.trimmed(), modeNameLimit).trimmed();
     if (mode.name.isEmpty())
         mode.name = QStringLiteral("Без названия");
     mode.updatedAt = now;

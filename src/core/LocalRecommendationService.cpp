@@ -2,6 +2,7 @@
 
 #include "LocalInsightsService.h"
 
+#include "model/BoundedText.h"
 #include "model/ModelCodec.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
@@ -54,12 +55,13 @@ QList<QuorvelLocalRecommendation> recommendations(
             QStringLiteral("Перенести на разбор"), LocalRecommendationAction::reviewStaleTabs });
     }
     if (const WorkMode *large = largestMode(state)) {
-        cards.append({ QStringLiteral("large-mode-") + formatUuid(large->id),
-            QStringLiteral("rectangle.stack.badge.minus"), QStringLiteral("Разделить режим «") + large->name + u'»',
-            RussianText::tabs(large->tabs.size())
-                + QStringLiteral(" сложнее просматривать и восстанавливать как один контекст."),
-            QStringLiteral("Порог 20 вкладок выбран локально; содержимое страниц не анализируется."), std::nullopt,
-            LocalRecommendationAction::none });
+        cards.append(
+            { QStringLiteral("large-mode-") + formatUuid(large->id), QStringLiteral("rectangle.stack.badge.minus"),
+                QStringLiteral("Разделить режим «") + boundedText(large->name) + u'»',
+                RussianText::tabs(large->tabs.size())
+                    + QStringLiteral(" сложнее просматривать и восстанавливать как один контекст."),
+                QStringLiteral("Порог 20 вкладок выбран локально; содержимое страниц не анализируется."), std::nullopt,
+                LocalRecommendationAction::none });
     }
     if (cards.isEmpty()) {
         cards.append({ QStringLiteral("healthy"), QStringLiteral("checkmark.seal"),

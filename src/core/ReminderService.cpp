@@ -1,5 +1,6 @@
 #include "ReminderService.h"
 
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "platform/DesktopNotifications.h"
@@ -64,8 +65,8 @@ QString ReminderService::contextTitle()
 
 QString ReminderService::contextBody(const QString &modeName, int minutes)
 {
-    return QStringLiteral("Вы работаете в «") + modeName + QStringLiteral("» уже ") + QString::number(minutes)
-        + QStringLiteral(" мин. Продолжить или сменить режим?");
+    return QStringLiteral("Вы работаете в «") + boundedText(modeName) + QStringLiteral("» уже ")
+        + QString::number(minutes) + QStringLiteral(" мин. Продолжить или сменить режим?");
 }
 
 QCoro::Task<bool> ReminderService::configureInboxReminder(bool enabled)

@@ -1,5 +1,6 @@
 #include "WidgetSummary.h"
 
+#include "BoundedText.h"
 #include "ModelCodec.h"
 #include "Records.h"
 
@@ -70,7 +71,8 @@ std::optional<WidgetSummary> WidgetSummary::of(const PersistedState &state, cons
             continue;
         WidgetSummary summary;
         summary.activeModeID = mode.id;
-        summary.activeModeName = mode.name;
+        // The widget shows two lines of it at most; a name of megabytes would be written on every save.
+        summary.activeModeName = boundedText(mode.name);
         summary.activeModeSymbol = mode.symbol;
         summary.activeTabCount = mode.tabs.size();
         summary.inboxCount = state.inbox.size();

@@ -84,8 +84,10 @@ QByteArray RegularFileReader::readAll()
 {
     // The size seen when opening is read in one go; a file that grew since is read on in steps,
     // never past the limit.
-    m_read.reserve(qsizetype(std::max<qint64>(m_sizeWhenOpened, m_read.size())));
     constexpr qint64 step = 64 * 1024;
+    // Room for the one step that finds the end too: growing past the reserve would copy the whole
+    // file once more.
+    m_read.reserve(qsizetype(std::max<qint64>(m_sizeWhenOpened, m_read.size()) + step));
     qint64 wanted = std::max<qint64>(m_sizeWhenOpened - m_read.size(), 0);
     while (readMore(wanted) == wanted)
         wanted = std::min(step, m_maxBytes + 1 - m_read.size());

@@ -1,8 +1,54 @@
 #include "ui/design/TokenLabel.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/Theme.h"
 
+#include <QTextBoundaryFinder>
+
 namespace Quorvel {
+
+namespace {
+
+// A wrapping label breaks lines only where the text allows it, so one long run without a break
+// (a name pasted as one word) would make the label as wide as the whole run and push its page
+// past the window. A run longer than any word gets invisible break opportunities (zero-width
+// spaces) between its graphemes every few letters; text of ordinary words is left as it is.
+QString breakable(const QString &text)
+{
+    constexpr qsizetype longestWord = 40;
+    constexpr qsizetype piece = 6;
+    if (text.size() <= longestWord)
+        return text;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    QString shown;
+    qsizetype copied = 0;
+    // The grapheme boundaries since the last place a line may break.
+    QList<qsizetype> run;
+    const auto closeRun = [&] {
+        if (run.size() > longestWord) {
+            for (qsizetype at = piece - 1; at < run.size() - 1; at += piece) {
+                shown += QStringView(text).sliced(copied, run[at] - copied);
+                shown += QChar(0x200B);
+                copied = run[at];
+            }
+        }
+        run.clear();
+    };
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        run.append(at);
+        lines.setPosition(at);
+        if (lines.isAtBoundary())
+            closeRun();
+    }
+    closeRun();
+    if (copied == 0)
+        return text;
+    shown += QStringView(text).sliced(copied);
+    return shown;
+}
+
+} // namespace
 
 TokenLabel::TokenLabel(const QString &text, const QFont &font, Colour colour, QWidget *parent)
     : QLabel(parent)
@@ -11,6 +57,11 @@ TokenLabel::TokenLabel(const QString &text, const QFont &font, Colour colour, QW
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(font);
+}
+
+void TokenLabel::setText(const QString &text)
+{
+    QLabel::setText(breakable(boundedText(text)));
 }
 
 void TokenLabel::setColour(Colour colour)

@@ -2,6 +2,7 @@
 
 #include "ui/onboarding/OnboardingComponents.h"
 
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "onboarding/OnboardingWizard.h"
 #include "ui/design/BrandIconView.h"
@@ -287,7 +288,7 @@ public:
         m_symbolName = mode.symbol;
         // One line: the full name stays readable in the tooltip.
         m_name->setText(mode.name);
-        m_name->setToolTip(mode.name.toHtmlEscaped());
+        m_name->setToolTip(boundedText(mode.name).toHtmlEscaped());
         m_tabs->setText(RussianText::tabs(mode.tabs.size()));
         m_symbol->update();
     }

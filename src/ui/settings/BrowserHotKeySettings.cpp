@@ -5,6 +5,7 @@
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "platform/Preferences.h"
 #include "ui/PreferenceBinding.h"
 #include "ui/design/BrandIconView.h"
@@ -172,7 +173,7 @@ private:
         QList<Shown> shown;
         for (const WorkMode &mode : m_store.state().modes) {
             if (!mode.isArchived)
-                shown.append({ mode.id, mode.name, mode.symbol, mode.shortcut });
+                shown.append({ mode.id, boundedText(mode.name), mode.symbol, mode.shortcut });
         }
         // The rows hold nothing the keyboard can reach, so they are simply built again.
         if (shown == m_shown)

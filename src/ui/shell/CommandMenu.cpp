@@ -72,8 +72,9 @@ void CommandMenu::rebuildModes()
             break;
         if (mode.isArchived)
             continue;
-        auto *item = new QAction(
-            MenuText::literal(QStringLiteral("Переключиться на «") + mode.name + QStringLiteral("»")), this);
+        auto *item = new QAction(MenuText::literal(QStringLiteral("Переключиться на «")
+                                     + boundedText(mode.name, MenuText::itemLimit - 20) + QStringLiteral("»")),
+            this);
         insertAction(m_quitSeparator, item);
         const QUuid id = mode.id;
         connect(item, &QAction::triggered, this, [this, id] { m_store.switchModeFromBrowserToolbar(id); });

@@ -8,7 +8,6 @@
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,8 +62,29 @@ protected:
 void PaletteCommandModel::setCommands(QList<PaletteCommand> commands)
 {
     beginResetModel();
-    m_commands = std::move(commands);
+    m_search = PaletteSearch(std::move(commands));
+    m_rows = m_search.filter(m_query);
     endResetModel();
+}
+
+void PaletteCommandModel::setQuery(const QString &query)
+{
+    m_query = query;
+    QList<qsizetype> rows = m_search.filter(query);
+    if (rows == m_rows)
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+QList<PaletteCommand> PaletteCommandModel::commands() const
+{
+    QList<PaletteCommand> shown;
+    shown.reserve(m_rows.size());
+    for (const qsizetype at : m_rows)
+        shown.append(m_search.commands()[at]);
+    return shown;
 }
 
 void PaletteCommandModel::setHighlighted(int row)
@@ -72,21 +92,21 @@ void PaletteCommandModel::setHighlighted(int row)
     const int previous = m_highlighted;
     m_highlighted = row;
     for (const int each : { previous, row }) {
-        if (each >= 0 && each < m_commands.size())
+        if (each >= 0 && each < m_rows.size())
             emit dataChanged(index(each), index(each), { highlightedRole });
     }
 }
 
 int PaletteCommandModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_commands.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant PaletteCommandModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_commands.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const PaletteCommand &command = m_commands[index.row()];
+    const PaletteCommand &command = this->command(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -113,7 +133,7 @@ QSize PaletteRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
 void PaletteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const PaletteCommandModel *>(index.model());
-    const PaletteCommand &command = model->commands().at(index.row());
+    const PaletteCommand &command = model->command(index.row());
     const QuorvelPalette &tokens = Theme::paletteFor(option.widget);
     const QRectF row(option.rect.x(), option.rect.y(), option.rect.width(), rowHeight);
 
@@ -219,14 +239,6 @@ CommandPaletteView::CommandPaletteView(AppStore &store, QWidget *parent)
     column->addSpacing(1);
     column->addWidget(m_list);
 
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(40);
-    shadow->setOffset(0, 18);
-    QColor shade(Qt::black);
-    shade.setAlphaF(0.18f);
-    shadow->setColor(shade);
-    m_panel->setGraphicsEffect(shadow);
-
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         rebuild();
@@ -237,10 +249,10 @@ CommandPaletteView::CommandPaletteView(AppStore &store, QWidget *parent)
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { runRow(index.row()); });
     // A switch finishing or a sync while the palette is open changes what it offers.
     connect(&m_store, &AppStore::stateChanged, this, [this] {
-        m_all = PaletteCommands::build(m_store);
+        m_model->setCommands(PaletteCommands::build(m_store));
         rebuild();
     });
-    m_all = PaletteCommands::build(m_store);
+    m_model->setCommands(PaletteCommands::build(m_store));
     rebuild();
 }
 
@@ -251,7 +263,7 @@ QRect CommandPaletteView::panelGeometry() const
 
 void CommandPaletteView::rebuild()
 {
-    m_model->setCommands(PaletteCommands::filter(m_all, m_search->text()));
+    m_model->setQuery(m_search->text());
     m_model->setHighlighted(m_selectedIndex);
     placePanel();
 }
@@ -264,7 +276,12 @@ void CommandPaletteView::placePanel()
     const int listHeight = qMin(content, listMaximumHeight);
     m_list->setFixedHeight(listHeight);
     const int height = searchRowHeight + 1 + listHeight;
-    m_panel->setGeometry((width() - panelWidth) / 2, qMax(0, (this->height() - height) / 2), panelWidth, height);
+    const QRect placed((width() - panelWidth) / 2, qMax(0, (this->height() - height) / 2), panelWidth, height);
+    if (placed == m_panel->geometry())
+        return;
+    m_panel->setGeometry(placed);
+    // The shadow around the panel is this view's own painting.
+    update();
 }
 
 void CommandPaletteView::setSelectedIndex(int index, bool reveal)
@@ -277,10 +294,10 @@ void CommandPaletteView::setSelectedIndex(int index, bool reveal)
 
 void CommandPaletteView::runRow(int row)
 {
-    if (row < 0 || row >= m_model->commands().size())
+    if (row < 0 || row >= m_model->rowCount())
         return;
     // A copy: dismissing deletes this view and its model.
-    const PaletteCommand command = m_model->commands().at(row);
+    const PaletteCommand command = m_model->command(row);
     AppStore &store = m_store;
     PaletteCommands::run(store, command);
     dismiss();
@@ -325,6 +342,13 @@ void CommandPaletteView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::paletteFor(this).overlay);
+    // Painted here from a kept picture, not as an effect on the panel: an effect renders and blurs
+    // the whole panel again for every row that changes, which cost most of a keystroke's frame.
+    QColor shade(Qt::black);
+    shade.setAlphaF(0.18f);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_shadow.paint(painter, ContinuousShape::roundedRect(QRectF(m_panel->geometry()), 16),
+        { shade, 40, QPointF(0, 18) }, devicePixelRatioF());
 }
 
 void CommandPaletteView::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/ShadowPicture.h"
 #include "ui/shell/PaletteCommands.h"
 
 #include <QAbstractListModel>
@@ -14,7 +15,8 @@ namespace Quorvel {
 class AppStore;
 
 // The filtered commands as list rows; the highlighted row is a role, not the view's selection,
-// so that the pointer and the keyboard move the same highlight.
+// so that the pointer and the keyboard move the same highlight. The rows are positions in the
+// whole list, so that a key costs the search and no copies of commands.
 class PaletteCommandModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -23,15 +25,20 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
+    // The whole list for a new library; the query stays.
     void setCommands(QList<PaletteCommand> commands);
-    const QList<PaletteCommand> &commands() const { return m_commands; }
+    void setQuery(const QString &query);
+    const PaletteCommand &command(int row) const { return m_search.commands()[m_rows[row]]; }
+    QList<PaletteCommand> commands() const;
     void setHighlighted(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<PaletteCommand> m_commands;
+    PaletteSearch m_search;
+    QString m_query;
+    QList<qsizetype> m_rows;
     int m_highlighted = 0;
 };
 
@@ -61,7 +68,8 @@ public:
 
     QLineEdit *searchField() const { return m_search; }
     QListView *list() const { return m_list; }
-    const QList<PaletteCommand> &filtered() const { return m_model->commands(); }
+    QList<PaletteCommand> filtered() const { return m_model->commands(); }
+    int filteredCount() const { return m_model->rowCount(); }
     int selectedIndex() const { return m_selectedIndex; }
     QRect panelGeometry() const;
 
@@ -84,8 +92,7 @@ private:
     QLineEdit *m_search;
     QListView *m_list;
     PaletteCommandModel *m_model;
-    // The whole list for the current library; each query filters it afresh.
-    QList<PaletteCommand> m_all;
+    ShadowPicture m_shadow;
     int m_selectedIndex = 0;
 };
 

@@ -78,7 +78,7 @@ QIcon MenuBarContent::applicationIcon()
 
 QString MenuBarContent::tooltip() const
 {
-    return QStringLiteral("Quorvel — ") + m_store.activeMode().name;
+    return QStringLiteral("Quorvel — ") + boundedText(m_store.activeMode().name, MenuText::itemLimit);
 }
 
 void MenuBarContent::rebuild()

@@ -1,6 +1,7 @@
 #include "ui/shell/PaletteCommands.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/assets/BrandIconCatalog.h"
 
@@ -53,7 +54,7 @@ QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activ
             continue;
         PaletteCommand command;
         command.kind = PaletteCommand::Kind::switchMode;
-        command.title = QStringLiteral("Переключиться на «") + mode.name + QStringLiteral("»");
+        command.title = QStringLiteral("Переключиться на «") + boundedText(mode.name) + QStringLiteral("»");
         command.subtitle = RussianText::tabs(mode.tabs.size()) + QStringLiteral(" · ") + mode.shortcut;
         command.icon = mode.symbol;
         command.modeID = mode.id;
@@ -73,8 +74,8 @@ QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activ
         for (const BrowserTab &tab : mode.tabs) {
             PaletteCommand command;
             command.kind = Kind::tab;
-            command.title = tab.title;
-            command.subtitle = mode.name + QStringLiteral(" · ") + tab.domain;
+            command.title = boundedText(tab.title);
+            command.subtitle = boundedText(mode.name) + QStringLiteral(" · ") + boundedText(tab.domain);
             command.icon = QStringLiteral("magnifyingglass");
             command.serviceID = BrandIconCatalog::serviceID(tab);
             command.modeID = mode.id;
@@ -90,7 +91,7 @@ QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activ
             continue;
         PaletteCommand command;
         command.kind = Kind::snapshot;
-        command.title = QStringLiteral("Восстановить снимок «") + mode->name + QStringLiteral("»");
+        command.title = QStringLiteral("Восстановить снимок «") + boundedText(mode->name) + QStringLiteral("»");
         command.subtitle
             = RussianText::tabs(snapshot.tabs.size()) + QStringLiteral(" · ") + snapshotTime(snapshot.createdAt);
         command.icon = QStringLiteral("clock.arrow.circlepath");
@@ -104,8 +105,8 @@ QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activ
                 continue;
             PaletteCommand command;
             command.kind = Kind::moveTab;
-            command.title = QStringLiteral("Переместить «") + tab.title + QStringLiteral("»");
-            command.subtitle = QStringLiteral("В режим «") + target.name + QStringLiteral("»");
+            command.title = QStringLiteral("Переместить «") + boundedText(tab.title) + QStringLiteral("»");
+            command.subtitle = QStringLiteral("В режим «") + boundedText(target.name) + QStringLiteral("»");
             command.icon = QStringLiteral("arrow.right.square");
             command.serviceID = BrandIconCatalog::serviceID(tab);
             command.modeID = target.id;
@@ -127,6 +128,49 @@ QList<PaletteCommand> filter(const QList<PaletteCommand> &commands, const QStrin
     }
     return kept;
 }
+
+} // namespace Quorvel::PaletteCommands
+
+namespace Quorvel {
+
+PaletteSearch::PaletteSearch(QList<PaletteCommand> commands)
+    : m_commands(std::move(commands))
+{
+    m_foldedTitles.reserve(m_commands.size());
+    m_foldedSubtitles.reserve(m_commands.size());
+    m_everything.reserve(m_commands.size());
+    for (qsizetype at = 0; at < m_commands.size(); ++at) {
+        m_foldedTitles.append(m_commands[at].title.toCaseFolded());
+        m_foldedSubtitles.append(m_commands[at].subtitle.toCaseFolded());
+        m_everything.append(at);
+    }
+    m_lastKept = m_everything;
+}
+
+const QList<qsizetype> &PaletteSearch::filter(const QString &query)
+{
+    const QString folded = query.toCaseFolded();
+    if (folded == m_lastQuery)
+        return m_lastKept;
+    if (folded.isEmpty()) {
+        m_lastQuery.clear();
+        m_lastKept = m_everything;
+        return m_lastKept;
+    }
+    const QList<qsizetype> &searched = folded.contains(m_lastQuery) ? m_lastKept : m_everything;
+    QList<qsizetype> kept;
+    for (const qsizetype at : searched) {
+        if (m_foldedTitles[at].contains(folded) || m_foldedSubtitles[at].contains(folded))
+            kept.append(at);
+    }
+    m_lastQuery = folded;
+    m_lastKept = std::move(kept);
+    return m_lastKept;
+}
+
+} // namespace Quorvel
+
+namespace Quorvel::PaletteCommands {
 
 void run(AppStore &store, const PaletteCommand &command)
 {

@@ -42,4 +42,25 @@ void run(AppStore &store, const PaletteCommand &command);
 
 } // namespace PaletteCommands
 
+// The same filter for the palette's field, which runs it on every key: each entry's title and
+// subtitle are case-folded once per list, and a query that contains the previous one (the usual
+// next key) searches only the previous result, since whatever holds it holds the shorter one too.
+class PaletteSearch {
+public:
+    PaletteSearch() = default;
+    explicit PaletteSearch(QList<PaletteCommand> commands);
+
+    const QList<PaletteCommand> &commands() const { return m_commands; }
+    // The positions in commands() of the entries the query keeps, in order.
+    const QList<qsizetype> &filter(const QString &query);
+
+private:
+    QList<PaletteCommand> m_commands;
+    QStringList m_foldedTitles;
+    QStringList m_foldedSubtitles;
+    QList<qsizetype> m_everything;
+    QString m_lastQuery;
+    QList<qsizetype> m_lastKept;
+};
+
 } // namespace Quorvel

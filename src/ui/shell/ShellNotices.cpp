@@ -5,6 +5,7 @@
 #include "ui/shell/ShellMetrics.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/QuorvelButton.h"
@@ -89,7 +90,7 @@ ToastView::ToastView(QWidget *parent)
 void ToastView::setText(const QString &text)
 {
     m_label->setText(text);
-    setAccessibleName(text);
+    setAccessibleName(m_label->text());
     adjustSize();
 }
 
@@ -232,7 +233,7 @@ QLabel *ErrorBanner::textLabel() const
 void ErrorBanner::refresh()
 {
     m_text->setText(m_store.lastError());
-    setAccessibleName(m_store.lastError());
+    setAccessibleName(m_text->text());
     const std::optional<AppStore::AddressOffer> &offer = m_store.addressOffer();
     m_keepAddress->setText(offer ? keepAddressText(offer->shownURL) : QString());
     m_keepAddress->setVisible(offer.has_value());

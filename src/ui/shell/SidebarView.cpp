@@ -3,6 +3,7 @@
 #include "ui/shell/ShellMetrics.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
@@ -235,11 +236,11 @@ QSize ActiveModeCard::sizeHint() const
 void ActiveModeCard::show(const QString &symbol, const QString &name, const QString &tabsText)
 {
     m_symbol = symbol;
-    m_name = name;
+    m_name = boundedText(name);
     m_tabsText = tabsText;
-    setAccessibleName(QStringLiteral("АКТИВНЫЙ КОНТЕКСТ: ") + name);
+    setAccessibleName(QStringLiteral("АКТИВНЫЙ КОНТЕКСТ: ") + m_name);
     // Tooltips are rich text when they look like it; a mode name is the user's own text.
-    setToolTip(name.toHtmlEscaped());
+    setToolTip(m_name.toHtmlEscaped());
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/toolbar/FloatingToolbarView.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "ui/design/ContinuousShape.h"
@@ -71,9 +72,10 @@ protected:
     }
 };
 
-QString escapedForMenu(QString text)
+// At most 64 characters: the menu is as wide as its widest item.
+QString escapedForMenu(const QString &text)
 {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return boundedText(text, 64).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // The palette button and the progress indicator take turns in one place: each grows from nearly
@@ -260,7 +262,8 @@ QString FloatingToolbarView::visibleSignature() const
 {
     QString signature;
     for (const WorkMode &mode : ToolbarModeLists::primaryModes(m_context.store.state().modes, m_activeModeID))
-        signature += mode.id.toString() + mode.name + mode.symbol + ToolbarModeLists::previewHelp(mode) + QChar(0);
+        signature += mode.id.toString() + boundedText(mode.name) + mode.symbol + ToolbarModeLists::previewHelp(mode)
+            + QChar(0);
     signature += QString::number(ToolbarModeLists::overflowModes(m_context.store.state().modes, m_activeModeID).size());
     return signature;
 }

@@ -1,5 +1,6 @@
 #include "ui/toolbar/ToolbarButtons.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Keycap.h"
@@ -138,8 +139,10 @@ ToolbarModeButton::ToolbarModeButton(const WorkMode &mode, qreal scale, QWidget 
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The button measures its name for its width and its label: only the name's bounded start.
+    m_mode.name = boundedText(mode.name);
     setToolTip(ToolbarModeLists::plainToolTip(ToolbarModeLists::previewHelp(mode)));
-    setAccessibleName(QStringLiteral("Переключиться на режим «") + mode.name + QStringLiteral("»"));
+    setAccessibleName(QStringLiteral("Переключиться на режим «") + m_mode.name + QStringLiteral("»"));
 }
 
 void ToolbarModeButton::setActive(bool active)

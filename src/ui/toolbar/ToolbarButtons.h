@@ -60,6 +60,7 @@ class ToolbarModeButton : public QAbstractButton {
 public:
     ToolbarModeButton(const WorkMode &mode, qreal scale, QWidget *parent = nullptr);
 
+    // The mode it was made from, its name cut to what the button shows.
     const WorkMode &mode() const { return m_mode; }
     bool isActive() const { return m_active; }
     void setActive(bool active);

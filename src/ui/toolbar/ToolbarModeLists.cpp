@@ -1,5 +1,6 @@
 #include "ui/toolbar/ToolbarModeLists.h"
 
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 
 #include <algorithm>
@@ -74,11 +75,11 @@ QString previewHelp(const WorkMode &mode)
     } else {
         QStringList titles;
         for (const BrowserTab &tab : mode.tabs.mid(0, 4))
-            titles.append(tab.title);
+            titles.append(boundedText(tab.title));
         tabs = QStringLiteral("• ") + titles.join(QStringLiteral("\n• "));
     }
-    return mode.name + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size()) + QLatin1Char('\n')
-        + mode.sessionGoal + QLatin1Char('\n') + tabs;
+    return boundedText(mode.name) + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size()) + QLatin1Char('\n')
+        + boundedText(mode.sessionGoal) + QLatin1Char('\n') + tabs;
 }
 
 QString plainToolTip(const QString &text)

@@ -191,11 +191,14 @@ TEST(MemoryScreen, SleepGoesOnlyToTheSelectedBrowsersExtension)
         PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
         library.modes[0].tabs = { tab, memoryTab(QStringLiteral("light"), 1, QDateTime::currentDateTimeUtc()) };
         ConnectedStore connected(extensionHello(reported, chromeAgent), BrowserKind::chrome, library);
+        const bool matches = QByteArray(reported) == "chrome";
+        // An id names a live tab only once this connection has reported it.
+        if (matches)
+            reportActiveWindow(connected);
         ScreenFixture fixture;
         auto view = fixture.show(std::make_unique<MemoryView>(*connected.store, QString()));
         EXPECT_EQ(view->connectorPill()->title(), QStringLiteral("Реальный discard Google Chrome"));
         view->rows()[0]->button()->click();
-        const bool matches = QByteArray(reported) == "chrome";
         const std::optional<QJsonObject> request = connected.host->nextRequest(matches ? 10000 : 200);
         if (!matches) {
             EXPECT_FALSE(request);

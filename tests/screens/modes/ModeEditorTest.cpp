@@ -1,6 +1,7 @@
 #include "ModesFixture.h"
 #include "RenderedContrast.h"
 
+#include "model/BoundedText.h"
 #include "model/URLNormalizationService.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
@@ -101,6 +102,40 @@ TEST(ModeEditor, SteppingClampsAndTheLimitToggleForgetsTheLimit)
     for (int press = 0; press < 5; ++press)
         sheet.sleepStepper()->downButton()->click();
     EXPECT_EQ(sheet.model()->draft().memoryPolicy.sleepAfterMinutes, 5);
+}
+
+TEST(ModeEditor, ANameLongerThanTheLimitShowsCutAndEditsStoreAtMostTheLimit)
+{
+    Editor fixture;
+    PersistedState state = fixture.library({ "Work", "Imported" }, 2);
+    // As an imported template may bring it, with a grapheme of two units across the limit.
+    const QString imported
+        = QString(modeNameLimit - 1, QChar(u'д')) + QStringLiteral("\U0001F600") + QString(5000, QChar(u'я'));
+    state.modes[1].name = imported;
+    state.modes[1].tabs[1].title = QString(10 * shownTextLimit, QChar(u'т'));
+    AppStore &store = fixture.start(state);
+
+    ModeEditorView &sheet = fixture.open("Imported");
+    const QString cut = QString(modeNameLimit - 1, QChar(u'д'));
+    EXPECT_EQ(sheet.nameField()->maxLength(), modeNameLimit);
+    EXPECT_EQ(sheet.nameField()->text(), cut) << "the emoji does not fit whole";
+    EXPECT_EQ(sheet.tabSection()->rows()[1]->titleField()->text().size(), shownTextLimit);
+    EXPECT_EQ(fixture.stored("Imported").name, imported) << "opening the editor changes nothing";
+
+    // Saving untouched: the store's edit applies the same limit; the untouched title stays whole.
+    sheet.saveButton()->click();
+    EXPECT_EQ(fixture.stored("Imported").name, cut);
+    EXPECT_EQ(fixture.stored("Imported").tabs[1].title.size(), 10 * shownTextLimit);
+    EXPECT_EQ(readStateFile().modes[1].name, cut);
+    EXPECT_EQ(store.toast(), QStringLiteral("Режим «") + cut + QStringLiteral("» сохранён"));
+
+    // Typing stops at the limit.
+    ModeEditorView &again = fixture.open("Imported");
+    again.nameField()->end(false);
+    QTest::keyClicks(again.nameField(), QStringLiteral("xyz"));
+    EXPECT_EQ(again.nameField()->text(), cut + QStringLiteral("x"));
+    again.saveButton()->click();
+    EXPECT_EQ(fixture.stored("Imported").name, cut + QStringLiteral("x"));
 }
 
 TEST(ModeEditor, CancelOrEscapeAfterManyEditsLeavesTheLibraryAsItWas)

@@ -236,6 +236,9 @@ TEST(SessionScreen, SaveWindowCapturesThroughTheExtensionAndUndoRestores)
     closed.browserNativeID = QStringLiteral("6");
     const QList<BrowserTab> tabs { roleTab("kept", TabRole::core, now), closed };
     ConnectedStore connected(extensionHello("edge", chromeAgent), BrowserKind::edge, sessionLibrary(tabs, now));
+    // The browser has shown "old" in this mode's window since it connected: a window without it
+    // means the user closed it.
+    reportActiveWindow(connected);
     ScreenFixture fixture;
     auto view = fixture.show(std::make_unique<SessionView>(*connected.store));
     ASSERT_EQ(view->saveWindowButton()->text(), QStringLiteral("Сохранить окно Microsoft Edge"));

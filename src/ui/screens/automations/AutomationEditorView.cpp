@@ -1,6 +1,7 @@
 #include "ui/screens/automations/AutomationEditorView.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
@@ -228,7 +229,7 @@ void AutomationEditorView::reloadModes()
     QList<std::pair<QString, QString>> choices { { QString(), QStringLiteral("Не выбран") } };
     for (const WorkMode &mode : m_store.state().modes) {
         if (!mode.isArchived)
-            choices.append({ formatUuid(mode.id), mode.name });
+            choices.append({ formatUuid(mode.id), boundedText(mode.name) });
     }
     // The modes as the library holds them now, item by item: the chosen one stays chosen while it
     // is offered, and the highlight of the open list stays on its mode when the store publishes.

@@ -1,5 +1,6 @@
 #include "ui/screens/automations/AutomationRow.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/Theme.h"
@@ -67,8 +68,9 @@ void AutomationRow::present(const AutomationRule &rule, bool divider)
         m_tile->setSymbol(symbol(rule.trigger));
     if (!m_presented || rule.title != m_rule.title) {
         m_title->setText(rule.title);
-        m_switch->setAccessibleName(rule.title);
-        m_more->setAccessibleName(QStringLiteral("Действия с правилом «") + rule.title + QStringLiteral("»"));
+        m_switch->setAccessibleName(boundedText(rule.title));
+        m_more->setAccessibleName(
+            QStringLiteral("Действия с правилом «") + boundedText(rule.title) + QStringLiteral("»"));
     }
     if (!m_presented || rule.detail != m_rule.detail)
         m_detail->setText(rule.detail);

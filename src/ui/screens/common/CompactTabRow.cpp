@@ -1,5 +1,6 @@
 #include "ui/screens/common/CompactTabRow.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/Pills.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/common/ElidedLabel.h"
@@ -80,7 +81,7 @@ bool CompactTabRow::showsSleepingBadge() const
 
 void CompactTabRow::refreshAccessibleName()
 {
-    setAccessibleName(m_tab.title + QStringLiteral(", ") + m_tab.domain);
+    setAccessibleName(boundedText(m_tab.title) + QStringLiteral(", ") + boundedText(m_tab.domain));
 }
 
 } // namespace Quorvel

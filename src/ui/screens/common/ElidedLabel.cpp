@@ -1,5 +1,7 @@
 #include "ui/screens/common/ElidedLabel.h"
 
+#include "model/BoundedText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -7,18 +9,19 @@ namespace Quorvel {
 
 ElidedLabel::ElidedLabel(const QString &text, const QFont &font, Colour colour, QWidget *parent)
     : TokenLabel(text, font, colour, parent)
-    , m_fullText(text)
+    , m_fullText(boundedText(text))
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setAccessibleName(text);
+    setAccessibleName(m_fullText);
 }
 
 void ElidedLabel::setFullText(const QString &text)
 {
-    if (text == m_fullText)
+    const QString bounded = boundedText(text);
+    if (bounded == m_fullText)
         return;
-    m_fullText = text;
-    setAccessibleName(text);
+    m_fullText = bounded;
+    setAccessibleName(bounded);
     updateGeometry();
     refit();
 }
@@ -66,7 +69,7 @@ void ElidedLabel::refit()
 
 QString plainToolTip(const QString &text)
 {
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(boundedText(text).toHtmlEscaped());
 }
 
 } // namespace Quorvel

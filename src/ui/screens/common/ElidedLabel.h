@@ -5,7 +5,8 @@
 namespace Quorvel {
 
 // One line of plain text that gives up width before anything beside it does: what does not fit
-// ends in "…", and the whole text stays the label's accessible name and, while cut, its tooltip.
+// ends in "…", and the whole text (within the bound every shown text keeps) stays the label's
+// accessible name and, while cut, its tooltip.
 class ElidedLabel : public TokenLabel {
     Q_OBJECT
 

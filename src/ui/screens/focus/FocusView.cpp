@@ -1,6 +1,7 @@
 #include "ui/screens/focus/FocusView.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/MetricCard.h"
@@ -106,8 +107,8 @@ void FocusView::redraw()
     const FocusPolicy &policy = mode.focusPolicy;
     const auto count = [](const QStringList &list) { return QString::number(list.size()); };
     m_figures[0]->setValue(count(policy.allowedDomains));
-    m_figures[0]->setDetail(RussianText::domains(policy.allowedDomains.size()) + QStringLiteral(" в «") + mode.name
-        + QStringLiteral("»"));
+    m_figures[0]->setDetail(RussianText::domains(policy.allowedDomains.size()) + QStringLiteral(" в «")
+        + boundedText(mode.name) + QStringLiteral("»"));
     m_figures[1]->setValue(count(policy.blockedDomains));
     m_figures[2]->setValue(count(policy.confirmDomains));
     m_figures[2]->setDetail(RussianText::domains(policy.confirmDomains.size()));

@@ -1,5 +1,6 @@
 #include "ui/screens/history/SnapshotTabList.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Pills.h"
@@ -61,15 +62,15 @@ QVariant SnapshotTabModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return tab.title;
+        return boundedText(tab.title);
     case Qt::ToolTipRole:
         // Written as markup on purpose, so that a title that looks like markup shows as typed.
         return QStringLiteral("<p style='white-space:pre'>%1<br>%2</p>")
-            .arg(tab.title.toHtmlEscaped(), tab.url.toHtmlEscaped());
+            .arg(boundedText(tab.title).toHtmlEscaped(), boundedText(tab.url).toHtmlEscaped());
     case Qt::CheckStateRole:
         return m_chosen.contains(tab.id) ? Qt::Checked : Qt::Unchecked;
     case urlRole:
-        return tab.url;
+        return boundedText(tab.url);
     case tabRole:
         return int(tab.role);
     default:
@@ -170,12 +171,12 @@ void SnapshotTabDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(title);
     painter->setPen(tokens.textPrimary);
     painter->drawText(QRectF(x, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetricsF(title).elidedText(tab.title, Qt::ElideRight, width));
+        QFontMetricsF(title).elidedText(boundedText(tab.title), Qt::ElideRight, width));
     painter->setFont(url);
     painter->setPen(tokens.textSecondary);
     painter->drawText(QRectF(x, top + titleHeight + textSpacing, width, urlHeight),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetricsF(url).elidedText(tab.url, Qt::ElideRight, width));
+        QFontMetricsF(url).elidedText(boundedText(tab.url), Qt::ElideRight, width));
 
     // The pill as the pill itself paints it, in the sheet's text colour.
     pill->resize(pillSize);

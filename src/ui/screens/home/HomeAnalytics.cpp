@@ -1,6 +1,7 @@
 #include "ui/screens/home/HomeAnalytics.h"
 
 #include "ui/screens/common/SymbolTile.h"
+#include "model/BoundedText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pills.h"
@@ -174,7 +175,8 @@ void AdviceRow::setRecommendation(const QuorvelLocalRecommendation &recommendati
     m_action->setText(recommendation.actionTitle.value_or(QString()));
     m_action->updateGeometry();
     m_action->setVisible(recommendation.actionTitle.has_value());
-    setAccessibleName(sentences({ recommendation.title, recommendation.detail, recommendation.explanation }));
+    setAccessibleName(sentences(
+        { boundedText(recommendation.title), boundedText(recommendation.detail), boundedText(recommendation.explanation) }));
 }
 
 HomeAssistantCard::HomeAssistantCard(QWidget *parent)

@@ -1,5 +1,6 @@
 #include "ui/screens/home/HomeFigures.h"
 
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 
 namespace Quorvel::HomeFigures {
@@ -23,7 +24,7 @@ QList<Metric> metrics(const WorkMode &active, qsizetype inboxTabs, qint64 estima
     // QString::number, not a locale: figures are written without digit grouping.
     return {
         { QStringLiteral("Открытые вкладки"), QString::number(open),
-            QStringLiteral("в режиме «") + active.name + QStringLiteral("»") },
+            QStringLiteral("в режиме «") + boundedText(active.name) + QStringLiteral("»") },
         { QStringLiteral("Спящие"), QString::number(sleeping), QStringLiteral("готовы к восстановлению") },
         { QStringLiteral("Временные"), QString::number(inboxTabs), QStringLiteral("ожидают разбора") },
         { QStringLiteral("Оценка памяти"),

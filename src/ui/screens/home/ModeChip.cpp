@@ -1,5 +1,6 @@
 #include "ui/screens/home/ModeChip.h"
 
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
@@ -37,11 +38,19 @@ QFont detailFont()
     return QuorvelType::sans(12, QFont::Normal);
 }
 
+// The tile measures its name for its label and its accessible name: only the bounded start.
+WorkMode shownMode(const WorkMode &mode)
+{
+    WorkMode shown = mode;
+    shown.name = boundedText(mode.name);
+    return shown;
+}
+
 } // namespace
 
 ModeChip::ModeChip(const WorkMode &mode, bool active, QWidget *parent)
     : QAbstractButton(parent)
-    , m_mode(mode)
+    , m_mode(shownMode(mode))
     , m_active(active)
     , m_activeProgress(active ? 1 : 0)
     , m_feedback(new ButtonFeedback(this, Timing::easeOut(0.15), ButtonFeedback::interactive))
@@ -60,8 +69,9 @@ ModeChip::ModeChip(const WorkMode &mode, bool active, QWidget *parent)
 
 void ModeChip::setMode(const WorkMode &mode)
 {
-    const bool resized = mode.name != m_mode.name;
-    m_mode = mode;
+    const WorkMode shown = shownMode(mode);
+    const bool resized = shown.name != m_mode.name;
+    m_mode = shown;
     if (resized)
         updateGeometry();
     refreshAccessibleName();

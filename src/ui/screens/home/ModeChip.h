@@ -19,6 +19,7 @@ class ModeChip : public QAbstractButton {
 public:
     ModeChip(const WorkMode &mode, bool active, QWidget *parent = nullptr);
 
+    // The mode it shows, its name cut to what the tile shows.
     const WorkMode &mode() const { return m_mode; }
     void setMode(const WorkMode &mode);
     bool isActive() const { return m_active; }

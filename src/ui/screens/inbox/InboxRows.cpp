@@ -1,5 +1,6 @@
 #include "ui/screens/inbox/InboxRows.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
@@ -130,7 +131,7 @@ void InboxRow::setTab(const BrowserTab &tab)
     if (tab == m_row->tab())
         return;
     m_row->setTab(tab);
-    m_box->setAccessibleName(QStringLiteral("Выбрать: ") + tab.title);
+    m_box->setAccessibleName(QStringLiteral("Выбрать: ") + boundedText(tab.title));
 }
 
 const BrowserTab &InboxRow::tab() const

@@ -2,6 +2,7 @@
 
 #include "connectors/NativeMessagingBridge.h"
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pills.h"
@@ -88,7 +89,7 @@ void MemoryTabRow::present(const BrowserTab &tab, const QString &status, bool di
     m_status->setPositive(!tab.isSleeping);
     m_estimate->setText(estimateText(tab.estimatedMemoryMB));
     m_button->setText(tab.isSleeping ? QStringLiteral("Разбудить") : QStringLiteral("Усыпить"));
-    m_button->setAccessibleDescription(tab.title);
+    m_button->setAccessibleDescription(boundedText(tab.title));
     if (divider != isDividerShown()) {
         // The hairline lies below the row's 66 points, as a line between two rows does.
         setContentsMargins(0, 0, 0, divider ? 1 : 0);

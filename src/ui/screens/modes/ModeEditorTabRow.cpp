@@ -1,5 +1,6 @@
 #include "ui/screens/modes/ModeEditorTabRow.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/Theme.h"
@@ -36,10 +37,10 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     , m_box(new IconButton(QStringLiteral("square"), QStringLiteral("Выбрать вкладку")))
     , m_handle(new DragHandle(tab.id, 18, QStringLiteral("Перетащите, чтобы изменить порядок")))
     , m_icon(new BrandIconView(editorIconContent(tab)))
-    , m_title(new QLineEdit(tab.title))
+    , m_title(new QLineEdit)
     , m_url(new ElidedLabel(tab.url, QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
     , m_role(new QComboBox)
-    , m_group(new QLineEdit(tab.groupName.value_or(QString())))
+    , m_group(new QLineEdit)
     , m_chooseIcon(new IconButton(QStringLiteral("photo"), QStringLiteral("Выбрать собственную иконку")))
     , m_remove(new IconButton(QStringLiteral("trash"), QStringLiteral("Удалить вкладку")))
     , m_layout(new QHBoxLayout(this))
@@ -47,8 +48,12 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMinimumHeight(60);
-    setAccessibleName(tab.title);
+    setAccessibleName(boundedText(tab.title));
 
+    // The fields hold at most the bound of shown text: a longer title or group that came with an
+    // import shows its start (the draft keeps it whole until the field is edited).
+    m_title->setMaxLength(int(shownTextLimit));
+    m_group->setMaxLength(int(shownTextLimit));
     m_title->setFrame(false);
     // The title reads as text on the row until it is edited; the row's own fill shows through.
     m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
@@ -105,8 +110,9 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
 {
     m_tab = tab;
     // Only what differs is set, so a field being typed in keeps its cursor and selection.
-    if (m_title->text() != tab.title) {
-        m_title->setText(tab.title);
+    const QString title = limitedText(tab.title, shownTextLimit);
+    if (m_title->text() != title) {
+        m_title->setText(title);
         // A long title shows its start, not its end, until someone edits it.
         if (!m_title->hasFocus())
             m_title->setCursorPosition(0);
@@ -117,7 +123,7 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
     if (m_role->currentIndex() != role)
         m_role->setCurrentIndex(role);
     // The field shows the group as stored; spaces typed alone store none but stay in the field.
-    const QString group = tab.groupName.value_or(QString());
+    const QString group = limitedText(tab.groupName.value_or(QString()), shownTextLimit);
     if (tab.groupName ? m_group->text() != group : !m_group->text().trimmed().isEmpty())
         m_group->setText(group);
     const BrandIconView::Content content = editorIconContent(tab);
@@ -130,7 +136,7 @@ void ModeEditorTabRow::display(const BrowserTab &tab, bool selected, bool first)
     m_remove->setEnabled(!tab.isProtected());
     m_box->setSystemName(selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
     m_box->setAccessibleName(selected ? QStringLiteral("Снять выбор") : QStringLiteral("Выбрать вкладку"));
-    setAccessibleName(tab.title);
+    setAccessibleName(boundedText(tab.title));
     if (selected != m_selected || first != m_first) {
         m_selected = selected;
         m_first = first;

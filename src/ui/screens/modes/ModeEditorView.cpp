@@ -1,6 +1,7 @@
 #include "ui/screens/modes/ModeEditorView.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/QuorvelSwitch.h"
@@ -67,9 +68,13 @@ TokenLabel *explanation(const QString &text)
     return label;
 }
 
-QLineEdit *textField(const QString &placeholder, const QString &text)
+// A field holds at most maxLength characters: a longer text that came with an import shows cut
+// (the draft keeps it whole until the field is edited), and typing stops there.
+QLineEdit *textField(const QString &placeholder, const QString &text, qsizetype maxLength = shownTextLimit)
 {
-    auto *field = new QLineEdit(text);
+    auto *field = new QLineEdit;
+    field->setMaxLength(int(maxLength));
+    field->setText(limitedText(text, maxLength));
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
     field->setFont(QuorvelType::sans(13, QFont::Normal));
@@ -209,7 +214,7 @@ QWidget *ModeEditorView::makeBasicsCard()
     column->setSpacing(16);
     column->addWidget(cardHeading(QStringLiteral("ОСНОВНОЕ")));
 
-    m_name = textField(QStringLiteral("Название режима"), draft.name);
+    m_name = textField(QStringLiteral("Название режима"), draft.name, modeNameLimit);
     m_goal = textField(QStringLiteral("Цель текущей сессии"), draft.sessionGoal);
     m_symbol = textField(QStringLiteral("Имя символа"), draft.symbol);
     column->addWidget(captioned(QStringLiteral("Название режима"), m_name));
@@ -334,7 +339,7 @@ void ModeEditorView::refreshParents()
     m_parent->addItem(QStringLiteral("Верхний уровень"));
     int current = draft.parentModeID ? -1 : 0;
     for (const WorkMode &mode : ModeTree::availableParents(draft, m_store.state().modes)) {
-        m_parent->addItem(mode.name, QVariant::fromValue(mode.id));
+        m_parent->addItem(boundedText(mode.name), QVariant::fromValue(mode.id));
         if (draft.parentModeID == mode.id)
             current = m_parent->count() - 1;
     }

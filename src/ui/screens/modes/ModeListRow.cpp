@@ -1,5 +1,6 @@
 #include "ui/screens/modes/ModeListRow.h"
 
+#include "model/BoundedText.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Theme.h"
@@ -99,7 +100,7 @@ void ModeListRow::display(const Shown &shown)
     m_fade->setOpacity(shown.mode.isArchived ? archivedOpacity : 1.0);
     // The fade costs an offscreen pass; rows at full strength draw directly.
     m_fade->setEnabled(shown.mode.isArchived);
-    QString description = shown.mode.name + QStringLiteral(", ") + shown.subtitle;
+    QString description = boundedText(shown.mode.name) + QStringLiteral(", ") + shown.subtitle;
     if (shown.mode.isArchived)
         description += QStringLiteral(", в архиве");
     if (shown.isActive)

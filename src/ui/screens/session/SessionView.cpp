@@ -1,6 +1,7 @@
 #include "ui/screens/session/SessionView.h"
 
 #include "core/AppStore.h"
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelButton.h"
@@ -93,8 +94,8 @@ void SessionView::setRoleFilter(std::optional<TabRole> role)
 void SessionView::redraw()
 {
     const WorkMode &mode = m_store.activeMode();
-    setSubtitle(
-        mode.name + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size()) + QStringLiteral(" под управлением"));
+    setSubtitle(boundedText(mode.name) + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size())
+        + QStringLiteral(" под управлением"));
     for (const auto &[role, button] : std::as_const(m_chips))
         button->setKind(role == m_roleFilter ? QuorvelButton::Kind::primary : QuorvelButton::Kind::secondary);
     m_saveWindow->setText(QStringLiteral("Сохранить окно ") + displayName(m_store.state().selectedBrowser));

@@ -1,0 +1,106 @@
+// The main window's cold start on the large library when its active mode is named by 10 MB of text
+// (as an imported template or a restored backup may carry it) against the same library with a
+// short name: the time to the first painted working window with the real screens, home and its
+// mode tiles shown, read in the background as the application reads it; and the longest stall of
+// the main thread on the way there.
+
+#include "LargeLibrary.h"
+#include "PaintWait.h"
+#include "ScreenBench.h"
+#include "StallWatch.h"
+
+#include "core/UpdateService.h"
+#include "storage/JSONStateRepository.h"
+#include "ui/screens/ScreenPages.h"
+#include "ui/shell/MainShellView.h"
+#include "ui/shell/MainWindow.h"
+
+#include <cstdio>
+
+using namespace Quorvel;
+
+namespace {
+
+struct Start {
+    double ms = 0;
+    double stallCpuMs = 0;
+    double stallMs = 0;
+};
+
+Start coldStart(Bench::ScreenBench &bench)
+{
+    QElapsedTimer clock;
+    clock.start();
+    AppStoreServices services;
+    services.preferences = &bench.preferences;
+    services.clock = &bench.clock;
+    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
+    AppStore store(std::move(services));
+    UpdateService updates;
+    MainWindow window(store, bench.preferences, updates, bench.clock);
+    bench.theme.attach(&window);
+    window.shell()->setPageFactory(
+        screenPages(ScreenContext { store, bench.preferences, bench.clock, bench.theme, updates, {} }));
+    window.resize(1240, 820);
+    Bench::StallWatch stalls;
+    stalls.start();
+    Bench::waitForPaint(window);
+    store.bootstrapInBackground();
+    while (!store.isBootstrapped())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Bench::waitForPaint(window);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    // What comes right after the first frame (queued layouts, the rest of the tiles) counts too.
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    stalls.stop();
+    return { ms, stalls.longestCpuMs(), stalls.longestMs() };
+}
+
+double median(std::vector<double> values)
+{
+    return Bench::percentile(std::move(values), 0.5);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Bench::ScreenBench bench(argc, argv);
+    bench.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    const PersistedState shortNamed = Bench::makeLargeLibrary();
+    PersistedState longNamed = shortNamed;
+    for (WorkMode &mode : longNamed.modes) {
+        if (mode.id == longNamed.activeModeID)
+            mode.name = QStringLiteral("Проект ") + QString(10'000'000, QChar(u'я'));
+    }
+
+    // One start first, so that neither case pays alone for the fonts and caches warming up; then
+    // the two alternate.
+    JSONStateRepository::create().save(shortNamed);
+    coldStart(bench);
+    std::vector<double> shortMs;
+    std::vector<double> longMs;
+    double longestStallCpuMs = 0;
+    double longestStallMs = 0;
+    for (int round = 0; round < 3; ++round) {
+        JSONStateRepository::create().save(shortNamed);
+        shortMs.push_back(coldStart(bench).ms);
+        JSONStateRepository::create().save(longNamed);
+        const Start start = coldStart(bench);
+        longMs.push_back(start.ms);
+        longestStallCpuMs = std::max(longestStallCpuMs, start.stallCpuMs);
+        longestStallMs = std::max(longestStallMs, start.stallMs);
+    }
+
+    const double ratio = median(longMs) / median(shortMs);
+    constexpr double ratioTarget = 1.2;
+    constexpr double stallTargetMs = 100;
+    std::printf("first painted working window, active mode named by 10 MB: %.1f ms against %.1f ms with a short name"
+                " (medians of 3; ratio %.2f, target <= %.1f: %s)\n",
+        median(longMs), median(shortMs), ratio, ratioTarget, ratio <= ratioTarget ? "met" : "MISSED");
+    std::printf("longest main-thread stall on the way, 10 MB name: %.1f ms of its CPU time (%.1f ms of wall time;"
+                " target <= %.0f ms: %s)\n",
+        longestStallCpuMs, longestStallMs, stallTargetMs, longestStallCpuMs <= stallTargetMs ? "met" : "MISSED");
+    return 0;
+}

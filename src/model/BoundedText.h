@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel {
+
+// A name or a title from the library can be of any length: an imported template, a restored
+// backup or a synced copy may carry megabytes in one field. Laying such text out takes seconds, so
+// whatever shows user text (a label, a menu, a tooltip, a notification, the terminal) measures a
+// bounded start of it, never the whole.
+
+// The most characters of user text any one place shows.
+inline constexpr qsizetype shownTextLimit = 400;
+// The longest mode name an edit stores.
+inline constexpr qsizetype modeNameLimit = 200;
+
+// text itself when it has at most maxChars characters (UTF-16 units); otherwise its longest start
+// of whole graphemes that leaves room for a closing "…", then "…". Never longer than maxChars.
+QString boundedText(const QString &text, qsizetype maxChars = shownTextLimit);
+// The longest start of whole graphemes of at most maxChars characters, without a mark.
+QString limitedText(const QString &text, qsizetype maxChars);
+
+} // namespace Quorvel
