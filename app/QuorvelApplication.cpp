@@ -4,8 +4,10 @@
 
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
+#include "onboarding/OnboardingDraftWorker.h"
 #include "platform/ApplicationInstance.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/PortalSystemAppearance.h"
 #include "platform/Preferences.h"
 #include "storage/EncryptedICloudSyncService.h"
@@ -25,9 +27,24 @@
 #include "ui/toolbar/QuorvelToolbarPanel.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcQuit, "quorvel.application")
+
 namespace Quorvel {
+
+namespace {
+
+// How long the desktop's notification server is given to take the last word.
+constexpr std::chrono::milliseconds notificationBound { 2000 };
+
+} // namespace
 
 QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreServices services, QObject *parent)
     : QObject(parent)
@@ -49,6 +66,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     m_desktop = std::make_unique<DesktopServices>();
     m_desktop->fill(services);
     m_windowSystem = services.windowSystem;
+    m_notifications = services.notifications;
     if (!services.errorBannerInView) {
         services.errorBannerInView = [this] {
             return (m_mainWindow && m_mainWindow->isActiveWindow())
@@ -110,6 +128,49 @@ void QuorvelApplication::presentSettings()
 void QuorvelApplication::quit()
 {
     QCoreApplication::quit();
+}
+
+bool QuorvelApplication::finishBackgroundWork(std::chrono::milliseconds bound)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + bound;
+    const auto left = [deadline] {
+        return std::max(std::chrono::milliseconds(0),
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    };
+    m_toolbar.reset();
+    m_tray.reset();
+    if (m_settingsWindow)
+        m_settingsWindow->hide();
+    m_mainWindow->hide();
+    const bool poolDone = QThreadPool::globalInstance()->waitForDone(int(left().count()));
+    const bool draftsDone = OnboardingDraftWorker::finishPending(left());
+    if (poolDone && draftsDone)
+        return true;
+    // A start-up read that never ended changed nothing: the file on disk is the library as it was.
+    const bool changeLost = m_store->isSavingAfterStartup() || OnboardingDraftWorker::hasUnwrittenChange();
+    if (!changeLost) {
+        qCWarning(lcQuit, "Quitting while the keyring still holds up reading the library; nothing was changed");
+        return false;
+    }
+    qCWarning(lcQuit, "Quitting with a change not written: the keyring did not answer within %lld ms",
+        static_cast<long long>(bound.count()));
+    if (!m_notifications)
+        return false;
+    QEventLoop loop;
+    const auto handedOver = std::make_shared<bool>(false);
+    QTimer::singleShot(notificationBound, &loop, &QEventLoop::quit);
+    auto notified = m_notifications
+                        ->notify(QStringLiteral("unsavedAtQuit"), QStringLiteral("Quorvel"),
+                            QStringLiteral("Последнее изменение не сохранено: хранилище ключей не ответило."))
+                        .then([handedOver, waiting = QPointer<QEventLoop>(&loop)](bool) {
+                            *handedOver = true;
+                            if (waiting)
+                                waiting->quit();
+                        });
+    if (!*handedOver)
+        loop.exec();
+    return false;
 }
 
 void QuorvelApplication::start()

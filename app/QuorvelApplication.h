@@ -11,10 +11,12 @@
 #include "storage/StateRepository.h"
 #include "ui/shell/ScreenContext.h"
 
+#include <chrono>
 #include <memory>
 
 namespace Quorvel {
 
+class DesktopNotifications;
 class DesktopServices;
 class FloatingToolbarController;
 class WindowSystem;
@@ -49,6 +51,7 @@ public:
     void deliver(const QJsonObject &request);
 
     AppStore &store() { return *m_store; }
+    Preferences &preferences() { return *m_preferences; }
     MainWindow &mainWindow() { return *m_mainWindow; }
     MenuBarContent &trayContent() { return *m_menuBarContent; }
     // Opens the settings window, or raises the one already open.
@@ -56,6 +59,12 @@ public:
     QWidget *settingsWindow() const { return m_settingsWindow; }
     // Ends the application: Ctrl+Q in any of its windows, the command menu and the tray's item.
     void quit();
+    // After the event loop has ended: puts the windows out of sight and waits at most `bound` for
+    // the work still running on workers (the start-up read and save, the wizard's draft). False
+    // when some of it is still held up, by the keyring most likely: the process is then to end
+    // without waiting for it. A change that could not be written is first told on the desktop,
+    // as no window is left to say it.
+    bool finishBackgroundWork(std::chrono::milliseconds bound);
     // The toolbar over the browser window, once the library has been read.
     FloatingToolbarController *toolbar() const { return m_toolbar.get(); }
 
@@ -77,6 +86,7 @@ private:
     std::unique_ptr<MenuBarContent> m_menuBarContent;
     std::unique_ptr<TrayController> m_tray;
     WindowSystem *m_windowSystem = nullptr;
+    DesktopNotifications *m_notifications = nullptr;
     std::unique_ptr<FloatingToolbarController> m_toolbar;
     ApplicationShortcutGuard *m_shortcutGuard;
     QList<QJsonObject> m_waiting;

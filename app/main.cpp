@@ -7,6 +7,7 @@
 #include "QuorvelApplication.h"
 
 #include "platform/ApplicationInstance.h"
+#include "platform/Preferences.h"
 #include "ui/design/assets/FontRegistration.h"
 
 #include <QApplication>
@@ -14,13 +15,20 @@
 #include <QJsonObject>
 #include <QMessageBox>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include <unistd.h>
+
 using namespace Quorvel;
 
 namespace {
+
+// Quitting ends within ten seconds whatever the keyring does: this much for the workers, the rest
+// for the desktop notification and the teardown.
+constexpr std::chrono::milliseconds backgroundWorkBound { 6000 };
 
 // The request a start hands over: its URL, or to show the window.
 QJsonObject requestFrom(int argc, char **argv)
@@ -92,5 +100,18 @@ int main(int argc, char **argv)
     // This start's own URL goes the same way as those of later starts.
     if (request.contains(QStringLiteral("url")))
         quorvel.deliver(request);
-    return application.exec();
+    const int status = application.exec();
+    // A start from now on becomes the instance itself instead of waiting for this one to end.
+    instance.release();
+    if (!quorvel.finishBackgroundWork(backgroundWorkBound)) {
+        // A worker is still held up, by a keyring that waits for a prompt or never answers. Qt's
+        // teardown would wait for it without end (the application object joins the global thread
+        // pool), and exit() would run static destructors under the running worker, so the process
+        // ends here at once. What must reach the disk does first: the preferences; the library
+        // and the draft files are replaced whole, so one not written keeps its last version.
+        quorvel.preferences().flush();
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }

@@ -137,6 +137,8 @@ public:
     bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
     const std::optional<AutomationRule> &pendingAutomation() const { return m_pendingAutomation; }
     bool isBootstrapped() const { return m_bootstrapped; }
+    // The library as start-up left it is still being written on a worker.
+    bool isSavingAfterStartup() const { return m_startupSave.isRunning(); }
     bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
     const QString &connectorCheckStatus() const { return m_connectorCheckStatus; }
     bool isCheckingConnector() const { return m_checkingConnector; }

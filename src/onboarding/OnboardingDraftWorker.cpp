@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <atomic>
 #include <deque>
 
 namespace Quorvel {
@@ -29,6 +30,9 @@ QThreadPool &draftThread()
     }();
     return *pool;
 }
+
+// Writes and removals queued or running, over every worker.
+std::atomic<int> unwrittenPieces { 0 };
 
 } // namespace
 
@@ -57,6 +61,11 @@ OnboardingDraftWorker::~OnboardingDraftWorker() = default;
 bool OnboardingDraftWorker::finishPending(std::chrono::milliseconds bound)
 {
     return draftThread().waitForDone(int(bound.count()));
+}
+
+bool OnboardingDraftWorker::hasUnwrittenChange()
+{
+    return unwrittenPieces.load() > 0;
 }
 
 void OnboardingDraftWorker::load()
@@ -90,10 +99,14 @@ void OnboardingDraftWorker::enqueue(int kind, std::optional<OnboardingDraft> dra
             while (!pieces.empty() && pieces.back().kind == saveKind) {
                 dropped += pieces.back().asked;
                 pieces.pop_back();
+                --unwrittenPieces;
             }
             pieces.push_back({ kind, std::nullopt, 1 + dropped });
+            ++unwrittenPieces;
         } else {
             pieces.push_back({ kind, std::move(draft), 1 });
+            if (kind == saveKind)
+                ++unwrittenPieces;
         }
         if (queue->running)
             return;
@@ -133,6 +146,8 @@ void OnboardingDraftWorker::enqueue(int kind, std::optional<OnboardingDraft> dra
                 if (piece.kind == loadKind)
                     loadedDraft.emplace(std::nullopt);
             }
+            if (piece.kind != loadKind)
+                --unwrittenPieces;
             // The answer is handed over on the interface thread, where the worker lives.
             QMetaObject::invokeMethod(QCoreApplication::instance(), [self, count = piece.asked, loadedDraft] {
                 if (self)

@@ -37,6 +37,8 @@ public:
     // Waits at most `bound` for every piece of work asked of any worker, also of workers already
     // gone, to be done on disk. False when the bound passed first.
     static bool finishPending(std::chrono::milliseconds bound);
+    // Whether a draft is still to be written or removed, by any worker: a load is no change.
+    static bool hasUnwrittenChange();
 
 Q_SIGNALS:
     void loaded(const std::optional<OnboardingDraft> &draft);

@@ -345,6 +345,18 @@ bool ApplicationInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
+void ApplicationInstance::release()
+{
+    if (m_server) {
+        // Removes the socket file too; a later instance's socket under the same name is never touched
+        // after this, as only this process held the lock until now.
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_lock.reset();
+}
+
 void ApplicationInstance::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {

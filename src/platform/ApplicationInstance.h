@@ -73,6 +73,10 @@ public:
     // primary. A socket file left by a dead instance is replaced only after claim() proved it dead.
     bool listen();
     bool isListening() const;
+    // Stops being the instance: the socket closes first, then the lock goes, so that a start meanwhile
+    // either still waits for this process or becomes the instance itself, never hands its request to
+    // a process that is leaving.
+    void release();
     QString errorString() const { return m_error; }
 
 Q_SIGNALS:
