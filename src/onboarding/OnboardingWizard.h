@@ -76,6 +76,7 @@ public:
     // from the interface thread: until it is in, the wizard shows its defaults and writes nothing,
     // and a draft that comes after the user has already answered something is not taken.
     void appear();
+    bool hasAppeared() const { return m_appeared; }
     // Whether the draft file is still being read or written.
     bool isDraftBusy() const { return m_draft->isBusy(); }
 

@@ -45,7 +45,7 @@ struct WizardScreen : ShellFixture {
         QCoreApplication::processEvents();
         // The stored draft is read away from the interface thread; the wizard is shown once it is in.
         if (view()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard().isDraftBusy(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wizard().hasAppeared() && !wizard().isDraftBusy(); }, 10000));
         }
     }
 
