@@ -498,6 +498,7 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         screen.system.set(false, reduced);
         screen.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
+        screen.settleDraft();
         AnimationClock clock;
         Transition::setEnabled(true);
         QWidget *area = screen.view()->contentArea()->viewport();
@@ -546,6 +547,7 @@ TEST(OnboardingSteps, ACardEasesItsHoverAndSpringsItsPress)
         screen.walkTo(1);
         auto *goals = screen.step<GoalsStep>();
         ASSERT_TRUE(goals);
+        screen.settleDraft();
         AnimationClock clock;
         OnboardingChoiceCard *card = goals->cards()[2].second;
         const ButtonFeedback &feedback = card->feedback();
@@ -641,6 +643,7 @@ TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
             ASSERT_EQ(screen.wizard().step(), each.step);
             QWidget *target = each.target(screen.view()->currentStep());
             screen.view()->contentArea()->ensureWidgetVisible(target, 0, 120);
+            screen.settleDraft();
             AnimationClock clock;
             Transition::setEnabled(true);
             QWidget *area = screen.view()->contentArea()->viewport();

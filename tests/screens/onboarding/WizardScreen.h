@@ -45,8 +45,21 @@ struct WizardScreen : ShellFixture {
         QCoreApplication::processEvents();
         // The stored draft is read away from the interface thread; the wizard is shown once it is in.
         if (view()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return wizard().hasAppeared() && !wizard().isDraftBusy(); }, 10000));
+            EXPECT_TRUE(wizard().hasAppeared());
+            settleDraft();
         }
+    }
+
+    // Lets the draft's reading and writing end and their answers reach the wizard, without running
+    // the event loop: a movement must not start on the real clock before a test holds its own.
+    void settleDraft()
+    {
+        // A restored draft may be written back at once (a browser corrected), hence a few rounds.
+        for (int round = 0; round < 5 && wizard().isDraftBusy(); ++round) {
+            Quorvel::OnboardingDraftWorker::finishPending(std::chrono::seconds(10));
+            QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        }
+        EXPECT_FALSE(wizard().isDraftBusy());
     }
 
     Quorvel::OnboardingView *view() const { return qobject_cast<Quorvel::OnboardingView *>(shell->onboardingPage()); }
