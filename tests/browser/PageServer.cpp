@@ -38,6 +38,8 @@ PageServer::PageServer()
 PageServer::~PageServer()
 {
     release();
+    // The connections go while the buffers they name still stand.
+    qDeleteAll(m_server.findChildren<QTcpSocket *>());
 }
 
 QString PageServer::url(const QString &host, const QString &path) const
