@@ -151,6 +151,9 @@ QSize MainShellView::minimumSizeHint() const
 {
     if (m_state == State::working)
         return QSize(ShellMetrics::minimumWidth, ShellMetrics::minimumHeight);
+    // The wizard holds the window to its own least size, which it keeps within the screen.
+    if (m_state == State::onboarding && m_onboarding)
+        return m_onboarding->minimumSizeHint();
     return QSize(0, 0);
 }
 
