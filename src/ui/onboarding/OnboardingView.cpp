@@ -286,6 +286,8 @@ void OnboardingView::fitIntoScreen()
     const QScreen *display = top ? top->screen() : nullptr;
     if (!top || !display)
         return;
+    // The least size asked for may have changed with the frame, now that the window has one.
+    updateGeometry();
     const QSize frame = top->frameGeometry().size() - top->size();
     const QSize room = display->availableGeometry().size() - frame;
     if (top->width() > room.width() || top->height() > room.height())

@@ -307,6 +307,14 @@ void MainShellView::resizeEvent(QResizeEvent *event)
     layoutChildren();
 }
 
+bool MainShellView::event(QEvent *event)
+{
+    // The wizard's least size depends on the screen and the window's frame, known only once shown.
+    if (event->type() == QEvent::LayoutRequest)
+        setMinimumSize(minimumSizeHint());
+    return QWidget::event(event);
+}
+
 void MainShellView::paintEvent(QPaintEvent *)
 {
     const QuorvelPalette &tokens = Theme::paletteFor(this);

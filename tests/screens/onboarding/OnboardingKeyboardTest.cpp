@@ -7,10 +7,13 @@
 #include "ui/onboarding/OnboardingProfileSteps.h"
 #include "ui/onboarding/OnboardingServicesSection.h"
 #include "ui/onboarding/OnboardingWorkspaceStep.h"
+#include "ui/shell/ShellNotices.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -200,3 +203,29 @@ TEST(OnboardingKeyboard, TabWalksTheBehaviourStep)
         EXPECT_EQ(walked.count(control), 1) << control->metaObject()->className();
 }
 
+
+// The window holds the wizard at its least size; at that size the keep path's closing message stands
+// on one line in its one-line capsule.
+TEST(OnboardingWindow, TheWizardKeepsItsLeastSizeAndTheClosingMessageFits)
+{
+    WizardScreen screen;
+    screen.open(storedLibrary(QDateTime::currentDateTimeUtc()));
+    QCoreApplication::sendPostedEvents(screen.shell.get(), QEvent::LayoutRequest);
+    const QSize least = screen.view()->minimumSizeHint();
+    EXPECT_EQ(screen.shell->minimumSizeHint(), least);
+    screen.shell->resize(QSize(600, 400));
+    EXPECT_EQ(screen.shell->size(), least);
+
+    screen.wizard().setPath(OnboardingPath::keepExisting);
+    screen.walkTo(5);
+    screen.view()->primaryButton()->click();
+    ASSERT_EQ(screen.store->toast(), QStringLiteral("Текущая библиотека сохранена"));
+    ToastView *toast = screen.shell->toastView();
+    auto *label = toast->findChild<QLabel *>();
+    ASSERT_TRUE(label);
+    toast->layout()->activate();
+    const int line = label->fontMetrics().height();
+    EXPECT_EQ(label->heightForWidth(label->width()), line) << "the text breaks at " << label->width();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_EQ(toast->height(), line + 20);
+}
