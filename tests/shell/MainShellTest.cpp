@@ -278,7 +278,8 @@ TEST(MainShell, EveryMessageFitsItsCapsule)
         QStringLiteral("Текущая библиотека сохранена"),
         QStringLiteral("Режим «Глубокая работа» восстановлен: 12 вкладок"),
         QStringLiteral("Не удалось открыть файл резервной копии: ") + QString(12, u'ж') + QStringLiteral(" — ")
-            + QStringLiteral("проверьте, что диск подключён и файл не перемещён в другую папку, затем повторите импорт"),
+            + QStringLiteral(
+                "проверьте, что диск подключён и файл не перемещён в другую папку, затем повторите импорт"),
     };
     for (const QSize size : { fixture.shell->minimumSizeHint(), QSize(1240, 820) }) {
         fixture.shell->resize(size);

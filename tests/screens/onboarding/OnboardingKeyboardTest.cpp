@@ -203,7 +203,6 @@ TEST(OnboardingKeyboard, TabWalksTheBehaviourStep)
         EXPECT_EQ(walked.count(control), 1) << control->metaObject()->className();
 }
 
-
 // The window holds the wizard at its least size; at that size the keep path's closing message stands
 // on one line in its one-line capsule.
 TEST(OnboardingWindow, TheWizardKeepsItsLeastSizeAndTheClosingMessageFits)
