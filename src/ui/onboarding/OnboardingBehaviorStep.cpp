@@ -75,7 +75,6 @@ protected:
             selected ? tokens.textPrimary : tokens.textTertiary);
     }
 
-protected:
     // Qt lets only the last focused button of a group into the Tab chain; the wizard's answer cards
     // are each a stop of their own (Space chooses, as on every other step), so the group's
     // bookkeeping of the focus policy is left out.

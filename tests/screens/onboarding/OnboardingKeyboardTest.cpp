@@ -1,10 +1,13 @@
 #include "WizardScreen.h"
 
 #include "storage/FilePanelService.h"
+#include "ui/design/IconButton.h"
 #include "ui/design/KeyboardFocus.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/onboarding/OnboardingBehaviorStep.h"
 #include "ui/onboarding/OnboardingProfileSteps.h"
+#include "ui/onboarding/OnboardingReviewModeCard.h"
+#include "ui/onboarding/OnboardingReviewStep.h"
 #include "ui/onboarding/OnboardingServicesSection.h"
 #include "ui/onboarding/OnboardingWorkspaceStep.h"
 #include "ui/shell/ShellNotices.h"
@@ -104,6 +107,18 @@ TEST(OnboardingKeyboard, ReturnPressesTheFocusedButton)
     // A field goes on.
     pressReturnOn(services->searchField());
     EXPECT_EQ(screen.wizard().step(), 4);
+    settle();
+
+    // On the last step a focused × drops its mode and does not finish.
+    screen.walkTo(5);
+    auto *review = screen.step<ReviewStep>();
+    ASSERT_TRUE(review);
+    const qsizetype modes = screen.wizard().answers().previewModes.size();
+    ASSERT_GT(modes, 1);
+    pressReturnOn(review->modeCards().front()->removeButton());
+    EXPECT_EQ(screen.wizard().answers().previewModes.size(), modes - 1);
+    EXPECT_FALSE(screen.wizard().isFinishing());
+    EXPECT_EQ(screen.harness.preferences.value(PreferenceKeys::onboardingVersion), 0);
 }
 
 // After a step change, by the keyboard or by the pointer, focus stands on the new step's first
