@@ -1,5 +1,5 @@
-#include "model/ModelCodec.h"
 #include "model/codec/Decoder.h"
+#include "model/ModelCodec.h"
 #include "model/codec/JsonByteReader.h"
 #include "model/codec/JsonTreeReader.h"
 

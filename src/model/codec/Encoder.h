@@ -51,30 +51,36 @@ constexpr bool keyBefore(QLatin1StringView a, QLatin1StringView b)
     return a.size() < b.size();
 }
 
+template<typename Fields, std::size_t... I>
+constexpr std::array<QLatin1StringView, sizeof...(I)> keysOf(const Fields &fields, std::index_sequence<I...>)
+{
+    return { std::get<I>(fields).key... };
+}
+
 template<typename Fields> constexpr auto keyOrder(const Fields &fields)
 {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        const std::array<QLatin1StringView, sizeof...(I)> keys { std::get<I>(fields).key... };
-        std::array<std::size_t, sizeof...(I)> order { I... };
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            for (std::size_t j = i; j > 0 && keyBefore(keys[order[j]], keys[order[j - 1]]); --j)
-                std::swap(order[j], order[j - 1]);
-        }
-        return order;
-    }(std::make_index_sequence<std::tuple_size_v<Fields>>());
+    constexpr std::size_t count = std::tuple_size_v<Fields>;
+    const std::array<QLatin1StringView, count> keys = keysOf(fields, std::make_index_sequence<count>());
+    std::array<std::size_t, count> order {};
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = i;
+    for (std::size_t i = 1; i < count; ++i) {
+        for (std::size_t j = i; j > 0 && keyBefore(keys[order[j]], keys[order[j - 1]]); --j)
+            std::swap(order[j], order[j - 1]);
+    }
+    return order;
 }
 
 template<typename Fields> constexpr bool keysDistinct(const Fields &fields)
 {
-    const auto order = keyOrder(fields);
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        const std::array<QLatin1StringView, sizeof...(I)> keys { std::get<I>(fields).key... };
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            if (!keyBefore(keys[order[i - 1]], keys[order[i]]))
-                return false;
-        }
-        return true;
-    }(std::make_index_sequence<std::tuple_size_v<Fields>>());
+    constexpr std::size_t count = std::tuple_size_v<Fields>;
+    const std::array<QLatin1StringView, count> keys = keysOf(fields, std::make_index_sequence<count>());
+    const std::array<std::size_t, count> order = keyOrder(fields);
+    for (std::size_t i = 1; i < count; ++i) {
+        if (!keyBefore(keys[order[i - 1]], keys[order[i]]))
+            return false;
+    }
+    return true;
 }
 
 template<typename Out> class Encoder {
@@ -122,11 +128,8 @@ public:
     {
         using FieldList = std::remove_cvref_t<decltype(Fields)>;
         static_assert(keysDistinct(Fields), "a record lists a key twice");
-        static constexpr auto order = keyOrder(Fields);
         m_out.beginObject();
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (member(std::get<order[I]>(Fields), record), ...);
-        }(std::make_index_sequence<std::tuple_size_v<FieldList>>());
+        members<Fields>(record, std::make_index_sequence<std::tuple_size_v<FieldList>>());
         m_out.endObject();
     }
 
@@ -262,8 +265,7 @@ public:
                 required("modes"_L1, &PersistedState::modes, &Encoder::list<WorkMode, &Encoder::mode>),
                 required("activeModeID"_L1, &PersistedState::activeModeID, &Encoder::uuid),
                 required("inbox"_L1, &PersistedState::inbox, &Encoder::tabs),
-                required("history"_L1, &PersistedState::history,
-                    &Encoder::list<HistoryEvent, &Encoder::historyEvent>),
+                required("history"_L1, &PersistedState::history, &Encoder::list<HistoryEvent, &Encoder::historyEvent>),
                 required("snapshots"_L1, &PersistedState::snapshots, &Encoder::list<Snapshot, &Encoder::snapshot>),
                 required("automations"_L1, &PersistedState::automations,
                     &Encoder::list<AutomationRule, &Encoder::automationRule>),
@@ -287,6 +289,13 @@ public:
     }
 
 private:
+    template<const auto &Fields, typename Record, std::size_t... I>
+    void members(const Record &record, std::index_sequence<I...>)
+    {
+        static constexpr auto order = keyOrder(Fields);
+        (member(std::get<order[I]>(Fields), record), ...);
+    }
+
     template<bool Required, typename Record, typename T, typename Write>
     void member(const Member<Required, Record, T, Write> &field, const Record &record)
     {
