@@ -1,12 +1,12 @@
 #include "AppStore.h"
 
-#include "BrowserConnections.h"
 #include "LocalInsightsService.h"
 #include "LocalRecommendationService.h"
 #include "ReminderService.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
+#include "connections/StoreConnections.h"
 
 #include "connectors/BrowserDiscoveryService.h"
 #include "connectors/NativeMessagingBridge.h"
@@ -21,7 +21,6 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <climits>
 #include <limits>
@@ -49,9 +48,6 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_clock(services.clock ? *services.clock : Clock::system())
     , m_dataDirectory(services.dataDirectory.isEmpty() ? XdgPaths::applicationDataDirectory() : services.dataDirectory)
     , m_syncCopy(services.syncCopy ? std::move(services.syncCopy) : std::make_unique<EncryptedICloudSyncService>())
-    , m_discoverBrowsers(services.discoverBrowsers ? services.discoverBrowsers : discoverInstalledBrowsers)
-    , m_installer(services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
-                                                : ChromeConnectorInstaller())
     , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
     , m_idleSeconds(services.idleSeconds ? services.idleSeconds : [] { return qint64(0); })
     , m_onBattery(services.onBattery ? services.onBattery : [] { return false; })
@@ -92,24 +88,32 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     }
 
     m_state = EmptyStateFactory::make(m_clock);
+    m_connections = std::make_unique<StoreConnections>(static_cast<StoreContext &>(*this), *m_bridge, m_preferences,
+        services.discoverBrowsers ? services.discoverBrowsers : discoverInstalledBrowsers,
+        services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
+                                      : ChromeConnectorInstaller());
+    connect(m_connections.get(), &StoreConnections::connectionsChanged, this, &AppStore::connectionsChanged);
+    connect(m_connections.get(), &StoreConnections::automationPermissionStatusChanged, this,
+        &AppStore::automationPermissionStatusChanged);
+    connect(m_connections.get(), &StoreConnections::connectorCheckStatusChanged, this,
+        &AppStore::connectorCheckStatusChanged);
+    connect(m_connections.get(), &StoreConnections::checkingConnectorChanged, this,
+        &AppStore::checkingConnectorChanged);
+    connect(m_connections.get(), &StoreConnections::refreshed, this, [this](bool first) {
+        emit connectionsRefreshed();
+        if (first)
+            consumePendingIntent();
+    });
     refreshConnections();
 
     // Any change of the extension's connection is a new connection (or none): its tab ids start over.
     connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, [this] { m_reportedTabIDs.clear(); });
     connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
     connect(m_bridge, &NativeMessagingBridge::hostConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
-    connect(m_bridge, &NativeMessagingBridge::browserKindChanged, this, [this] { refreshConnections(); });
     connect(m_bridge, &NativeMessagingBridge::replyAfterTimeout, this, &AppStore::onReplyAfterTimeout);
 }
 
-AppStore::~AppStore()
-{
-    // A discovery still running holds no reference to what is destroyed below but this object's
-    // address for its queued answer, which Qt drops once we are gone; it must end before its
-    // thread object does.
-    for (const std::unique_ptr<QThread> &worker : m_discoveryWorkers)
-        worker->wait();
-}
+AppStore::~AppStore() = default;
 
 void AppStore::onConnectionFlagsChanged()
 {
@@ -135,18 +139,69 @@ const WorkMode &AppStore::activeMode() const
     return none;
 }
 
+const QList<BrowserConnection> &AppStore::connections() const
+{
+    return m_connections->connections();
+}
+
+const QString &AppStore::connectorCheckStatus() const
+{
+    return m_connections->connectorCheckStatus();
+}
+
+bool AppStore::isCheckingConnector() const
+{
+    return m_connections->isCheckingConnector();
+}
+
+AutomationPermissionStatus AppStore::automationPermissionStatus() const
+{
+    return m_connections->automationPermissionStatus();
+}
+
 std::optional<BrowserConnection> AppStore::selectedConnection() const
 {
-    // The library's choice decides, also while the discovery started for a new choice (a
-    // selection, an undo, an import) has not answered yet: whether a browser is installed does not
-    // depend on which one is selected, and the bridge's flags are applied to that entry afresh.
-    for (const BrowserConnection &connection : m_connections) {
-        if (connection.kind == m_state.selectedBrowser)
-            return BrowserConnections::merge(
-                { connection }, m_state.selectedBrowser, BrowserConnections::viewOf(*m_bridge))
-                .front();
-    }
-    return std::nullopt;
+    return m_connections->selectedConnection();
+}
+
+bool AppStore::hasDiscoveredBrowsers() const
+{
+    return m_connections->hasDiscovered();
+}
+
+bool AppStore::isRefreshingConnections() const
+{
+    return m_connections->isRefreshing();
+}
+
+void AppStore::refreshConnections()
+{
+    m_connections->refresh();
+}
+
+void AppStore::selectDetectedBrowser(BrowserKind kind)
+{
+    m_connections->selectDetectedBrowser(kind);
+}
+
+void AppStore::selectBrowser(BrowserKind kind)
+{
+    m_connections->selectBrowser(kind);
+}
+
+void AppStore::requestAutomationPermission()
+{
+    m_connections->requestAutomationPermission();
+}
+
+QCoro::Task<> AppStore::runConnectorSelfTest()
+{
+    return m_connections->runConnectorSelfTest();
+}
+
+void AppStore::installConnector(BrowserKind kind)
+{
+    m_connections->installConnector(kind);
 }
 
 qint64 AppStore::totalEstimatedMemory() const
@@ -170,7 +225,7 @@ qint64 AppStore::totalEstimatedMemory() const
 
 bool AppStore::connectedExtensionMatchesSelectedBrowser() const
 {
-    return BrowserConnections::extensionMatches(m_state.selectedBrowser, BrowserConnections::viewOf(*m_bridge));
+    return m_connections->connectedExtensionMatchesSelectedBrowser();
 }
 
 void AppStore::setLaunchAtLogin(bool enabled)
@@ -252,38 +307,6 @@ void AppStore::setHasPersistedLibrary(bool value)
         return;
     m_hasPersistedLibrary = value;
     emit hasPersistedLibraryChanged();
-}
-
-void AppStore::setConnections(QList<BrowserConnection> connections)
-{
-    if (m_connections == connections)
-        return;
-    m_connections = std::move(connections);
-    emit connectionsChanged();
-}
-
-void AppStore::setAutomationPermissionStatus(AutomationPermissionStatus status)
-{
-    if (m_automationPermissionStatus == status)
-        return;
-    m_automationPermissionStatus = status;
-    emit automationPermissionStatusChanged();
-}
-
-void AppStore::setConnectorCheckStatus(const QString &text)
-{
-    if (m_connectorCheckStatus == text)
-        return;
-    m_connectorCheckStatus = text;
-    emit connectorCheckStatusChanged();
-}
-
-void AppStore::setCheckingConnector(bool value)
-{
-    if (m_checkingConnector == value)
-        return;
-    m_checkingConnector = value;
-    emit checkingConnectorChanged();
 }
 
 void AppStore::setSwitchingBrowser(bool value)

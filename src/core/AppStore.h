@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalRecommendation.h"
+#include "StoreContext.h"
 
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
@@ -39,6 +40,7 @@ class Preferences;
 class ProcessLauncher;
 class ReminderService;
 class ScriptRunner;
+class StoreConnections;
 class WindowSystem;
 class StateRepository;
 } // namespace Quorvel
@@ -90,7 +92,7 @@ struct AppStoreServices {
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
 // persistence, connections, onboarding, intents and the switch).
-class AppStore : public QObject {
+class AppStore : public QObject, private StoreContext {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QList<Quorvel::BrowserConnection> connections READ connections NOTIFY connectionsChanged)
@@ -119,7 +121,7 @@ public:
 
     // Published state. An empty toast, error or check status stands for "none".
     const PersistedState &state() const { return m_state; }
-    const QList<BrowserConnection> &connections() const { return m_connections; }
+    const QList<BrowserConnection> &connections() const;
     bool isCommandPalettePresented() const { return m_commandPalettePresented; }
     void setCommandPalettePresented(bool presented);
     // The shell's side of the notices: it removes a message it showed (only while that text is
@@ -140,9 +142,9 @@ public:
     // The library as start-up left it is still being written on a worker.
     bool isSavingAfterStartup() const { return m_startupSave.isRunning(); }
     bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
-    const QString &connectorCheckStatus() const { return m_connectorCheckStatus; }
-    bool isCheckingConnector() const { return m_checkingConnector; }
-    AutomationPermissionStatus automationPermissionStatus() const { return m_automationPermissionStatus; }
+    const QString &connectorCheckStatus() const;
+    bool isCheckingConnector() const;
+    AutomationPermissionStatus automationPermissionStatus() const;
     bool inboxRemindersEnabled() const { return m_inboxRemindersEnabled; }
     bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
 
@@ -267,7 +269,7 @@ public:
     // Rediscovers the browsers off the main thread and publishes them merged with the bridge's
     // state. Later refreshes win over earlier ones still running.
     void refreshConnections();
-    bool isRefreshingConnections() const { return !m_discoveryWorkers.empty(); }
+    bool isRefreshingConnections() const;
     void selectDetectedBrowser(BrowserKind kind);
     // The user's choice of the browser to follow: one undo step, the entries re-marked at once,
     // then rediscovered, then saved. No message.
@@ -347,26 +349,16 @@ Q_SIGNALS:
     void modeSwitchRequested(const QUuid &modeID);
 
 private:
-    // What the failure in lastError reports. Its message goes once an action of that kind
-    // succeeds later or the user starts another one; a failure of another kind stays meanwhile.
-    enum class ErrorKind {
-        storageUnavailable, // the application's folder: nothing the user does clears it
-        libraryUnreadable, // the state file read at start-up; a restored backup replaces it
-        libraryRepaired, // a library without modes was replaced by the first-run one
-        save,
-        modeSwitch,
-        capture,
-        liveTab, // closing, fronting or putting to sleep a tab open in the browser
-        backupExport, // backups and the configuration export
-        backupImport,
-        templateExport,
-        templateImport,
-        sync,
-        connectorCheck,
-        connectorInstall,
-        onboarding,
-        launchAtLogin,
-    };
+    using ErrorKind = StoreErrorKind;
+
+    // What the store's parts reach of it.
+    const PersistedState &library() const override { return m_state; }
+    void takeUndoPoint() override { checkpoint(); }
+    void changeLibrary(const std::function<void(PersistedState &)> &change) override { changeState(change); }
+    void saveLibrary() override { persist(); }
+    void showToast(const QString &text) override { setToast(text); }
+    void setError(const QString &text, ErrorKind kind) override { setLastError(text, kind); }
+    void clearError(ErrorKind kind) override { clearLastError(kind); }
 
     // What performing a switch added to the library, so that a switch that fails afterwards can
     // take exactly that back.
@@ -476,14 +468,10 @@ private:
     void setState(PersistedState state);
     void publishState() { emit stateChanged(); }
     void setLastError(const QString &text, ErrorKind kind, std::optional<AddressOffer> offer = std::nullopt);
-    void showError(const QString &text, ErrorKind kind); // lastError and toast
+    void showError(const QString &text, ErrorKind kind) override; // lastError and toast
     // Takes the message away when it reports a failure of this kind.
     void clearLastError(ErrorKind kind);
     void setHasPersistedLibrary(bool value);
-    void setConnections(QList<BrowserConnection> connections);
-    void setAutomationPermissionStatus(AutomationPermissionStatus status);
-    void setConnectorCheckStatus(const QString &text);
-    void setCheckingConnector(bool value);
     void setSwitchingBrowser(bool value);
 
     void publishWidgetSummary();
@@ -518,8 +506,6 @@ private:
     // Shared with the start-up reading on a worker, which may outlive the store.
     std::shared_ptr<StateRepository> m_repository;
     std::shared_ptr<EncryptedICloudSyncService> m_syncCopy;
-    std::function<QList<BrowserConnection>(BrowserKind)> m_discoverBrowsers;
-    ChromeConnectorInstaller m_installer;
     HotKeyRegistrar &m_hotKeys;
     std::function<qint64()> m_idleSeconds;
     std::function<bool()> m_onBattery;
@@ -534,7 +520,6 @@ private:
     NativeMessagingBridge *m_bridge = nullptr;
 
     PersistedState m_state;
-    QList<BrowserConnection> m_connections;
     bool m_commandPalettePresented = false;
     bool m_switchingBrowser = false;
     QString m_toast;
@@ -545,9 +530,6 @@ private:
     std::optional<AutomationRule> m_pendingAutomation;
     bool m_bootstrapped = false;
     bool m_hasPersistedLibrary = false;
-    QString m_connectorCheckStatus;
-    bool m_checkingConnector = false;
-    AutomationPermissionStatus m_automationPermissionStatus = AutomationPermissionStatus::notDetermined;
     bool m_inboxRemindersEnabled = false;
     bool m_iCloudSyncEnabled = false;
 
@@ -567,12 +549,10 @@ private:
     QHash<QUuid, QSet<QString>> m_reportedTabIDs;
     // The last pair of the bridge's flags the store reacted to (extension, host).
     std::optional<std::pair<bool, bool>> m_connectionFlags;
-    void applyDiscovery(quint64 number, QThread *worker, const QList<BrowserConnection> &discovered);
-    // Discovery threads still running; joined when the store goes.
-    std::vector<std::unique_ptr<QThread>> m_discoveryWorkers;
-    // Refreshes are numbered; a result older than the one already shown is dropped.
-    quint64 m_refreshesStarted = 0;
-    quint64 m_refreshShown = 0; // 0: no discovery has answered yet
+    // Whether any discovery has answered: until then nothing is known of the browsers.
+    bool hasDiscoveredBrowsers() const;
+    // The browsers; joins its discovery threads when the store goes, before the bridge does.
+    std::unique_ptr<StoreConnections> m_connections;
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
     std::unique_ptr<ClockTimer> m_automationTimer;

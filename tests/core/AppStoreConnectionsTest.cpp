@@ -2,7 +2,7 @@
 
 #include "connectors/NativeBridgeError.h"
 #include "connectors/NativeMessagingBridge.h"
-#include "core/BrowserConnections.h"
+#include "core/connections/BrowserConnections.h"
 
 #include <gtest/gtest.h>
 
