@@ -1,12 +1,14 @@
 #include "AppStore.h"
 
-#include "LocalInsightsService.h"
-#include "LocalRecommendationService.h"
-#include "ReminderService.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
 #include "connections/StoreConnections.h"
+#include "runtime/LocalInsightsService.h"
+#include "runtime/LocalRecommendationService.h"
+#include "runtime/MemoryPolicyEnforcer.h"
+#include "runtime/ModeUsage.h"
+#include "runtime/Reminders.h"
 
 #include "connectors/BrowserDiscoveryService.h"
 #include "connectors/NativeMessagingBridge.h"
@@ -49,16 +51,8 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_dataDirectory(services.dataDirectory.isEmpty() ? XdgPaths::applicationDataDirectory() : services.dataDirectory)
     , m_syncCopy(services.syncCopy ? std::move(services.syncCopy) : std::make_unique<EncryptedICloudSyncService>())
     , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
-    , m_idleSeconds(services.idleSeconds ? services.idleSeconds : [] { return qint64(0); })
-    , m_onBattery(services.onBattery ? services.onBattery : [] { return false; })
-    , m_applicationIsActive(services.applicationIsActive ? services.applicationIsActive : [] { return true; })
     , m_errorBannerInView(services.errorBannerInView ? services.errorBannerInView : [] { return false; })
     , m_notifications(services.notifications ? services.notifications : &DesktopNotifications::none())
-    , m_contextReminder(services.contextReminder
-              ? services.contextReminder
-              : std::function<void(const QString &, qint64)>([this](const QString &modeName, qint64 minutes) {
-                    deliverContextReminder(modeName, int(std::min<qint64>(minutes, INT_MAX)));
-                }))
     , m_windowSystem(services.windowSystem ? *services.windowSystem : WindowSystem::none())
     , m_launchAtLogin(services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none())
     , m_scriptRunner(services.scriptRunner)
@@ -66,11 +60,34 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
 {
     m_filePanels = services.filePanels;
     m_launchAtLoginEnabled = m_launchAtLogin.isEnabled();
-    m_inboxRemindersEnabled = m_preferences.value(PreferenceKeys::inboxRemindersEnabled);
-    setUpReminders(services.notifications ? *services.notifications : DesktopNotifications::none());
+    StoreContext &context = *this;
+    m_reminders = std::make_unique<Reminders>(context, m_preferences, m_clock,
+        services.notifications ? *services.notifications : DesktopNotifications::none());
+    connect(m_reminders.get(), &Reminders::inboxRemindersEnabledChanged, this, &AppStore::inboxRemindersEnabledChanged);
     m_iCloudSyncEnabled = m_preferences.value(PreferenceKeys::iCloudSyncEnabled);
     m_bridge = new NativeMessagingBridge(m_clock, m_dataDirectory, this);
-    m_activeModeStartedAt = m_usageLastRecordedAt = m_usageLastPersistedAt = m_clock.now();
+    m_memoryPolicy = std::make_unique<MemoryPolicyEnforcer>(
+        context, *m_bridge, m_preferences, m_clock, services.onBattery ? services.onBattery : [] { return false; });
+    m_modeUsage = std::make_unique<ModeUsage>(
+        context, m_preferences, m_clock,
+        services.applicationIsActive ? services.applicationIsActive : [] { return true; },
+        services.contextReminder
+            ? services.contextReminder
+            : ModeUsage::ContextReminder([this](const QString &modeName, qint64 minutes) {
+                  m_reminders->deliverContextReminder(modeName, int(std::min<qint64>(minutes, INT_MAX)));
+              }));
+    AutomationEngine::Actions actions;
+    actions.switchToMode = [this](const QUuid &modeID) { switchModeFromBrowserToolbar(modeID); };
+    actions.sleepTabs = [this](const QList<QUuid> &tabIDs) {
+        const auto batch = std::make_shared<UndoBatch>();
+        for (const QUuid &tabID : tabIDs)
+            setTabSleeping(tabID, batch);
+    };
+    m_automations = std::make_unique<AutomationEngine>(
+        context, *m_bridge, m_preferences, m_clock, *m_memoryPolicy, *m_modeUsage, std::move(actions),
+        services.idleSeconds ? services.idleSeconds : [] { return qint64(0); });
+    connect(
+        m_automations.get(), &AutomationEngine::pendingAutomationChanged, this, &AppStore::pendingAutomationChanged);
 
     if (services.repository) {
         m_repository = std::move(services.repository);
@@ -88,7 +105,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     }
 
     m_state = EmptyStateFactory::make(m_clock);
-    m_connections = std::make_unique<StoreConnections>(static_cast<StoreContext &>(*this), *m_bridge, m_preferences,
+    m_connections = std::make_unique<StoreConnections>(context, *m_bridge, m_preferences,
         services.discoverBrowsers ? services.discoverBrowsers : discoverInstalledBrowsers,
         services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
                                       : ChromeConnectorInstaller());
@@ -97,8 +114,8 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
         &AppStore::automationPermissionStatusChanged);
     connect(m_connections.get(), &StoreConnections::connectorCheckStatusChanged, this,
         &AppStore::connectorCheckStatusChanged);
-    connect(m_connections.get(), &StoreConnections::checkingConnectorChanged, this,
-        &AppStore::checkingConnectorChanged);
+    connect(
+        m_connections.get(), &StoreConnections::checkingConnectorChanged, this, &AppStore::checkingConnectorChanged);
     connect(m_connections.get(), &StoreConnections::refreshed, this, [this](bool first) {
         emit connectionsRefreshed();
         if (first)
@@ -221,6 +238,61 @@ qint64 AppStore::totalEstimatedMemory() const
             total += value;
     }
     return total;
+}
+
+bool AppStore::extensionServesSelectedBrowser() const
+{
+    return m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser();
+}
+
+const std::optional<AutomationRule> &AppStore::pendingAutomation() const
+{
+    return m_automations->pendingAutomation();
+}
+
+bool AppStore::isAutomationRunning() const
+{
+    return m_automations->isRunning();
+}
+
+void AppStore::startAutomationEngine()
+{
+    m_automations->start();
+}
+
+QCoro::Task<> AppStore::evaluateAutomations()
+{
+    return m_automations->evaluate();
+}
+
+void AppStore::approvePendingAutomation()
+{
+    m_automations->approvePending();
+}
+
+void AppStore::dismissPendingAutomation()
+{
+    m_automations->dismissPending();
+}
+
+void AppStore::toggleAutomation(const QUuid &ruleID)
+{
+    m_automations->toggle(ruleID);
+}
+
+void AppStore::addAutomation(const AutomationRule &rule)
+{
+    m_automations->add(rule);
+}
+
+bool AppStore::inboxRemindersEnabled() const
+{
+    return m_reminders->inboxRemindersEnabled();
+}
+
+void AppStore::setInboxReminders(bool enabled)
+{
+    m_reminders->setInboxReminders(enabled);
 }
 
 bool AppStore::connectedExtensionMatchesSelectedBrowser() const

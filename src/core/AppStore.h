@@ -1,7 +1,8 @@
 #pragma once
 
-#include "LocalRecommendation.h"
 #include "StoreContext.h"
+#include "runtime/AutomationEngine.h"
+#include "runtime/LocalRecommendation.h"
 
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
@@ -38,7 +39,9 @@ class LaunchAtLogin;
 class NativeMessagingBridge;
 class Preferences;
 class ProcessLauncher;
-class ReminderService;
+class MemoryPolicyEnforcer;
+class ModeUsage;
+class Reminders;
 class ScriptRunner;
 class StoreConnections;
 class WindowSystem;
@@ -137,7 +140,7 @@ public:
     const QString &toast() const { return m_toast; }
     const QString &lastError() const { return m_lastError; }
     bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
-    const std::optional<AutomationRule> &pendingAutomation() const { return m_pendingAutomation; }
+    const std::optional<AutomationRule> &pendingAutomation() const;
     bool isBootstrapped() const { return m_bootstrapped; }
     // The library as start-up left it is still being written on a worker.
     bool isSavingAfterStartup() const { return m_startupSave.isRunning(); }
@@ -145,7 +148,7 @@ public:
     const QString &connectorCheckStatus() const;
     bool isCheckingConnector() const;
     AutomationPermissionStatus automationPermissionStatus() const;
-    bool inboxRemindersEnabled() const { return m_inboxRemindersEnabled; }
+    bool inboxRemindersEnabled() const;
     bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
 
     // A switch that failed because the browser showed one of the target's pages at another address
@@ -166,7 +169,7 @@ public:
 
     // Derived reads.
     // The active mode; the first mode when the active identifier names none.
-    const WorkMode &activeMode() const;
+    const WorkMode &activeMode() const override;
     std::optional<BrowserConnection> selectedConnection() const;
     // Megabytes over the active mode's tabs that carry an estimate; saturates instead of wrapping
     // on foreign values.
@@ -287,8 +290,8 @@ public:
     bool completeOnboardingKeepingLibrary();
 
     // The automation engine: a pass every 15 seconds once the runtime is active.
-    static constexpr std::chrono::seconds automationInterval { 15 };
-    bool isAutomationRunning() const { return m_automationTimer != nullptr; }
+    static constexpr std::chrono::seconds automationInterval = AutomationEngine::interval;
+    bool isAutomationRunning() const;
     // One pass: memory policy, usage, context reminder, then the time, idle and domain rules.
     QCoro::Task<> evaluateAutomations();
     void approvePendingAutomation();
@@ -358,6 +361,7 @@ private:
     void saveLibrary() override { persist(); }
     void showToast(const QString &text) override { setToast(text); }
     void setError(const QString &text, ErrorKind kind) override { setLastError(text, kind); }
+    bool extensionServesSelectedBrowser() const override;
     void clearError(ErrorKind kind) override { clearLastError(kind); }
 
     // What performing a switch added to the library, so that a switch that fails afterwards can
@@ -403,7 +407,7 @@ private:
     bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
     // Whether the tab's browser id is one the present extension connection reported for it in its
     // mode: an id from an earlier browser run may name an unrelated tab of this one.
-    bool isReportedBrowserTab(const BrowserTab &tab) const;
+    bool isReportedBrowserTab(const BrowserTab &tab) const override;
     // What came of closing or fronting a live tab.
     struct LiveTabOutcome {
         enum class Status { done, failed, storeGone };
@@ -414,16 +418,12 @@ private:
     QCoro::Task<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
     void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
-    // Automation.
+    // The runtime services: the automation engine with the pass's duties, and the reminders.
     void startAutomationEngine();
-    void scheduleAutomationTick();
-    bool fired(const AutomationRule &rule, qint64 withinSeconds, const QDateTime &now) const;
-    void proposeOrExecute(const AutomationRule &rule);
-    void executeAutomation(const AutomationRule &rule);
-    void setPendingAutomation(std::optional<AutomationRule> rule);
-    QCoro::Task<> enforceActiveMemoryPolicy();
-    void trackModeUsage(const QDateTime &now);
-    void evaluateContextReminder();
+    std::unique_ptr<MemoryPolicyEnforcer> m_memoryPolicy;
+    std::unique_ptr<ModeUsage> m_modeUsage;
+    std::unique_ptr<AutomationEngine> m_automations;
+    std::unique_ptr<Reminders> m_reminders;
 
     // Saving.
     // Saves what an import has just brought in. When the library would then be larger than its
@@ -507,12 +507,8 @@ private:
     std::shared_ptr<StateRepository> m_repository;
     std::shared_ptr<EncryptedICloudSyncService> m_syncCopy;
     HotKeyRegistrar &m_hotKeys;
-    std::function<qint64()> m_idleSeconds;
-    std::function<bool()> m_onBattery;
-    std::function<bool()> m_applicationIsActive;
     std::function<bool()> m_errorBannerInView;
     DesktopNotifications *m_notifications = nullptr;
-    std::function<void(const QString &, qint64)> m_contextReminder;
     WindowSystem &m_windowSystem;
     LaunchAtLogin &m_launchAtLogin;
     ScriptRunner *m_scriptRunner = nullptr;
@@ -527,10 +523,8 @@ private:
     std::optional<AddressOffer> m_addressOffer;
     ErrorKind m_lastErrorKind = ErrorKind::save;
     bool m_launchAtLoginEnabled = false;
-    std::optional<AutomationRule> m_pendingAutomation;
     bool m_bootstrapped = false;
     bool m_hasPersistedLibrary = false;
-    bool m_inboxRemindersEnabled = false;
     bool m_iCloudSyncEnabled = false;
 
     QList<UndoPoint> m_undoStack;
@@ -555,27 +549,11 @@ private:
     std::unique_ptr<StoreConnections> m_connections;
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
-    std::unique_ptr<ClockTimer> m_automationTimer;
-    bool m_automationPassRunning = false;
-    QHash<QUuid, QDateTime> m_automationLastFired;
-    QDateTime m_activeModeStartedAt;
-    bool m_contextReminderWasSent = false;
-    QDateTime m_usageLastRecordedAt;
-    QDateTime m_usageLastPersistedAt;
 
-    // Reminders: the daily inbox reminder and the context reminder.
 public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the
     // latest call counts when several wait for their answers.
     void setInboxReminders(bool enabled);
-
-private:
-    void setUpReminders(DesktopNotifications &notifications);
-    QCoro::Task<> applyInboxReminders(bool enabled, quint64 request);
-    // The context check's reminder while Quorvel is not in front.
-    QCoro::Task<> deliverContextReminder(QString modeName, int minutes);
-    std::unique_ptr<ReminderService> m_reminders;
-    quint64 m_inboxReminderRequests = 0;
 };
 
 } // namespace Quorvel

@@ -35,6 +35,12 @@ enum class StoreErrorKind {
 class StoreContext {
 public:
     virtual const PersistedState &library() const = 0;
+    // The active mode; the first mode when the active identifier names none.
+    virtual const WorkMode &activeMode() const = 0;
+    // Whether the extension is connected and runs in the selected browser.
+    virtual bool extensionServesSelectedBrowser() const = 0;
+    // Whether the tab's browser id is one the present extension connection reported for it.
+    virtual bool isReportedBrowserTab(const BrowserTab &tab) const = 0;
     virtual void takeUndoPoint() = 0;
     // Changes the library and publishes it at once; no undo point, no save.
     virtual void changeLibrary(const std::function<void(PersistedState &)> &change) = 0;

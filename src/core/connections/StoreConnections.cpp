@@ -62,7 +62,8 @@ std::optional<BrowserConnection> StoreConnections::selectedConnection() const
 
 bool StoreConnections::connectedExtensionMatchesSelectedBrowser() const
 {
-    return BrowserConnections::extensionMatches(m_store.library().selectedBrowser, BrowserConnections::viewOf(m_bridge));
+    return BrowserConnections::extensionMatches(
+        m_store.library().selectedBrowser, BrowserConnections::viewOf(m_bridge));
 }
 
 void StoreConnections::refresh()
@@ -94,8 +95,8 @@ void StoreConnections::applyDiscovery(quint64 number, QThread *worker, const QLi
         return;
     const bool first = m_refreshShown == 0;
     m_refreshShown = number;
-    setConnections(BrowserConnections::merge(
-        discovered, m_store.library().selectedBrowser, BrowserConnections::viewOf(m_bridge)));
+    setConnections(
+        BrowserConnections::merge(discovered, m_store.library().selectedBrowser, BrowserConnections::viewOf(m_bridge)));
     emit refreshed(first);
 }
 

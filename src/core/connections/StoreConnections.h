@@ -32,8 +32,8 @@ class StoreConnections : public QObject {
 public:
     using Discovery = std::function<QList<BrowserConnection>(BrowserKind selected)>;
 
-    StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences,
-        Discovery discover, ChromeConnectorInstaller installer, QObject *parent = nullptr);
+    StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences, Discovery discover,
+        ChromeConnectorInstaller installer, QObject *parent = nullptr);
     ~StoreConnections() override;
 
     const QList<BrowserConnection> &connections() const { return m_connections; }
