@@ -116,6 +116,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
         &AppStore::connectorCheckStatusChanged);
     connect(
         m_connections.get(), &StoreConnections::checkingConnectorChanged, this, &AppStore::checkingConnectorChanged);
+    connect(m_connections.get(), &StoreConnections::connectorStatusChanged, this, &AppStore::connectorStatusChanged);
     connect(m_connections.get(), &StoreConnections::refreshed, this, [this](bool first) {
         emit connectionsRefreshed();
         if (first)
@@ -169,6 +170,11 @@ const QString &AppStore::connectorCheckStatus() const
 bool AppStore::isCheckingConnector() const
 {
     return m_connections->isCheckingConnector();
+}
+
+ConnectorStatus AppStore::connectorStatus() const
+{
+    return m_connections->connectorStatus();
 }
 
 AutomationPermissionStatus AppStore::automationPermissionStatus() const

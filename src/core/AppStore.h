@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StoreContext.h"
+#include "connections/ConnectorStatus.h"
 #include "runtime/AutomationEngine.h"
 #include "runtime/LocalRecommendation.h"
 
@@ -147,6 +148,9 @@ public:
     bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
     const QString &connectorCheckStatus() const;
     bool isCheckingConnector() const;
+    // The connector's halves as they reported themselves; connectorStatusChanged() follows every
+    // change.
+    ConnectorStatus connectorStatus() const;
     AutomationPermissionStatus automationPermissionStatus() const;
     bool inboxRemindersEnabled() const;
     bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
@@ -180,6 +184,8 @@ public:
     bool persistenceIsBlocked() const { return m_persistenceBlocked; }
     bool isRecoveringBrowserTransactions() const { return m_recoveringBrowserTransactions; }
 
+    // The transport itself, for the harnesses that play the extension's side (tests, galleries,
+    // benchmarks); the screens read connectorStatus().
     NativeMessagingBridge &bridge() { return *m_bridge; }
     Preferences &preferences() { return m_preferences; }
     const Clock &clock() const { return m_clock; }
@@ -343,6 +349,7 @@ Q_SIGNALS:
     void hasPersistedLibraryChanged();
     void connectorCheckStatusChanged();
     void checkingConnectorChanged();
+    void connectorStatusChanged();
     void automationPermissionStatusChanged();
     void inboxRemindersEnabledChanged();
     void iCloudSyncEnabledChanged();

@@ -37,6 +37,14 @@ StoreConnections::StoreConnections(StoreContext &store, NativeMessagingBridge &b
     , m_installer(std::move(installer))
 {
     connect(&m_bridge, &NativeMessagingBridge::browserKindChanged, this, &StoreConnections::refresh);
+    connect(&m_bridge, &NativeMessagingBridge::hostConnectedChanged, this, &StoreConnections::connectorStatusChanged);
+    connect(
+        &m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, &StoreConnections::connectorStatusChanged);
+    for (const auto signal :
+        { &NativeMessagingBridge::hostVersionChanged, &NativeMessagingBridge::extensionVersionChanged,
+            &NativeMessagingBridge::compatibilityIssueChanged, &NativeMessagingBridge::browserKindChanged }) {
+        connect(&m_bridge, signal, this, &StoreConnections::connectorStatusChanged);
+    }
 }
 
 StoreConnections::~StoreConnections()
@@ -45,6 +53,12 @@ StoreConnections::~StoreConnections()
     // queued answer, which Qt drops once we are gone; it must end before its thread object does.
     for (const std::unique_ptr<QThread> &worker : m_discoveryWorkers)
         worker->wait();
+}
+
+ConnectorStatus StoreConnections::connectorStatus() const
+{
+    return { m_bridge.isHostConnected(), m_bridge.isExtensionConnected(), m_bridge.hostVersion(),
+        m_bridge.extensionVersion(), m_bridge.compatibilityIssue(), m_bridge.browserKind() };
 }
 
 std::optional<BrowserConnection> StoreConnections::selectedConnection() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectorStatus.h"
+
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
 #include "model/Records.h"
@@ -40,6 +42,7 @@ public:
     AutomationPermissionStatus automationPermissionStatus() const { return m_automationPermissionStatus; }
     const QString &connectorCheckStatus() const { return m_connectorCheckStatus; }
     bool isCheckingConnector() const { return m_checkingConnector; }
+    ConnectorStatus connectorStatus() const;
     bool isRefreshing() const { return !m_discoveryWorkers.empty(); }
     // Whether any discovery has answered: until then nothing is known of the browsers.
     bool hasDiscovered() const { return m_refreshShown != 0; }
@@ -62,6 +65,8 @@ Q_SIGNALS:
     void automationPermissionStatusChanged();
     void connectorCheckStatusChanged();
     void checkingConnectorChanged();
+    // Any part of connectorStatus() may have changed.
+    void connectorStatusChanged();
     // A discovery was applied (whether or not the list changed); first: the run's first answer.
     void refreshed(bool first);
 
