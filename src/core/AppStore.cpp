@@ -10,7 +10,6 @@
 #include "runtime/ModeUsage.h"
 #include "runtime/Reminders.h"
 
-#include "connectors/BrowserDiscoveryService.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "platform/Clock.h"
 #include "platform/DesktopNotifications.h"
@@ -21,9 +20,6 @@
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <climits>
 #include <limits>
 
@@ -33,14 +29,6 @@ namespace {
 
 const QString repositoryUnavailableText
     = QStringLiteral("Не удалось подготовить папку данных Quorvel. Изменения не будут сохранены.");
-
-// The version probe behind discovery remembers answers for all callers, so refreshes take turns.
-QList<BrowserConnection> discoverInstalledBrowsers(BrowserKind selected)
-{
-    static QMutex turn;
-    const QMutexLocker locker(&turn);
-    return BrowserDiscoveryService().discover(selected);
-}
 
 } // namespace
 
@@ -105,8 +93,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     }
 
     m_state = EmptyStateFactory::make(m_clock);
-    m_connections = std::make_unique<StoreConnections>(context, *m_bridge, m_preferences,
-        services.discoverBrowsers ? services.discoverBrowsers : discoverInstalledBrowsers,
+    m_connections = std::make_unique<StoreConnections>(context, *m_bridge, m_preferences, services.discoverBrowsers,
         services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
                                       : ChromeConnectorInstaller());
     connect(m_connections.get(), &StoreConnections::connectionsChanged, this, &AppStore::connectionsChanged);

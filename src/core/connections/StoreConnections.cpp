@@ -3,6 +3,7 @@
 #include "BrowserConnections.h"
 
 #include "connectors/AutomationPermissionService.h"
+#include "connectors/BrowserDiscoveryService.h"
 #include "connectors/NativeBridgeError.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "core/StoreContext.h"
@@ -11,6 +12,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
 
@@ -25,6 +28,14 @@ AutomationPermissionStatus permissionFor(BrowserKind browser, bool prompt)
     return AutomationPermissionService::determine(browser, prompt);
 }
 
+// The version probe behind discovery remembers answers for all callers, so refreshes take turns.
+QList<BrowserConnection> discoverInstalledBrowsers(BrowserKind selected)
+{
+    static QMutex turn;
+    const QMutexLocker locker(&turn);
+    return BrowserDiscoveryService().discover(selected);
+}
+
 } // namespace
 
 StoreConnections::StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences,
@@ -33,7 +44,7 @@ StoreConnections::StoreConnections(StoreContext &store, NativeMessagingBridge &b
     , m_store(store)
     , m_bridge(bridge)
     , m_preferences(preferences)
-    , m_discover(std::move(discover))
+    , m_discover(discover ? std::move(discover) : discoverInstalledBrowsers)
     , m_installer(std::move(installer))
 {
     connect(&m_bridge, &NativeMessagingBridge::browserKindChanged, this, &StoreConnections::refresh);

@@ -32,6 +32,8 @@ class StoreConnections : public QObject {
     Q_OBJECT
 
 public:
+    // Which browsers are installed; the real discovery of this desktop when left empty. Runs on a
+    // worker thread.
     using Discovery = std::function<QList<BrowserConnection>(BrowserKind selected)>;
 
     StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences, Discovery discover,
