@@ -3,6 +3,7 @@
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Keycap.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/SymbolImages.h"
 
@@ -61,11 +62,8 @@ void IconButton::paintEvent(QPaintEvent *)
         SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
     else
         Keycap::paint(painter, bounds, m_keycap, 1, tokens.textPrimary);
-    if (m_focus->shows()) {
-        painter.setPen(QPen(tokens.textSecondary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(1, 1, -1, -1), 8));
-    }
+    if (m_focus->shows())
+        paintFocusRing(painter, bounds, Outline::rounded(8), tokens.textSecondary);
 }
 
 } // namespace Quorvel

@@ -4,9 +4,9 @@
 
 #include <QAbstractButton>
 
-class QVariantAnimation;
-
 namespace Quorvel {
+
+class ButtonFeedback;
 
 // The application's text button in its three kinds: primary (inverse fill), secondary (card fill
 // with an outline) and quiet (no fill at rest). Pressed, every kind takes the tertiary fill, shrinks
@@ -29,6 +29,7 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // For chips whose kind marks the current choice.
     void setKind(Kind kind);
+    const ButtonFeedback &feedback() const { return *m_feedback; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -47,8 +48,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignHCenter;
     // Reached with the keyboard: the focus ring shows.
     KeyboardFocus *m_focus = new KeyboardFocus(this);
-    QVariantAnimation *m_press;
-    qreal m_progress = 0;
+    ButtonFeedback *m_feedback;
 };
 
 } // namespace Quorvel
