@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/design/Motion.h"
 #include "ui/design/ShadowPicture.h"
 
-#include <QEasingCurve>
 #include <QMargins>
 #include <QPointer>
 #include <QRegion>
@@ -11,10 +11,9 @@
 #include <functional>
 #include <optional>
 
-class QParallelAnimationGroup;
-
 namespace Quorvel {
 
+class AnimatedValue;
 class FloatingToolbarRootView;
 
 // The floating toolbar's window: frameless and outside the window manager's control
@@ -26,7 +25,6 @@ class FloatingToolbarRootView;
 // bar geometry is the window's geometry less the shadow's reach.
 class QuorvelToolbarPanel : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QRect barGeometry READ barGeometry WRITE setBarGeometry)
 
 public:
     QuorvelToolbarPanel(FloatingToolbarRootView *content, bool translucent);
@@ -51,8 +49,7 @@ public:
 
     // Moves the bar and fades the panel; done runs when the movement completes, not when it is
     // replaced by another or stopped. Without a compositor the opacity stays at 1.
-    void animate(const QRect &bar, std::optional<qreal> opacity, int milliseconds, const QEasingCurve &curve,
-        std::function<void()> done = {});
+    void animate(const QRect &bar, std::optional<qreal> opacity, const Timing &timing, std::function<void()> done = {});
     // Stops a running movement where it is, without its completion.
     void stopAnimation();
     // Jumps a running movement to its end and runs its completion.
@@ -67,11 +64,18 @@ protected:
 
 private:
     void updateShape();
+    // The movement's frame at progress (0 at its start, 1 at its end).
+    void showMovement(qreal progress);
 
     FloatingToolbarRootView *m_content;
     bool m_translucent;
     bool m_acceptsSearchInput = false;
-    QPointer<QParallelAnimationGroup> m_animation;
+    AnimatedValue *m_motion;
+    bool m_animating = false;
+    QRect m_barFrom;
+    QRect m_barTo;
+    qreal m_opacityFrom = 0;
+    std::optional<qreal> m_opacityTo;
     std::function<void()> m_done;
     std::function<void(const QRegion &)> m_inputShaper;
     ShadowPicture m_shadow;
