@@ -8,7 +8,7 @@
 namespace Quorvel {
 
 class ButtonFeedback;
-class SpringAnimation;
+class AnimatedValue;
 
 // One mode as a tile of the home page: its symbol, name, tab count and shortcut, and a dot while
 // it is the active mode. Hovering fills it and, unless motion is reduced, lifts it a little; the
@@ -48,7 +48,7 @@ private:
     qreal m_activeProgress;
     KeyboardFocus *m_focus = new KeyboardFocus(this);
     ButtonFeedback *m_feedback;
-    SpringAnimation *m_activation;
+    AnimatedValue *m_activation;
 };
 
 } // namespace Quorvel
