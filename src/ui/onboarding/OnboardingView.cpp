@@ -8,6 +8,7 @@
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
 #include "ui/FileDialogPanelService.h"
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelAurora.h"
 #include "ui/design/QuorvelButton.h"
@@ -29,7 +30,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <optional>
 
@@ -122,18 +122,9 @@ OnboardingView::OnboardingView(const ScreenContext &context, QWidget *parent)
 OnboardingView::OnboardingView(const ScreenContext &context, Services services, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_breath(new QVariantAnimation(this))
+    , m_breath(new AnimatedValue(this, Timing::easeInOut(8)))
 {
-    // One run is a breath in and out: the curve goes up in the first half and back in the second.
-    m_breath->setStartValue(0.0);
-    m_breath->setEndValue(1.0);
-    m_breath->setDuration(16000);
-    m_breath->setLoopCount(-1);
-    connect(m_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        static const QEasingCurve inOut = Motion::cubic(0.42, 0, 0.58, 1);
-        const qreal t = value.toReal();
-        followBreath(inOut.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t));
-    });
+    connect(m_breath, &AnimatedValue::valueChanged, this, &OnboardingView::followBreath);
     if (!services.capture) {
         m_ownCapture = std::make_unique<ScriptedWindowCapture>();
         services.capture = m_ownCapture.get();
@@ -421,13 +412,8 @@ void OnboardingView::paintEvent(QPaintEvent *event)
 // towards the breathed-in state, then as long back, for ever.
 void OnboardingView::breathe()
 {
-    if (Theme::reducesMotionFor(this)) {
-        m_breath->stop();
-        followBreath(0);
-        return;
-    }
-    if (m_breath->state() != QAbstractAnimation::Running)
-        m_breath->start();
+    if (Theme::reducesMotionFor(this) || !m_breath->isRunning())
+        m_breath->repeat(0, 1, AnimatedValue::Repeat::alternate, 0);
 }
 
 void OnboardingView::followBreath(qreal phase)

@@ -13,10 +13,10 @@
 
 class QLabel;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace Quorvel {
 
+class AnimatedValue;
 class FilePanelService;
 class OnboardingRail;
 class OnboardingStep;
@@ -93,7 +93,7 @@ private:
     QuorvelButton *m_primary;
     QPointer<QMessageBox> m_dialog;
     OnboardingBackdrop m_backdrop;
-    QVariantAnimation *m_breath;
+    AnimatedValue *m_breath;
     qreal m_phase = 0;
     // The phase last drawn: the page repaints only once the drawing has moved two pixels, which
     // keeps the idle wizard under 3 % of a core (bench_onboarding_backdrop).
