@@ -55,6 +55,8 @@ ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *pare
     , m_rowsLayout(new QVBoxLayout)
     , m_empty(new EmptyState(QStringLiteral("rectangle.stack.badge.plus"), QStringLiteral("Вкладок пока нет"),
           QStringLiteral("Добавьте URL ниже или сохраните текущее окно браузера.")))
+    , m_rows(
+          m_rowsLayout, [this](qsizetype index) { return new ModeEditorTabRow(m_model, m_model.draft().tabs[index]); })
     , m_addField(new QLineEdit)
     , m_addButton(new QuorvelButton(QStringLiteral("Добавить вкладку"), QuorvelButton::Kind::secondary))
 {
@@ -164,12 +166,7 @@ void ModeEditorTabSection::addFromField()
 
 QList<ModeEditorTabRow *> ModeEditorTabSection::rows() const
 {
-    QList<ModeEditorTabRow *> ordered;
-    for (int index = 0; index < m_rowsLayout->count(); ++index) {
-        if (auto *row = qobject_cast<ModeEditorTabRow *>(m_rowsLayout->itemAt(index)->widget()))
-            ordered.append(row);
-    }
-    return ordered;
+    return m_rows.widgets();
 }
 
 void ModeEditorTabSection::sync()
@@ -181,31 +178,13 @@ void ModeEditorTabSection::sync()
         ? Transition::Snapshot(this, moving)
         : Transition::Snapshot();
     // Rows are kept by tab and only moved, never rebuilt, so whatever is being typed survives.
-    QSet<QUuid> present;
-    for (qsizetype index = 0; index < tabs.size(); ++index) {
-        const BrowserTab &tab = tabs[index];
-        present.insert(tab.id);
-        ModeEditorTabRow *row = m_rows.value(tab.id);
-        if (!row) {
-            row = new ModeEditorTabRow(m_model, tab);
-            m_rows.insert(tab.id, row);
-        }
-        if (m_rowsLayout->indexOf(row) != index) {
-            m_rowsLayout->removeWidget(row);
-            m_rowsLayout->insertWidget(int(index), row);
-        }
-        row->display(tab, selected.contains(tab.id), index == 0);
-    }
-    for (auto each = m_rows.begin(); each != m_rows.end();) {
-        if (present.contains(each.key())) {
-            ++each;
-            continue;
-        }
-        m_rowsLayout->removeWidget(each.value());
-        each.value()->hide();
-        each.value()->deleteLater();
-        each = m_rows.erase(each);
-    }
+    QList<QUuid> keys;
+    keys.reserve(tabs.size());
+    for (const BrowserTab &tab : tabs)
+        keys.append(tab.id);
+    m_rows.sync(keys, [&](ModeEditorTabRow *row, qsizetype index) {
+        row->display(tabs[index], selected.contains(tabs[index].id), index == 0);
+    });
     // Tabbing reads the sheet top to bottom: the bar, every row in list order, then the add field.
     QWidget *previous = m_deleteSelected;
     for (ModeEditorTabRow *row : rows()) {

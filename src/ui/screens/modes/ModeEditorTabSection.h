@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QHash>
+#include "ui/screens/common/KeyedRows.h"
+
 #include <QUuid>
+#include <QVBoxLayout>
 #include <QWidget>
 
 class QLineEdit;
 class QMenu;
-class QVBoxLayout;
 
 namespace Quorvel {
 
@@ -26,7 +27,7 @@ public:
     explicit ModeEditorTabSection(ModeEditorModel &model, QWidget *parent = nullptr);
 
     QList<ModeEditorTabRow *> rows() const;
-    ModeEditorTabRow *row(const QUuid &tabID) const { return m_rows.value(tabID); }
+    ModeEditorTabRow *row(const QUuid &tabID) const { return m_rows.widget(tabID); }
     TokenLabel *countLabel() const { return m_count; }
     QuorvelButton *selectAllButton() const { return m_selectAll; }
     QuorvelButton *cleanButton() const { return m_clean; }
@@ -64,7 +65,7 @@ private:
     SurfaceCard *m_list;
     QVBoxLayout *m_rowsLayout;
     EmptyState *m_empty;
-    QHash<QUuid, ModeEditorTabRow *> m_rows;
+    KeyedRows<QUuid, ModeEditorTabRow, QVBoxLayout> m_rows;
     QLineEdit *m_addField;
     QuorvelButton *m_addButton;
 };
