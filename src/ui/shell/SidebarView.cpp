@@ -241,10 +241,9 @@ void ActiveModeCard::paintEvent(QPaintEvent *)
     const QuorvelPalette &tokens = Theme::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = ContinuousShape::roundedRect(box, 12);
-    painter.fillPath(shape, tokens.backgroundPrimary);
-    painter.strokePath(shape, QPen(tokens.borderPrimary, 1));
+    const Outline outline = Outline::rounded(12.5);
+    painter.fillPath(outline.path(rect(), 0.5), tokens.backgroundPrimary);
+    paintCardEdge(painter, rect(), outline, tokens.borderPrimary);
 
     QFont caption = QuorvelType::sans(11, QFont::DemiBold);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
