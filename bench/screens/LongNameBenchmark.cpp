@@ -15,6 +15,8 @@
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 
+#include <QThreadPool>
+
 #include <cstdio>
 
 using namespace Quorvel;
@@ -54,6 +56,10 @@ Start coldStart(Bench::ScreenBench &bench)
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
     stalls.stop();
+    // The save that follows the load runs on: the next start begins once it has written, as a new
+    // run of the application would, instead of competing with it or overwriting the library it
+    // is about to read.
+    QThreadPool::globalInstance()->waitForDone();
     return { ms, stalls.longestCpuMs(), stalls.longestMs() };
 }
 

@@ -45,4 +45,12 @@ QByteArray Envelope::open(QByteArrayView file, QByteArrayView key) const
     return AesGcm::open(file.sliced(m_magic.size()), key);
 }
 
+QByteArray Envelope::open(QByteArray &&file, QByteArrayView key) const
+{
+    Q_ASSERT(matches(file));
+    QByteArray box = std::move(file);
+    box.remove(0, m_magic.size());
+    return AesGcm::open(std::move(box), key);
+}
+
 } // namespace Quorvel
