@@ -1,4 +1,5 @@
 #include "model/Enums.h"
+#include "model/LargeBuffers.h"
 #include "model/ModelCodec.h"
 #include "model/codec/Calendar.h"
 #include "model/codec/JsonNumbers.h"
@@ -25,6 +26,7 @@ public:
         , m_options(options)
     {
         m_out.reserve(expectedSize);
+        preferLargePages(m_out.data(), m_out.capacity());
     }
 
     QByteArray finish(const PersistedState &state)
@@ -163,6 +165,27 @@ private:
             }
             if (p == end)
                 break;
+            // Any other character but a surrogate needs no escape either: a run of them (most of a
+            // Cyrillic name, which may be megabytes) is written straight, two or three bytes each.
+            const char16_t *wide = p;
+            while (p != end && *p >= 0x80 && !QChar::isSurrogate(*p))
+                ++p;
+            if (p != wide) {
+                const qsizetype start = m_out.size();
+                m_out.resize(start + 3 * (p - wide));
+                char *out = m_out.data() + start;
+                for (const char16_t *c = wide; c != p; ++c) {
+                    if (*c < 0x800) {
+                        *out++ = char(0xC0 | (*c >> 6));
+                    } else {
+                        *out++ = char(0xE0 | (*c >> 12));
+                        *out++ = char(0x80 | ((*c >> 6) & 0x3F));
+                    }
+                    *out++ = char(0x80 | (*c & 0x3F));
+                }
+                m_out.truncate(out - m_out.constData());
+                continue;
+            }
             const char16_t u = *p++;
             if (u < 0x80) {
                 m_out.append('\\');
@@ -193,22 +216,16 @@ private:
                     m_out.append(escape, sizeof escape);
                 }
                 }
-            } else if (u < 0x800) {
-                const char bytes[] = { char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F)) };
-                m_out.append(bytes, sizeof bytes);
             } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
                 const char32_t c = QChar::surrogateToUcs4(u, *p++);
                 const char bytes[] = { char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
                     char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F)) };
                 m_out.append(bytes, sizeof bytes);
-            } else if (QChar::isSurrogate(u)) {
+            } else {
+                // A surrogate without its partner.
                 const char escape[]
                     = { '\\', 'u', hex[u >> 12], hex[(u >> 8) & 0xF], hex[(u >> 4) & 0xF], hex[u & 0xF] };
                 m_out.append(escape, sizeof escape);
-            } else {
-                const char bytes[]
-                    = { char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F)) };
-                m_out.append(bytes, sizeof bytes);
             }
         }
         m_out.append('"');
@@ -520,8 +537,13 @@ qsizetype expectedLibrarySize(const PersistedState &state, JsonFormat format)
         tabs += mode.tabs.size();
     for (const Snapshot &snapshot : state.snapshots)
         tabs += snapshot.tabs.size();
+    // A name is short as a rule, but one of megabytes would make the buffer grow, and copy, a few
+    // times over; most names are Cyrillic, two bytes a character.
+    qsizetype names = 0;
+    for (const WorkMode &mode : state.modes)
+        names += 2 * mode.name.size();
     const qsizetype compact = 1024 + tabs * 400 + state.modes.size() * 600 + state.history.size() * 300
-        + state.modeUsageByDay.size() * state.modes.size() * 60;
+        + state.modeUsageByDay.size() * state.modes.size() * 60 + names;
     return format == JsonFormat::compact ? compact : compact * 2;
 }
 
