@@ -4,6 +4,7 @@
 #include "model/LargeBuffers.h"
 
 #include <QByteArray>
+#include <QSysInfo>
 
 #include <cstring>
 
@@ -297,6 +298,21 @@ qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t 
         syntaxError(reason);
     };
     while (i < end) {
+        // Cyrillic four characters at a time: eight bytes that are two-byte forms, lead and
+        // continuation in turn, none of them overlong (a lead of 0xc0 or 0xc1).
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && end - i >= 8) {
+            const quint64 w = word(m_data + i);
+            const quint64 leads = w & 0x001f001f001f001fULL;
+            const quint64 notOverlong = (((leads >> 1) & 0x000f000f000f000fULL) + 0x7fff7fff7fff7fffULL);
+            if ((w & 0xc0e0c0e0c0e0c0e0ULL) == 0x80c080c080c080c0ULL
+                && (notOverlong & 0x8000800080008000ULL) == 0x8000800080008000ULL) {
+                const quint64 units = leads << 6 | ((w >> 8) & 0x003f003f003f003fULL);
+                std::memcpy(out + n, &units, sizeof units);
+                n += 4;
+                i += 8;
+                continue;
+            }
+        }
         const uchar c = bytes[i];
         if (c < 0x80) {
             if (c != '\\') {

@@ -135,11 +135,12 @@ public:
             // Any other character but a surrogate needs no escape either: a run of them (most of a
             // Cyrillic name, which may be megabytes) is written straight, two or three bytes each.
             const char16_t *wide = p;
+            qsizetype length = 0;
             while (p != end && *p >= 0x80 && !QChar::isSurrogate(*p))
-                ++p;
+                length += *p++ < 0x800 ? 2 : 3;
             if (p != wide) {
                 const qsizetype start = m_out.size();
-                m_out.resize(start + 3 * (p - wide));
+                m_out.resize(start + length);
                 char *out = m_out.data() + start;
                 for (const char16_t *c = wide; c != p; ++c) {
                     if (*c < 0x800) {
@@ -150,7 +151,6 @@ public:
                     }
                     *out++ = char(0x80 | (*c & 0x3F));
                 }
-                m_out.truncate(out - m_out.constData());
                 continue;
             }
             const char16_t u = *p++;
