@@ -8,6 +8,7 @@
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/Transition.h"
+#include "ui/onboarding/OnboardingBackdrop.h"
 #include "ui/onboarding/OnboardingBehaviorStep.h"
 #include "ui/onboarding/OnboardingComponents.h"
 #include "ui/onboarding/OnboardingProfileSteps.h"
@@ -585,8 +586,8 @@ TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
         SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
         WizardScreen screen;
         screen.system.set(false, reduced);
-        AnimationClock clock;
         screen.open();
+        ManualClock &clock = screen.harness.clock;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
         OnboardingView *view = screen.view();
         clock.advance(0ms);
@@ -605,6 +606,42 @@ TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
             }
         }
     }
+}
+
+// Each shape of the backdrop is redrawn once it has moved two pixels, the glow (63 pixels in a
+// breath) and the mist (23) each at its own pace, or when it comes back to rest; a redraw covers
+// the places of the shapes that moved and nothing else.
+TEST(OnboardingSteps, TheBackdropRedrawsAShapeOnlyOnceItHasMoved)
+{
+    using Phases = OnboardingBackdrop::Phases;
+    const struct {
+        const char *name;
+        Phases drawn;
+        qreal phase;
+        Phases expected;
+    } cases[] = {
+        { "neither moved two pixels", { 0, 0 }, 0.03, { 0, 0 } },
+        { "the glow moved, the mist not yet", { 0, 0 }, 0.04, { 0.04, 0 } },
+        { "both moved", { 0.04, 0 }, 0.09, { 0.09, 0.09 } },
+        { "backwards too", { 0.5, 0.5 }, 0.45, { 0.45, 0.5 } },
+        { "back at rest, however little is left", { 0.01, 0.01 }, 0, { 0, 0 } },
+        { "at rest already", { 0, 0 }, 0, { 0, 0 } },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(OnboardingBackdrop::follow(each.drawn, each.phase), each.expected);
+    }
+
+    const QRect page(0, 0, 1240, 820);
+    const QRegion glow = OnboardingBackdrop::changed(page, { 0, 0 }, { 0.04, 0 });
+    const QRegion mist = OnboardingBackdrop::changed(page, { 0.04, 0 }, { 0.04, 0.09 });
+    EXPECT_TRUE(OnboardingBackdrop::changed(page, { 0.3, 0.2 }, { 0.3, 0.2 }).isEmpty());
+    // The glow stands up right, the mist down left.
+    EXPECT_TRUE(glow.contains(QPoint(1100, 60)));
+    EXPECT_FALSE(glow.contains(QPoint(100, 760)));
+    EXPECT_TRUE(mist.contains(QPoint(100, 760)));
+    EXPECT_FALSE(mist.contains(QPoint(1100, 60)));
+    EXPECT_EQ(OnboardingBackdrop::changed(page, { 0, 0 }, { 0.04, 0.09 }), glow + mist);
 }
 
 // Inside a step, a click on a goal, a role or the toolbar switch changes the step on that answer's
