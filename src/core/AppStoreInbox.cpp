@@ -6,8 +6,6 @@
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 
-#include <QLocale>
-
 namespace Quorvel {
 
 namespace {
@@ -129,8 +127,7 @@ void AppStore::postponeInboxTab(const BrowserTab &tab, const std::optional<QDate
     postponed.postponedUntil = returnsAt;
     m_state.inbox.append(postponed);
     publishState();
-    setToast(QStringLiteral("Вкладка вернётся ")
-        + QLocale::system().toString(returnsAt.toLocalTime(), QLocale::ShortFormat));
+    setToast(QStringLiteral("Вкладка вернётся ") + RussianText::dateAndTime(returnsAt));
     persist();
 }
 
