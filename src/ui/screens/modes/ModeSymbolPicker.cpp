@@ -7,9 +7,12 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -98,7 +101,8 @@ ModeSymbolPicker::ModeSymbolPicker(const QString &current, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setItemDelegate(new SymbolCellDelegate(this));
-    setFixedHeight(visibleRows * cellEdge + 2 * frameWidth() + 4);
+    // Whole rows only, and the wheel moves by rows: no glyph shows cut at the edges.
+    setFixedHeight(visibleRows * cellEdge + 2 * frameWidth());
     setMinimumWidth(6 * cellEdge);
 
     const SymbolCatalog &catalog = SymbolCatalog::shared();
@@ -178,7 +182,17 @@ void ModeSymbolPicker::keyPressEvent(QKeyEvent *event)
 void ModeSymbolPicker::showEvent(QShowEvent *event)
 {
     QListView::showEvent(event);
-    scrollTo(m_cells->index(m_picked, 0), QAbstractItemView::PositionAtCenter);
+    // The picked symbol on the second row, the one before it in view above.
+    doItemsLayout();
+    const QRect cell = rectForIndex(m_cells->index(m_picked, 0));
+    verticalScrollBar()->setValue(std::max(0, cell.top() - cellEdge));
+}
+
+void ModeSymbolPicker::updateGeometries()
+{
+    QListView::updateGeometries();
+    verticalScrollBar()->setSingleStep(cellEdge);
+    verticalScrollBar()->setPageStep(visibleRows * cellEdge);
 }
 
 bool ModeSymbolPicker::event(QEvent *event)
