@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -530,6 +531,35 @@ TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)
     }
     MainWindow again(*store, fixture.harness.preferences, updates, fixture.harness.clock);
     EXPECT_EQ(again.size(), QSize(1100, 760));
+}
+
+// The palette's shade lies over the whole window, the menu bar included: the menu cannot be opened
+// past it, and a click there closes the palette like a click anywhere else beside the panel.
+TEST(MainWindow, ThePalettesShadeCoversTheMenuBar)
+{
+    ShellFixture fixture;
+    fixture.completeOnboarding();
+    auto store = fixture.harness.make();
+    UpdateService updates;
+    MainWindow window(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+    fixture.theme.attach(&window);
+    window.show();
+    store->bootstrap();
+    ASSERT_EQ(window.shell()->state(), MainShellView::State::working);
+    QMenuBar *bar = window.menuBar();
+    const QPoint onTheMenu = bar->mapTo(&window, bar->actionGeometry(bar->actions().front()).center());
+    const QColor bare = window.grab().toImage().pixelColor(onTheMenu);
+
+    store->setCommandPalettePresented(true);
+    ASSERT_NE(window.shell()->commandPalette(), nullptr);
+    QWidget *hit = window.childAt(onTheMenu);
+    EXPECT_EQ(hit, window.menuBarShade());
+    EXPECT_NE(window.grab().toImage().pixelColor(onTheMenu), bare);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, onTheMenu));
+    EXPECT_FALSE(store->isCommandPalettePresented());
+    EXPECT_EQ(bar->activeAction(), nullptr) << "the menu stayed shut";
+    EXPECT_FALSE(window.menuBarShade()->isVisible());
+    EXPECT_EQ(window.childAt(onTheMenu), bar);
 }
 
 // A rule that waits for approval shows its card; "skip" sends it away, "run" carries it out, and

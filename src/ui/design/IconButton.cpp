@@ -47,6 +47,12 @@ bool IconButton::event(QEvent *event)
     return QAbstractButton::event(event);
 }
 
+void IconButton::setPlain(bool plain)
+{
+    m_plain = plain;
+    update();
+}
+
 void IconButton::paintEvent(QPaintEvent *)
 {
     const QuorvelPalette &tokens = Theme::paletteFor(this);
@@ -56,8 +62,8 @@ void IconButton::paintEvent(QPaintEvent *)
     m_feedback->transform(painter, bounds);
     if (!isEnabled())
         painter.setOpacity(0.4);
-    m_feedback->fill(
-        painter, ContinuousShape::roundedRect(bounds, 8), tokens.backgroundSecondary, tokens.backgroundTertiary);
+    m_feedback->fill(painter, ContinuousShape::roundedRect(bounds, 8),
+        m_plain ? QColor(Qt::transparent) : tokens.backgroundSecondary, tokens.backgroundTertiary);
     if (m_keycap.isEmpty())
         SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
     else

@@ -83,14 +83,16 @@ void QuorvelButton::paintEvent(QPaintEvent *)
         fill = tokens.backgroundTertiary;
     else if (m_kind == Kind::primary)
         fill = tokens.backgroundInverse;
-    else if (m_kind == Kind::secondary)
+    else if (m_kind == Kind::secondary || m_kind == Kind::destructive)
         fill = tokens.backgroundSecondary;
     const QPainterPath shape = ContinuousShape::roundedRect(bounds, cornerRadius);
     if (fill.isValid())
         painter.fillPath(shape, fill);
-    if (m_kind == Kind::secondary)
+    if (m_kind == Kind::secondary || m_kind == Kind::destructive)
         paintCardEdge(painter, bounds, Outline::rounded(cornerRadius), tokens.borderPrimary);
-    const QColor ink = m_kind == Kind::primary ? tokens.textInverse : tokens.textPrimary;
+    const QColor ink = m_kind == Kind::primary ? tokens.textInverse
+        : m_kind == Kind::destructive          ? tokens.red
+                                               : tokens.textPrimary;
     painter.setPen(ink);
     painter.setFont(font());
     const qreal edge = m_symbol.isEmpty() ? 0 : SymbolImages::edgeForPointSize(symbolPointSize);

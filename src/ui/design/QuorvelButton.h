@@ -8,15 +8,16 @@ namespace Quorvel {
 
 class ButtonFeedback;
 
-// The application's text button in its three kinds: primary (inverse fill), secondary (card fill
-// with an outline) and quiet (no fill at rest). Pressed, every kind takes the tertiary fill, shrinks
+// The application's text button in its kinds: primary (inverse fill), secondary (card fill with an
+// outline), quiet (no fill at rest) and destructive (the secondary look with a red label, for an
+// action that removes something). Pressed, every kind takes the tertiary fill, shrinks
 // to 0.975 and dims to 0.84 with a 0.11 s ease-out, whatever the reduce-motion setting. Focus
 // reached from the keyboard shows as a ring around the button.
 class QuorvelButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    enum class Kind { primary, secondary, quiet };
+    enum class Kind { primary, secondary, quiet, destructive };
 
     QuorvelButton(const QString &text, Kind kind, QWidget *parent = nullptr);
 

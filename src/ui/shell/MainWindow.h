@@ -8,6 +8,7 @@ class AppStore;
 class Clock;
 class CommandMenu;
 class MainShellView;
+class MenuBarShade;
 class Preferences;
 class UpdateService;
 
@@ -25,6 +26,9 @@ public:
 
     MainShellView *shell() const { return m_shell; }
     CommandMenu *commandMenu() const { return m_menu; }
+    // Lies over the menu bar while the command palette is open, whose backdrop covers the rest of
+    // the window: one shade over the whole window, and a click on it closes the palette.
+    QWidget *menuBarShade() const;
     // Shows, raises and activates the window.
     void present();
     // Keeps the window's place for the next start.
@@ -32,13 +36,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void restorePlace();
+    void followPalette();
 
     Preferences &m_preferences;
     MainShellView *m_shell;
     CommandMenu *m_menu;
+    MenuBarShade *m_shade;
     bool m_restored = false;
 };
 

@@ -168,6 +168,7 @@ TEST(OnboardingSteps, WorkspaceAutomaticScreen)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->grab().toImage().pixelColor(6, row->height() / 2), QuorvelPalette::light().backgroundSecondary);
     EXPECT_EQ(workspace->preview()->summary()->text(), QStringLiteral("4 · 11 вкладок"));
+    EXPECT_EQ(services->countLabel()->text(), QString::number(selected + 1) + QStringLiteral(" выбрано"));
 
     // Return breaks the line in the names editor and goes on from anywhere else.
     screen.wizard().setStructure(WorkspaceStructure::projects);
@@ -530,6 +531,55 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         EXPECT_LT(pictureDistance(railFrames[0], railBefore), 0.1) << "the rail as it was";
         EXPECT_GT(pictureDistance(railFrames[1], railBefore), 0.05);
         EXPECT_GT(pictureDistance(railFrames[1], railFrames[3]), 0.05);
+        Transition::setEnabled(false);
+    }
+}
+
+// A change of the services brings new mode cards into the preview: half-way through the spring
+// (response 0.34 s, damping 0.9) the old and the new cards both stand at 0.98 of their size, so the
+// card's outline is not where it rests; then it is. Under reduced motion the cards change in place.
+// The preview stands on its own at a fixed size, so nothing around it moves meanwhile.
+TEST(OnboardingSteps, PreviewCardsGrowFromNinetySixHundredthsWhenTheServicesChange)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        WizardScreen screen;
+        screen.system.set(false, reduced);
+        screen.open();
+        LivePreviewCard preview(screen.wizard());
+        screen.theme.attach(&preview);
+        preview.resize(760, 300);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        preview.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *card = preview.card(0);
+        ASSERT_TRUE(card && card->isVisible());
+        AnimationClock clock;
+        Transition::setEnabled(true);
+        const QPoint edge(card->x(), card->y() + card->height() / 2);
+        const auto seen = [&] { return preview.grab().toImage().pixelColor(edge); };
+        const QColor rest = seen();
+        const QColor fill = QuorvelPalette::light().backgroundSecondary;
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+        };
+        ASSERT_FALSE(near(rest, fill)) << "the outline at rest";
+
+        screen.wizard().toggleService(screen.wizard().filteredServices().front().id);
+        preview.refresh();
+        clock.advance(0ms);
+        qreal halfWay = 0;
+        while (Spring { 0.34, 0.9 }.position(halfWay) < 0.5)
+            halfWay += 0.001;
+        clock.advance(std::chrono::milliseconds(qRound(halfWay * 1000)));
+        if (reduced)
+            EXPECT_TRUE(near(seen(), rest));
+        else
+            EXPECT_TRUE(near(seen(), fill)) << "both pictures drawn smaller than the card";
+        clock.advance(1500ms);
+        EXPECT_TRUE(near(seen(), rest));
         Transition::setEnabled(false);
     }
 }

@@ -49,6 +49,9 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMinimumHeight(60);
+    // The row's buttons are bare symbols on the row, whose fill marks the selection.
+    for (IconButton *button : { m_box, m_chooseIcon, m_remove })
+        button->setPlain(true);
     setAccessibleName(boundedText(tab.title));
 
     // The fields hold at most the bound of shown text: a longer title or group that came with an

@@ -32,6 +32,8 @@ public:
     QuorvelButton *selectAllButton() const { return m_selectAll; }
     QuorvelButton *cleanButton() const { return m_clean; }
     QWidget *selectionBar() const { return m_selectionBar; }
+    // The rule before the group field.
+    QWidget *selectionRule() const { return m_rule; }
     QLineEdit *groupField() const { return m_groupField; }
     QuorvelButton *applyGroupButton() const { return m_applyGroup; }
     QuorvelButton *roleButton() const { return m_roleButton; }
@@ -57,6 +59,7 @@ private:
     QuorvelButton *m_selectAll;
     QuorvelButton *m_clean;
     QWidget *m_selectionBar;
+    QWidget *m_rule = nullptr;
     QLineEdit *m_groupField;
     QuorvelButton *m_applyGroup;
     QuorvelButton *m_roleButton;
