@@ -81,7 +81,8 @@ public:
     // where they are not, whoever follows a window must read its frame again from time to time.
     virtual bool reportsWindowFrames() const { return false; }
 
-    // A compositing manager runs (it owns _NET_WM_CM_S0): windows may be translucent.
+    // A compositing manager runs (it owns _NET_WM_CM_S0): windows may be translucent. Whenever one
+    // starts or stops, compositorChanged() says so.
     virtual bool hasCompositor() { return false; }
     // Asks the window manager to activate window, as a pager would (it hands the keyboard back).
     virtual void activate(std::uint32_t) { }
@@ -105,6 +106,8 @@ Q_SIGNALS:
     // A top-level window was moved, resized, shown or hidden (only where reportsWindowFrames()).
     void windowFramesChanged();
     void pointerMoved();
+    // A compositing manager started, stopped or was replaced by another: ask hasCompositor() again.
+    void compositorChanged();
 };
 
 } // namespace Quorvel

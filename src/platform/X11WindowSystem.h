@@ -17,7 +17,8 @@ namespace Quorvel {
 // window still on the screen costs nothing to follow. The pointer is polled, only while it is watched, sixty times a
 // second while it moves and ten while it is still: XInput's raw motion misses warped and synthesised pointers, and a
 // browser that selects motion itself keeps ordinary motion events from the root window. Knows nothing in a Wayland
-// session, without a display or without an EWMH window manager.
+// session, without a display or without an EWMH window manager. Compositing managers are followed
+// through XFixes' notices of the _NET_WM_CM_S0 selection's owner.
 class X11WindowSystem final : public WindowSystem {
 public:
     // Connects to $DISPLAY unless the session is Wayland's.
@@ -53,6 +54,7 @@ private:
     bool m_pointerWatched = false;
     bool m_activeChanged = false;
     bool m_framesChanged = false;
+    bool m_compositorChanged = false;
     bool m_announcing = false;
     static constexpr int movingPollMs = 16;
     static constexpr int stillPollMs = 100;

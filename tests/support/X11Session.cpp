@@ -94,9 +94,9 @@ std::unique_ptr<X11Session> X11Session::start(WindowManager windowManager)
     // xprop or xdotool is the last one when it leaves), so a program starting beside such probes
     // would be refused now and then. A server that still accepts no client is started again.
     session->m_server.setProgram(QStringLiteral("Xvfb"));
-    session->m_server.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-        QStringLiteral("tcp") });
+    session->m_server.setArguments(
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     session->m_server.setProcessChannelMode(QProcess::SeparateChannels);
     QDeadlineTimer deadline(startTimeoutMs);
     for (int attempt = 1; session->m_display.isEmpty(); ++attempt) {

@@ -42,12 +42,12 @@ struct Client {
     // The root window's text property name, or empty.
     QByteArray rootText(const char *name)
     {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
-            xcb_get_property(connection, 0, root, atom(name), XCB_ATOM_STRING, 0, 64), nullptr);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, atom(name), XCB_ATOM_STRING, 0, 64), nullptr);
         QByteArray text;
         if (reply)
-            text = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                xcb_get_property_value_length(reply));
+            text = QByteArray(
+                static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
         free(reply);
         return text;
     }
