@@ -4,6 +4,7 @@
 
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
+#include "platform/Preferences.h"
 
 #include <QKeyEvent>
 
@@ -59,6 +60,10 @@ CommandMenu::CommandMenu(AppStore &store, UpdateService &updates, QWidget *paren
 
     connect(&m_store, &AppStore::stateChanged, this, &CommandMenu::rebuildModes);
     connect(&m_store, &AppStore::bootstrappedChanged, this, &CommandMenu::followBootstrap);
+    connect(&m_store.preferences(), &Preferences::valueChanged, this, [this](const QString &key) {
+        if (key == PreferenceKeys::onboardingVersion.key())
+            followBootstrap();
+    });
     rebuildModes();
     followBootstrap();
 }
@@ -89,8 +94,10 @@ void CommandMenu::followBootstrap()
     // Before the library is read, a change would be saved over it.
     const bool ready = m_store.isBootstrapped();
     m_undo->setEnabled(ready);
+    // Until onboarding is finished the store refuses every switch: a mode item would do nothing.
+    const bool switches = ready && m_store.preferences().value(PreferenceKeys::onboardingVersion) >= 2;
     for (QAction *item : std::as_const(m_modeActions))
-        item->setEnabled(ready);
+        item->setEnabled(switches);
 }
 
 ApplicationShortcutGuard::ApplicationShortcutGuard(QObject *parent)
