@@ -6,7 +6,9 @@
 #include "core/UpdateService.h"
 #include "platform/Preferences.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 
 namespace Quorvel {
 
@@ -98,6 +100,21 @@ void CommandMenu::followBootstrap()
     const bool switches = ready && m_store.preferences().value(PreferenceKeys::onboardingVersion) >= 2;
     for (QAction *item : std::as_const(m_modeActions))
         item->setEnabled(switches);
+}
+
+// Escape closes the menu and leaves the menu bar too. Left alone, the menu bar would keep the
+// keyboard with no title marked and swallow every Tab, so that no ring showed anywhere; leaving it
+// gives the keyboard back to the widget that had it before the menu opened.
+void CommandMenu::keyPressEvent(QKeyEvent *event)
+{
+    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    QMenu::keyPressEvent(event);
+    if (!escape)
+        return;
+    if (auto *bar = qobject_cast<QMenuBar *>(QApplication::focusWidget())) {
+        QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &leave);
+    }
 }
 
 ApplicationShortcutGuard::ApplicationShortcutGuard(QObject *parent)
