@@ -121,6 +121,7 @@ void QuorvelApplication::presentSettings()
         m_theme->attach(m_settingsWindow);
         // The command menu's shortcuts work from the settings window too.
         m_settingsWindow->addActions(m_mainWindow->commandMenu()->windowActions());
+        placeOver(*m_settingsWindow, *m_mainWindow);
     }
     presentWindow(*m_settingsWindow);
 }
