@@ -251,6 +251,16 @@ bool X11WindowSystem::listsWindows()
 
 QList<ClientWindow> X11WindowSystem::stackedWindows()
 {
+    return listWindows(false);
+}
+
+QList<ClientWindow> X11WindowSystem::managedWindows()
+{
+    return listWindows(true);
+}
+
+QList<ClientWindow> X11WindowSystem::listWindows(bool everyOne)
+{
     if (!isConnected())
         return {};
     Connection &x = *m_connection;
@@ -271,9 +281,11 @@ QList<ClientWindow> X11WindowSystem::stackedWindows()
         xcb_ewmh_get_windows_reply_wipe(&stacking);
         for (const Connection::Pending &each : pending) {
             const std::optional<Connection::Described> described = x.collect(each);
-            if (!described || !described->viewable || described->hidden || !described->normal)
+            if (!described || !described->normal)
                 continue;
-            if (hasDesktop && described->desktop && *described->desktop != currentDesktop
+            if (!everyOne && (!described->viewable || described->hidden))
+                continue;
+            if (!everyOne && hasDesktop && described->desktop && *described->desktop != currentDesktop
                 && *described->desktop != allDesktops)
                 continue;
             windows.append(described->window);

@@ -29,6 +29,7 @@ public:
     std::optional<WindowClass> activeWindowClass() override;
     std::optional<ClientWindow> activeWindow() override;
     QList<ClientWindow> stackedWindows() override;
+    QList<ClientWindow> managedWindows() override;
     bool listsWindows() override;
     std::optional<PointerState> pointer() override;
     void setPointerWatched(bool watched) override;
@@ -47,6 +48,9 @@ private:
     void handle(void *event);
     void announce();
     void pollPointer();
+    // The normal windows of _NET_CLIENT_LIST_STACKING, front to back; only those shown on the
+    // current desktop unless every one is asked for.
+    QList<ClientWindow> listWindows(bool everyOne);
 
     std::unique_ptr<Connection> m_connection;
     QSocketNotifier *m_notifier = nullptr;

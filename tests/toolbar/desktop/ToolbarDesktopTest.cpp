@@ -315,15 +315,16 @@ TEST(ToolbarDesktop, TheLookFollowsACompositorThatComesAndGoes)
     ASSERT_TRUE(waitUntil([&] { return windowGeometry().contains(QStringLiteral("Width: 660")); }, patience))
         << windowGeometry().toStdString();
     // Around the bar and in its corners, the browser beneath, as it shows further out on the same
-    // row; never black.
+    // row; the bar's own edge drawn, not black. The bar is drawn anew after the change: its picture
+    // is waited for.
     const auto shows = [&](int x, int y) { return screenPixel(x, y) == screenPixel(panelFrame.left() - 25, y); };
     EXPECT_TRUE(waitUntil(
         [&] {
             return shows(panelFrame.left() - 3, panelFrame.center().y()) && shows(panelFrame.left(), panelFrame.top())
                 && shows(panelFrame.right() + 3, panelFrame.bottom() + 3)
-                && shows(panelFrame.left() + 8, panelFrame.top() - 3);
+                && shows(panelFrame.left() + 8, panelFrame.top() - 3)
+                && qGray(screenPixel(panelFrame.left() + 1, panelFrame.center().y())) != 0;
         },
         patience))
-        << "a frame or corners around the bar";
-    EXPECT_NE(qGray(screenPixel(panelFrame.left() + 1, panelFrame.center().y())), 0) << "no black corners";
+        << "a frame or corners around the bar, or a black edge";
 }
