@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -187,10 +188,11 @@ TEST(X11Shell, ContinuingFromTheWidgetShowsTheMinimisedBrowserOrQuorvel)
         return xprop({ QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE") })
             .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
     };
+    QString browserID;
     {
         TestWindow browser("chromium", "Chromium");
         ASSERT_TRUE(browser.activate());
-        const QString browserID = QStringLiteral("0x%1").arg(browser.id(), 0, 16);
+        browserID = QStringLiteral("0x%1").arg(browser.id(), 0, 16);
         ASSERT_EQ(QProcess::execute(
                       QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), QString::number(browser.id()) }),
             0);
@@ -202,7 +204,18 @@ TEST(X11Shell, ContinuingFromTheWidgetShowsTheMinimisedBrowserOrQuorvel)
         EXPECT_FALSE(application.mainWindow().isVisible());
     }
 
-    // The browser has no window left.
+    // The browser has no window left, once the window manager has let it go. Quorvel's window comes
+    // up; whether it also takes the keyboard is the window manager's call.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !xprop({ QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST") }).contains(browserID);
+        },
+        30000));
     application.deliver(QJsonObject { { QStringLiteral("url"), QStringLiteral("quorvel://continue") } });
-    EXPECT_TRUE(waitUntil([&] { return application.mainWindow().isActiveWindow(); }, 30000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QWindow *window = application.mainWindow().windowHandle();
+            return window && window->isExposed() && !application.mainWindow().isMinimized();
+        },
+        30000));
 }
