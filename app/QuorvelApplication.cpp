@@ -2,6 +2,8 @@
 
 #include "DesktopServices.h"
 
+#include "connectors/BrowserWindowClass.h"
+
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
 #include "onboarding/OnboardingDraftWorker.h"
@@ -121,6 +123,7 @@ void QuorvelApplication::presentSettings()
         m_theme->attach(m_settingsWindow);
         // The command menu's shortcuts work from the settings window too.
         m_settingsWindow->addActions(m_mainWindow->commandMenu()->windowActions());
+        placeOver(*m_settingsWindow, *m_mainWindow);
     }
     presentWindow(*m_settingsWindow);
 }
@@ -207,8 +210,12 @@ void QuorvelApplication::deliver(const QJsonObject &request)
 
 void QuorvelApplication::perform(const QJsonObject &request)
 {
-    if (request.contains(QStringLiteral("url")))
-        m_store->handleDeepLink(QUrl(request.value(QStringLiteral("url")).toString()));
+    if (request.contains(QStringLiteral("url"))) {
+        const QUrl url(request.value(QStringLiteral("url")).toString());
+        m_store->handleDeepLink(url);
+        if (url.scheme().toLower() == u"quorvel" && url.host().toLower() == u"continue")
+            showWorkAfterContinue();
+    }
     if (request.value(QStringLiteral("show")).toBool())
         m_mainWindow->present();
     // The intent left its request in the preferences file, which every read sees afresh.
@@ -216,6 +223,22 @@ void QuorvelApplication::perform(const QJsonObject &request)
         m_store->onIntentRequested();
         m_toolbar->preferencesChangedElsewhere();
     }
+}
+
+// The widget's tap, typically while the browser is minimised or behind other windows: re-applying
+// the mode alone shows nothing there. The selected browser's front-most window (restored when
+// minimised) is brought up at once, for the switch to fill; with no window of it to show, Quorvel's
+// own window is, and a browser the switch starts opens in front of it.
+void QuorvelApplication::showWorkAfterContinue()
+{
+    const BrowserKind browser = m_store->state().selectedBrowser;
+    for (const ClientWindow &window : m_windowSystem->managedWindows()) {
+        if (browserKindOfWindow(window.windowClass) == browser) {
+            m_windowSystem->activate(window.id);
+            return;
+        }
+    }
+    m_mainWindow->present();
 }
 
 } // namespace Quorvel

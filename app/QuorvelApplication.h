@@ -73,6 +73,8 @@ private:
     // The library is in: the toolbar starts and the requests that waited are carried out.
     void bootstrapped();
     void perform(const QJsonObject &request);
+    // After "quorvel://continue": the browser's window in view, or Quorvel's.
+    void showWorkAfterContinue();
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PortalSystemAppearance> m_appearance;

@@ -9,6 +9,7 @@
 #include "ui/design/ColourContrast.h"
 #include "ui/design/Transition.h"
 #include "ui/shell/FeaturePage.h"
+#include "ui/shell/CommandMenu.h"
 #include "ui/shell/LoadingShellView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
@@ -16,9 +17,11 @@
 #include "ui/shell/SidebarView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QVariantAnimation>
@@ -515,6 +518,43 @@ TEST(MainShell, TheSidebarsFocusedRowLooksUnlikeItsSelectedRow)
     next->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(next->hasFocus());
     EXPECT_EQ(edge(next), tokens.backgroundSecondary);
+}
+
+// Escape closes the menu bar's menu and gives the keyboard back to where it was: the next Tab
+// moves on from there, as it would had the menu never opened.
+TEST(MainWindow, EscapeFromTheMenuGivesTheKeyboardBack)
+{
+    ShellFixture fixture;
+    fixture.completeOnboarding();
+    auto store = fixture.harness.bootstrapped();
+    UpdateService updates;
+    MainWindow window(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    SidebarView *sidebar = window.shell()->sidebar();
+    sidebar->items()[1]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(sidebar->items()[1]->hasFocus());
+
+    QMenuBar *bar = window.menuBar();
+    QMenu *menu = window.commandMenu();
+    for (const bool byKeyboard : { false, true }) {
+        SCOPED_TRACE(byKeyboard);
+        if (byKeyboard) {
+            // Into the menu bar from the keyboard, then down into the menu.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        } else {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), sidebar->items()[1]);
+        EXPECT_EQ(bar->activeAction(), nullptr) << "no title stays marked";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->items()[2]);
 }
 
 TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)

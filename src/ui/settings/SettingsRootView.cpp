@@ -240,8 +240,10 @@ void SettingsSectionList::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::paletteFor(this).backgroundSecondary);
 }
 
+// Opened from a window, it is that window's dialog: the desktop keeps it above its owner
+// (WM_TRANSIENT_FOR is only written for such windows), still to be resized and maximised.
 SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, parent ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint : Qt::Window)
     , m_context(context)
     , m_list(new SettingsSectionList)
     , m_scroll(new QScrollArea)

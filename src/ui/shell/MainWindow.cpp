@@ -11,8 +11,12 @@
 #include "ui/design/Transition.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -72,6 +76,30 @@ void presentWindow(QWidget &window)
         window.show();
     window.raise();
     window.activateWindow();
+}
+
+void placeOver(QWidget &window, const QWidget &owner)
+{
+    const bool ownerShown = owner.isVisible() && !owner.isMinimized();
+    const QScreen *screen = ownerShown ? owner.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window has no frame yet: the owner's, which the same window manager drew, stands for it.
+    const QRect ownerFrame = owner.frameGeometry();
+    const QMargins frame = ownerShown
+        ? QMargins(owner.geometry().left() - ownerFrame.left(), owner.geometry().top() - ownerFrame.top(),
+            ownerFrame.right() - owner.geometry().right(), ownerFrame.bottom() - owner.geometry().bottom())
+        : QMargins();
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize size = window.size().boundedTo(room).expandedTo(window.minimumSize());
+    QRect placed(QPoint(), size.grownBy(frame));
+    placed.moveCenter(ownerShown ? ownerFrame.center() : available.center());
+    // Kept on the screen; a window larger than the screen even at its smallest keeps its top left.
+    placed.moveLeft(std::max(available.left(), std::min(placed.left(), available.right() + 1 - placed.width())));
+    placed.moveTop(std::max(available.top(), std::min(placed.top(), available.bottom() + 1 - placed.height())));
+    window.resize(size);
+    window.move(placed.topLeft());
 }
 
 void MainWindow::present()

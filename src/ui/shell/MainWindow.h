@@ -15,6 +15,11 @@ class UpdateService;
 // Shows a window of the application in front: restored when minimised, raised and activated.
 void presentWindow(QWidget &window);
 
+// Places a window that is about to open over the centre of owner (of the screen, where owner is
+// hidden or minimised), shrunk where it must be and moved so that its frame stays within the
+// screen's available area.
+void placeOver(QWidget &window, const QWidget &owner);
+
 // The main window: the shell with the command menu in its menu bar. Closing it only hides it; its
 // place and size are kept in the preferences.
 class MainWindow : public QMainWindow {

@@ -76,6 +76,8 @@ FloatingToolbarController::FloatingToolbarController(Services services, QObject 
     }
     connect(&m_services.windows, &WindowSystem::activeWindowChanged, this,
         &FloatingToolbarController::onActiveWindowChanged);
+    connect(&m_services.windows, &WindowSystem::compositorChanged, this,
+        [this] { m_panel->setTranslucent(m_services.windows.hasCompositor()); });
     connect(&m_services.preferences, &Preferences::valueChanged, this, [this](const QString &key) {
         if (!ToolbarSettings::follows(key))
             return;

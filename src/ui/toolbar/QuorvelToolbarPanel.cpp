@@ -28,8 +28,11 @@ QuorvelToolbarPanel::QuorvelToolbarPanel(FloatingToolbarRootView *content, bool 
     setWindowTitle(QStringLiteral("Панель Quorvel"));
     setAccessibleName(QStringLiteral("Панель Quorvel в браузере"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground, translucent);
-    setAttribute(Qt::WA_NoSystemBackground, translucent);
+    // The alpha channel is chosen once, when the window system makes the window; it is taken even
+    // without a compositor, so that one starting later shows the shadow at once. Meanwhile the
+    // panel paints its own opaque background under the mask.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(shadowMargins());
     layout->addWidget(content);
@@ -38,6 +41,24 @@ QuorvelToolbarPanel::QuorvelToolbarPanel(FloatingToolbarRootView *content, bool 
 }
 
 QuorvelToolbarPanel::~QuorvelToolbarPanel() = default;
+
+void QuorvelToolbarPanel::setTranslucent(bool translucent)
+{
+    if (translucent == m_translucent)
+        return;
+    const QRect bar = barGeometry();
+    m_translucent = translucent;
+    layout()->setContentsMargins(shadowMargins());
+    setBarGeometry(bar);
+    // The shapes below are read from where the content sits now, also while the panel is hidden.
+    layout()->activate();
+    if (translucent)
+        clearMask();
+    else if (windowOpacity() > 0)
+        setWindowOpacity(1);
+    updateShape();
+    update();
+}
 
 QMargins QuorvelToolbarPanel::shadowMargins() const
 {
@@ -130,9 +151,11 @@ void QuorvelToolbarPanel::setOpacity(qreal opacity)
 
 void QuorvelToolbarPanel::paintEvent(QPaintEvent *)
 {
-    if (!m_translucent)
-        return;
     QPainter painter(this);
+    if (!m_translucent) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
     m_shadow.paint(
         painter, m_content->outline().translated(m_content->pos()), m_content->shadow(), devicePixelRatioF());
 }
@@ -156,11 +179,17 @@ void QuorvelToolbarPanel::updateShape()
 {
     if (!m_translucent) {
         setMask(QRegion(m_content->outline().toFillPolygon().toPolygon()));
+        // An input region left from the translucent look would sit where the bar no longer is and
+        // cut into it as it grows: the mask alone decides then.
+        if (m_inputShaped && m_inputShaper && testAttribute(Qt::WA_WState_Created))
+            m_inputShaper(QRegion(0, 0, 0x7fff, 0x7fff));
         return;
     }
     update();
-    if (m_inputShaper && testAttribute(Qt::WA_WState_Created))
+    if (m_inputShaper && testAttribute(Qt::WA_WState_Created)) {
         m_inputShaper(inputRegion());
+        m_inputShaped = true;
+    }
 }
 
 } // namespace Quorvel

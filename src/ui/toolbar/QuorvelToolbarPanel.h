@@ -21,8 +21,10 @@ class FloatingToolbarRootView;
 // keyboard only while its search runs (acceptsSearchInput). With a compositor its corners are
 // translucent, it fades, and the window reaches beyond the bar by the bar's shadow, which it draws
 // there; the pointer still counts only on the bar (the input region). Without one a window mask
-// cuts the corners, there is no shadow and it only slides. Placement is always the bar's: the
-// bar geometry is the window's geometry less the shadow's reach.
+// cuts the corners, there is no shadow and it only slides. A compositor comes and goes while the
+// panel lives: the window has an alpha channel either way, so it switches between the two looks in
+// place. Placement is always the bar's: the bar geometry is the window's geometry less the
+// shadow's reach.
 class QuorvelToolbarPanel : public QWidget {
     Q_OBJECT
 
@@ -32,6 +34,8 @@ public:
 
     FloatingToolbarRootView *content() const { return m_content; }
     bool isTranslucent() const { return m_translucent; }
+    // Follows a compositor that started or stopped; the bar stays where it is.
+    void setTranslucent(bool translucent);
 
     // How far the window reaches beyond the bar on each side: the largest shadow the toolbar casts
     // (radius 16 falling 7 down, at the largest scale, 1.15), or nothing without a compositor.
@@ -76,6 +80,8 @@ private:
     QRect m_barTo;
     qreal m_opacityFrom = 0;
     std::optional<qreal> m_opacityTo;
+    // An input region was handed to the window system.
+    bool m_inputShaped = false;
     std::function<void()> m_done;
     std::function<void(const QRegion &)> m_inputShaper;
     ShadowPicture m_shadow;

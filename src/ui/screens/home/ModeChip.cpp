@@ -71,7 +71,8 @@ ModeChip::ModeChip(const WorkMode &mode, bool active, QWidget *parent)
 void ModeChip::setMode(const WorkMode &mode)
 {
     const WorkMode shown = shownMode(mode);
-    const bool resized = shown.name != m_mode.name;
+    const bool resized
+        = shown.name != m_mode.name || HomeFigures::modeTileDetail(shown) != HomeFigures::modeTileDetail(m_mode);
     m_mode = shown;
     if (resized)
         updateGeometry();
@@ -114,9 +115,17 @@ QSize ModeChip::sizeHint() const
     return QSize(180, qCeil(height));
 }
 
+// Never so narrow that the hot key is cut: the grid makes no cell narrower than this.
 QSize ModeChip::minimumSizeHint() const
 {
-    return QSize(148, sizeHint().height());
+    const qreal detail = QFontMetricsF(detailFont()).horizontalAdvance(HomeFigures::modeTileDetail(m_mode));
+    return QSize(std::max(148, qCeil(detail + 2 * (padding + growthRoom)) + 1), sizeHint().height());
+}
+
+QString ModeChip::shownDetail() const
+{
+    const qreal room = width() - 2 * (padding + growthRoom);
+    return QFontMetricsF(detailFont()).elidedText(HomeFigures::modeTileDetail(m_mode), Qt::ElideRight, room);
 }
 
 bool ModeChip::event(QEvent *event)
@@ -203,8 +212,7 @@ void ModeChip::paintEvent(QPaintEvent *)
     painter.setPen(tokens.textSecondary);
     painter.drawText(
         QRectF(content.left(), nameTop + nameMetrics.height() + 2, content.width(), detailMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        detailMetrics.elidedText(HomeFigures::modeTileDetail(m_mode), Qt::ElideRight, content.width()));
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownDetail());
 }
 
 } // namespace Quorvel

@@ -31,6 +31,9 @@ public:
     // How much larger than at rest the tile is drawn now (1 at rest).
     qreal hoverScale() const;
 
+    // The second line as drawn at the tile's present width: the tab count and the hot key.
+    QString shownDetail() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
