@@ -1,5 +1,6 @@
 #include "QuorvelApplication.h"
 
+#include "ApplicationOptions.h"
 #include "DesktopServices.h"
 
 #include "core/AppStore.h"
@@ -28,6 +29,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
@@ -209,6 +212,8 @@ void QuorvelApplication::perform(const QJsonObject &request)
 {
     if (request.contains(QStringLiteral("url")))
         m_store->handleDeepLink(QUrl(request.value(QStringLiteral("url")).toString()));
+    if (request.contains(QStringLiteral("open")))
+        open(request.value(QStringLiteral("open")).toString());
     if (request.value(QStringLiteral("show")).toBool())
         m_mainWindow->present();
     // The intent left its request in the preferences file, which every read sees afresh.
@@ -216,6 +221,44 @@ void QuorvelApplication::perform(const QJsonObject &request)
         m_store->onIntentRequested();
         m_toolbar->preferencesChangedElsewhere();
     }
+}
+
+void QuorvelApplication::open(const QString &path)
+{
+    // What comes of it shows in the main window: the question, and the store's message after.
+    m_mainWindow->present();
+    switch (openedFileKind(path)) {
+    case OpenedFile::modeTemplate:
+        m_store->importModeTemplateFile(path);
+        return;
+    case OpenedFile::backup:
+        askForBackupPassphrase(path);
+        return;
+    case OpenedFile::other:
+        // A start checks the name before it hands a file over; this came from elsewhere.
+        qCWarning(lcQuit, "Not opening %s: neither a backup nor a mode template", qPrintable(path));
+        return;
+    }
+}
+
+void QuorvelApplication::askForBackupPassphrase(const QString &path)
+{
+    // The passphrase the settings window's field would take, asked for this one file. The library
+    // is replaced whole once the backup opens, so the question says so before anything happens.
+    auto *dialog = new QInputDialog(m_mainWindow.get());
+    m_theme->attach(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QStringLiteral("Восстановление из резервной копии"));
+    dialog->setLabelText(QStringLiteral("Пароль резервной копии «") + QFileInfo(path).fileName()
+        + QStringLiteral("».\nБиблиотека Quorvel будет заменена содержимым копии; это можно отменить."));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    dialog->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    dialog->setOkButtonText(QStringLiteral("Восстановить"));
+    dialog->setCancelButtonText(QStringLiteral("Отмена"));
+    connect(dialog, &QInputDialog::textValueSelected, m_store.get(),
+        [store = m_store.get(), path](const QString &passphrase) { store->importBackupFile(path, passphrase); });
+    dialog->open();
 }
 
 } // namespace Quorvel
