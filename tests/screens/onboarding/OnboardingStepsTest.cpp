@@ -499,7 +499,7 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         screen.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
         screen.settleDraft();
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         QWidget *area = screen.view()->contentArea()->viewport();
         QWidget *rail = screen.view()->rail();
@@ -548,7 +548,7 @@ TEST(OnboardingSteps, ACardEasesItsHoverAndSpringsItsPress)
         auto *goals = screen.step<GoalsStep>();
         ASSERT_TRUE(goals);
         screen.settleDraft();
-        AnimationClock clock;
+        HeldClock clock;
         OnboardingChoiceCard *card = goals->cards()[2].second;
         const ButtonFeedback &feedback = card->feedback();
 
@@ -585,7 +585,7 @@ TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
         SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
         WizardScreen screen;
         screen.system.set(false, reduced);
-        AnimationClock clock;
+        HeldClock clock;
         screen.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
         OnboardingView *view = screen.view();
@@ -644,7 +644,7 @@ TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
             QWidget *target = each.target(screen.view()->currentStep());
             screen.view()->contentArea()->ensureWidgetVisible(target, 0, 120);
             screen.settleDraft();
-            AnimationClock clock;
+            HeldClock clock;
             Transition::setEnabled(true);
             QWidget *area = screen.view()->contentArea()->viewport();
             const auto seen = [&] { return area->grab().toImage(); };
