@@ -199,6 +199,9 @@ int render(const QString &output)
                 GalleryKit::wait(100);
                 save(withSheet(&window, editor, overlay), QStringLiteral("automations-editor-") + triggers[index]);
                 editor->reject();
+                // Gone before the next one is asked for: the view opens no second editor while
+                // this one is still leaving.
+                GalleryKit::toRest();
                 GalleryKit::wait(50);
             }
         }
