@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -516,6 +518,13 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         screen.view()->primaryButton()->click();
         ASSERT_EQ(screen.wizard().step(), from + 1);
         EXPECT_NE(screen.view()->currentStep(), old) << "the new step is there at once";
+        // The event loop turns once before the first frame, as it does in the application: the
+        // step that left goes then, not when time moves.
+        {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         // The rail is pictured with each frame: as it starts, at 0.1 s, at 0.2 s, settled.
         QList<QImage> railFrames;
         expectSpringOrFade(left,
