@@ -1,5 +1,6 @@
 #include "QuorvelApplication.h"
 
+#include "ApplicationOptions.h"
 #include "DesktopServices.h"
 
 #include "connectors/BrowserWindowClass.h"
@@ -30,6 +31,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
@@ -216,6 +219,8 @@ void QuorvelApplication::perform(const QJsonObject &request)
         if (url.scheme().toLower() == u"quorvel" && url.host().toLower() == u"continue")
             showWorkAfterContinue();
     }
+    if (request.contains(QStringLiteral("open")))
+        open(request.value(QStringLiteral("open")).toString());
     if (request.value(QStringLiteral("show")).toBool())
         m_mainWindow->present();
     // The intent left its request in the preferences file, which every read sees afresh.
@@ -239,6 +244,44 @@ void QuorvelApplication::showWorkAfterContinue()
         }
     }
     m_mainWindow->present();
+}
+
+void QuorvelApplication::open(const QString &path)
+{
+    // What comes of it shows in the main window: the question, and the store's message after.
+    m_mainWindow->present();
+    switch (openedFileKind(path)) {
+    case OpenedFile::modeTemplate:
+        m_store->importModeTemplateFile(path);
+        return;
+    case OpenedFile::backup:
+        askForBackupPassphrase(path);
+        return;
+    case OpenedFile::other:
+        // A start checks the name before it hands a file over; this came from elsewhere.
+        qCWarning(lcQuit, "Not opening %s: neither a backup nor a mode template", qPrintable(path));
+        return;
+    }
+}
+
+void QuorvelApplication::askForBackupPassphrase(const QString &path)
+{
+    // The passphrase the settings window's field would take, asked for this one file. The library
+    // is replaced whole once the backup opens, so the question says so before anything happens.
+    auto *dialog = new QInputDialog(m_mainWindow.get());
+    m_theme->attach(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QStringLiteral("Восстановление из резервной копии"));
+    dialog->setLabelText(QStringLiteral("Пароль резервной копии «") + QFileInfo(path).fileName()
+        + QStringLiteral("».\nБиблиотека Quorvel будет заменена содержимым копии; это можно отменить."));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    dialog->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    dialog->setOkButtonText(QStringLiteral("Восстановить"));
+    dialog->setCancelButtonText(QStringLiteral("Отмена"));
+    connect(dialog, &QInputDialog::textValueSelected, m_store.get(),
+        [store = m_store.get(), path](const QString &passphrase) { store->importBackupFile(path, passphrase); });
+    dialog->open();
 }
 
 } // namespace Quorvel

@@ -1,7 +1,7 @@
 #include "ConnectedStore.h"
 #include "ShellFixture.h"
 
-#include "AnimationClock.h"
+#include "ui/design/HeldClock.h"
 
 #include "core/UpdateService.h"
 #include "storage/FilePanelService.h"
@@ -231,7 +231,7 @@ TEST(MainShell, ThePaletteAndTheOnboardingFadeInOnTheirEaseOutCurves)
         SCOPED_TRACE(each.reduced);
         Shell fixture;
         fixture.system.set(false, each.reduced);
-        AnimationClock clock;
+        HeldClock clock;
         fixture.shell->setOnboardingFactory([] { return solid(Qt::blue); });
         fixture.shell->setPageFactory([](AppDestination, AppStore &) { return solid(Qt::red); });
         fixture.harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));

@@ -375,7 +375,7 @@ TEST(HomeView, ASwitchReLaysThePageOnItsSpring)
         ScreenFixture fixture(library, true);
         fixture.shell.system.set(false, reduced);
         auto view = fixture.show<HomeView>(QSize(1000, 700));
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         // The hero, where the mode's name changes (the connector banner below has a fade of its own).
         const QRect hero(view->hero()->mapTo(view->viewport(), QPoint()), view->hero()->size());

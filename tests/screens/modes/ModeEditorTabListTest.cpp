@@ -1,6 +1,6 @@
-#include "AnimationClock.h"
 #include "ModesFixture.h"
 #include "PictureDistance.h"
+#include "ui/design/HeldClock.h"
 
 #include "model/ModelCodec.h"
 #include "platform/AtomicFile.h"
@@ -410,7 +410,7 @@ TEST(ModeEditorTabList, TheSelectionBarEasesInAndOut)
         TabList fixture;
         fixture.system.set(false, reduced);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.sheet.get()));
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         QWidget *list = fixture.tabs->findChild<SurfaceCard *>();
         // The bar and the list in view: nothing moves out of sight.

@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -30,6 +31,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -501,7 +503,7 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         screen.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
         screen.settleDraft();
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         QWidget *area = screen.view()->contentArea()->viewport();
         QWidget *rail = screen.view()->rail();
@@ -518,6 +520,13 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         screen.view()->primaryButton()->click();
         ASSERT_EQ(screen.wizard().step(), from + 1);
         EXPECT_NE(screen.view()->currentStep(), old) << "the new step is there at once";
+        // The event loop turns once before the first frame, as it does in the application: the
+        // step that left goes then, not when time moves.
+        {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         // The rail is pictured with each frame: as it starts, at 0.1 s, at 0.2 s, settled.
         QList<QImage> railFrames;
         expectSpringOrFade(left,
@@ -599,7 +608,7 @@ TEST(OnboardingSteps, ACardEasesItsHoverAndSpringsItsPress)
         auto *goals = screen.step<GoalsStep>();
         ASSERT_TRUE(goals);
         screen.settleDraft();
-        AnimationClock clock;
+        HeldClock clock;
         OnboardingChoiceCard *card = goals->cards()[2].second;
         const ButtonFeedback &feedback = card->feedback();
 
@@ -731,7 +740,7 @@ TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
             QWidget *target = each.target(screen.view()->currentStep());
             screen.view()->contentArea()->ensureWidgetVisible(target, 0, 120);
             screen.settleDraft();
-            AnimationClock clock;
+            HeldClock clock;
             Transition::setEnabled(true);
             QWidget *area = screen.view()->contentArea()->viewport();
             const auto seen = [&] { return area->grab().toImage(); };
