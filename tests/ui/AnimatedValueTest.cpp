@@ -1,7 +1,7 @@
 #include "DesignFixture.h"
 
 #include "ui/design/AnimatedValue.h"
-#include "ui/gallery/GalleryClock.h"
+#include "ui/design/HeldClock.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(AnimatedValue, MovesOnItsTimingAndDecidesReducedMotion)
         Watched watched(each.reduced);
         if (each.reducedTiming)
             watched.value->setReducedTiming(*each.reducedTiming);
-        GalleryKit::GalleryClock clock;
+        HeldClock clock;
         watched.value->animateTo(1);
         clock.advance(0ms);
         clock.advance(100ms);
@@ -62,7 +62,7 @@ TEST(AnimatedValue, MovesOnItsTimingAndDecidesReducedMotion)
 TEST(AnimatedValue, TurnsBackFromWhereItStands)
 {
     Watched watched;
-    GalleryKit::GalleryClock clock;
+    HeldClock clock;
     watched.value->animateTo(1);
     clock.advance(0ms);
     clock.advance(100ms);
@@ -86,7 +86,7 @@ TEST(AnimatedValue, SpringsOvershootAndLandAtRest)
     Watched watched;
     const Timing spring { 0.3, 0.5 };
     watched.value->setTiming(spring);
-    GalleryKit::GalleryClock clock;
+    HeldClock clock;
     watched.value->animate(0, 10);
     clock.advance(0ms);
     qreal highest = 0;
@@ -107,7 +107,7 @@ TEST(AnimatedValue, RepeatsBackAndForthOrStandsStill)
         SCOPED_TRACE(reduced ? "reduced" : "full");
         Watched watched(reduced);
         watched.value->setTiming(Timing::easeInOut(1));
-        GalleryKit::GalleryClock clock;
+        HeldClock clock;
         watched.value->repeat(1, 0.5, AnimatedValue::Repeat::alternate, 0.5);
         clock.advance(0ms);
         const qreal expected[] = { 0.75, 0.5, 0.75, 1.0, 0.75 };
@@ -127,7 +127,7 @@ TEST(AnimatedValue, RepeatsBackAndForthOrStandsStill)
 TEST(AnimatedValue, GoesWithItsWidgetMidMovement)
 {
     Watched watched;
-    GalleryKit::GalleryClock clock;
+    HeldClock clock;
     watched.value->animateTo(1);
     clock.advance(0ms);
     clock.advance(50ms);

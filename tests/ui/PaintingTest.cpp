@@ -3,7 +3,7 @@
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/Painting.h"
 #include "ui/design/QuorvelButton.h"
-#include "ui/gallery/GalleryClock.h"
+#include "ui/design/HeldClock.h"
 
 #include <QPainter>
 
@@ -77,7 +77,7 @@ TEST(Painting, TextButtonsKeepTheirPressUnderReducedMotion)
         SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
         DesignFixture fixture;
         fixture.system.set(false, reduced);
-        GalleryKit::GalleryClock clock;
+        HeldClock clock;
         auto *button = new QuorvelButton(QStringLiteral("Сохранить"), QuorvelButton::Kind::primary, fixture.window.get());
         const ButtonFeedback &feedback = button->feedback();
         emit button->pressed();

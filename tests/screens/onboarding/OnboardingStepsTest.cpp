@@ -565,7 +565,7 @@ TEST(OnboardingSteps, PreviewCardsGrowFromNinetySixHundredthsWhenTheServicesChan
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget *card = preview.card(0);
         ASSERT_TRUE(card && card->isVisible());
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         const QPoint edge(card->x(), card->y() + card->height() / 2);
         const auto seen = [&] { return preview.grab().toImage().pixelColor(edge); };
