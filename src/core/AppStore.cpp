@@ -7,6 +7,7 @@
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
+#include "library/LibraryPersistence.h"
 
 #include "connectors/BrowserDiscoveryService.h"
 #include "connectors/NativeMessagingBridge.h"
@@ -90,6 +91,10 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
             showError(repositoryUnavailableText, ErrorKind::storageUnavailable);
         }
     }
+
+    m_library = std::make_unique<LibraryPersistence>(
+        LibraryPersistence::Storage { m_repository, m_syncCopy, m_dataDirectory });
+    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { onLibraryWritten(outcome); });
 
     m_state = EmptyStateFactory::make(m_clock);
     refreshConnections();

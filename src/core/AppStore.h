@@ -41,6 +41,8 @@ class ReminderService;
 class ScriptRunner;
 class WindowSystem;
 class StateRepository;
+class LibraryPersistence;
+struct SaveOutcome;
 } // namespace Quorvel
 
 class QThread;
@@ -113,6 +115,7 @@ class AppStore : public QObject {
 
 public:
     static constexpr qsizetype undoLimit = 20;
+    static_assert(undoLimit > 0);
 
     explicit AppStore(AppStoreServices services, QObject *parent = nullptr);
     ~AppStore() override;
@@ -137,8 +140,14 @@ public:
     bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
     const std::optional<AutomationRule> &pendingAutomation() const { return m_pendingAutomation; }
     bool isBootstrapped() const { return m_bootstrapped; }
-    // The library as start-up left it is still being written on a worker.
-    bool isSavingAfterStartup() const { return m_startupSave.isRunning(); }
+    // A save of the library has not reached the disk yet: it waits for the writer or is being
+    // written (the keyring may hold it up).
+    bool hasUnwrittenSave() const;
+    // Waits, blocking, until the writer has written every save asked for or the bound passed;
+    // true when nothing is left. Outcomes are reported before it returns. For quitting, and for
+    // tests that look at the disk after an edit.
+    bool finishPendingSaves(std::chrono::milliseconds bound);
+    void waitForPendingSaves();
     bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
     const QString &connectorCheckStatus() const { return m_connectorCheckStatus; }
     bool isCheckingConnector() const { return m_checkingConnector; }
@@ -197,9 +206,11 @@ public:
     // Undo and the save chain.
     void checkpoint();
     void undo();
+    // Hands the library to the writer and returns; a failure is reported when it comes back.
     void persist();
-    // Throws StatePersistenceError or the repository's error.
-    void persistThrowing();
+    // The same save, awaited: throws StatePersistenceError or the repository's error. The caller
+    // checks that the store is still there when it resumes.
+    QCoro::Task<> persistThrowing();
     // The next sync revision, now and this installation's identifier; the save chain's own step,
     // also used by the actions that write the sync copy themselves.
     void stampStateForSync();
@@ -217,8 +228,8 @@ public:
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     void exportModeTemplate(WorkMode mode);
     QCoro::Task<> importModeTemplate();
-    void setICloudSync(bool enabled);
-    void syncICloudNow();
+    QCoro::Task<> setICloudSync(bool enabled);
+    QCoro::Task<> syncICloudNow();
 
     // Edits of the library: modes, tabs, the inbox and the active mode's focus policy. Each takes
     // an undo point only once it knows the change can happen, then saves and reports in toast; an
@@ -376,13 +387,6 @@ private:
         QList<QUuid> movedToInbox;
     };
 
-    // One step back. A switch's step also names the mode it left: undoing it switches the browser
-    // back to that mode rather than putting back a library the browser no longer shows.
-    struct UndoPoint {
-        PersistedState library;
-        std::optional<QUuid> switchedFrom;
-        quint64 serial = 0; // the step's identity while other steps come and go around it
-    };
     quint64 pushUndoPoint(std::optional<QUuid> switchedFrom);
     void dropUndoPoint(quint64 serial);
 
@@ -429,26 +433,40 @@ private:
     void evaluateContextReminder();
 
     // Saving.
-    // Saves what an import has just brought in. When the library would then be larger than its
-    // files hold, the import is taken back whole (the library before it returns, nothing is
-    // written), the refusal is shown and false comes back. Any other failure of the save is left
-    // in failure for the caller to report.
-    bool persistImport(std::exception_ptr &failure, ErrorKind kind);
+    // Saves what an import has just brought in, after the undo point `point` it took. When the
+    // library would then be larger than its files hold, the import is taken back whole (the
+    // library of that point returns, nothing is written), the refusal is shown and kept is false.
+    // Any other failure of the save is left in failure for the caller to report. Nothing is
+    // reported when the store went away meanwhile (kept is false then too).
+    struct ImportSave {
+        bool kept = false;
+        std::exception_ptr failure;
+    };
+    QCoro::Task<ImportSave> persistImport(ErrorKind kind, quint64 point);
     // The log line and message of a save that failed (persist()'s).
     void reportUnsavedChanges(std::exception_ptr failure);
+    // Every write's outcome, on the interface thread: the failure of a save nobody awaits, the
+    // error a success clears, and the sync copy's failure (each distinct one once a run).
+    void onLibraryWritten(const SaveOutcome &outcome);
+    void reportSyncCopyOutcome(std::exception_ptr failure);
+    // The library as it stands now, for the writer.
+    // A sync folder action writes the copy whether or not sync is on yet, and reports it itself.
+    struct SaveRequestOptions {
+        bool readBack = false;
+        bool syncCopy = false;
+        bool syncCopyOnly = false;
+    };
+    QFuture<SaveOutcome> saveAwaited(SaveRequestOptions options);
+    // Onboarding's save, which its callers take as done when it returns: the writer does the
+    // work, the calling thread waits for it.
+    SaveOutcome persistAndWait(bool readBack);
 
     // Start-up.
     struct StartupReading;
     static StartupReading readAtStartup(StateRepository &repository, EncryptedICloudSyncService *syncCopy);
-    void finishBootstrap(StartupReading reading, bool saveOnWorker = false);
-    // The save that follows the start-up reading, with the file written by a worker so the shell
-    // keeps drawing; a later save waits for it (waitForStartupSave()), so the file never goes back
-    // to an older library.
-    QCoro::Task<> saveAfterStartup();
-    void waitForStartupSave();
-    // The save chain's steps before and after the file is written.
+    void finishBootstrap(StartupReading reading);
+    // The save chain's steps before the library goes to the writer.
     void prepareSave();
-    void finishSave();
     void normalizeLoadedState();
     void migrateRussianSeedContentIfNeeded();
     void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading);
@@ -482,15 +500,14 @@ private:
     void setSwitchingBrowser(bool value);
 
     void publishWidgetSummary();
-    void saveSyncCopy();
 
     // Backups, templates and the sync folder.
     QCoro::Task<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);
-    void enableICloudSync();
-    void takeOverSyncCopy(PersistedState copy);
-    void writeLibraryAndSyncCopy();
+    QCoro::Task<> enableICloudSync(bool &tookOver);
+    QCoro::Task<> takeOverSyncCopy(PersistedState copy);
+    QCoro::Task<> writeLibraryAndSyncCopy();
     FilePanelService *m_filePanels = nullptr;
     bool m_runningBackupAction = false;
 
@@ -546,13 +563,12 @@ private:
     bool m_inboxRemindersEnabled = false;
     bool m_iCloudSyncEnabled = false;
 
-    QList<UndoPoint> m_undoStack;
-    quint64 m_undoPointsTaken = 0;
+    // The saved copy, the undo stack and the writer.
+    std::unique_ptr<LibraryPersistence> m_library;
     bool m_bootstrapStarted = false;
     // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
-    QFuture<void> m_startupSave;
     bool m_persistenceBlocked = false;
     bool m_recoveringBrowserTransactions = false;
     // The transaction of the switch under way; recovery leaves it to that switch.

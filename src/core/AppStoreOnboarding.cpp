@@ -5,6 +5,7 @@
 #include "OnboardingFingerprint.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
+#include "library/LibraryPersistence.h"
 
 #include "connectors/BrowserWindowSwitcher.h"
 #include "model/RussianText.h"
@@ -37,6 +38,14 @@ PersistedState configuredLibrary(const QList<WorkMode> &modes, BrowserKind selec
 
 } // namespace
 
+SaveOutcome AppStore::persistAndWait(bool readBack)
+{
+    prepareSave();
+    const QFuture<SaveOutcome> saving = saveAwaited({ .readBack = readBack });
+    m_library->waitForPendingSaves();
+    return saving.result();
+}
+
 bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
     const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations)
 {
@@ -55,9 +64,13 @@ bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind sele
 
     bool saved = false;
     try {
-        persistThrowing();
+        const SaveOutcome outcome = persistAndWait(true);
+        if (outcome.libraryError)
+            std::rethrow_exception(outcome.libraryError);
         saved = true;
-        if (const std::optional<PersistedState> stored = m_repository->load()) {
+        if (outcome.readBackError)
+            std::rethrow_exception(outcome.readBackError);
+        if (const std::optional<PersistedState> &stored = outcome.readBack) {
             if (onboardingConfigurationFingerprint(*stored) != onboardingConfigurationFingerprint(m_state))
                 throw StatePersistenceError(StatePersistenceError::Kind::verificationFailed);
         }
@@ -67,12 +80,13 @@ bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind sele
         setState(previous);
         setHasPersistedLibrary(previousWasPersisted);
         if (previousWasPersisted)
-            m_undoStack.removeLast();
+            m_library->undoStack().removeLast();
         // The file now holds a library the user never accepted, or one that did not read back:
         // the previous library goes back to disk too.
         if (saved) {
             try {
-                persistThrowing();
+                if (const std::exception_ptr failure = persistAndWait(false).libraryError)
+                    std::rethrow_exception(failure);
             } catch (...) {
                 qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(std::current_exception())));
             }
@@ -104,7 +118,8 @@ bool AppStore::completeOnboardingKeepingLibrary()
 {
     clearLastError(ErrorKind::onboarding);
     try {
-        persistThrowing();
+        if (const std::exception_ptr failure = persistAndWait(false).libraryError)
+            std::rethrow_exception(failure);
     } catch (...) {
         setLastError(describe(std::current_exception()), ErrorKind::onboarding);
         return false;

@@ -95,17 +95,15 @@ TEST(AppStoreBackgroundStart, TheStartUpSaveIsWrittenByAWorkerAndALaterSaveLands
     EXPECT_FALSE(shared->firstOnMainThread);
     EXPECT_TRUE(eventLoopTurns());
 
-    // A change saved while the start-up save is held waits for it. Were it written first, the
-    // start-up save would put the older library back: the gate opens once the change's save has
-    // finished, or after a second when that save is waiting, as it should be.
-    std::thread opener([shared] {
-        for (int i = 0; i < 100 && shared->finished == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        shared->opening.set_value();
-    });
+    // A change saved while the start-up save is held waits for it, and the interface does not:
+    // were it written first, the start-up save would put the older library back.
     store->changeState([](PersistedState &state) { state.modes.front().name = QStringLiteral("Изменённый"); });
     store->persist();
-    opener.join();
+    EXPECT_TRUE(eventLoopTurns());
+    EXPECT_EQ(shared->saves, 1) << "the change's save started before the start-up save ended";
+    EXPECT_TRUE(store->hasUnwrittenSave());
+    shared->opening.set_value();
+    store->waitForPendingSaves();
     EXPECT_EQ(shared->finished, 2);
     EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
     EXPECT_EQ(JSONStateRepository::create().load()->modes.front().name, QStringLiteral("Изменённый"));
@@ -136,6 +134,7 @@ TEST(AppStoreBackgroundStart, AStartUpSaveThatFailsIsReportedAndAStoreGoneMeanwh
         // Once an edit is saved, the library is on disk: the banner goes.
         shared->refuse = false;
         store->addMode();
+        store->waitForPendingSaves();
         EXPECT_EQ(shared->finished, 1);
         EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
     }

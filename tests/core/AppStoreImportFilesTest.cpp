@@ -5,6 +5,10 @@
 
 #include "storage/ModeTemplateService.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -182,6 +186,7 @@ TEST(AppStoreImports, AnEditPastTheBoundStaysInMemoryAndSaysWhy)
     store.checkpoint();
     store.changeState([&](PersistedState &library) { library.modes.append(bulkyMode(machine.clock.now(), 200)); });
     store.persist();
+    store.waitForPendingSaves();
     EXPECT_TRUE(store.lastError().startsWith(
         QStringLiteral("Изменения остались в памяти, но сохранить их не удалось. Библиотека заняла бы ")))
         << qPrintable(store.lastError());
@@ -204,10 +209,27 @@ TEST(AppStoreImports, AStoreDestroyedWhileTheFileIsReadIsNoHarm)
             writeFile(file, EncryptedBackupService().exportBackup(store.state(), QStringLiteral("пароль")));
         machine.panels.answers = { file };
 
-        // The worker's answer comes through the event loop, which has not run yet.
+        // The pool gets one thread, held by the test until the store is gone: the file is read
+        // only after that, whichever thread the scheduler favours.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        pool.waitForDone();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore held;
+        QSemaphore gate;
+        pool.start([&] {
+            held.release();
+            gate.acquire();
+        });
+        held.acquire();
+        auto opening = qScopeGuard([&] { gate.release(); });
         QCoro::Task<> importing = import.run(store);
         ASSERT_FALSE(importing.isReady());
         machine.store.reset();
+        opening.dismiss();
+        gate.release();
         EXPECT_TRUE(waitUntil([&] { return importing.isReady(); }, 60000));
+        pool.waitForDone();
+        pool.setMaxThreadCount(threads);
     }
 }

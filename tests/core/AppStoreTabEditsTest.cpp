@@ -117,6 +117,7 @@ TEST(AppStoreTabEdits, CleaningDuplicatesStoresCanonicalAddresses)
     const int saves = edited.repository->saves;
     store.cleanDuplicateTabs();
     EXPECT_EQ(store.toast(), QStringLiteral("Дубликатов не найдено"));
+    store.waitForPendingSaves();
     EXPECT_EQ(edited.repository->saves, saves + 1);
     EXPECT_EQ(readStateFile().modes[1].tabs[0].url, canonical);
     EXPECT_EQ(undoDepth(store), 2);

@@ -44,6 +44,7 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
 // The sync folder's copy as any machine reads it; nothing when there is none.
 inline std::optional<PersistedState> syncCopy()
 {
+    LibraryPersistence::waitForEveryWriter();
     return EncryptedICloudSyncService().load();
 }
 
@@ -95,16 +96,22 @@ public:
             fileLimit);
     }
 
-    // The decrypted state file.
-    std::optional<PersistedState> storedLibrary() const { return repository().load(); }
+    // The decrypted state file. Each file is read once the store's writers are done.
+    std::optional<PersistedState> storedLibrary() const
+    {
+        LibraryPersistence::waitForEveryWriter();
+        return repository().load();
+    }
     QByteArray stateBytes() const
     {
+        LibraryPersistence::waitForEveryWriter();
         QFile file(stateFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     std::optional<WidgetSummary> widgetSummary() const
     {
+        LibraryPersistence::waitForEveryWriter();
         QFile file(dataDirectory() + QLatin1Char('/') + WidgetSummary::fileName());
         return file.open(QIODevice::ReadOnly) ? WidgetSummary::fromJson(file.readAll()) : std::nullopt;
     }
@@ -117,6 +124,13 @@ public:
                 names.append(mode.name);
         }
         return names;
+    }
+
+    ~Machine()
+    {
+        // Its writer finishes before the next test's files are there.
+        store.reset();
+        LibraryPersistence::waitForEveryWriter();
     }
 
     AppStore &start()
@@ -141,6 +155,7 @@ public:
         store = std::make_unique<AppStore>(std::move(services));
         store->bootstrap();
         settleRefreshes(*store);
+        store->waitForPendingSaves();
         return *store;
     }
 

@@ -1,4 +1,4 @@
-#include "core/LibraryRepair.h"
+#include "core/library/LibraryRepair.h"
 
 #include "model/RussianText.h"
 #include "storage/EmptyStateFactory.h"
