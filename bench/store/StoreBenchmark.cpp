@@ -120,7 +120,7 @@ int main(int argc, char **argv)
         store->waitForPendingSaves();
     }
     std::sort(edit.begin(), edit.end());
-    std::printf("  %-34s %8.2f ms   p90 %8.2f ms   (informative)\n", "one edit on the interface thread", median(edit) * 1e3,
-        edit[edit.size() * 9 / 10] * 1e3);
+    std::printf("  %-34s %8.2f ms   p90 %8.2f ms   (informative)\n", "one edit on the interface thread",
+        median(edit) * 1e3, edit[edit.size() * 9 / 10] * 1e3);
     return 0;
 }

@@ -5,10 +5,10 @@
 // the store's own work is the rest. Run once with the real, sealed and flushed state file, once
 // with a repository that only encodes and keeps the bytes. Target: the store's own work without
 // the save under 5 ms at the median. The save runs on the store's writer thread and the switch
-// awaits it before the commit, so the hand-over to the writer and back is the store's own work. So that a slower machine does not read as a regression, the
-// same run also states the own work against the save of the same library, switch by switch
-// (median of the ratios): target at most 1.0 against the sealed, flushed save, that is a switch
-// costs the store no more than writing the library it switches.
+// awaits it before the commit, so the hand-over to the writer and back is the store's own work. So that a slower
+// machine does not read as a regression, the same run also states the own work against the save of the same library,
+// switch by switch (median of the ratios): target at most 1.0 against the sealed, flushed save, that is a switch costs
+// the store no more than writing the library it switches.
 
 #include "BenchHome.h"
 #include "connectors/NativeFrame.h"

@@ -289,11 +289,13 @@ public:
 
     // Onboarding.
     // A stored library replaced here can be brought back with undo() while the application runs.
-    bool completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
-        const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations);
+    // Done once the library is on disk and read back; false when refused (the message is in
+    // lastError) or when the store went away meanwhile.
+    QCoro::Task<bool> completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
+        QHash<QUuid, QString> windowAssignments, QList<AutomationRule> automations);
     // Ends onboarding with the library as it is: saved unchanged, no mode, rule or window binding
     // touched.
-    bool completeOnboardingKeepingLibrary();
+    QCoro::Task<bool> completeOnboardingKeepingLibrary();
 
     // The automation engine: a pass every 15 seconds once the runtime is active.
     static constexpr std::chrono::seconds automationInterval { 15 };
@@ -457,9 +459,9 @@ private:
         bool syncCopyOnly = false;
     };
     QFuture<SaveOutcome> saveAwaited(SaveRequestOptions options);
-    // Onboarding's save, which its callers take as done when it returns: the writer does the
-    // work, the calling thread waits for it.
-    SaveOutcome persistAndWait(bool readBack);
+    // Onboarding's save and what the writer says of it; the caller checks that the store is
+    // still there.
+    QCoro::Task<SaveOutcome> persistAndWait(bool readBack);
 
     // Start-up.
     struct StartupReading;

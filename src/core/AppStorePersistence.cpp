@@ -2,10 +2,10 @@
 
 #include "AppStore.h"
 
-#include "library/LibraryChain.h"
-#include "library/LibraryPersistence.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
+#include "library/LibraryChain.h"
+#include "library/LibraryPersistence.h"
 
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"

@@ -2,13 +2,13 @@
 
 #include "AppStore.h"
 
-#include "library/LibraryRepair.h"
 #include "PoolWork.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
 #include "SyncFolderTexts.h"
 #include "WidgetSummaryPublisher.h"
+#include "library/LibraryRepair.h"
 
 #include "connectors/NativeMessagingBridge.h"
 #include "model/ModelCodec.h"

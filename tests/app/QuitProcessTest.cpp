@@ -1,7 +1,7 @@
 // Quitting the real Quorvel on a real X display while its keyring never answers.
 
-#include "StoreHarness.h"
 #include "FakeNotificationServer.h"
+#include "StoreHarness.h"
 #include "X11Session.h"
 
 #include "platform/ApplicationInstance.h"

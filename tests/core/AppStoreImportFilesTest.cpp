@@ -5,10 +5,6 @@
 
 #include "storage/ModeTemplateService.h"
 
-#include <QScopeGuard>
-#include <QSemaphore>
-#include <QThreadPool>
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -209,27 +205,12 @@ TEST(AppStoreImports, AStoreDestroyedWhileTheFileIsReadIsNoHarm)
             writeFile(file, EncryptedBackupService().exportBackup(store.state(), QStringLiteral("пароль")));
         machine.panels.answers = { file };
 
-        // The pool gets one thread, held by the test until the store is gone: the file is read
-        // only after that, whichever thread the scheduler favours.
-        QThreadPool &pool = *QThreadPool::globalInstance();
-        pool.waitForDone();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(1);
-        QSemaphore held;
-        QSemaphore gate;
-        pool.start([&] {
-            held.release();
-            gate.acquire();
-        });
-        held.acquire();
-        auto opening = qScopeGuard([&] { gate.release(); });
+        // The file is read only once the store is gone.
+        HeldPool pool;
         QCoro::Task<> importing = import.run(store);
         ASSERT_FALSE(importing.isReady());
         machine.store.reset();
-        opening.dismiss();
-        gate.release();
+        pool.open();
         EXPECT_TRUE(waitUntil([&] { return importing.isReady(); }, 60000));
-        pool.waitForDone();
-        pool.setMaxThreadCount(threads);
     }
 }

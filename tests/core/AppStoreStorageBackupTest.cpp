@@ -288,9 +288,12 @@ TEST(AppStoreStorageBackup, AStoreDestroyedWhileAKeyIsDerivedIsLeftAlone)
     AppStore &store = startWithLibrary(machine);
     machine.panels.answers = { panelPath(QStringLiteral("late.quorvelbackup")) };
 
+    // The key is derived only once the store is gone.
+    HeldPool pool;
     QCoro::Task<> exporting = store.exportBackup(QStringLiteral("пароль"));
     ASSERT_FALSE(exporting.isReady());
     machine.store.reset();
+    pool.open();
     QCoro::waitFor(exporting);
 
     EXPECT_TRUE(machine.panels.shownPanels.isEmpty());

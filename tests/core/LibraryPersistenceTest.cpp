@@ -253,7 +253,8 @@ TEST(LibraryWriterCrash, KilledAtAnyStepLeavesACompleteLibrary)
             folder.path() + QStringLiteral("|%1|%2").arg(each.write).arg(each.step));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=LibraryWriterCrash.Child") });
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=LibraryWriterCrash.Child") });
         ASSERT_TRUE(child.waitForStarted());
 
         int acknowledged = 0;

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -47,6 +49,48 @@ inline std::optional<PersistedState> syncCopy()
     LibraryPersistence::waitForEveryWriter();
     return EncryptedICloudSyncService().load();
 }
+
+// The global thread pool cut to one thread, which the test holds until open(): work handed to
+// the pool meanwhile waits, so an action's worker cannot finish before its coroutine awaits it,
+// whichever thread the scheduler favours. The destructor opens it and puts the pool back.
+class HeldPool {
+public:
+    HeldPool()
+        : m_pool(*QThreadPool::globalInstance())
+    {
+        m_pool.waitForDone();
+        m_threads = m_pool.maxThreadCount();
+        m_pool.setMaxThreadCount(1);
+        m_pool.start([this] {
+            m_held.release();
+            m_gate.acquire();
+        });
+        m_held.acquire();
+    }
+    ~HeldPool()
+    {
+        open();
+        m_pool.waitForDone();
+        m_pool.setMaxThreadCount(m_threads);
+    }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+    void open()
+    {
+        if (!m_opened) {
+            m_opened = true;
+            m_gate.release();
+        }
+    }
+
+private:
+    QThreadPool &m_pool;
+    int m_threads = 0;
+    QSemaphore m_held;
+    QSemaphore m_gate;
+    bool m_opened = false;
+};
 
 inline void linkSyncFolder()
 {

@@ -203,8 +203,7 @@ quint64 LibraryPersistence::enqueue(Request request, std::shared_ptr<QPromise<Sa
     if (std::optional<Job> &replaced = m_shared->queued) {
         waiters = std::move(replaced->waiters);
         // What the replaced save would have written is written by this one too.
-        request.withSyncCopy
-            = request.withSyncCopy || replaced->request.withSyncCopy || replaced->request.syncCopyOnly;
+        request.withSyncCopy = request.withSyncCopy || replaced->request.withSyncCopy || replaced->request.syncCopyOnly;
         if (!replaced->request.syncCopyOnly)
             request.syncCopyOnly = false;
         request.readBack = request.readBack || replaced->request.readBack;
@@ -237,8 +236,7 @@ bool LibraryPersistence::finishPendingSaves(std::chrono::milliseconds bound)
     bool done = false;
     {
         std::unique_lock lock(m_shared->mutex);
-        done = m_shared->changed.wait_for(
-            lock, bound, [&] { return !m_shared->busy && !m_shared->queued; });
+        done = m_shared->changed.wait_for(lock, bound, [&] { return !m_shared->busy && !m_shared->queued; });
     }
     // The outcomes are posted to this thread; hand them over now rather than at the next turn.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

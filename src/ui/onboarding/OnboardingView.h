@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 
 class QLabel;
@@ -72,6 +74,8 @@ private:
     void showStep(int step, bool animated);
     void refresh();
     void pressPrimary();
+    // The wizard's finish, awaited; a stored library to replace asks the user first.
+    QCoro::Task<> finishOrAsk();
     void askBeforeReplacing();
     void fitIntoScreen();
     void breathe();
