@@ -13,6 +13,7 @@
 #include "model/ModelCodec.h"
 #include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
+#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
 #include "storage/RandomSource.h"
 
