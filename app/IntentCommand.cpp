@@ -2,6 +2,7 @@
 
 #include "core/StoreErrors.h"
 #include "model/BoundedText.h"
+#include "model/ModelCodec.h"
 #include "model/RussianText.h"
 #include "platform/ApplicationInstance.h"
 #include "platform/Preferences.h"
@@ -53,11 +54,6 @@ void say(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-QString uuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
 struct ModeEntity {
     QString id;
     QString name;
@@ -68,7 +64,7 @@ struct ModeEntity {
 // A name goes to the terminal as its bounded start: a name of megabytes would flood it.
 ModeEntity entity(const WorkMode &mode)
 {
-    return { uuidText(mode.id), boundedText(mode.name), mode.symbol, qint64(mode.tabs.size()) };
+    return { formatUuid(mode.id), boundedText(mode.name), mode.symbol, qint64(mode.tabs.size()) };
 }
 
 QJsonObject toJson(const ModeEntity &mode)
@@ -185,7 +181,7 @@ int switchMode(const QString &argument)
         return refused;
     // A request for a mode that does not exist would wait in the preferences and fire whenever
     // a mode with that id turned up; refuse it now instead.
-    const QString wanted = uuidText(id);
+    const QString wanted = formatUuid(id);
     for (const ModeEntity &mode : modes(library.state)) {
         if (mode.id != wanted)
             continue;

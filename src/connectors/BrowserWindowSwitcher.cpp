@@ -4,6 +4,7 @@
 #include "BrowserScripting.h"
 #include "BrowserWindowOpening.h"
 #include "BrowserWindowSwitchError.h"
+#include "model/ModelCodec.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
@@ -111,8 +112,7 @@ BrowserWindowSwitcher::BrowserWindowSwitcher(
 
 QString BrowserWindowSwitcher::rememberedWindowKey(BrowserKind browser, const QUuid &modeID)
 {
-    return QStringLiteral("browserWindow.") + enumText(browser) + u'.'
-        + modeID.toString(QUuid::WithoutBraces).toUpper();
+    return QStringLiteral("browserWindow.") + enumText(browser) + u'.' + formatUuid(modeID);
 }
 
 QStringList BrowserWindowSwitcher::restorableURLs(const WorkMode &mode, const WorkMode &sourceMode)

@@ -1,6 +1,7 @@
 #include "connectors/NativeMessagingBridge.h"
 
 #include "connectors/NativeProtocol.h"
+#include "model/ModelCodec.h"
 #include "platform/AtomicFile.h"
 #include "platform/SignalWait.h"
 #include "platform/XdgPaths.h"
@@ -44,8 +45,7 @@ const QString configurationFileName = QStringLiteral("native-bridge.json");
 // Two fresh UUIDs in upper-case hyphenated form, joined: 72 characters, new at every launch.
 QString makeToken()
 {
-    const auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); };
-    return uuid() + uuid();
+    return formatUuid(QUuid::createUuid()) + formatUuid(QUuid::createUuid());
 }
 
 } // namespace
@@ -399,7 +399,7 @@ std::shared_ptr<PendingReply> NativeMessagingBridge::send(const QString &method,
 {
     if (!m_current || !m_hostConnected)
         throw NativeBridgeError::unavailable();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString id = formatUuid(QUuid::createUuid());
     const QByteArray payload = NativeProtocol::requestEnvelope(id, method, params);
     if (payload.size() > qsizetype(NativeFrame::browserMessageLimit)) {
         qCWarning(lcBridge, "Not sending %s: its %lld bytes exceed what the browser accepts", qPrintable(method),

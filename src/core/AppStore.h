@@ -418,9 +418,14 @@ private:
     // Whether the tab's browser id is one the present extension connection reported for it in its
     // mode: an id from an earlier browser run may name an unrelated tab of this one.
     bool isReportedBrowserTab(const BrowserTab &tab) const;
-    // Closes or fronts the tab through the extension or the scripting backend: the failure's text,
-    // empty on success; nothing when the store went away meanwhile.
-    QCoro::Task<std::optional<QString>> actOnLiveTab(BrowserTab tab, bool close);
+    // What came of closing or fronting a live tab.
+    struct LiveTabOutcome {
+        enum class Status { done, failed, storeGone };
+        Status status = Status::done;
+        QString failure; // the error's text, when failed
+    };
+    // Closes or fronts the tab through the extension or the scripting backend.
+    QCoro::Task<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
     void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
     // Automation.

@@ -2,6 +2,7 @@
 
 #include "AppStore.h"
 #include "InboxReturnTimes.h"
+#include "LibraryChain.h"
 
 #include "model/RussianText.h"
 #include "platform/Clock.h"
@@ -12,7 +13,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr qsizetype recentlyClosedLimit = 100;
+using LibraryChain::recentlyClosedLimit;
 constexpr qint64 minimumPostponeSeconds = 60;
 
 qsizetype inboxPosition(const PersistedState &state, const QUuid &tabID)

@@ -68,9 +68,10 @@ bool AppStore::liveTabGoesThroughExtension(const BrowserTab &tab) const
         && tab.browserNativeID.has_value();
 }
 
-QCoro::Task<std::optional<QString>> AppStore::actOnLiveTab(BrowserTab tab, bool close)
+QCoro::Task<AppStore::LiveTabOutcome> AppStore::actOnLiveTab(BrowserTab tab, bool close)
 {
-    QString failure;
+    using Status = LiveTabOutcome::Status;
+    std::optional<QString> failure;
     // An id this connection never reported is taken for none: the browser may have given it to
     // another page since.
     if (liveTabGoesThroughExtension(tab) && !isReportedBrowserTab(tab))
@@ -83,7 +84,7 @@ QCoro::Task<std::optional<QString>> AppStore::actOnLiveTab(BrowserTab tab, bool 
             failure = describe(std::current_exception());
         }
         if (!self)
-            co_return std::nullopt;
+            co_return LiveTabOutcome { Status::storeGone, {} };
     } else {
         try {
             throughScripting(m_state.selectedBrowser, m_scriptRunner, m_launcher, tab, close);
@@ -91,7 +92,9 @@ QCoro::Task<std::optional<QString>> AppStore::actOnLiveTab(BrowserTab tab, bool 
             failure = describe(std::current_exception());
         }
     }
-    co_return failure;
+    if (failure)
+        co_return LiveTabOutcome { Status::failed, *failure };
+    co_return LiveTabOutcome { Status::done, {} };
 }
 
 QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
@@ -104,13 +107,17 @@ QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
     // The close is recorded in the mode that was active when it was asked for, even if a switch
     // happens while the browser answers.
     const QUuid modeID = m_state.activeModeID;
-    const std::optional<QString> failure = co_await actOnLiveTab(tab, true);
-    if (!failure)
+    const LiveTabOutcome outcome = co_await actOnLiveTab(tab, true);
+    switch (outcome.status) {
+    case LiveTabOutcome::Status::storeGone:
         co_return;
-    if (!failure->isEmpty())
-        showError(*failure, ErrorKind::liveTab);
-    else
+    case LiveTabOutcome::Status::failed:
+        showError(outcome.failure, ErrorKind::liveTab);
+        co_return;
+    case LiveTabOutcome::Status::done:
         completeLiveTabClose(tab, modeID);
+        co_return;
+    }
 }
 
 void AppStore::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
@@ -145,9 +152,9 @@ void AppStore::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
 QCoro::Task<> AppStore::activateLiveChromeTab(BrowserTab tab)
 {
     clearLastError(ErrorKind::liveTab);
-    const std::optional<QString> failure = co_await actOnLiveTab(tab, false);
-    if (failure && !failure->isEmpty())
-        showError(*failure, ErrorKind::liveTab);
+    const LiveTabOutcome outcome = co_await actOnLiveTab(tab, false);
+    if (outcome.status == LiveTabOutcome::Status::failed)
+        showError(outcome.failure, ErrorKind::liveTab);
 }
 
 } // namespace Quorvel

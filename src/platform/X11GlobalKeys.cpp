@@ -1,6 +1,7 @@
 #include "X11GlobalKeys.h"
 
 #include "WindowSystem.h"
+#include "X11Display.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -25,9 +26,7 @@ constexpr xcb_keysym_t numLockKeysym = 0xff7f; // XK_Num_Lock
 
 } // namespace
 
-struct X11GlobalKeys::Connection {
-    xcb_connection_t *connection = nullptr;
-    xcb_window_t root = XCB_WINDOW_NONE;
+struct X11GlobalKeys::Connection : X11Display {
     xcb_key_symbols_t *symbols = nullptr;
     uint16_t numLock = 0;
 
@@ -35,8 +34,6 @@ struct X11GlobalKeys::Connection {
     {
         if (symbols)
             xcb_key_symbols_free(symbols);
-        if (connection)
-            xcb_disconnect(connection);
     }
 
     // The modifier bit that carries NumLock here, from the server's modifier map.
@@ -82,19 +79,9 @@ X11GlobalKeys::X11GlobalKeys(QObject *parent)
         qCInfo(lcKeys, "Wayland session: no global keys through X11");
         return;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
     auto connection = std::make_unique<Connection>();
-    int screenNumber = 0;
-    connection->connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection->connection))
+    if (!connection->open())
         return;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection->connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.data)
-        return;
-    connection->root = screens.data->root;
     connection->symbols = xcb_key_symbols_alloc(connection->connection);
     connection->numLock = connection->findNumLockMask();
     m_connection = std::move(connection);

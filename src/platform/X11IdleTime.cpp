@@ -1,6 +1,7 @@
 #include "X11IdleTime.h"
 
 #include "WindowSystem.h"
+#include "X11Display.h"
 
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -18,37 +19,20 @@ Q_LOGGING_CATEGORY(lcIdle, "quorvel.idle")
 
 } // namespace
 
-struct X11IdleTime::Connection {
-    xcb_connection_t *connection = nullptr;
-    xcb_window_t root = XCB_WINDOW_NONE;
-
-    ~Connection()
-    {
-        if (connection)
-            xcb_disconnect(connection);
-    }
-};
+struct X11IdleTime::Connection : X11Display { };
 
 X11IdleTime::X11IdleTime()
 {
-    if (WindowSystem::isWaylandSession() || qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (WindowSystem::isWaylandSession())
         return;
     auto connection = std::make_unique<Connection>();
-    int screenNumber = 0;
-    connection->connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection->connection))
+    if (!connection->open())
         return;
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection->connection, &xcb_screensaver_id);
     if (!extension || !extension->present) {
         qCInfo(lcIdle, "The X server has no MIT-SCREEN-SAVER extension: idle time reads 0");
         return;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection->connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.data)
-        return;
-    connection->root = screens.data->root;
     m_connection = std::move(connection);
 }
 

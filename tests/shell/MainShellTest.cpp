@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -261,6 +262,47 @@ TEST(MainShell, ThePaletteAndTheOnboardingFadeInOnTheirEaseOutCurves)
         const QColor shaded = seen(corner);
         EXPECT_PRED3(within, halfShaded, mixed(page, shaded, each.halfWay), 4);
         Transition::setEnabled(false);
+    }
+}
+
+// Every message fits its capsule at every size the window allows: on one line while the line fits
+// beside the window's margins, else on more lines in a taller card; never a line broken inside a
+// one-line capsule, never a line cut.
+TEST(MainShell, EveryMessageFitsItsCapsule)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    settleRefreshes(*fixture.store);
+    ToastView *toast = fixture.shell->toastView();
+    const QStringList messages {
+        QStringLiteral("Готово"),
+        QStringLiteral("Текущая библиотека сохранена"),
+        QStringLiteral("Режим «Глубокая работа» восстановлен: 12 вкладок"),
+        QStringLiteral("Не удалось открыть файл резервной копии: ") + QString(12, u'ж') + QStringLiteral(" — ")
+            + QStringLiteral(
+                "проверьте, что диск подключён и файл не перемещён в другую папку, затем повторите импорт"),
+    };
+    for (const QSize size : { fixture.shell->minimumSizeHint(), QSize(1240, 820) }) {
+        fixture.shell->resize(size);
+        for (const QString &message : messages) {
+            SCOPED_TRACE(message.toStdString() + " at " + std::to_string(size.width()));
+            fixture.store->setToast(message);
+            ASSERT_TRUE(toast->isVisible());
+            toast->layout()->activate();
+            const auto *label = toast->findChild<QLabel *>();
+            const int line = label->fontMetrics().height();
+            const int needed = label->heightForWidth(label->width());
+            EXPECT_GE(label->height(), needed) << "the text is cut";
+            EXPECT_LE(toast->width(), size.width() - 40);
+            if (toast->sizeHint().width() <= size.width() - 40) {
+                EXPECT_EQ(needed, line) << "one line, broken at " << label->width();
+                EXPECT_EQ(toast->height(), line + 20);
+            } else {
+                EXPECT_GT(needed, line);
+            }
+            fixture.store->dismissToast(message);
+        }
     }
 }
 

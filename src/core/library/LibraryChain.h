@@ -18,6 +18,8 @@ inline constexpr qsizetype snapshotsAlwaysKept = 20;
 inline constexpr qsizetype snapshotLimit = 100;
 // Older snapshots beyond the first twenty are dropped after 90 days.
 inline constexpr qint64 snapshotMaximumAgeSeconds = 7'776'000;
+// The tabs that can be brought back after closing them, newest first.
+inline constexpr qsizetype recentlyClosedLimit = 100;
 
 // Keeps the newest historyLimit events (history is stored newest first).
 void capHistory(PersistedState &state);

@@ -1,5 +1,6 @@
 #include "core/library/LibraryRepair.h"
 
+#include "LibraryChain.h"
 #include "model/RussianText.h"
 #include "storage/EmptyStateFactory.h"
 
@@ -12,9 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype historyLimit = 500;
-constexpr qsizetype snapshotLimit = 100;
-constexpr qsizetype recentlyClosedLimit = 100;
+using LibraryChain::recentlyClosedLimit;
+using LibraryChain::snapshotLimit;
 
 struct Translation {
     QStringView from;
@@ -214,8 +214,7 @@ Outcome normalizeLoaded(PersistedState &state, const Clock &clock)
     if (!activeModeExists)
         state.activeModeID = state.modes.constFirst().id;
 
-    if (state.history.size() > historyLimit)
-        state.history.resize(historyLimit);
+    LibraryChain::capHistory(state);
     if (state.snapshots.size() > snapshotLimit)
         state.snapshots.resize(snapshotLimit);
     if (state.recentlyClosedTabs.size() > recentlyClosedLimit)

@@ -1,5 +1,7 @@
 #include "model/codec/JsonByteReader.h"
 
+#include "model/HexDigits.h"
+
 #include <QByteArray>
 
 #include <cstring>
@@ -15,17 +17,6 @@ constexpr int nestingLimit = 1024;
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isContinuation(uchar c)
@@ -288,7 +279,7 @@ qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t 
                     invalid(i, "invalid escape sequence");
                 char16_t unit = 0;
                 for (int k = 0; k < 4; ++k) {
-                    const int digit = hexValue(m_data[i + k]);
+                    const int digit = hexDigitValue(uchar(m_data[i + k]));
                     if (digit < 0)
                         invalid(i + k, "invalid escape sequence");
                     unit = char16_t(unit << 4 | digit);

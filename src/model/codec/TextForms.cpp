@@ -1,5 +1,6 @@
 #include "model/codec/TextForms.h"
 
+#include "model/HexDigits.h"
 #include "model/ModelCodec.h"
 #include "model/codec/Calendar.h"
 
@@ -24,18 +25,6 @@ inline int digitsAt(QStringView text, qsizetype from, int count)
         value = value * 10 + d;
     }
     return value;
-}
-
-inline int hexAt(QStringView text, qsizetype i)
-{
-    const char16_t c = text[i].unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -158,8 +147,8 @@ std::optional<QUuid> parseUuid(QStringView text)
                 return std::nullopt;
             ++pos;
         }
-        const int high = hexAt(text, pos);
-        const int low = hexAt(text, pos + 1);
+        const int high = hexDigitValue(text[pos].unicode());
+        const int low = hexDigitValue(text[pos + 1].unicode());
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[i] = uchar(high << 4 | low);

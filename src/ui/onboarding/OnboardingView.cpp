@@ -16,6 +16,7 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/Transition.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/shell/ReadingOrder.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -55,6 +57,22 @@ std::optional<Timing> answerSpring(const OnboardingDraft &was, const OnboardingD
     return std::nullopt;
 }
 constexpr int contentWidth = 840;
+
+// Whether the control holds focus that came from the keyboard, as its ring shows it.
+bool showsKeyboardFocus(const QWidget *control)
+{
+    for (const QObject *child : control->children()) {
+        if (const auto *focus = dynamic_cast<const KeyboardFocus *>(child))
+            return focus->shows();
+    }
+    return false;
+}
+
+bool isPlainReturn(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 // A horizontal rule one pixel high or wide in the border colour.
 class Rule : public QWidget {
@@ -177,7 +195,10 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     m_rail = new OnboardingRail(OnboardingWizard::stepLabels(), this);
-    connect(m_rail, &OnboardingRail::stepSelected, m_wizard.get(), &OnboardingWizard::jump);
+    connect(m_rail, &OnboardingRail::stepSelected, this, [this](int index) {
+        const QScopedValueRollback keyboard(m_byKeyboard, m_byKeyboard || showsKeyboardFocus(m_rail->row(index)));
+        m_wizard->jump(index);
+    });
     row->addWidget(m_rail);
     row->addWidget(new Rule(Qt::Vertical, this));
     m_scroll = new QScrollArea(this);
@@ -211,7 +232,10 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     footerRow->addWidget(m_primary);
     frame->addWidget(footer);
 
-    connect(m_back, &QAbstractButton::clicked, this, [this] { m_wizard->goBack(m_shownStep); });
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        const QScopedValueRollback keyboard(m_byKeyboard, m_byKeyboard || showsKeyboardFocus(m_back));
+        m_wizard->goBack(m_shownStep);
+    });
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::pressPrimary);
     connect(m_wizard.get(), &OnboardingWizard::changed, this, &OnboardingView::refresh);
     connect(m_wizard.get(), &OnboardingWizard::stepChanged, this, [this](int step) { showStep(step, true); });
@@ -261,6 +285,8 @@ void OnboardingView::fitIntoScreen()
     const QScreen *display = top ? top->screen() : nullptr;
     if (!top || !display)
         return;
+    // The least size asked for may have changed with the frame, now that the window has one.
+    updateGeometry();
     const QSize frame = top->frameGeometry().size() - top->size();
     const QSize room = display->availableGeometry().size() - frame;
     if (top->width() > room.width() || top->height() > room.height())
@@ -270,6 +296,10 @@ void OnboardingView::fitIntoScreen()
 void OnboardingView::showStep(int step, bool animated)
 {
     const QPixmap outgoing = (animated && m_step) ? m_scroll->viewport()->grab() : QPixmap();
+    // Hiding the old step hands its focus down the window's chain, round to the rail; whether the
+    // wizard held the keyboard is read before that.
+    const QWidget *focus = window()->focusWidget();
+    const bool holdsFocus = !focus || focus == this || isAncestorOf(focus);
     m_host->clear();
     m_step = makeOnboardingStep(step, *m_wizard, m_context.preferences, m_host);
     m_host->setStep(m_step);
@@ -279,6 +309,8 @@ void OnboardingView::showStep(int step, bool animated)
     m_shownAnswers = m_wizard->answers();
     m_scroll->verticalScrollBar()->setValue(0);
     refresh();
+    if (holdsFocus)
+        focusFirstControl();
     if (!animated || !isVisible() || outgoing.isNull() || !Transition::isEnabled())
         return;
 
@@ -305,13 +337,28 @@ void OnboardingView::showStep(int step, bool animated)
         m_host);
 }
 
+void OnboardingView::focusFirstControl()
+{
+    // The new step's first control takes over where the user was; its ring shows when the step was
+    // changed from the keyboard, as it would after Tab, and not after a click.
+    for (QWidget *control : tabStopsInReadingOrder(m_step)) {
+        if (takesTabFocus(control)) {
+            control->setFocus(m_byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+            return;
+        }
+    }
+    m_step->setFocus(m_byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+}
+
 void OnboardingView::refresh()
 {
     const int step = m_wizard->step();
     m_counter->setText(
         QString::number(step + 1) + QStringLiteral(" / ") + QString::number(OnboardingWizard::stepLabels().size()));
     m_rail->show(step, m_wizard->furthestStep());
-    m_back->setEnabled(step > 0 && !m_wizard->isTransitioning());
+    // The short lock of a step change is the wizard's to keep (it ignores the moves meanwhile):
+    // disabling the buttons for it would blink their faded look and throw their focus away.
+    m_back->setEnabled(step > 0);
     // On the first step the button keeps its place but cannot be seen.
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_back->graphicsEffect());
     if (!effect) {
@@ -325,9 +372,7 @@ void OnboardingView::refresh()
         setButtonEnabled(m_primary, !m_wizard->isFinishing() && !m_wizard->answers().previewModes.isEmpty());
     } else {
         m_primary->setText(QStringLiteral("Продолжить"));
-        // Only the answers fade the button; the short lock of a step change does not flicker it.
         setButtonEnabled(m_primary, m_wizard->canContinue());
-        m_primary->setEnabled(m_wizard->canContinue() && !m_wizard->isTransitioning());
     }
     m_primary->updateGeometry();
     if (!m_step)
@@ -346,6 +391,7 @@ void OnboardingView::refresh()
 
 void OnboardingView::pressPrimary()
 {
+    const QScopedValueRollback keyboard(m_byKeyboard, m_byKeyboard || showsKeyboardFocus(m_primary));
     if (m_shownStep != OnboardingWizard::lastStep) {
         m_wizard->advance(m_shownStep);
         return;
@@ -389,16 +435,51 @@ void OnboardingView::askBeforeReplacing()
 
 void OnboardingView::keyPressEvent(QKeyEvent *event)
 {
-    // Return goes on (or finishes) from anywhere in the wizard; the names editor keeps it for its
-    // line breaks because it takes the key first.
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (m_primary->isEnabled())
+    // Return reaches the wizard when the focused control let it through. A focused button answers
+    // for itself, as everywhere in the application: Return on "Назад" goes back, on "Добавить" adds.
+    // Anywhere else (a field, a card or a switch, which Space chooses, the page) it goes on, or
+    // finishes; the names editor keeps it for its line breaks because it takes the key first.
+    if (isPlainReturn(event)) {
+        const QScopedValueRollback keyboard(m_byKeyboard, true);
+        auto *button = qobject_cast<QAbstractButton *>(window()->focusWidget());
+        if (button && isAncestorOf(button) && !button->isCheckable()) {
+            if (button->isEnabled())
+                button->click();
+        } else if (m_primary->isEnabled()) {
             m_primary->click();
+        }
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool OnboardingView::focusNextPrevChild(bool next)
+{
+    // Each step is made long after the frame, and Qt puts a new control last in the window's chain
+    // and lets only one button of a choice row (appearance, motion) into it. Tab follows what the
+    // wizard shows instead: the rail, the step, control by control, then the footer, and round.
+    QWidget *focus = window()->focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        return QWidget::focusNextPrevChild(next);
+    // The scrolling areas (the content, a card's row of chips) follow the control in them; they
+    // draw no ring and are no stops of their own.
+    QList<QWidget *> stops = tabStopsInReadingOrder(this);
+    stops.removeIf([](const QWidget *stop) { return !takesTabFocus(stop) || qobject_cast<const QScrollArea *>(stop); });
+    if (stops.isEmpty())
+        return false;
+    qsizetype at = stops.indexOf(focus);
+    for (qsizetype index = 0; index < stops.size() && at < 0; ++index) {
+        if (stops[index]->isAncestorOf(focus))
+            at = index;
+    }
+    const qsizetype count = stops.size();
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
+    QWidget *reached = stops[target];
+    reached->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (m_host->isAncestorOf(reached))
+        m_scroll->ensureWidgetVisible(reached);
+    return true;
 }
 
 bool OnboardingView::event(QEvent *event)

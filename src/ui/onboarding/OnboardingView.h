@@ -67,12 +67,14 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void showStep(int step, bool animated);
     void refresh();
+    void focusFirstControl();
     void pressPrimary();
     // The wizard's finish, awaited; a stored library to replace asks the user first.
     QCoro::Task<> finishOrAsk();
@@ -91,6 +93,8 @@ private:
     StepHost *m_host;
     OnboardingStep *m_step = nullptr;
     int m_shownStep = -1;
+    // A step change under way was asked for from the keyboard.
+    bool m_byKeyboard = false;
     TokenLabel *m_counter;
     QuorvelButton *m_back;
     TokenLabel *m_hint;

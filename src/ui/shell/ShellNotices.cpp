@@ -101,8 +101,13 @@ QString ToastView::text() const
 
 QSize ToastView::sizeHint() const
 {
+    // Measured as the label lays its text out, overhang of the glyphs included: the advance alone is
+    // a pixel or two short, and the label then breaks the line inside a one-line capsule.
     const QFontMetrics metrics(m_label->font());
-    return QSize(metrics.horizontalAdvance(m_label->text()) + 1, metrics.height()) + QSize(32, 20);
+    const QRect line = metrics.boundingRect(
+        QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::TextWordWrap, m_label->text());
+    const int width = std::max(metrics.horizontalAdvance(m_label->text()) + 1, line.width());
+    return QSize(width, metrics.height()) + QSize(32, 20);
 }
 
 QSize ToastView::sizeWithin(int width) const

@@ -1,5 +1,6 @@
 #include "ui/screens/modes/ModeDraftRules.h"
 
+#include "model/HexDigits.h"
 #include "model/Rfc3986.h"
 #include "model/URLNormalizationService.h"
 
@@ -9,25 +10,13 @@ namespace Quorvel::ModeDraftRules {
 
 namespace {
 
-int hexDigit(QChar character)
-{
-    const char16_t c = character.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 std::optional<quint64> parseHex(QStringView digits)
 {
     if (digits.isEmpty())
         return std::nullopt;
     quint64 value = 0;
     for (const QChar character : digits) {
-        const int digit = hexDigit(character);
+        const int digit = hexDigitValue(character.unicode());
         if (digit < 0 || value > (std::numeric_limits<quint64>::max() >> 4))
             return std::nullopt;
         value = (value << 4) | quint64(digit);

@@ -160,6 +160,12 @@ void ModeListRow::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
+void ModeListRow::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    emit focusEntered();
+}
+
 void ModeListRow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (droppedIdentifier(event->mimeData()))
