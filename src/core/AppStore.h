@@ -115,7 +115,6 @@ class AppStore : public QObject {
 
 public:
     static constexpr qsizetype undoLimit = 20;
-    static_assert(undoLimit > 0);
 
     explicit AppStore(AppStoreServices services, QObject *parent = nullptr);
     ~AppStore() override;

@@ -26,6 +26,8 @@ const QString importRefusedText = QStringLiteral("Импорт отменён, �
 const QString undoneText = QStringLiteral("Последнее действие отменено");
 } // namespace
 
+static_assert(AppStore::undoLimit == LibraryPersistence::undoLimit, "the store states the limit its undo stack keeps");
+
 void AppStore::checkpoint()
 {
     pushUndoPoint(std::nullopt);
