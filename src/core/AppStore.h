@@ -227,6 +227,10 @@ public:
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     void exportModeTemplate(WorkMode mode);
     QCoro::Task<> importModeTemplate();
+    // The same two imports of a file the user opened with Quorvel (from the file manager or the
+    // command line) instead of one picked in a panel.
+    QCoro::Task<> importBackupFile(QString path, QString passphrase);
+    QCoro::Task<> importModeTemplateFile(QString path);
     QCoro::Task<> setICloudSync(bool enabled);
     QCoro::Task<> syncICloudNow();
 
@@ -508,6 +512,9 @@ private:
     void publishWidgetSummary();
 
     // Backups, templates and the sync folder.
+    // The imports, from the given file or, without one, from the file the user picks in a panel.
+    QCoro::Task<> importBackupFrom(std::optional<QString> given, QString passphrase);
+    QCoro::Task<> importModeTemplateFrom(std::optional<QString> given);
     QCoro::Task<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);

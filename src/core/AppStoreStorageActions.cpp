@@ -154,12 +154,22 @@ QCoro::Task<> AppStore::exportSealedLibrary(
 
 QCoro::Task<> AppStore::importBackup(QString passphrase)
 {
+    return importBackupFrom(std::nullopt, std::move(passphrase));
+}
+
+QCoro::Task<> AppStore::importBackupFile(QString path, QString passphrase)
+{
+    return importBackupFrom(std::move(path), std::move(passphrase));
+}
+
+QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString passphrase)
+{
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
     clearLastError(ErrorKind::backupImport);
 
-    const std::optional<QString> path = filePanels().chooseBackup();
+    const std::optional<QString> path = given ? std::move(given) : filePanels().chooseBackup();
     std::optional<PersistedState> restored;
     std::exception_ptr error;
     if (path) {
@@ -237,8 +247,18 @@ void AppStore::exportModeTemplate(WorkMode mode)
 
 QCoro::Task<> AppStore::importModeTemplate()
 {
+    return importModeTemplateFrom(std::nullopt);
+}
+
+QCoro::Task<> AppStore::importModeTemplateFile(QString path)
+{
+    return importModeTemplateFrom(std::move(path));
+}
+
+QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
+{
     clearLastError(ErrorKind::templateImport);
-    const std::optional<QString> path = filePanels().chooseTemplate();
+    const std::optional<QString> path = given ? std::move(given) : filePanels().chooseTemplate();
     if (!path)
         co_return;
     // Read and decoded on a worker: a template may be tens of megabytes. The worker gets copies

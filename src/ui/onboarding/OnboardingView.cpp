@@ -7,6 +7,7 @@
 #include "model/Enums.h"
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
+#include "platform/Clock.h"
 #include "ui/FileDialogPanelService.h"
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelAurora.h"
@@ -31,7 +32,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <optional>
 
@@ -140,18 +140,7 @@ OnboardingView::OnboardingView(const ScreenContext &context, QWidget *parent)
 OnboardingView::OnboardingView(const ScreenContext &context, Services services, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_breath(new QVariantAnimation(this))
 {
-    // One run is a breath in and out: the curve goes up in the first half and back in the second.
-    m_breath->setStartValue(0.0);
-    m_breath->setEndValue(1.0);
-    m_breath->setDuration(16000);
-    m_breath->setLoopCount(-1);
-    connect(m_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        static const QEasingCurve inOut = Motion::cubic(0.42, 0, 0.58, 1);
-        const qreal t = value.toReal();
-        followBreath(inOut.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t));
-    });
     if (!services.capture) {
         m_ownCapture = std::make_unique<ScriptedWindowCapture>();
         services.capture = m_ownCapture.get();
@@ -275,7 +264,7 @@ void OnboardingView::showEvent(QShowEvent *event)
 
 void OnboardingView::hideEvent(QHideEvent *event)
 {
-    m_breath->stop();
+    m_breath.reset();
     QWidget::hideEvent(event);
 }
 
@@ -328,7 +317,7 @@ void OnboardingView::showStep(int step, bool animated)
     {
         QPainter painter(&ground);
         painter.translate(-QPointF(viewport->mapTo(this, QPoint(0, 0))));
-        m_backdrop.paint(painter, rect(), m_phase, isDark(), Theme::paletteFor(this));
+        m_backdrop.paint(painter, rect(), m_drawn, isDark(), Theme::paletteFor(this));
     }
     Transition::play(viewport, viewport->rect(), ground,
         { Transition::Layer { outgoing, QPoint(0, 0), { -travel, 1, stepSpring }, Transition::Layer::Kind::leaving },
@@ -502,7 +491,29 @@ void OnboardingView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    m_backdrop.paint(painter, rect(), m_phase, isDark(), Theme::paletteFor(this));
+    m_backdrop.paint(painter, rect(), m_drawn, isDark(), Theme::paletteFor(this));
+}
+
+namespace {
+
+// One breath in and out.
+constexpr std::chrono::milliseconds breathPeriod(16000);
+// The moments the breathing is looked at, as an animation's frames would be.
+constexpr std::chrono::milliseconds breathFrame(16);
+
+// The curve goes up in the first half of a breath and back in the second.
+qreal breathPhase(std::chrono::milliseconds sinceStart)
+{
+    static const QEasingCurve inOut = Motion::cubic(0.42, 0, 0.58, 1);
+    const qreal t = qreal(sinceStart.count() % breathPeriod.count()) / qreal(breathPeriod.count());
+    return inOut.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t);
+}
+
+} // namespace
+
+qreal OnboardingView::backdropPhase() const
+{
+    return m_breath ? breathPhase(m_context.clock.monotonic() - m_breathStart) : m_drawn.glow;
 }
 
 // The breathing runs while the wizard is shown and motion is not reduced: eased in and out over 8 s
@@ -510,21 +521,36 @@ void OnboardingView::paintEvent(QPaintEvent *event)
 void OnboardingView::breathe()
 {
     if (Theme::reducesMotionFor(this)) {
-        m_breath->stop();
+        m_breath.reset();
         followBreath(0);
         return;
     }
-    if (m_breath->state() != QAbstractAnimation::Running)
-        m_breath->start();
+    if (!m_breath) {
+        m_breathStart = m_context.clock.monotonic();
+        breatheOn();
+    }
+}
+
+// The drawing moves in steps of two pixels, a few times a second at most, so the breathing sleeps
+// from one step to the next instead of waking on every frame of an animation to find that nothing
+// is to be drawn.
+void OnboardingView::breatheOn()
+{
+    const std::chrono::milliseconds now = m_context.clock.monotonic() - m_breathStart;
+    followBreath(breathPhase(now));
+    std::chrono::milliseconds next = (now / breathFrame + 1) * breathFrame;
+    while (OnboardingBackdrop::follow(m_drawn, breathPhase(next)) == m_drawn && next - now < breathPeriod)
+        next += breathFrame;
+    m_breath = m_context.clock.singleShot(next - now, [this] { breatheOn(); });
 }
 
 void OnboardingView::followBreath(qreal phase)
 {
-    m_phase = phase;
-    if (std::abs(phase - m_drawnPhase) * OnboardingBackdrop::travel < 2)
+    const OnboardingBackdrop::Phases next = OnboardingBackdrop::follow(m_drawn, phase);
+    if (next == m_drawn)
         return;
-    update(OnboardingBackdrop::changed(rect(), m_drawnPhase, phase));
-    m_drawnPhase = phase;
+    update(OnboardingBackdrop::changed(rect(), m_drawn, next));
+    m_drawn = next;
 }
 
 } // namespace Quorvel

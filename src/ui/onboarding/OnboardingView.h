@@ -11,14 +11,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 
 class QLabel;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace Quorvel {
 
+class ClockTimer;
 class FilePanelService;
 class OnboardingRail;
 class OnboardingStep;
@@ -61,7 +62,7 @@ public:
     QSize minimumSizeHint() const override;
     // Where the backdrop's breathing stands, 0 to 1: it eases in and out between the two over 8 s
     // each way, for as long as the wizard is shown; it stays at 0 under reduced motion.
-    qreal backdropPhase() const { return m_phase; }
+    qreal backdropPhase() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -81,6 +82,7 @@ private:
     void askBeforeReplacing();
     void fitIntoScreen();
     void breathe();
+    void breatheOn();
     void followBreath(qreal phase);
     bool isDark() const;
 
@@ -101,11 +103,13 @@ private:
     QuorvelButton *m_primary;
     QPointer<QMessageBox> m_dialog;
     OnboardingBackdrop m_backdrop;
-    QVariantAnimation *m_breath;
-    qreal m_phase = 0;
-    // The phase last drawn: the page repaints only once the drawing has moved two pixels, which
-    // keeps the idle wizard under 3 % of a core (bench_onboarding_backdrop).
-    qreal m_drawnPhase = 0;
+    // The breathing's next look, on the context's clock, while it runs; and when it began.
+    std::unique_ptr<ClockTimer> m_breath;
+    std::chrono::milliseconds m_breathStart {};
+    // What is drawn: the page repaints a shape only once its drawing has moved two pixels, and
+    // between two such moments nothing wakes up, which keeps the idle wizard well under 3 % of a
+    // core (bench_onboarding_backdrop).
+    OnboardingBackdrop::Phases m_drawn;
     // The answers the step showed last, to tell which changed.
     OnboardingDraft m_shownAnswers;
 };

@@ -8,6 +8,7 @@
 #include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
@@ -68,10 +69,9 @@ void paintCard(QWidget *widget, qreal radius)
     const QuorvelPalette &tokens = Theme::paletteFor(widget);
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape
-        = ContinuousShape::roundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
-    painter.fillPath(shape, tokens.backgroundPrimary);
-    painter.strokePath(shape, QPen(tokens.borderStrong, 1));
+    const QRectF bounds = widget->rect();
+    painter.fillPath(Outline::rounded(radius + 0.5).path(bounds, 0.5), tokens.backgroundPrimary);
+    paintCardEdge(painter, bounds, Outline::rounded(radius + 0.5), tokens.borderStrong);
 }
 
 } // namespace

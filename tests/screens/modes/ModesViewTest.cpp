@@ -356,7 +356,7 @@ TEST(ModesView, ASelectionBringsTheOverviewOnItsSpring)
         fixture.system.set(false, reduced);
         ModesView &view = fixture.show(fixture.library({ "Work", "Reading" }, 3));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window.get()));
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         const QRect overview(view.overview()->mapTo(view.viewport(), QPoint()), view.overview()->size());
         const auto seen = [&] { return view.viewport()->grab(overview).toImage(); };
