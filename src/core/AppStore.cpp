@@ -4,6 +4,7 @@
 #include "StoreLog.h"
 #include "StorePorts.h"
 #include "connections/StoreConnections.h"
+#include "library/LibraryPersistence.h"
 #include "runtime/LocalInsightsService.h"
 #include "runtime/LocalRecommendationService.h"
 #include "runtime/MemoryPolicyEnforcer.h"
@@ -91,6 +92,10 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
             showError(repositoryUnavailableText, ErrorKind::storageUnavailable);
         }
     }
+
+    m_library = std::make_unique<LibraryPersistence>(
+        LibraryPersistence::Storage { m_repository, m_syncCopy, m_dataDirectory });
+    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { onLibraryWritten(outcome); });
 
     m_state = EmptyStateFactory::make(m_clock);
     m_connections = std::make_unique<StoreConnections>(context, *m_bridge, m_preferences, services.discoverBrowsers,

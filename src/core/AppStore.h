@@ -47,6 +47,8 @@ class ScriptRunner;
 class StoreConnections;
 class WindowSystem;
 class StateRepository;
+class LibraryPersistence;
+struct SaveOutcome;
 } // namespace Quorvel
 
 class QThread;
@@ -143,8 +145,14 @@ public:
     bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
     const std::optional<AutomationRule> &pendingAutomation() const;
     bool isBootstrapped() const { return m_bootstrapped; }
-    // The library as start-up left it is still being written on a worker.
-    bool isSavingAfterStartup() const { return m_startupSave.isRunning(); }
+    // A save of the library has not reached the disk yet: it waits for the writer or is being
+    // written (the keyring may hold it up).
+    bool hasUnwrittenSave() const;
+    // Waits, blocking, until the writer has written every save asked for or the bound passed;
+    // true when nothing is left. Outcomes are reported before it returns. For quitting, and for
+    // tests that look at the disk after an edit.
+    bool finishPendingSaves(std::chrono::milliseconds bound);
+    void waitForPendingSaves();
     bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
     const QString &connectorCheckStatus() const;
     bool isCheckingConnector() const;
@@ -208,9 +216,11 @@ public:
     // Undo and the save chain.
     void checkpoint();
     void undo();
+    // Hands the library to the writer and returns; a failure is reported when it comes back.
     void persist();
-    // Throws StatePersistenceError or the repository's error.
-    void persistThrowing();
+    // The same save, awaited: throws StatePersistenceError or the repository's error. The caller
+    // checks that the store is still there when it resumes.
+    QCoro::Task<> persistThrowing();
     // The next sync revision, now and this installation's identifier; the save chain's own step,
     // also used by the actions that write the sync copy themselves.
     void stampStateForSync();
@@ -232,8 +242,8 @@ public:
     // command line) instead of one picked in a panel.
     QCoro::Task<> importBackupFile(QString path, QString passphrase);
     QCoro::Task<> importModeTemplateFile(QString path);
-    void setICloudSync(bool enabled);
-    void syncICloudNow();
+    QCoro::Task<> setICloudSync(bool enabled);
+    QCoro::Task<> syncICloudNow();
 
     // Edits of the library: modes, tabs, the inbox and the active mode's focus policy. Each takes
     // an undo point only once it knows the change can happen, then saves and reports in toast; an
@@ -293,11 +303,13 @@ public:
 
     // Onboarding.
     // A stored library replaced here can be brought back with undo() while the application runs.
-    bool completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
-        const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations);
+    // Done once the library is on disk and read back; false when refused (the message is in
+    // lastError) or when the store went away meanwhile.
+    QCoro::Task<bool> completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
+        QHash<QUuid, QString> windowAssignments, QList<AutomationRule> automations);
     // Ends onboarding with the library as it is: saved unchanged, no mode, rule or window binding
     // touched.
-    bool completeOnboardingKeepingLibrary();
+    QCoro::Task<bool> completeOnboardingKeepingLibrary();
 
     // The automation engine: a pass every 15 seconds once the runtime is active.
     static constexpr std::chrono::seconds automationInterval = AutomationEngine::interval;
@@ -383,13 +395,6 @@ private:
         QList<QUuid> movedToInbox;
     };
 
-    // One step back. A switch's step also names the mode it left: undoing it switches the browser
-    // back to that mode rather than putting back a library the browser no longer shows.
-    struct UndoPoint {
-        PersistedState library;
-        std::optional<QUuid> switchedFrom;
-        quint64 serial = 0; // the step's identity while other steps come and go around it
-    };
     quint64 pushUndoPoint(std::optional<QUuid> switchedFrom);
     void dropUndoPoint(quint64 serial);
 
@@ -437,26 +442,40 @@ private:
     std::unique_ptr<Reminders> m_reminders;
 
     // Saving.
-    // Saves what an import has just brought in. When the library would then be larger than its
-    // files hold, the import is taken back whole (the library before it returns, nothing is
-    // written), the refusal is shown and false comes back. Any other failure of the save is left
-    // in failure for the caller to report.
-    bool persistImport(std::exception_ptr &failure, ErrorKind kind);
+    // Saves what an import has just brought in, after the undo point `point` it took. When the
+    // library would then be larger than its files hold, the import is taken back whole (the
+    // library of that point returns, nothing is written), the refusal is shown and kept is false.
+    // Any other failure of the save is left in failure for the caller to report. Nothing is
+    // reported when the store went away meanwhile (kept is false then too).
+    struct ImportSave {
+        bool kept = false;
+        std::exception_ptr failure;
+    };
+    QCoro::Task<ImportSave> persistImport(ErrorKind kind, quint64 point);
     // The log line and message of a save that failed (persist()'s).
     void reportUnsavedChanges(std::exception_ptr failure);
+    // Every write's outcome, on the interface thread: the failure of a save nobody awaits, the
+    // error a success clears, and the sync copy's failure (each distinct one once a run).
+    void onLibraryWritten(const SaveOutcome &outcome);
+    void reportSyncCopyOutcome(std::exception_ptr failure);
+    // The library as it stands now, for the writer.
+    // A sync folder action writes the copy whether or not sync is on yet, and reports it itself.
+    struct SaveRequestOptions {
+        bool readBack = false;
+        bool syncCopy = false;
+        bool syncCopyOnly = false;
+    };
+    QFuture<SaveOutcome> saveAwaited(SaveRequestOptions options);
+    // Onboarding's save and what the writer says of it; the caller checks that the store is
+    // still there.
+    QCoro::Task<SaveOutcome> persistAndWait(bool readBack);
 
     // Start-up.
     struct StartupReading;
     static StartupReading readAtStartup(StateRepository &repository, EncryptedICloudSyncService *syncCopy);
-    void finishBootstrap(StartupReading reading, bool saveOnWorker = false);
-    // The save that follows the start-up reading, with the file written by a worker so the shell
-    // keeps drawing; a later save waits for it (waitForStartupSave()), so the file never goes back
-    // to an older library.
-    QCoro::Task<> saveAfterStartup();
-    void waitForStartupSave();
-    // The save chain's steps before and after the file is written.
+    void finishBootstrap(StartupReading reading);
+    // The save chain's steps before the library goes to the writer.
     void prepareSave();
-    void finishSave();
     void normalizeLoadedState();
     void migrateRussianSeedContentIfNeeded();
     void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading);
@@ -486,7 +505,6 @@ private:
     void setSwitchingBrowser(bool value);
 
     void publishWidgetSummary();
-    void saveSyncCopy();
 
     // Backups, templates and the sync folder.
     // The imports, from the given file or, without one, from the file the user picks in a panel.
@@ -495,9 +513,9 @@ private:
     QCoro::Task<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);
-    void enableICloudSync();
-    void takeOverSyncCopy(PersistedState copy);
-    void writeLibraryAndSyncCopy();
+    QCoro::Task<> enableICloudSync(bool &tookOver);
+    QCoro::Task<> takeOverSyncCopy(PersistedState copy);
+    QCoro::Task<> writeLibraryAndSyncCopy();
     FilePanelService *m_filePanels = nullptr;
     bool m_runningBackupAction = false;
 
@@ -541,13 +559,12 @@ private:
     bool m_hasPersistedLibrary = false;
     bool m_iCloudSyncEnabled = false;
 
-    QList<UndoPoint> m_undoStack;
-    quint64 m_undoPointsTaken = 0;
+    // The saved copy, the undo stack and the writer.
+    std::unique_ptr<LibraryPersistence> m_library;
     bool m_bootstrapStarted = false;
     // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
-    QFuture<void> m_startupSave;
     bool m_persistenceBlocked = false;
     bool m_recoveringBrowserTransactions = false;
     // The transaction of the switch under way; recovery leaves it to that switch.

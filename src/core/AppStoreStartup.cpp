@@ -2,13 +2,13 @@
 
 #include "AppStore.h"
 
-#include "LibraryRepair.h"
 #include "PoolWork.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
 #include "SyncFolderTexts.h"
 #include "WidgetSummaryPublisher.h"
+#include "library/LibraryRepair.h"
 
 #include "connectors/NativeMessagingBridge.h"
 #include "model/ModelCodec.h"
@@ -104,10 +104,10 @@ QCoro::Task<> AppStore::bootstrapInBackground()
         read.value.emplace();
         read.value->libraryError = read.error;
     }
-    finishBootstrap(std::move(*read.value), true);
+    finishBootstrap(std::move(*read.value));
 }
 
-void AppStore::finishBootstrap(StartupReading reading, bool saveOnWorker)
+void AppStore::finishBootstrap(StartupReading reading)
 {
     m_didBootstrap = true;
     if (reading.libraryError) {
@@ -125,55 +125,18 @@ void AppStore::finishBootstrap(StartupReading reading, bool saveOnWorker)
     restoreNewerSyncCopyIfNeeded(noLocalLibrary, reading);
     migrateRussianSeedContentIfNeeded();
     publishState();
-    if (!m_persistenceBlocked)
+    // A library that is saved below gets its summary from the writer, after the file.
+    const bool saves = m_hasPersistedLibrary && !m_persistenceBlocked;
+    if (!m_persistenceBlocked && !saves)
         publishWidgetSummary();
     refreshConnections();
     if (m_preferences.value(PreferenceKeys::onboardingVersion) >= 2)
         activateRuntime();
-    if (m_hasPersistedLibrary && !m_persistenceBlocked) {
-        if (saveOnWorker)
-            saveAfterStartup();
-        else
-            persist();
-    }
+    if (saves)
+        persist();
     m_bootstrapped = true;
     emit bootstrappedChanged();
     consumePendingIntent();
-}
-
-// Encoding, sealing and writing a large library takes longer than a frame, and more on a busy
-// disk; at start-up nothing else is being saved, so the worker writes the library as it stands
-// while the shell draws it.
-QCoro::Task<> AppStore::saveAfterStartup()
-{
-    try {
-        prepareSave();
-    } catch (...) {
-        reportUnsavedChanges(std::current_exception());
-        co_return;
-    }
-    const QPointer<AppStore> alive(this);
-    // Named, as in bootstrapInBackground(). The worker holds the repository and a copy of the
-    // library, so a store that goes meanwhile leaves it nothing dangling.
-    const QFuture<WorkOutcome<bool>> saving = runInPool<bool>([repository = m_repository, state = m_state] {
-        repository->save(state);
-        return true;
-    });
-    m_startupSave = QFuture<void>(saving);
-    const WorkOutcome<bool> saved = co_await saving;
-    if (!alive)
-        co_return;
-    if (saved.error) {
-        reportUnsavedChanges(saved.error);
-        co_return;
-    }
-    finishSave();
-}
-
-void AppStore::waitForStartupSave()
-{
-    // Only a change made in the moment the start-up save takes waits here.
-    m_startupSave.waitForFinished();
 }
 
 void AppStore::normalizeLoadedState()

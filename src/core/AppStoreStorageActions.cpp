@@ -8,6 +8,7 @@
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "SyncFolderTexts.h"
+#include "library/LibraryPersistence.h"
 
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -189,7 +190,7 @@ QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString p
     if (!restored)
         co_return;
 
-    checkpoint();
+    const quint64 point = pushUndoPoint(std::nullopt);
     const bool wasBlocked = m_persistenceBlocked;
     m_state = std::move(*restored);
     normalizeLoadedState();
@@ -197,11 +198,16 @@ QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString p
     refreshConnections();
     // A backup is how the user replaces a library that could not be read at start-up.
     m_persistenceBlocked = false;
-    if (!persistImport(error, ErrorKind::backupImport)) {
+    const QPointer<AppStore> stillHere(this);
+    const ImportSave saved = co_await persistImport(ErrorKind::backupImport, point);
+    if (!stillHere)
+        co_return;
+    if (!saved.kept) {
         m_persistenceBlocked = wasBlocked;
         refreshConnections();
         co_return;
     }
+    error = saved.failure;
     if (!error)
         setHasPersistedLibrary(true);
     publishState();
@@ -280,14 +286,15 @@ QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
     if (nameTaken)
         mode.name += importedNameSuffix;
 
-    checkpoint();
+    const quint64 point = pushUndoPoint(std::nullopt);
     m_state.modes.append(mode);
     publishState();
-    std::exception_ptr failure;
-    if (!persistImport(failure, ErrorKind::templateImport))
+    const QPointer<AppStore> stillHere(this);
+    const ImportSave saved = co_await persistImport(ErrorKind::templateImport, point);
+    if (!stillHere || !saved.kept)
         co_return;
-    if (failure)
-        reportUnsavedChanges(failure);
+    if (saved.failure)
+        reportUnsavedChanges(saved.failure);
     setToast(QStringLiteral("Импортирован режим «") + mode.name + QStringLiteral("»"));
 }
 
@@ -299,70 +306,117 @@ void AppStore::setICloudSyncEnabled(bool enabled)
     emit iCloudSyncEnabledChanged();
 }
 
-void AppStore::setICloudSync(bool enabled)
+QCoro::Task<> AppStore::setICloudSync(bool enabled)
 {
     clearLastError(ErrorKind::sync);
     if (!enabled) {
         setICloudSyncEnabled(false);
         setToast(syncTurnedOffText);
-        return;
+        co_return;
     }
+    const QPointer<AppStore> alive(this);
+    std::exception_ptr failure;
+    bool tookOver = false;
     try {
-        enableICloudSync();
+        co_await enableICloudSync(tookOver);
     } catch (...) {
-        const QString description = describeStorageFailure(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        const QString description = describeStorageFailure(failure);
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
         setICloudSyncEnabled(false);
         showError(description, ErrorKind::sync);
+        co_return;
     }
-}
-
-void AppStore::enableICloudSync()
-{
-    if (!m_syncCopy->isAvailable())
-        throw ICloudSyncError(ICloudSyncError::Code::unavailable);
-    std::optional<PersistedState> copy = m_syncCopy->load();
-    if (copy && orderOfCopy(*copy, m_state, m_hasPersistedLibrary) == ICloudSyncOrdering::Order::descending) {
-        takeOverSyncCopy(std::move(*copy));
-        setToast(syncTurnedOnWithCopyText);
-    } else {
-        writeLibraryAndSyncCopy();
-        setToast(syncTurnedOnText);
-    }
+    setToast(tookOver ? syncTurnedOnWithCopyText : syncTurnedOnText);
     setICloudSyncEnabled(true);
 }
 
-void AppStore::syncICloudNow()
+namespace {
+
+// The sync copy read on a worker: it asks the keyring for the synchronised key. Throws what the
+// read threw; the caller checks that the store is still there.
+QCoro::Task<std::optional<PersistedState>> readSyncCopy(std::shared_ptr<EncryptedICloudSyncService> syncCopy)
 {
-    clearLastError(ErrorKind::sync);
-    try {
-        std::optional<PersistedState> copy = m_syncCopy->load();
-        if (!copy) {
-            writeLibraryAndSyncCopy();
-            setToast(synchronisedText);
-            return;
-        }
-        switch (orderOfCopy(*copy, m_state, m_hasPersistedLibrary)) {
-        case ICloudSyncOrdering::Order::ascending:
-            m_syncCopy->save(m_state, false);
-            setToast(synchronisedText);
-            break;
-        case ICloudSyncOrdering::Order::descending:
-            takeOverSyncCopy(std::move(*copy));
-            setToast(SyncFolderTexts::newerCopyTakenOver());
-            break;
-        case ICloudSyncOrdering::Order::same:
-            setToast(alreadySynchronisedText);
-            break;
-        }
-    } catch (...) {
-        const QString description = describeStorageFailure(std::current_exception());
-        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
-        showError(description, ErrorKind::sync);
+    // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    const QFuture<WorkOutcome<std::optional<PersistedState>>> reading
+        = runInPool<std::optional<PersistedState>>([syncCopy] { return syncCopy->load(); });
+    WorkOutcome<std::optional<PersistedState>> read = co_await reading;
+    if (read.error)
+        std::rethrow_exception(read.error);
+    co_return std::move(*read.value);
+}
+
+} // namespace
+
+QCoro::Task<> AppStore::enableICloudSync(bool &tookOver)
+{
+    if (!m_syncCopy->isAvailable())
+        throw ICloudSyncError(ICloudSyncError::Code::unavailable);
+    const QPointer<AppStore> alive(this);
+    std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy);
+    if (!alive)
+        co_return;
+    if (copy && orderOfCopy(*copy, m_state, m_hasPersistedLibrary) == ICloudSyncOrdering::Order::descending) {
+        tookOver = true;
+        co_await takeOverSyncCopy(std::move(*copy));
+    } else {
+        co_await writeLibraryAndSyncCopy();
     }
 }
 
-void AppStore::takeOverSyncCopy(PersistedState copy)
+QCoro::Task<> AppStore::syncICloudNow()
+{
+    clearLastError(ErrorKind::sync);
+    const QPointer<AppStore> alive(this);
+    std::exception_ptr failure;
+    QString done;
+    try {
+        std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy);
+        if (!alive)
+            co_return;
+        if (!copy) {
+            co_await writeLibraryAndSyncCopy();
+            done = synchronisedText;
+        } else {
+            switch (orderOfCopy(*copy, m_state, m_hasPersistedLibrary)) {
+            case ICloudSyncOrdering::Order::ascending: {
+                const QFuture<SaveOutcome> copying = saveAwaited({ .syncCopy = true, .syncCopyOnly = true });
+                const SaveOutcome copied = co_await copying;
+                if (copied.syncCopyError)
+                    std::rethrow_exception(copied.syncCopyError);
+                if (copied.libraryError)
+                    std::rethrow_exception(copied.libraryError);
+                done = synchronisedText;
+                break;
+            }
+            case ICloudSyncOrdering::Order::descending:
+                co_await takeOverSyncCopy(std::move(*copy));
+                done = SyncFolderTexts::newerCopyTakenOver();
+                break;
+            case ICloudSyncOrdering::Order::same:
+                done = alreadySynchronisedText;
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        const QString description = describeStorageFailure(failure);
+        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
+        showError(description, ErrorKind::sync);
+        co_return;
+    }
+    setToast(done);
+}
+
+QCoro::Task<> AppStore::takeOverSyncCopy(PersistedState copy)
 {
     if (copy.modes.isEmpty())
         throw SyncCopyWithoutModesError();
@@ -375,22 +429,27 @@ void AppStore::takeOverSyncCopy(PersistedState copy)
         // The state file that could not be opened stays as it is; only memory follows the copy.
         registerHotKeys();
         publishState();
-        return;
+        co_return;
     }
-    persistThrowing();
-    setHasPersistedLibrary(true);
+    const QPointer<AppStore> alive(this);
+    co_await persistThrowing();
+    if (alive)
+        setHasPersistedLibrary(true);
 }
 
-void AppStore::writeLibraryAndSyncCopy()
+QCoro::Task<> AppStore::writeLibraryAndSyncCopy()
 {
     // Stamped only now: a fresh stamp outranks every copy, so the comparison had to see the old one.
     stampStateForSync();
     publishState();
-    if (!m_persistenceBlocked) {
-        waitForStartupSave();
-        m_repository->save(m_state);
-    }
-    m_syncCopy->save(m_state, false);
+    // Through the writer, after whatever it still holds, so neither file goes back to an older
+    // library.
+    const QFuture<SaveOutcome> writing = saveAwaited({ .syncCopy = true, .syncCopyOnly = m_persistenceBlocked });
+    const SaveOutcome written = co_await writing;
+    if (written.libraryError)
+        std::rethrow_exception(written.libraryError);
+    if (written.syncCopyError)
+        std::rethrow_exception(written.syncCopyError);
 }
 
 } // namespace Quorvel

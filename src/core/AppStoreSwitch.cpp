@@ -1,6 +1,7 @@
 // The entry of every mode switch, and the switch as a transaction through the connector extension.
 
 #include "AppStore.h"
+#include "library/LibraryPersistence.h"
 
 #include "connections/BrowserConnections.h"
 #include "ExtensionRequests.h"
@@ -250,7 +251,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         }
         bothModesExist();
 
-        // From here to the save nothing waits.
+        // From here to the save nothing waits; the save itself waits for the writer.
         applied = true;
         sourceBefore = *findMode(source.id);
         targetBefore = *findMode(target.id);
@@ -269,7 +270,10 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
             switched.tabs = findMode(target.id)->tabs;
             performed = performModeSwitch(switched);
         }
-        persistThrowing();
+        // The switch reports only once the library holding it is on disk.
+        co_await persistThrowing();
+        if (!self)
+            co_return;
 
         if (transactionID) {
             co_await m_bridge->request(commitTransaction, transactionParameters(*transactionID));
@@ -328,7 +332,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
             m_state.inbox.removeIf([&](const BrowserTab &tab) { return performed->movedToInbox.contains(tab.id); });
             // Points the user took meanwhile hold the switch's records too: undoing to one of
             // them must not bring back a switch that never happened.
-            for (UndoPoint &point : m_undoStack) {
+            for (UndoPoint &point : m_library->undoStack()) {
                 if (undoPoint && point.serial > *undoPoint)
                     removeRecords(point.library);
             }

@@ -210,6 +210,7 @@ TEST(AppStoreSleep, AFailedSaveAfterTheConfirmation)
     repository.failing = true;
     QCoro::Task<> toggle = connected.store->toggleSleeping(tab.id);
     serve(*connected.host, connected.harness.clock, {}, [&] { return toggle.isReady(); });
+    connected.store->waitForPendingSaves();
     EXPECT_EQ(connected.store->toast(), unsavedText);
     EXPECT_TRUE(connected.store->state().modes[0].tabs[0].isSleeping);
 }

@@ -192,7 +192,7 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
                 if (std::exchange(edited, true))
                     return;
                 if (row.deleteTarget)
-                    store.completeOnboarding({ before.modes[0] }, BrowserKind::chrome, {}, {});
+                    QCoro::waitFor(store.completeOnboarding({ before.modes[0] }, BrowserKind::chrome, {}, {}));
                 else
                     store.selectDetectedBrowser(BrowserKind::brave);
             });

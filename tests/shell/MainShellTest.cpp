@@ -115,6 +115,8 @@ TEST(MainShell, LoadsThenOnboardsThenWorksAtItsMinimumSize)
     QAbstractButton *finish = onlyButton(fixture.shell->onboardingPage());
     ASSERT_NE(finish, nullptr);
     finish->click();
+    // The completion awaits the library's save on the store's writer.
+    ASSERT_TRUE(waitUntil([&] { return fixture.shell->state() == MainShellView::State::working; }));
 
     EXPECT_EQ(fixture.harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
     EXPECT_EQ(fixture.shell->state(), MainShellView::State::working);
