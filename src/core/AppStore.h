@@ -5,6 +5,7 @@
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
 #include "model/Records.h"
+#include "platform/OwnedTask.h"
 
 #include <QFuture>
 #include <QHash>
@@ -188,7 +189,7 @@ public:
     // user to unlock it and a large library takes a while to decode, and the interface keeps
     // drawing meanwhile. Nothing is saved before the library is in. Only the first call of either
     // does anything; a store destroyed meanwhile drops the result.
-    QCoro::Task<> bootstrapInBackground();
+    OwnedTask<> bootstrapInBackground();
 
     // A change of the library that a screen makes itself, published at once. It takes no undo
     // point and does not save: the caller brackets it with checkpoint() and persist().
@@ -211,12 +212,12 @@ public:
     // file and key derivation run on a worker thread; one backup action runs at a time, and a call
     // while one runs is ignored. An import that would make the library larger than its files hold
     // is refused whole.
-    QCoro::Task<> exportBackup(QString passphrase);
-    QCoro::Task<> exportConfiguration(QString passphrase);
-    QCoro::Task<> importBackup(QString passphrase);
+    OwnedTask<> exportBackup(QString passphrase);
+    OwnedTask<> exportConfiguration(QString passphrase);
+    OwnedTask<> importBackup(QString passphrase);
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     void exportModeTemplate(WorkMode mode);
-    QCoro::Task<> importModeTemplate();
+    OwnedTask<> importModeTemplate();
     void setICloudSync(bool enabled);
     void syncICloudNow();
 
@@ -239,7 +240,7 @@ public:
     void updateRole(const QUuid &tabID, TabRole role);
     // Asks the extension to put the tab to sleep or wake it, and records the change only once the
     // browser confirmed, in the tab of whatever mode is active by then.
-    QCoro::Task<> toggleSleeping(QUuid tabID);
+    OwnedTask<> toggleSleeping(QUuid tabID);
     // Every tab that is neither core, global nor asleep; one undo takes the whole batch back.
     void sleepActiveMode();
     void moveActiveTab(const BrowserTab &tab, const QUuid &targetModeID);
@@ -273,7 +274,7 @@ public:
     // then rediscovered, then saved. No message.
     void selectBrowser(BrowserKind kind);
     void requestAutomationPermission();
-    QCoro::Task<> runConnectorSelfTest();
+    OwnedTask<> runConnectorSelfTest();
     void installConnector(BrowserKind kind);
 
     // Onboarding.
@@ -288,7 +289,7 @@ public:
     static constexpr std::chrono::seconds automationInterval { 15 };
     bool isAutomationRunning() const { return m_automationTimer != nullptr; }
     // One pass: memory policy, usage, context reminder, then the time, idle and domain rules.
-    QCoro::Task<> evaluateAutomations();
+    OwnedTask<> evaluateAutomations();
     void approvePendingAutomation();
     void dismissPendingAutomation();
     void toggleAutomation(const QUuid &ruleID);
@@ -303,19 +304,19 @@ public:
     void handleDeepLink(const QUrl &url);
 
     // The switch. Refused silently before onboarding is complete and while another runs.
-    QCoro::Task<> switchModeFromBrowserToolbar(QUuid modeID);
+    OwnedTask<> switchModeFromBrowserToolbar(QUuid modeID);
     // Takes the browser's front window into the active mode.
-    QCoro::Task<> captureCurrentBrowserWindow();
+    OwnedTask<> captureCurrentBrowserWindow();
     // Puts a snapshot's tabs back into its mode (all, or those of the set), records it, saves and
     // switches the browser to that mode.
     void restoreSnapshot(const QUuid &snapshotID, const std::optional<QSet<QUuid>> &selectedTabIDs);
     // Close and bring to the front a tab open in the browser now.
-    QCoro::Task<> closeLiveChromeTab(BrowserTab tab);
-    QCoro::Task<> activateLiveChromeTab(BrowserTab tab);
+    OwnedTask<> closeLiveChromeTab(BrowserTab tab);
+    OwnedTask<> activateLiveChromeTab(BrowserTab tab);
     // Sends the mode's focus policy to the extension. Throws NativeBridgeError.
-    QCoro::Task<> configureBrowserPolicy(WorkMode mode);
+    OwnedTask<> configureBrowserPolicy(WorkMode mode);
     // Finishes or rolls back browser transactions that a previous run left open; one at a time.
-    QCoro::Task<> recoverInterruptedBrowserTransactions();
+    OwnedTask<> recoverInterruptedBrowserTransactions();
     // After a plan timed out, the transactions the browser holds open are settled at once and
     // again after this delay.
     static constexpr std::chrono::seconds timedOutPlanRecheck { 5 };
@@ -391,15 +392,15 @@ private:
     const WorkMode *findMode(const QUuid &id) const;
     WorkMode *findMode(const QUuid &id);
     bool selectedBrowserIsFrontmost() const;
-    QCoro::Task<> switchMode(QUuid modeID, std::optional<quint64> undoing);
-    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
-    QCoro::Task<> runSwitchWithoutExtension(
+    OwnedTask<> switchMode(QUuid modeID, std::optional<quint64> undoing);
+    OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
+    OwnedTask<> runSwitchWithoutExtension(
         WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
     // The message of a switch that did not happen (one that undo started says the undo failed),
     // with the offer to keep a redirected address; a notification as well when no window of ours
     // that shows errors is in front.
     void reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer = std::nullopt);
-    QCoro::Task<> notifySwitchFailure(QString text);
+    OwnedTask<> notifySwitchFailure(QString text);
     // The offer for the target's tab at storedURL, when the browser showed a web address for it.
     static std::optional<AddressOffer> offerToKeep(
         const WorkMode &target, const QString &storedURL, const std::optional<QString> &shownURL);
@@ -419,7 +420,7 @@ private:
         QString failure; // the error's text, when failed
     };
     // Closes or fronts the tab through the extension or the scripting backend.
-    QCoro::Task<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
+    OwnedTask<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
     void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
     // Automation.
@@ -429,7 +430,7 @@ private:
     void proposeOrExecute(const AutomationRule &rule);
     void executeAutomation(const AutomationRule &rule);
     void setPendingAutomation(std::optional<AutomationRule> rule);
-    QCoro::Task<> enforceActiveMemoryPolicy();
+    OwnedTask<> enforceActiveMemoryPolicy();
     void trackModeUsage(const QDateTime &now);
     void evaluateContextReminder();
 
@@ -449,7 +450,7 @@ private:
     // The save that follows the start-up reading, with the file written by a worker so the shell
     // keeps drawing; a later save waits for it (waitForStartupSave()), so the file never goes back
     // to an older library.
-    QCoro::Task<> saveAfterStartup();
+    OwnedTask<> saveAfterStartup();
     void waitForStartupSave();
     // The save chain's steps before and after the file is written.
     void prepareSave();
@@ -464,12 +465,12 @@ private:
     // A plan the browser applied after its switch had given up waiting: the library kept its
     // mode, so the browser is taken back as well.
     void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
-    QCoro::Task<> rollBackLateTransaction(QString transactionID);
+    OwnedTask<> rollBackLateTransaction(QString transactionID);
     // A plan that timed out may have left a transaction open that the browser reports neither
     // late nor at once: the open transactions are asked for now and once more a little later.
     void settleTimedOutPlan();
     // The recovery's run; `announce` records and reports what it settled (after a reconnection).
-    QCoro::Task<> recoverBrowserTransactions(bool announce);
+    OwnedTask<> recoverBrowserTransactions(bool announce);
     std::unique_ptr<ClockTimer> m_timedOutPlanRecheck;
 
     // Publishing.
@@ -490,7 +491,7 @@ private:
     void saveSyncCopy();
 
     // Backups, templates and the sync folder.
-    QCoro::Task<> exportSealedLibrary(
+    OwnedTask<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);
     void enableICloudSync();
@@ -505,10 +506,10 @@ private:
     struct UndoBatch {
         bool taken = false;
     };
-    QCoro::Task<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
+    OwnedTask<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
     QSet<QUuid> descendantModeIDs(const QUuid &rootID) const;
     // The policy reaches the extension with the next send anyway: a failure is dropped.
-    QCoro::Task<> sendPolicyQuietly(WorkMode mode);
+    OwnedTask<> sendPolicyQuietly(WorkMode mode);
     // Sends the policy of the mode that is active once the event loop gets to it.
     void sendActiveModePolicyLater();
 
@@ -591,9 +592,9 @@ public:
 
 private:
     void setUpReminders(DesktopNotifications &notifications);
-    QCoro::Task<> applyInboxReminders(bool enabled, quint64 request);
+    OwnedTask<> applyInboxReminders(bool enabled, quint64 request);
     // The context check's reminder while Quorvel is not in front.
-    QCoro::Task<> deliverContextReminder(QString modeName, int minutes);
+    OwnedTask<> deliverContextReminder(QString modeName, int minutes);
     std::unique_ptr<ReminderService> m_reminders;
     quint64 m_inboxReminderRequests = 0;
 };

@@ -133,7 +133,7 @@ bool AppStore::fired(const AutomationRule &rule, qint64 withinSeconds, const QDa
     return last != m_automationLastFired.cend() && last->secsTo(now) < withinSeconds;
 }
 
-QCoro::Task<> AppStore::evaluateAutomations()
+OwnedTask<> AppStore::evaluateAutomations()
 {
     if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2
         || m_preferences.value(PreferenceKeys::managementPaused))
@@ -146,8 +146,6 @@ QCoro::Task<> AppStore::evaluateAutomations()
     });
 
     co_await enforceActiveMemoryPolicy();
-    if (!self)
-        co_return;
     trackModeUsage(m_clock.now());
     evaluateContextReminder();
 
@@ -197,7 +195,7 @@ QCoro::Task<> AppStore::evaluateAutomations()
         reply = co_await m_bridge->request(snapshotMethod);
     } catch (...) {
     }
-    if (!self || !reply)
+    if (!reply)
         co_return;
     const QJsonValue tabs = reply->value(QLatin1StringView("tabs"));
     if (!tabs.isArray())

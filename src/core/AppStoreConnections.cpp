@@ -101,7 +101,7 @@ void AppStore::requestAutomationPermission()
             : QStringLiteral("Управление браузером без расширения в Linux недоступно: подключите расширение Quorvel"));
 }
 
-QCoro::Task<> AppStore::runConnectorSelfTest()
+OwnedTask<> AppStore::runConnectorSelfTest()
 {
     if (!m_bridge->isExtensionConnected()) {
         setConnectorCheckStatus(QStringLiteral("Сначала подключите расширение выбранного браузера"));
@@ -113,7 +113,6 @@ QCoro::Task<> AppStore::runConnectorSelfTest()
     setCheckingConnector(true);
     setConnectorCheckStatus(QStringLiteral("Проверяем создание, порядок и усыпление вкладок…"));
 
-    QPointer<AppStore> self(this);
     std::optional<QJsonObject> result;
     QString failure;
     try {
@@ -121,8 +120,6 @@ QCoro::Task<> AppStore::runConnectorSelfTest()
     } catch (...) {
         failure = describe(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (result && result->value(QLatin1StringView("passed")) != QJsonValue(true))
         failure = NativeBridgeError::invalidResponse().description();
     if (failure.isEmpty()) {

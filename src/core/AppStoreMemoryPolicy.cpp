@@ -33,7 +33,7 @@ QJsonObject sleepParameters(const QString &nativeID)
 
 } // namespace
 
-QCoro::Task<> AppStore::enforceActiveMemoryPolicy()
+OwnedTask<> AppStore::enforceActiveMemoryPolicy()
 {
     // The tabs' native ids belong to the selected browser: another browser's extension would
     // take them for tabs of its own.
@@ -63,7 +63,6 @@ QCoro::Task<> AppStore::enforceActiveMemoryPolicy()
         co_return;
 
     // One after another: a slow browser is never asked twice at once.
-    QPointer<AppStore> self(this);
     QSet<QUuid> slept;
     for (const BrowserTab &tab : candidates) {
         bool done = false;
@@ -72,8 +71,6 @@ QCoro::Task<> AppStore::enforceActiveMemoryPolicy()
             done = true;
         } catch (...) {
         }
-        if (!self)
-            co_return;
         if (done)
             slept.insert(tab.id);
     }

@@ -29,13 +29,12 @@ void AppStore::setInboxReminders(bool enabled)
     applyInboxReminders(enabled, ++m_inboxReminderRequests);
 }
 
-QCoro::Task<> AppStore::applyInboxReminders(bool enabled, quint64 request)
+OwnedTask<> AppStore::applyInboxReminders(bool enabled, quint64 request)
 {
-    const QPointer<AppStore> self(this);
     const bool granted = co_await m_reminders->configureInboxReminder(enabled);
     // A slower answer to an earlier request must not undo a later one: the flag follows the timer
     // of the latest request only.
-    if (!self || request != m_inboxReminderRequests)
+    if (request != m_inboxReminderRequests)
         co_return;
     m_inboxRemindersEnabled = enabled && granted;
     m_preferences.setValue(PreferenceKeys::inboxRemindersEnabled, m_inboxRemindersEnabled);
@@ -47,7 +46,7 @@ QCoro::Task<> AppStore::applyInboxReminders(bool enabled, quint64 request)
         setToast(enabled ? QStringLiteral("Ежедневное напоминание включено") : QStringLiteral("Напоминание отключено"));
 }
 
-QCoro::Task<> AppStore::deliverContextReminder(QString modeName, int minutes)
+OwnedTask<> AppStore::deliverContextReminder(QString modeName, int minutes)
 {
     co_await m_reminders->deliverContextReminder(std::move(modeName), minutes);
 }

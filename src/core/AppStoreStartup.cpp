@@ -83,12 +83,11 @@ void AppStore::bootstrap()
     finishBootstrap(readAtStartup(*m_repository, m_iCloudSyncEnabled ? m_syncCopy.get() : nullptr));
 }
 
-QCoro::Task<> AppStore::bootstrapInBackground()
+OwnedTask<> AppStore::bootstrapInBackground()
 {
     if (m_bootstrapStarted)
         co_return;
     m_bootstrapStarted = true;
-    const QPointer<AppStore> alive(this);
     // The worker holds the repository and the sync copy itself, so a store that goes meanwhile
     // leaves it nothing dangling. The future is named: g++ 12 destroys a lambda temporary inside a
     // co_await expression twice, which would release the repository once too often.
@@ -97,8 +96,6 @@ QCoro::Task<> AppStore::bootstrapInBackground()
               return readAtStartup(*repository, syncCopy.get());
           });
     WorkOutcome<StartupReading> read = co_await reading;
-    if (!alive)
-        co_return;
     if (!read.value) {
         // Only running out of memory gets here; it counts as a library that could not be read.
         read.value.emplace();
@@ -144,7 +141,7 @@ void AppStore::finishBootstrap(StartupReading reading, bool saveOnWorker)
 // Encoding, sealing and writing a large library takes longer than a frame, and more on a busy
 // disk; at start-up nothing else is being saved, so the worker writes the library as it stands
 // while the shell draws it.
-QCoro::Task<> AppStore::saveAfterStartup()
+OwnedTask<> AppStore::saveAfterStartup()
 {
     try {
         prepareSave();
@@ -152,7 +149,6 @@ QCoro::Task<> AppStore::saveAfterStartup()
         reportUnsavedChanges(std::current_exception());
         co_return;
     }
-    const QPointer<AppStore> alive(this);
     // Named, as in bootstrapInBackground(). The worker holds the repository and a copy of the
     // library, so a store that goes meanwhile leaves it nothing dangling.
     const QFuture<WorkOutcome<bool>> saving = runInPool<bool>([repository = m_repository, state = m_state] {
@@ -161,8 +157,6 @@ QCoro::Task<> AppStore::saveAfterStartup()
     });
     m_startupSave = QFuture<void>(saving);
     const WorkOutcome<bool> saved = co_await saving;
-    if (!alive)
-        co_return;
     if (saved.error) {
         reportUnsavedChanges(saved.error);
         co_return;

@@ -100,13 +100,13 @@ FilePanelService &AppStore::filePanels()
     return m_filePanels ? *m_filePanels : none;
 }
 
-QCoro::Task<> AppStore::exportBackup(QString passphrase)
+OwnedTask<> AppStore::exportBackup(QString passphrase)
 {
     return exportSealedLibrary(m_state, std::move(passphrase),
         QStringLiteral("Quorvel-") + localDate(m_clock) + QStringLiteral(".quorvelbackup"), backupSavedText);
 }
 
-QCoro::Task<> AppStore::exportConfiguration(QString passphrase)
+OwnedTask<> AppStore::exportConfiguration(QString passphrase)
 {
     // What another machine needs to work the same way; what was done here stays here.
     PersistedState configuration = m_state;
@@ -119,19 +119,16 @@ QCoro::Task<> AppStore::exportConfiguration(QString passphrase)
         configurationSavedText);
 }
 
-QCoro::Task<> AppStore::exportSealedLibrary(
+OwnedTask<> AppStore::exportSealedLibrary(
     PersistedState library, QString passphrase, QString suggestedName, QString savedText)
 {
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
     clearLastError(ErrorKind::backupExport);
-    const QPointer<AppStore> alive(this);
     // Sealed before any panel, so an empty passphrase is refused without asking for a file.
     const BackupWorker::Outcome<QByteArray> sealed
         = co_await BackupWorker::seal(std::move(library), std::move(passphrase));
-    if (!alive)
-        co_return;
 
     std::exception_ptr error = sealed.error;
     std::optional<QString> path;
@@ -151,7 +148,7 @@ QCoro::Task<> AppStore::exportSealedLibrary(
     }
 }
 
-QCoro::Task<> AppStore::importBackup(QString passphrase)
+OwnedTask<> AppStore::importBackup(QString passphrase)
 {
     if (m_runningBackupAction)
         co_return;
@@ -162,11 +159,8 @@ QCoro::Task<> AppStore::importBackup(QString passphrase)
     std::optional<PersistedState> restored;
     std::exception_ptr error;
     if (path) {
-        const QPointer<AppStore> alive(this);
         const QFuture<BackupWorker::Outcome<PersistedState>> opening = BackupWorker::open(*path, std::move(passphrase));
         BackupWorker::Outcome<PersistedState> opened = co_await opening;
-        if (!alive)
-            co_return;
         error = opened.error;
         restored = std::move(opened.value);
     }
@@ -229,7 +223,7 @@ void AppStore::exportModeTemplate(WorkMode mode)
     qCInfo(lcStore, "Exported mode template to %s", qPrintable(fileName(*path)));
 }
 
-QCoro::Task<> AppStore::importModeTemplate()
+OwnedTask<> AppStore::importModeTemplate()
 {
     clearLastError(ErrorKind::templateImport);
     const std::optional<QString> path = filePanels().chooseTemplate();
@@ -237,7 +231,6 @@ QCoro::Task<> AppStore::importModeTemplate()
         co_return;
     // Read and decoded on a worker: a template may be tens of megabytes. The worker gets copies
     // of all it needs, the time included, so a store gone meanwhile leaves it nothing dangling.
-    const QPointer<AppStore> alive(this);
     const QFuture<WorkOutcome<WorkMode>> reading = runInPool<WorkMode>(
         [path = *path, now = m_clock.now(), icons = QString(m_dataDirectory + QStringLiteral("/CustomIcons"))] {
             const ManualClock importedAt(now);
@@ -245,8 +238,6 @@ QCoro::Task<> AppStore::importModeTemplate()
                 .restore(FilePanelService::readChosen(path, FilePanelSettings::Document::modeTemplate));
         });
     WorkOutcome<WorkMode> read = co_await reading;
-    if (!alive)
-        co_return;
     if (read.error) {
         const QString description = describe(read.error);
         qCWarning(lcStore, "Mode template import failed: %s", qPrintable(description));

@@ -66,7 +66,7 @@ private:
 
 struct Import {
     const char *name;
-    std::function<QCoro::Task<>(AppStore &)> run;
+    std::function<OwnedTask<>(AppStore &)> run;
 };
 
 const Import imports[] = {
@@ -205,7 +205,7 @@ TEST(AppStoreImports, AStoreDestroyedWhileTheFileIsReadIsNoHarm)
         machine.panels.answers = { file };
 
         // The worker's answer comes through the event loop, which has not run yet.
-        QCoro::Task<> importing = import.run(store);
+        OwnedTask<> importing = import.run(store);
         ASSERT_FALSE(importing.isReady());
         machine.store.reset();
         EXPECT_TRUE(waitUntil([&] { return importing.isReady(); }, 60000));
