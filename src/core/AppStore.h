@@ -415,7 +415,8 @@ private:
     bool isReportedBrowserTab(const BrowserTab &tab) const;
     // What came of closing or fronting a live tab.
     struct LiveTabOutcome {
-        enum class Status { done, failed, storeGone };
+        // A store gone meanwhile ends the awaiting coroutine instead: there is no outcome to read.
+        enum class Status { done, failed };
         Status status = Status::done;
         QString failure; // the error's text, when failed
     };

@@ -106,8 +106,6 @@ OwnedTask<> AppStore::closeLiveChromeTab(BrowserTab tab)
     const QUuid modeID = m_state.activeModeID;
     const LiveTabOutcome outcome = co_await actOnLiveTab(tab, true);
     switch (outcome.status) {
-    case LiveTabOutcome::Status::storeGone:
-        co_return;
     case LiveTabOutcome::Status::failed:
         showError(outcome.failure, ErrorKind::liveTab);
         co_return;

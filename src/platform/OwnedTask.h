@@ -25,7 +25,7 @@ public:
     const char *what() const noexcept override { return "the coroutine's owner was destroyed before it finished"; }
 };
 
-namespace detail {
+namespace OwnedTaskParts {
 
 // How an owned coroutine ended, shared between its frame and the task object handed to the
 // caller: the frame frees itself when it ends, so whoever awaits it reads the outcome from here.
@@ -231,7 +231,7 @@ private:
 
 template<typename T> class OwnedPromise;
 
-} // namespace detail
+} // namespace OwnedTaskParts
 
 // The return type of a QObject's member coroutine that must not go on once its object is gone.
 // Every co_await in it looks at the object when it resumes: if the object was destroyed meanwhile,
@@ -240,10 +240,10 @@ template<typename T> class OwnedPromise;
 // QCoro::Task, and frees itself when it ends, whether or not the task object is still held.
 template<typename T> class OwnedTask {
 public:
-    using promise_type = detail::OwnedPromise<T>;
+    using promise_type = OwnedTaskParts::OwnedPromise<T>;
     using value_type = T;
 
-    explicit OwnedTask(std::shared_ptr<detail::OwnedTaskResult<T>> state)
+    explicit OwnedTask(std::shared_ptr<OwnedTaskParts::OwnedTaskResult<T>> state)
         : m_state(std::move(state))
     {
     }
@@ -258,7 +258,7 @@ public:
 
     class Awaiter {
     public:
-        explicit Awaiter(std::shared_ptr<detail::OwnedTaskResult<T>> state)
+        explicit Awaiter(std::shared_ptr<OwnedTaskParts::OwnedTaskResult<T>> state)
             : m_state(std::move(state))
         {
         }
@@ -280,16 +280,16 @@ public:
         const bool *abandonedFlag() const { return &m_state->abandoned; }
 
     private:
-        std::shared_ptr<detail::OwnedTaskResult<T>> m_state;
+        std::shared_ptr<OwnedTaskParts::OwnedTaskResult<T>> m_state;
     };
 
     Awaiter operator co_await() const noexcept { return Awaiter(m_state); }
 
 private:
-    std::shared_ptr<detail::OwnedTaskResult<T>> m_state;
+    std::shared_ptr<OwnedTaskParts::OwnedTaskResult<T>> m_state;
 };
 
-namespace detail {
+namespace OwnedTaskParts {
 
 template<typename T> struct IsOwnedTask : std::false_type {
 };
@@ -355,6 +355,6 @@ private:
     std::shared_ptr<OwnedTaskResult<void>> m_result = std::make_shared<OwnedTaskResult<void>>();
 };
 
-} // namespace detail
+} // namespace OwnedTaskParts
 
 } // namespace Quorvel
