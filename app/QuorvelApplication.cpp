@@ -1,6 +1,9 @@
 #include "QuorvelApplication.h"
 
+#include "ApplicationOptions.h"
 #include "DesktopServices.h"
+
+#include "connectors/BrowserWindowClass.h"
 
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
@@ -28,6 +31,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
@@ -121,6 +126,7 @@ void QuorvelApplication::presentSettings()
         m_theme->attach(m_settingsWindow);
         // The command menu's shortcuts work from the settings window too.
         m_settingsWindow->addActions(m_mainWindow->commandMenu()->windowActions());
+        placeOver(*m_settingsWindow, *m_mainWindow);
     }
     presentWindow(*m_settingsWindow);
 }
@@ -207,8 +213,14 @@ void QuorvelApplication::deliver(const QJsonObject &request)
 
 void QuorvelApplication::perform(const QJsonObject &request)
 {
-    if (request.contains(QStringLiteral("url")))
-        m_store->handleDeepLink(QUrl(request.value(QStringLiteral("url")).toString()));
+    if (request.contains(QStringLiteral("url"))) {
+        const QUrl url(request.value(QStringLiteral("url")).toString());
+        m_store->handleDeepLink(url);
+        if (url.scheme().toLower() == u"quorvel" && url.host().toLower() == u"continue")
+            showWorkAfterContinue();
+    }
+    if (request.contains(QStringLiteral("open")))
+        open(request.value(QStringLiteral("open")).toString());
     if (request.value(QStringLiteral("show")).toBool())
         m_mainWindow->present();
     // The intent left its request in the preferences file, which every read sees afresh.
@@ -216,6 +228,60 @@ void QuorvelApplication::perform(const QJsonObject &request)
         m_store->onIntentRequested();
         m_toolbar->preferencesChangedElsewhere();
     }
+}
+
+// The widget's tap, typically while the browser is minimised or behind other windows: re-applying
+// the mode alone shows nothing there. The selected browser's front-most window (restored when
+// minimised) is brought up at once, for the switch to fill; with no window of it to show, Quorvel's
+// own window is, and a browser the switch starts opens in front of it.
+void QuorvelApplication::showWorkAfterContinue()
+{
+    const BrowserKind browser = m_store->state().selectedBrowser;
+    for (const ClientWindow &window : m_windowSystem->managedWindows()) {
+        if (browserKindOfWindow(window.windowClass) == browser) {
+            m_windowSystem->activate(window.id);
+            return;
+        }
+    }
+    m_mainWindow->present();
+}
+
+void QuorvelApplication::open(const QString &path)
+{
+    // What comes of it shows in the main window: the question, and the store's message after.
+    m_mainWindow->present();
+    switch (openedFileKind(path)) {
+    case OpenedFile::modeTemplate:
+        m_store->importModeTemplateFile(path);
+        return;
+    case OpenedFile::backup:
+        askForBackupPassphrase(path);
+        return;
+    case OpenedFile::other:
+        // A start checks the name before it hands a file over; this came from elsewhere.
+        qCWarning(lcQuit, "Not opening %s: neither a backup nor a mode template", qPrintable(path));
+        return;
+    }
+}
+
+void QuorvelApplication::askForBackupPassphrase(const QString &path)
+{
+    // The passphrase the settings window's field would take, asked for this one file. The library
+    // is replaced whole once the backup opens, so the question says so before anything happens.
+    auto *dialog = new QInputDialog(m_mainWindow.get());
+    m_theme->attach(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QStringLiteral("Восстановление из резервной копии"));
+    dialog->setLabelText(QStringLiteral("Пароль резервной копии «") + QFileInfo(path).fileName()
+        + QStringLiteral("».\nБиблиотека Quorvel будет заменена содержимым копии; это можно отменить."));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    dialog->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    dialog->setOkButtonText(QStringLiteral("Восстановить"));
+    dialog->setCancelButtonText(QStringLiteral("Отмена"));
+    connect(dialog, &QInputDialog::textValueSelected, m_store.get(),
+        [store = m_store.get(), path](const QString &passphrase) { store->importBackupFile(path, passphrase); });
+    dialog->open();
 }
 
 } // namespace Quorvel

@@ -73,6 +73,11 @@ private:
     // The library is in: the toolbar starts and the requests that waited are carried out.
     void bootstrapped();
     void perform(const QJsonObject &request);
+    // After "quorvel://continue": the browser's window in view, or Quorvel's.
+    void showWorkAfterContinue();
+    // A backup or mode template the user opened with Quorvel, imported as from the settings.
+    void open(const QString &path);
+    void askForBackupPassphrase(const QString &path);
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PortalSystemAppearance> m_appearance;

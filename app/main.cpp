@@ -1,6 +1,6 @@
-// Quorvel: the application. `Quorvel [URL]` starts it or hands the URL (or a request to show the
-// window) to the running instance; `Quorvel --intent …` runs one intent and `--help`, `--version`
-// answer, all without a display.
+// Quorvel: the application. `Quorvel [URL | FILE]` starts it or hands the URL, the backup or mode
+// template to open (or a request to show the window) to the running instance; `Quorvel --intent …`
+// runs one intent and `--help`, `--version` answer, all without a display.
 
 #include "ApplicationOptions.h"
 #include "IntentCommand.h"
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonObject>
 #include <QMessageBox>
 
@@ -30,15 +31,12 @@ namespace {
 // for the desktop notification and the teardown.
 constexpr std::chrono::milliseconds backgroundWorkBound { 6000 };
 
-// The request a start hands over: its URL, or to show the window.
-QJsonObject requestFrom(int argc, char **argv)
+QStringList argumentsOf(int argc, char **argv)
 {
-    for (int index = 1; index < argc; ++index) {
-        const QString argument = QString::fromLocal8Bit(argv[index]);
-        if (!argument.startsWith(QLatin1Char('-')))
-            return QJsonObject { { QStringLiteral("url"), argument }, { QStringLiteral("show"), false } };
-    }
-    return QJsonObject { { QStringLiteral("show"), true } };
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    return arguments;
 }
 
 // Nobody can tell whether another instance runs, so this one does not: a second would write the
@@ -72,7 +70,14 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = ProgramOptions::answer(argc, argv, applicationProgram()))
         return *status;
 
-    const QJsonObject request = requestFrom(argc, argv);
+    // The words of the command line, the toolkit's options and their values left out.
+    const StartRequest start
+        = startRequest(ProgramOptions::parse(argumentsOf(argc, argv), applicationProgram()).words, QDir::currentPath());
+    if (!start.problem.isEmpty()) {
+        std::fprintf(stderr, "Quorvel: %s\n", start.problem.toLocal8Bit().constData());
+        return 2;
+    }
+    const QJsonObject &request = start.message;
     ApplicationInstance instance;
     switch (instance.claim(request)) {
     case ApplicationInstance::Claim::handedOver:
@@ -97,8 +102,8 @@ int main(int argc, char **argv)
 
     QuorvelApplication quorvel(instance);
     quorvel.start();
-    // This start's own URL goes the same way as those of later starts.
-    if (request.contains(QStringLiteral("url")))
+    // This start's own URL or file goes the same way as those of later starts.
+    if (request.contains(QStringLiteral("url")) || request.contains(QStringLiteral("open")))
         quorvel.deliver(request);
     const int status = application.exec();
     // A start from now on becomes the instance itself instead of waiting for this one to end.

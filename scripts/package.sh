@@ -78,6 +78,8 @@ for entry in quorvel.desktop quorvel-widget.desktop; do
 done
 appstreamcli validate-tree --no-net "$root" >/dev/null \
     || fail "the AppStream file does not validate with the unpacked entries and icons"
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.quorvel.Quorvel.metainfo.xml" \
+    || fail "the AppStream file does not list release $version"
 for size in 16 22 24 32 48 64 128 256 512; do
     file "$root/usr/share/icons/hicolor/${size}x${size}/apps/quorvel.png" | grep -q "PNG image data, $size x $size," \
         || fail "the ${size}px icon is not a ${size} x ${size} PNG"

@@ -3,7 +3,9 @@
 # screens, the settings window, onboarding, the toolbar, the desktop widget) offscreen into
 # <build folder>/screenshots as <gallery>-<state or page>-<light|dark>-<density>.png; the main and
 # settings windows' screens again at the windows' smallest sizes as …-min-<light|dark>-<density>.png.
-# Movements are caught half-way under a held clock, as …-<state>-moving-… (or -halfway-…).png.
+# Every other picture shows its screen at rest: movements are run to their ends on a held clock
+# first. Movements are caught half-way under a held clock, as …-<state>-moving-… (or -halfway-…).png.
+# Then the README's pictures are taken from the real programs (readme-pictures.sh, into docs/).
 # Builds what it needs first. Each gallery has QUORVEL_GALLERY_SECONDS (600) to finish; every wait
 # is bounded, and whatever the script started is stopped however it ends.
 set -euo pipefail
@@ -28,18 +30,8 @@ for gallery in "${galleries[@]}"; do
         2>/dev/null || { echo "$gallery failed" >&2; failed=1; }
 done
 
-# The toolbar over a browser window on a composited X desktop, for docs/.
-missing=()
-for tool in Xvfb openbox xcompmgr xmessage xdotool xprop; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-    echo "toolbar desktop shot skipped: ${missing[*]} missing" >&2
-else
-    run_job "$gallery_seconds" tests/support/x11-session.sh --compositor \
-        scripts/toolbar-desktop-shot.sh "$build_dir/bin/quorvel_toolbar_gallery" docs/toolbar-over-browser.png \
-        2>/dev/null || echo "toolbar desktop shot failed" >&2
-fi
+# The README's pictures, from the real programs over a real browser.
+run_job 0 scripts/readme-pictures.sh "$build_dir" || { echo "the README's pictures failed" >&2; failed=1; }
 
 echo "Screenshots in $build_dir/screenshots"
 exit $failed

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev
     libssl-dev libgtest-dev libgmock-dev
     libsecret-1-dev gnome-keyring dbus
-    libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-keysyms1-dev libxcb-shape0-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-keysyms1-dev libxcb-shape0-dev libxcb-xfixes0-dev
     shared-mime-info qt6-translations-l10n
     xvfb xauth openbox trayer xdotool x11-utils wmctrl xcompmgr desktop-file-utils
     appstream dpkg-dev file

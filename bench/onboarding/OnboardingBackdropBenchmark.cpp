@@ -72,7 +72,8 @@ int main(int argc, char **argv)
     const std::unique_ptr<AppStore> store = bench.store(published);
     UpdateService updates;
     Transition::setEnabled(true);
-    const ScreenContext context { *store, bench.preferences, bench.clock, bench.theme, updates, {} };
+    // The application's own clock: the breathing wakes on it, as it does for the user.
+    const ScreenContext context { *store, bench.preferences, Clock::system(), bench.theme, updates, {} };
     OnboardingView view(context);
     bench.theme.attach(&view);
     view.resize(size);

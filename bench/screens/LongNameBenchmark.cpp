@@ -2,7 +2,8 @@
 // (as an imported template or a restored backup may carry it) against the same library with a
 // short name: the time to the first painted working window with the real screens, home and its
 // mode tiles shown, read in the background as the application reads it; and the longest stall of
-// the main thread on the way there.
+// the main thread on the way there. Then where the difference goes: the steps of the read (the
+// file, its decryption, the decoding), timed on their own.
 
 #include "LargeLibrary.h"
 #include "PaintWait.h"
@@ -10,10 +11,16 @@
 #include "StallWatch.h"
 
 #include "core/UpdateService.h"
+#include "model/ModelCodec.h"
+#include "platform/XdgPaths.h"
 #include "storage/JSONStateRepository.h"
+#include "storage/RegularFileReader.h"
+#include "storage/StateKeychain.h"
 #include "ui/screens/ScreenPages.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
+
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -54,6 +61,10 @@ Start coldStart(Bench::ScreenBench &bench)
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
     stalls.stop();
+    // The save that follows the load runs on: the next start begins once it has written, as a new
+    // run of the application would, instead of competing with it or overwriting the library it
+    // is about to read.
+    QThreadPool::globalInstance()->waitForDone();
     return { ms, stalls.longestCpuMs(), stalls.longestMs() };
 }
 
@@ -61,6 +72,36 @@ double median(std::vector<double> values)
 {
     return Bench::percentile(std::move(values), 0.5);
 }
+
+// The steps of reading the saved library as the start-up reads it, each timed on its own.
+struct ReadSteps {
+    std::vector<double> read, open, decode;
+    qsizetype bytes = 0;
+
+    void measure()
+    {
+        QElapsedTimer step;
+        step.start();
+        RegularFileReader file(XdgPaths::applicationDataDirectory() + QLatin1Char('/') + JSONStateRepository::fileName(),
+            RegularFileReader::FinalLink::follow, AtomicFile::noSizeLimit);
+        QByteArray sealed = file.readAll();
+        bytes = sealed.size();
+        read.push_back(step.nsecsElapsed() / 1e6);
+        const QByteArray key = StateKeychain::key(KeyAccess::existingOnly);
+        step.restart();
+        const QByteArray json = JSONStateRepository::envelope().open(std::move(sealed), key);
+        open.push_back(step.nsecsElapsed() / 1e6);
+        step.restart();
+        const PersistedState state = decodeLibrary(json);
+        decode.push_back(step.nsecsElapsed() / 1e6);
+    }
+    double total() const { return median(read) + median(open) + median(decode); }
+    void print(const char *name) const
+    {
+        std::printf("  %s: %.1f MB file, read %.1f ms, decrypt %.1f ms, decode %.1f ms\n", name, bytes / 1e6,
+            median(read), median(open), median(decode));
+    }
+};
 
 } // namespace
 
@@ -83,11 +124,15 @@ int main(int argc, char **argv)
     std::vector<double> longMs;
     double longestStallCpuMs = 0;
     double longestStallMs = 0;
+    ReadSteps shortSteps;
+    ReadSteps longSteps;
     for (int round = 0; round < 3; ++round) {
         JSONStateRepository::create().save(shortNamed);
         shortMs.push_back(coldStart(bench).ms);
+        shortSteps.measure();
         JSONStateRepository::create().save(longNamed);
         const Start start = coldStart(bench);
+        longSteps.measure();
         longMs.push_back(start.ms);
         longestStallCpuMs = std::max(longestStallCpuMs, start.stallCpuMs);
         longestStallMs = std::max(longestStallMs, start.stallMs);
@@ -102,5 +147,10 @@ int main(int argc, char **argv)
     std::printf("longest main-thread stall on the way, 10 MB name: %.1f ms of its CPU time (%.1f ms of wall time;"
                 " target <= %.0f ms: %s)\n",
         longestStallCpuMs, longestStallMs, stallTargetMs, longestStallCpuMs <= stallTargetMs ? "met" : "MISSED");
+    std::printf("the read on its own (medians of 3):\n");
+    shortSteps.print("short name");
+    longSteps.print("10 MB name");
+    std::printf("  a 10 MB name adds %.1f ms to the read, %.0f %% of the short start\n",
+        longSteps.total() - shortSteps.total(), (longSteps.total() - shortSteps.total()) / median(shortMs) * 100);
     return 0;
 }

@@ -9,8 +9,8 @@
 #include "ScreenBench.h"
 
 #include "storage/JSONStateRepository.h"
+#include "ui/design/HeldClock.h"
 #include "ui/design/Transition.h"
-#include "ui/gallery/GalleryClock.h"
 #include "ui/screens/session/SessionTable.h"
 #include "ui/screens/session/SessionView.h"
 
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
         if (rounds > 0) {
             Transition::setEnabled(true);
             // Held, so that each frame of a movement is timed on its own.
-            GalleryKit::GalleryClock clock;
+            HeldClock clock;
             view = open();
             const auto measure = QObject::connect(
                 &store, &AppStore::stateChanged, &store, [&] { reorders.push_back(span.nsecsElapsed() / 1e6); });

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the scripts that start programs of their own (tests/support/x11-session.sh,
-# scripts/screenshots.sh, scripts/toolbar-desktop-shot.sh). Whatever such a script started in the
+# scripts/screenshots.sh, scripts/readme-pictures.sh). Whatever such a script started in the
 # background is stopped when it ends, however it ends: normally, on an error, or by a signal; and
 # since each such program is tied to the script's life, also when the script is killed outright
 # (SIGKILL), where no trap runs.

@@ -218,6 +218,10 @@ public:
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     void exportModeTemplate(WorkMode mode);
     OwnedTask<> importModeTemplate();
+    // The same two imports of a file the user opened with Quorvel (from the file manager or the
+    // command line) instead of one picked in a panel.
+    OwnedTask<> importBackupFile(QString path, QString passphrase);
+    OwnedTask<> importModeTemplateFile(QString path);
     void setICloudSync(bool enabled);
     void syncICloudNow();
 
@@ -492,6 +496,9 @@ private:
     void saveSyncCopy();
 
     // Backups, templates and the sync folder.
+    // The imports, from the given file or, without one, from the file the user picks in a panel.
+    OwnedTask<> importBackupFrom(std::optional<QString> given, QString passphrase);
+    OwnedTask<> importModeTemplateFrom(std::optional<QString> given);
     OwnedTask<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);

@@ -7,8 +7,6 @@
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 
-#include <QLocale>
-
 namespace Quorvel {
 
 namespace {
@@ -130,8 +128,7 @@ void AppStore::postponeInboxTab(const BrowserTab &tab, const std::optional<QDate
     postponed.postponedUntil = returnsAt;
     m_state.inbox.append(postponed);
     publishState();
-    setToast(QStringLiteral("Вкладка вернётся ")
-        + QLocale::system().toString(returnsAt.toLocalTime(), QLocale::ShortFormat));
+    setToast(QStringLiteral("Вкладка вернётся ") + RussianText::dateAndTime(returnsAt));
     persist();
 }
 

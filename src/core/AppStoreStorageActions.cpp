@@ -150,12 +150,22 @@ OwnedTask<> AppStore::exportSealedLibrary(
 
 OwnedTask<> AppStore::importBackup(QString passphrase)
 {
+    return importBackupFrom(std::nullopt, std::move(passphrase));
+}
+
+OwnedTask<> AppStore::importBackupFile(QString path, QString passphrase)
+{
+    return importBackupFrom(std::move(path), std::move(passphrase));
+}
+
+OwnedTask<> AppStore::importBackupFrom(std::optional<QString> given, QString passphrase)
+{
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
     clearLastError(ErrorKind::backupImport);
 
-    const std::optional<QString> path = filePanels().chooseBackup();
+    const std::optional<QString> path = given ? std::move(given) : filePanels().chooseBackup();
     std::optional<PersistedState> restored;
     std::exception_ptr error;
     if (path) {
@@ -225,8 +235,18 @@ void AppStore::exportModeTemplate(WorkMode mode)
 
 OwnedTask<> AppStore::importModeTemplate()
 {
+    return importModeTemplateFrom(std::nullopt);
+}
+
+OwnedTask<> AppStore::importModeTemplateFile(QString path)
+{
+    return importModeTemplateFrom(std::move(path));
+}
+
+OwnedTask<> AppStore::importModeTemplateFrom(std::optional<QString> given)
+{
     clearLastError(ErrorKind::templateImport);
-    const std::optional<QString> path = filePanels().chooseTemplate();
+    const std::optional<QString> path = given ? std::move(given) : filePanels().chooseTemplate();
     if (!path)
         co_return;
     // Read and decoded on a worker: a template may be tens of megabytes. The worker gets copies

@@ -1,5 +1,7 @@
 #include "model/RussianText.h"
 
+#include <QLocale>
+
 namespace Quorvel::RussianText {
 
 namespace {
@@ -77,6 +79,14 @@ QString relativeTime(const QDateTime &moment, const QDateTime &now)
     else
         amount = phrase(minutes / (60 * 24), { u"день", u"дня", u"дней" });
     return future ? QStringLiteral("через ") + amount : amount + QStringLiteral(" назад");
+}
+
+QString dateAndTime(const QDateTime &moment)
+{
+    // The interface speaks Russian whatever the desktop's locale, and so do its dates; the month's
+    // short name is the genitive one ("мая", "дек."), as a date reads.
+    static const QLocale russian(QLocale::Russian, QLocale::Russia);
+    return russian.toString(moment.toLocalTime(), QStringLiteral("d MMM yyyy 'г.', HH:mm"));
 }
 
 } // namespace Quorvel::RussianText

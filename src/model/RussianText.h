@@ -20,6 +20,9 @@ QString clients(qint64 count);
 // "3 часа назад", "11 дней назад", "через 5 минут". Linux has no system wording for this.
 QString relativeTime(const QDateTime &moment, const QDateTime &now);
 
+// A moment in local time with the month as a word and the hours in 24: "15 дек. 2026 г., 09:00".
+QString dateAndTime(const QDateTime &moment);
+
 } // namespace RussianText
 
 } // namespace Quorvel

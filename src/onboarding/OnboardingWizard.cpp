@@ -309,7 +309,7 @@ QString OnboardingWizard::footerHint() const
             return QString::number(selected) + QStringLiteral(" окон выбрано");
         }
         if (m_answers.includeStarterTabs)
-            return QString::number(m_answers.selectedServiceIDs.size()) + QStringLiteral(" инструментов выбрано");
+            return QString::number(chosenServiceCount()) + QStringLiteral(" инструментов выбрано");
         return QStringLiteral("Будут созданы пустые режимы");
     case 4:
         return QStringLiteral("Параметры можно изменить позже");

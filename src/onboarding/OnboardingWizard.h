@@ -143,6 +143,9 @@ public:
     const QString &serviceSearch() const { return m_serviceSearch; }
     void setServiceSearch(const QString &text);
     QList<OnboardingService> filteredServices() const;
+    // The services the starter tabs will come from: the ticked catalog ones (hidden by the search
+    // or not) and every service of one's own.
+    qsizetype chosenServiceCount() const;
     // Step 3: the custom-service form.
     const QString &customServiceName() const { return m_customServiceName; }
     const QString &customServiceURL() const { return m_customServiceURL; }

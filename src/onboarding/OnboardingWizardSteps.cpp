@@ -201,6 +201,11 @@ QList<OnboardingService> OnboardingWizard::filteredServices() const
     return found;
 }
 
+qsizetype OnboardingWizard::chosenServiceCount() const
+{
+    return m_answers.selectedServiceIDs.size() + m_answers.customServices.size();
+}
+
 // Step 3: the custom-service form.
 
 void OnboardingWizard::setCustomServiceName(const QString &text)

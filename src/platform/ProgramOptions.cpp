@@ -46,12 +46,15 @@ void print(FILE *stream, const QString &text)
 
 Parsed parse(const QStringList &arguments, const Program &program)
 {
+    Parsed parsed;
     bool optionsEnded = false;
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         const QString &argument = arguments.at(index);
         if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
             if (!program.takesArguments)
-                return { Request::usageError, QStringLiteral("лишний аргумент «") + argument + QStringLiteral("»") };
+                return { Request::usageError, QStringLiteral("лишний аргумент «") + argument + QStringLiteral("»"),
+                    {} };
+            parsed.words.append(argument);
             continue;
         }
         if (argument == QLatin1String("--")) {
@@ -59,9 +62,9 @@ Parsed parse(const QStringList &arguments, const Program &program)
             continue;
         }
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return { Request::help, {} };
+            return { Request::help, {}, {} };
         if (argument == QLatin1String("--version") || argument == QLatin1String("-v"))
-            return { Request::version, {} };
+            return { Request::version, {}, {} };
         if (program.flags.contains(argument))
             continue;
         const QString bare = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -71,12 +74,12 @@ Parsed parse(const QStringList &arguments, const Program &program)
         if (toolkitOptionsWithValue.contains(name)) {
             if (name == bare && ++index == arguments.size())
                 return { Request::usageError,
-                    QStringLiteral("нет значения у параметра «") + argument + QStringLiteral("»") };
+                    QStringLiteral("нет значения у параметра «") + argument + QStringLiteral("»"), {} };
             continue;
         }
-        return { Request::usageError, QStringLiteral("неизвестный параметр «") + argument + QStringLiteral("»") };
+        return { Request::usageError, QStringLiteral("неизвестный параметр «") + argument + QStringLiteral("»"), {} };
     }
-    return {};
+    return parsed;
 }
 
 std::optional<int> answer(int argc, char **argv, const Program &program)

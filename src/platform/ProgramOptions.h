@@ -22,6 +22,7 @@ struct Program {
 struct Parsed {
     Request request = Request::run;
     QString problem; // for a usage error: what is wrong, in a few words
+    QStringList words; // the words that are no option nor an option's value, in order
 };
 
 // Reads the arguments after the program's name. --help (-h) and --version (-v) win as soon as they

@@ -65,6 +65,9 @@ public:
     // The normal windows shown on the current desktop, front to back (hidden, minimised, docks,
     // menus and other desktops left out).
     virtual QList<ClientWindow> stackedWindows() { return {}; }
+    // Every normal window the window manager manages, front to back, minimised ones and those on
+    // other desktops included: the windows activate() can bring back into view.
+    virtual QList<ClientWindow> managedWindows() { return {}; }
     // Whether stackedWindows() tells the windows shown at all (an X11 desktop whose window manager
     // lists its clients); where it does not, a window that opens goes unseen.
     virtual bool listsWindows() { return false; }
@@ -81,9 +84,11 @@ public:
     // where they are not, whoever follows a window must read its frame again from time to time.
     virtual bool reportsWindowFrames() const { return false; }
 
-    // A compositing manager runs (it owns _NET_WM_CM_S0): windows may be translucent.
+    // A compositing manager runs (it owns _NET_WM_CM_S0): windows may be translucent. Whenever one
+    // starts or stops, compositorChanged() says so.
     virtual bool hasCompositor() { return false; }
-    // Asks the window manager to activate window, as a pager would (it hands the keyboard back).
+    // Asks the window manager to activate window, as a pager would (it hands the keyboard back); a
+    // minimised window is restored, one on another desktop brought over or switched to.
     virtual void activate(std::uint32_t) { }
     // Lets one of our own windows take the pointer only inside the rectangles (device pixels, the
     // window's own coordinates): elsewhere clicks and movements reach what lies beneath, as they
@@ -105,6 +110,8 @@ Q_SIGNALS:
     // A top-level window was moved, resized, shown or hidden (only where reportsWindowFrames()).
     void windowFramesChanged();
     void pointerMoved();
+    // A compositing manager started, stopped or was replaced by another: ask hasCompositor() again.
+    void compositorChanged();
 };
 
 } // namespace Quorvel

@@ -6,6 +6,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,8 @@ struct X11WindowSystem::Connection {
     bool ewmhReady = false;
     int screen = 0;
     xcb_window_t root = XCB_WINDOW_NONE;
+    // The first event number of XFixes; 0 where the server lacks it.
+    std::uint8_t xfixesEvents = 0;
 
     ~Connection()
     {
@@ -176,6 +179,20 @@ X11WindowSystem::X11WindowSystem()
     // resized, shown or hidden.
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, connection->root, XCB_CW_EVENT_MASK, &rootEvents);
+    // A compositing manager may start after us (both autostarted) or stop at any time: the owner of
+    // its selection is followed, since nothing else tells.
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+            c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+        if (version && version->major_version >= 1) {
+            connection->xfixesEvents = xfixes->first_event;
+            xcb_xfixes_select_selection_input(c, connection->root, connection->ewmh._NET_WM_CM_Sn[connection->screen],
+                XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                    | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                    | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        }
+    }
     xcb_flush(c);
     m_connection = std::move(connection);
 
@@ -234,6 +251,16 @@ bool X11WindowSystem::listsWindows()
 
 QList<ClientWindow> X11WindowSystem::stackedWindows()
 {
+    return listWindows(false);
+}
+
+QList<ClientWindow> X11WindowSystem::managedWindows()
+{
+    return listWindows(true);
+}
+
+QList<ClientWindow> X11WindowSystem::listWindows(bool everyOne)
+{
     if (!isConnected())
         return {};
     Connection &x = *m_connection;
@@ -254,9 +281,11 @@ QList<ClientWindow> X11WindowSystem::stackedWindows()
         xcb_ewmh_get_windows_reply_wipe(&stacking);
         for (const Connection::Pending &each : pending) {
             const std::optional<Connection::Described> described = x.collect(each);
-            if (!described || !described->viewable || described->hidden || !described->normal)
+            if (!described || !described->normal)
                 continue;
-            if (hasDesktop && described->desktop && *described->desktop != currentDesktop
+            if (!everyOne && (!described->viewable || described->hidden))
+                continue;
+            if (!everyOne && hasDesktop && described->desktop && *described->desktop != currentDesktop
                 && *described->desktop != allDesktops)
                 continue;
             windows.append(described->window);
@@ -390,6 +419,11 @@ void X11WindowSystem::handle(void *generic)
         const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
         if (unmap->event == m_connection->root)
             m_framesChanged = true;
+    } else if (m_connection->xfixesEvents
+        && type == std::uint8_t(m_connection->xfixesEvents + XCB_XFIXES_SELECTION_NOTIFY)) {
+        const auto *selection = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+        if (selection->selection == m_connection->ewmh._NET_WM_CM_Sn[m_connection->screen])
+            m_compositorChanged = true;
     }
 }
 
@@ -399,6 +433,8 @@ void X11WindowSystem::announce()
         emit activeWindowChanged();
     if (std::exchange(m_framesChanged, false))
         emit windowFramesChanged();
+    if (std::exchange(m_compositorChanged, false))
+        emit compositorChanged();
 }
 
 // Sixty times a second while the pointer moves; a still pointer is looked at ten times a second,

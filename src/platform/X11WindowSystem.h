@@ -17,7 +17,8 @@ namespace Quorvel {
 // window still on the screen costs nothing to follow. The pointer is polled, only while it is watched, sixty times a
 // second while it moves and ten while it is still: XInput's raw motion misses warped and synthesised pointers, and a
 // browser that selects motion itself keeps ordinary motion events from the root window. Knows nothing in a Wayland
-// session, without a display or without an EWMH window manager.
+// session, without a display or without an EWMH window manager. Compositing managers are followed
+// through XFixes' notices of the _NET_WM_CM_S0 selection's owner.
 class X11WindowSystem final : public WindowSystem {
 public:
     // Connects to $DISPLAY unless the session is Wayland's.
@@ -28,6 +29,7 @@ public:
     std::optional<WindowClass> activeWindowClass() override;
     std::optional<ClientWindow> activeWindow() override;
     QList<ClientWindow> stackedWindows() override;
+    QList<ClientWindow> managedWindows() override;
     bool listsWindows() override;
     std::optional<PointerState> pointer() override;
     void setPointerWatched(bool watched) override;
@@ -46,6 +48,9 @@ private:
     void handle(void *event);
     void announce();
     void pollPointer();
+    // The normal windows of _NET_CLIENT_LIST_STACKING, front to back; only those shown on the
+    // current desktop unless every one is asked for.
+    QList<ClientWindow> listWindows(bool everyOne);
 
     std::unique_ptr<Connection> m_connection;
     QSocketNotifier *m_notifier = nullptr;
@@ -53,6 +58,7 @@ private:
     bool m_pointerWatched = false;
     bool m_activeChanged = false;
     bool m_framesChanged = false;
+    bool m_compositorChanged = false;
     bool m_announcing = false;
     static constexpr int movingPollMs = 16;
     static constexpr int stillPollMs = 100;

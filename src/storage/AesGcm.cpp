@@ -117,33 +117,40 @@ QByteArray seal(QByteArrayView plaintext, QByteArrayView key, QByteArrayView non
 
 QByteArray open(QByteArrayView box, QByteArrayView key)
 {
+    return open(QByteArray(box.data(), box.size()), key);
+}
+
+QByteArray open(QByteArray &&box, QByteArrayView key)
+{
     if (box.size() < overhead)
         throw CryptoError(CryptoError::Kind::boxTooShort);
     if (key.size() != keySize)
         throw CryptoError(CryptoError::Kind::invalidKey);
-    const QByteArrayView nonce = box.first(nonceSize);
-    const QByteArrayView ciphertext = box.sliced(nonceSize, box.size() - overhead);
-    const QByteArrayView tag = box.last(tagSize);
-    Context context = newContext(false, key, nonce);
-
-    QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
-    auto *target = reinterpret_cast<unsigned char *>(plaintext.data());
-    for (qsizetype offset = 0; offset < ciphertext.size(); offset += sliceSize) {
-        const int length = int(std::min(sliceSize, ciphertext.size() - offset));
-        int written = 0;
-        if (EVP_DecryptUpdate(context.get(), target, &written, bytes(ciphertext) + offset, length) != 1
-            || written != length)
-            throw CryptoError(CryptoError::Kind::library);
-        target += written;
-    }
+    // The plaintext takes the ciphertext's place: a library of many megabytes is never held twice,
+    // and memory touched for the first time is what a large read pays for most.
+    QByteArray plaintext = std::move(box);
+    auto *data = reinterpret_cast<unsigned char *>(plaintext.data());
+    const qsizetype length = plaintext.size() - overhead;
+    Context context = newContext(false, key, QByteArrayView(data, nonceSize));
     // EVP wants a writable tag buffer even though it only reads it.
     unsigned char expectedTag[tagSize];
-    std::copy(tag.begin(), tag.end(), expectedTag);
+    std::copy_n(data + nonceSize + length, tagSize, expectedTag);
+
+    unsigned char *text = data + nonceSize;
+    for (qsizetype offset = 0; offset < length; offset += sliceSize) {
+        const int slice = int(std::min(sliceSize, length - offset));
+        int written = 0;
+        if (EVP_DecryptUpdate(context.get(), text + offset, &written, text + offset, slice) != 1 || written != slice)
+            throw CryptoError(CryptoError::Kind::library);
+    }
     if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, expectedTag) != 1)
         throw CryptoError(CryptoError::Kind::library);
     int finalLength = 0;
-    if (EVP_DecryptFinal_ex(context.get(), target, &finalLength) != 1)
+    if (EVP_DecryptFinal_ex(context.get(), text + length, &finalLength) != 1)
         throw CryptoError(CryptoError::Kind::authenticationFailed);
+    plaintext.truncate(nonceSize + length);
+    // Dropping the front of an array nobody shares moves its start, not its bytes.
+    plaintext.remove(0, nonceSize);
     return plaintext;
 }
 

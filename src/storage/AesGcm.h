@@ -24,6 +24,8 @@ QByteArray seal(QByteArrayView plaintext, QByteArrayView key, QByteArrayView non
 // Opens a combined box. Throws CryptoError when it is shorter than nonce and tag, when the key is
 // not 32 bytes, or when authentication fails (wrong key, any changed byte).
 QByteArray open(QByteArrayView box, QByteArrayView key);
+// The same, decrypting in the box's own memory (a copy first only when it is shared).
+QByteArray open(QByteArray &&box, QByteArrayView key);
 
 } // namespace AesGcm
 

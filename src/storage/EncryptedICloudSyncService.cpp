@@ -84,7 +84,7 @@ std::optional<PersistedState> EncryptedICloudSyncService::loadCoordinated()
     }
     try {
         const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
-        return decodeLibrary(envelope().open(bytes, key));
+        return decodeLibrary(envelope().open(std::move(bytes), key));
     } catch (const std::exception &) {
         // A short box, a missing or wrong key, changed bytes and a broken library all mean the
         // same to the user: this copy cannot be taken over.

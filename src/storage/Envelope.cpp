@@ -1,5 +1,7 @@
 #include "storage/Envelope.h"
 
+#include "model/LargeBuffers.h"
+
 #include "storage/RandomSource.h"
 #include "storage/RegularFileReader.h"
 
@@ -34,6 +36,7 @@ QByteArray Envelope::sealWithNonce(QByteArrayView plaintext, QByteArrayView key,
 {
     QByteArray file;
     file.reserve(m_magic.size() + AesGcm::overhead + plaintext.size());
+    preferLargePages(file.data(), file.capacity());
     file.append(m_magic);
     AesGcm::sealAppending(file, plaintext, key, nonce);
     return file;
@@ -43,6 +46,14 @@ QByteArray Envelope::open(QByteArrayView file, QByteArrayView key) const
 {
     Q_ASSERT(matches(file));
     return AesGcm::open(file.sliced(m_magic.size()), key);
+}
+
+QByteArray Envelope::open(QByteArray &&file, QByteArrayView key) const
+{
+    Q_ASSERT(matches(file));
+    QByteArray box = std::move(file);
+    box.remove(0, m_magic.size());
+    return AesGcm::open(std::move(box), key);
 }
 
 } // namespace Quorvel

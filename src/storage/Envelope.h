@@ -27,6 +27,8 @@ public:
 
     // Expects matches(file). Throws CryptoError (box too short, wrong key, changed bytes).
     QByteArray open(QByteArrayView file, QByteArrayView key) const;
+    // The same, decrypting in the file's own memory.
+    QByteArray open(QByteArray &&file, QByteArrayView key) const;
 
 private:
     QByteArray m_magic;

@@ -65,9 +65,9 @@ std::optional<PersistedState> JSONStateRepository::load()
         RegularFileReader file(m_filePath, RegularFileReader::FinalLink::follow, m_largestFile);
         const QByteArray start = file.start(envelope().magic().size());
         if (envelope().matches(start)) {
-            const QByteArray bytes = file.readAll();
+            QByteArray bytes = file.readAll();
             const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
-            return decodeLibrary(envelope().open(bytes, key));
+            return decodeLibrary(envelope().open(std::move(bytes), key));
         }
         if (!mayBeJsonObject(start))
             throw DecodingError(QString(), QStringLiteral("neither sealed nor a JSON object"));

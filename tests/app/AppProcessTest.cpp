@@ -4,14 +4,18 @@
 
 #include "FileMode.h"
 #include "platform/ApplicationInstance.h"
+#include "storage/ModeTemplateService.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -42,10 +46,11 @@ QProcessEnvironment environment(bool display)
     return env;
 }
 
-ProgramRun run(const QString &program, const QStringList &arguments, bool display)
+ProgramRun run(const QString &program, const QStringList &arguments, bool display, const QString &workingDirectory = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment(display));
+    process.setWorkingDirectory(workingDirectory);
     process.start(builtProgram(program), arguments);
     ProgramRun ran;
     if (!process.waitForFinished(60000)) {
@@ -59,9 +64,9 @@ ProgramRun run(const QString &program, const QStringList &arguments, bool displa
     return ran;
 }
 
-ProgramRun quorvel(const QStringList &arguments, bool display = false)
+ProgramRun quorvel(const QStringList &arguments, bool display = false, const QString &workingDirectory = {})
 {
-    return run(QStringLiteral("Quorvel"), arguments, display);
+    return run(QStringLiteral("Quorvel"), arguments, display, workingDirectory);
 }
 
 bool instanceAnswers()
@@ -73,11 +78,11 @@ bool instanceAnswers()
 struct Instance {
     QProcess process;
 
-    explicit Instance(const QString &program = QStringLiteral("Quorvel"))
+    explicit Instance(const QString &program = QStringLiteral("Quorvel"), const QStringList &arguments = {})
     {
         process.setProcessEnvironment(environment(true));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(builtProgram(program), {});
+        process.start(builtProgram(program), arguments);
     }
     ~Instance()
     {
@@ -533,4 +538,86 @@ TEST(ApplicationInstance, TheWidgetRunsOnceBesideTheApplication)
     EXPECT_EQ(widget.process.state(), QProcess::Running);
     EXPECT_EQ(application.process.state(), QProcess::Running);
     EXPECT_TRUE(widgetAnswers());
+}
+
+namespace {
+
+// A mode template in a folder of its own, as a browser's download leaves one.
+QString templateFile(const QString &folder, const QString &modeName)
+{
+    WorkMode mode = twoModeLibrary(QDateTime::currentDateTimeUtc(), modeName).modes.front();
+    const QString path = folder + QLatin1Char('/') + modeName + QStringLiteral(".quorvelmode");
+    QDir().mkpath(folder);
+    QFile file(path);
+    const QByteArray bytes = ModeTemplateService().exportTemplate(mode);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << qPrintable(path);
+    return path;
+}
+
+bool libraryHasMode(const QString &name)
+{
+    const PersistedState library = readStateFile();
+    return std::any_of(
+        library.modes.cbegin(), library.modes.cend(), [&](const WorkMode &mode) { return mode.name == name; });
+}
+
+} // namespace
+
+// `Quorvel FILE`: a mode template named on the command line of the first start, or handed to the
+// running instance by a later one (a relative path from that start's own folder), is imported.
+TEST(OpeningFiles, ATemplateOnTheCommandLineIsImportedByTheInstance)
+{
+    writeSealedState(twoModeLibrary(QDateTime::currentDateTimeUtc()));
+    {
+        Preferences preferences;
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    }
+    const QString downloads = homeDirectory() + QStringLiteral("/Загрузки");
+    Instance first(QStringLiteral("Quorvel"), { templateFile(downloads, QStringLiteral("Первый шаблон")) });
+    ASSERT_TRUE(first.answers());
+    EXPECT_TRUE(waitUntil([] { return libraryHasMode(QStringLiteral("Первый шаблон")); }, 60000));
+
+    templateFile(downloads, QStringLiteral("Второй шаблон"));
+    const ProgramRun second = quorvel({ QStringLiteral("Второй шаблон.quorvelmode") }, true, downloads);
+    EXPECT_EQ(second.exitCode, 0) << qPrintable(second.err);
+    EXPECT_TRUE(waitUntil([] { return libraryHasMode(QStringLiteral("Второй шаблон")); }, 60000));
+    const ProgramRun third
+        = quorvel({ QUrl::fromLocalFile(templateFile(downloads, QStringLiteral("Третий шаблон"))).toString() }, true);
+    EXPECT_EQ(third.exitCode, 0) << qPrintable(third.err);
+    EXPECT_TRUE(waitUntil([] { return libraryHasMode(QStringLiteral("Третий шаблон")); }, 60000))
+        << "a file:// address is the file";
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// A word that is neither an address nor a file Quorvel opens is refused by the start itself,
+// which says what Quorvel opens and hands nothing over.
+TEST(OpeningFiles, AFileOfAnotherKindIsAUsageError)
+{
+    for (const QStringList &arguments : { QStringList { QStringLiteral("notes.txt") },
+             QStringList { QStringLiteral("a.quorvelmode"), QStringLiteral("b.quorvelmode") } }) {
+        SCOPED_TRACE(qPrintable(arguments.join(u' ')));
+        const ProgramRun alone = quorvel(arguments, true);
+        EXPECT_EQ(alone.exitCode, 2);
+        EXPECT_TRUE(alone.err.startsWith(QStringLiteral("Quorvel: "))) << qPrintable(alone.err);
+        EXPECT_FALSE(instanceAnswers()) << "nothing started";
+    }
+    EXPECT_TRUE(quorvel({ QStringLiteral("notes.txt") }, true).err.contains(QStringLiteral(".quorvelmode")));
+
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    EXPECT_EQ(quorvel({ QStringLiteral("notes.txt") }, true).exitCode, 2);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// The toolkit's own options and their values are no file to open.
+TEST(OpeningFiles, TheToolkitsOptionValuesAreNoFile)
+{
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    EXPECT_EQ(quorvel({ QStringLiteral("-platform"), QStringLiteral("offscreen") }, true).exitCode, 0);
+    EXPECT_EQ(
+        quorvel({ QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("quorvel://continue") }, true)
+            .exitCode,
+        0);
 }

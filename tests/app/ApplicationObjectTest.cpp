@@ -1,17 +1,23 @@
 // The application object with a real store: requests that arrive before the library is read wait
-// for it and are then carried out once, in order.
+// for it and are then carried out once, in order; files opened with Quorvel are imported.
 
 #include "GatedRepository.h"
 #include "QuorvelApplication.h"
 #include "StoreHarness.h"
 
 #include "platform/ApplicationInstance.h"
+#include "storage/EncryptedBackupService.h"
+#include "storage/ModeTemplateService.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MenuBarContent.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -22,6 +28,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -204,4 +212,150 @@ TEST(Application, StockDialogButtonsReadInRussian)
     Application fixture;
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+}
+
+namespace {
+
+QString writtenFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = homeDirectory() + QStringLiteral("/Загрузки/") + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << qPrintable(path);
+    return path;
+}
+
+QJsonObject opening(const QString &path)
+{
+    return QJsonObject { { QStringLiteral("open"), path } };
+}
+
+QStringList modeNames(const PersistedState &library)
+{
+    QStringList names;
+    for (const WorkMode &mode : library.modes)
+        names.append(mode.name);
+    return names;
+}
+
+// The passphrase question over the main window, once it is up.
+QInputDialog *passphraseQuestion(Application &fixture)
+{
+    QInputDialog *asked = nullptr;
+    waitUntil([&] {
+        for (QInputDialog *dialog : fixture.application->mainWindow().findChildren<QInputDialog *>()) {
+            if (dialog->isVisible())
+                asked = dialog;
+        }
+        return asked != nullptr;
+    });
+    return asked;
+}
+
+} // namespace
+
+// A mode template opened with Quorvel, before or after the library is read, is imported as the
+// modes page imports one: appended, saved and told.
+TEST(Application, AModeTemplateOpenedWithQuorvelIsImported)
+{
+    WorkMode shared = twoModeLibrary(QDateTime::currentDateTimeUtc(), QStringLiteral("Из шаблона")).modes.front();
+    const QString path
+        = writtenFile(QStringLiteral("Из шаблона.quorvelmode"), ModeTemplateService().exportTemplate(shared));
+    Application fixture;
+    AppStore &store = fixture.application->store();
+    fixture.application->deliver(opening(path));
+    started(fixture);
+    ASSERT_TRUE(waitUntil([&] { return store.state().modes.size() == 3; }));
+    EXPECT_EQ(modeNames(store.state()).last(), QStringLiteral("Из шаблона"));
+    EXPECT_EQ(store.toast(), QStringLiteral("Импортирован режим «Из шаблона»"));
+    EXPECT_TRUE(waitUntil([] { return readStateFile().modes.size() == 3; })) << "saved";
+
+    fixture.application->deliver(opening(path));
+    ASSERT_TRUE(waitUntil([&] { return store.state().modes.size() == 4; }));
+    EXPECT_EQ(modeNames(store.state()).last(), QStringLiteral("Из шаблона — импорт"));
+}
+
+// A backup opened with Quorvel asks for its passphrase over the main window; the library is
+// replaced only by the right one, and a question cancelled changes nothing.
+TEST(Application, ABackupOpenedWithQuorvelAsksForItsPassphrase)
+{
+    const PersistedState other = twoModeLibrary(QDateTime::currentDateTimeUtc(), QStringLiteral("Из копии"));
+    const QString path = writtenFile(QStringLiteral("Quorvel-2026-12-01.quorvelbackup"),
+        EncryptedBackupService().exportBackup(other, QStringLiteral("верный")));
+    Application fixture;
+    started(fixture);
+    AppStore &store = fixture.application->store();
+    const QStringList before = modeNames(store.state());
+
+    const struct {
+        const char *name;
+        std::optional<QString> typed; // nothing: cancelled
+        QString toast;
+        QStringList modes;
+    } answers[] = {
+        { "cancelled", std::nullopt, QString(), before },
+        { "a wrong passphrase", QStringLiteral("неверный"),
+            QStringLiteral("Резервная копия повреждена или введён неверный пароль."), before },
+        { "the right passphrase", QStringLiteral("верный"),
+            QStringLiteral("Библиотека восстановлена из Quorvel-2026-12-01.quorvelbackup"), modeNames(other) },
+    };
+    for (const auto &answer : answers) {
+        SCOPED_TRACE(answer.name);
+        store.dismissToast(store.toast());
+        fixture.application->deliver(opening(path));
+        QInputDialog *question = passphraseQuestion(fixture);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->textEchoMode(), QLineEdit::Password);
+        EXPECT_TRUE(question->labelText().contains(QStringLiteral("Quorvel-2026-12-01.quorvelbackup")));
+        EXPECT_EQ(modeNames(store.state()), before) << "nothing happens before the passphrase";
+        if (!answer.typed) {
+            question->reject();
+            QTest::qWait(200);
+        } else {
+            question->setTextValue(*answer.typed);
+            question->accept();
+            EXPECT_TRUE(waitUntil([&] { return store.toast() == answer.toast; }, 60000)) << qPrintable(store.toast());
+        }
+        EXPECT_EQ(modeNames(store.state()), answer.modes);
+    }
+    EXPECT_EQ(modeNames(readStateFile()), modeNames(other));
+    store.undo();
+    EXPECT_EQ(modeNames(store.state()), before) << "the replaced library comes back by undo";
+}
+
+// A file that cannot be opened as what its name says gets the store's message and changes nothing.
+TEST(Application, ABadFileOpenedWithQuorvelIsReportedAndChangesNothing)
+{
+    const struct {
+        const char *name;
+        QString path;
+    } files[] = {
+        { "a damaged template", writtenFile(QStringLiteral("damaged.quorvelmode"), QByteArray("{\"name\": 12")) },
+        { "a template that is not there", homeDirectory() + QStringLiteral("/gone.quorvelmode") },
+        { "a damaged backup",
+            writtenFile(QStringLiteral("damaged.quorvelbackup"), QByteArray("QUORVEL2 and then nothing")) },
+        { "a backup that is not there", homeDirectory() + QStringLiteral("/gone.quorvelbackup") },
+    };
+    Application fixture;
+    started(fixture);
+    AppStore &store = fixture.application->store();
+    const QStringList before = modeNames(store.state());
+    const QByteArray stored = stateBytes();
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        store.dismissLastError();
+        store.dismissToast(store.toast());
+        fixture.application->deliver(opening(file.path));
+        if (file.path.endsWith(QStringLiteral(".quorvelbackup"))) {
+            QInputDialog *question = passphraseQuestion(fixture);
+            ASSERT_NE(question, nullptr);
+            question->setTextValue(QStringLiteral("пароль"));
+            question->accept();
+        }
+        EXPECT_TRUE(waitUntil([&] { return !store.lastError().isEmpty(); }, 60000));
+        EXPECT_EQ(store.toast(), store.lastError());
+        EXPECT_EQ(modeNames(store.state()), before);
+    }
+    EXPECT_EQ(stateBytes(), stored) << "the library on disk is as it was";
 }

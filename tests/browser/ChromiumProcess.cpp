@@ -118,6 +118,8 @@ QStringList ChromiumProcess::switches()
         QStringLiteral("--disable-default-apps"),
         QStringLiteral("--disable-gpu"),
         QStringLiteral("--password-store=basic"),
+        // A browser driven by tests: no bar warning about the switches above over every page.
+        QStringLiteral("--test-type"),
     };
 }
 

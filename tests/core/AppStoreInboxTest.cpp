@@ -1,6 +1,6 @@
 #include "EditsHarness.h"
 
-#include <QLocale>
+#include "model/RussianText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ BrowserTab inboxTab(const QString &name)
 
 QString returnText(const QDateTime &at)
 {
-    return QStringLiteral("Вкладка вернётся ") + QLocale::system().toString(at.toLocalTime(), QLocale::ShortFormat);
+    return QStringLiteral("Вкладка вернётся ") + RussianText::dateAndTime(at);
 }
 
 } // namespace
@@ -123,15 +123,17 @@ TEST(AppStoreInbox, PostponingWithoutATime)
         const char *zone;
         QDateTime now;
         QDateTime expected;
+        // The message names the return with the month as a word, in local time.
+        const char16_t *message;
     };
     const Row rows[] = {
         { "23:30 in UTC+3", "QRV-3", QDateTime(QDate(2025, 3, 1), QTime(20, 30), Qt::UTC),
-            QDateTime(QDate(2025, 3, 2), QTime(6, 0), Qt::UTC) },
+            QDateTime(QDate(2025, 3, 2), QTime(6, 0), Qt::UTC), u"Вкладка вернётся 2 мар. 2025 г., 09:00" },
         { "00:30 in UTC+3, still yesterday in UTC", "QRV-3", QDateTime(QDate(2025, 3, 1), QTime(21, 30), Qt::UTC),
-            QDateTime(QDate(2025, 3, 3), QTime(6, 0), Qt::UTC) },
+            QDateTime(QDate(2025, 3, 3), QTime(6, 0), Qt::UTC), u"Вкладка вернётся 3 мар. 2025 г., 09:00" },
         { "the night the clocks go forward", "CET-1CEST,M3.5.0,M10.5.0/3",
-            QDateTime(QDate(2025, 3, 29), QTime(22, 30), Qt::UTC),
-            QDateTime(QDate(2025, 3, 30), QTime(8, 0), Qt::UTC) },
+            QDateTime(QDate(2025, 3, 29), QTime(22, 30), Qt::UTC), QDateTime(QDate(2025, 3, 30), QTime(8, 0), Qt::UTC),
+            u"Вкладка вернётся 30 мар. 2025 г., 10:00" },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,7 +149,7 @@ TEST(AppStoreInbox, PostponingWithoutATime)
         store.postponeInboxTab(first, std::nullopt);
         EXPECT_EQ(idsOf(store.state().inbox), (QList<QUuid> { second.id, first.id }));
         EXPECT_EQ(store.state().inbox.back().postponedUntil, row.expected);
-        EXPECT_EQ(store.toast(), returnText(row.expected));
+        EXPECT_EQ(store.toast(), QString::fromUtf16(row.message));
         EXPECT_EQ(readStateFile().inbox.back().postponedUntil, row.expected);
     }
 }

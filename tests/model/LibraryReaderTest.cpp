@@ -235,6 +235,48 @@ TEST(LibraryReader, AgreesWithTheTreeWalkOnCornerCases)
     }
 }
 
+// A text of many kilobytes is decoded another way than a short one (straight into its string,
+// eight bytes at a time where it can): every form of text, at every offset against those eight
+// bytes, inside kilobytes of Cyrillic, still reads as the tree walk reads it.
+TEST(LibraryReader, AgreesWithTheTreeWalkOnLongTexts)
+{
+    const QByteArray full = fixture("full-library.json");
+    const QByteArray cyrillic = QString(3000, QChar(u'я')).toUtf8();
+    const struct {
+        const char *name;
+        QByteArray text;
+        bool decodes;
+    } forms[] = {
+        { "Cyrillic only", "", true },
+        { "ASCII", "plain text", true },
+        { "escapes", "\\u00e9\\/\\\"\\\\\\b\\f\\n\\r\\t\\x", true },
+        { "a surrogate pair", "\\ud83d\\ude00", true },
+        { "lone surrogates", "\\udc00\\ud800", true },
+        { "three-byte UTF-8", "\xE2\x86\x92\xEF\xBF\xBF", true },
+        { "four-byte UTF-8", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", true },
+        { "an escaped raw byte", "\\\xC3", true },
+        { "an overlong form", "\xC0\xAF", false },
+        { "an encoded surrogate", "\xED\xA0\x80", false },
+        { "beyond U+10FFFF", "\xF4\x90\x80\x80", false },
+        { "a lone continuation byte", "\x80", false },
+        { "a cut character", "\xD0", false },
+        { "a byte never in UTF-8", "\xFF", false },
+        { "a short escape", "\\u12", false },
+    };
+    for (const auto &form : forms) {
+        for (int shift = 0; shift < 8; ++shift) {
+            SCOPED_TRACE(testing::Message() << form.name << ", shifted by " << shift);
+            const QByteArray text = QByteArray(shift, 'x') + cyrillic + form.text + cyrillic;
+            Outcome reader;
+            EXPECT_TRUE(agreesWithTreeWalk(edited(full, "\"Трекер → Работа\"", '"' + text + '"'), &reader));
+            EXPECT_EQ(bool(reader.state), form.decodes) << qPrintable(reader.error);
+        }
+    }
+    // A byte order mark opening a long text is dropped, as from a short one.
+    const QByteArray marked = edited(full, "\"Трекер → Работа\"", "\"\xEF\xBB\xBF" + cyrillic + '"');
+    EXPECT_TRUE(agreesWithTreeWalk(marked));
+}
+
 // Every prefix of a small library is refused, for its syntax or for what it lacks, as before.
 TEST(LibraryReader, AgreesWithTheTreeWalkOnEveryTruncation)
 {

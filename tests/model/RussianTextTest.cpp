@@ -128,3 +128,21 @@ TEST(RussianText, RelativeTimeTakesTheLargestWholeUnit)
         EXPECT_EQ(RussianText::relativeTime(now.addSecs(-c.secondsAgo), now), QString::fromUtf16(c.expected))
             << c.secondsAgo;
 }
+
+// Every month reads as its genitive short name, in the local time of the desktop's zone.
+TEST(RussianText, DateAndTimeNamesTheMonth)
+{
+    const struct {
+        QDate date;
+        QTime time;
+        const char16_t *expected;
+    } cases[] = {
+        { QDate(2026, 1, 5), QTime(0, 5), u"5 янв. 2026 г., 00:05" },
+        { QDate(2026, 5, 1), QTime(13, 0), u"1 мая 2026 г., 13:00" },
+        { QDate(2026, 9, 30), QTime(9, 30), u"30 сент. 2026 г., 09:30" },
+        { QDate(2026, 12, 15), QTime(23, 59), u"15 дек. 2026 г., 23:59" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RussianText::dateAndTime(QDateTime(c.date, c.time)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.expected).toStdString();
+}

@@ -278,6 +278,15 @@ TEST(OnboardingWizard, FooterHintAndContinue)
             QString::number(Wizard::defaultAnswers().selectedServiceIDs.size())
                 + QStringLiteral(" инструментов выбрано"),
             true },
+        { "starter tabs and a service of one's own", 3,
+            [](Wizard &w) {
+                w.setCustomServiceName(QStringLiteral("CRM"));
+                w.setCustomServiceURL(QStringLiteral("https://crm.example.com"));
+                w.addCustomService();
+            },
+            QString::number(Wizard::defaultAnswers().selectedServiceIDs.size() + 1)
+                + QStringLiteral(" инструментов выбрано"),
+            true },
         { "no starter tabs", 3, [](Wizard &w) { w.setIncludeStarterTabs(false); },
             QStringLiteral("Будут созданы пустые режимы"), true },
         { "behaviour", 4, {}, QStringLiteral("Параметры можно изменить позже"), true },

@@ -47,3 +47,21 @@ TEST(ProgramOptions, ReadsHelpVersionAndMistakes)
         EXPECT_EQ(parsed.problem.isEmpty(), each.request != Request::usageError) << parsed.problem.toStdString();
     }
 }
+
+// The program's words come without the toolkit's options and their values, "--" left out.
+TEST(ProgramOptions, GivesTheWordsWithoutTheToolkitsValues)
+{
+    const struct {
+        QStringList arguments;
+        QStringList words;
+    } cases[] = {
+        { {}, {} },
+        { { "-platform", "offscreen", "a.quorvelmode" }, { "a.quorvelmode" } },
+        { { "--style=fusion", "quorvel://continue", "-display", ":1" }, { "quorvel://continue" } },
+        { { "--", "-named.quorvelmode", "b" }, { "-named.quorvelmode", "b" } },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.arguments.join(u' ').toStdString());
+        EXPECT_EQ(ProgramOptions::parse(each.arguments, program(true)).words, each.words);
+    }
+}

@@ -232,14 +232,20 @@ TEST(X11WindowSystem, SeesFullScreenThePointerAndTheCompositor)
     ASSERT_TRUE(moved.wait(30000));
     EXPECT_EQ(windows.pointer(), (PointerState { QPoint(300, 400), false }));
 
+    // A compositor that starts later, and stops, is announced each time.
     EXPECT_FALSE(windows.hasCompositor());
+    QSignalSpy compositorChanged(&windows, &WindowSystem::compositorChanged);
     QProcess compositor;
     compositor.start(QStringLiteral("xcompmgr"), {});
     if (!compositor.waitForStarted(5000))
         GTEST_SKIP() << "xcompmgr is missing (scripts/setup.sh installs it)";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.hasCompositor(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !compositorChanged.isEmpty(); }, 30000));
+    EXPECT_TRUE(windows.hasCompositor());
+    compositorChanged.clear();
     compositor.kill();
     compositor.waitForFinished(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !compositorChanged.isEmpty(); }, 30000));
+    EXPECT_FALSE(windows.hasCompositor());
 }
 
 TEST(X11WindowSystem, KnowsNothingWithoutADisplayOrOnWayland)

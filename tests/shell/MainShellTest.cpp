@@ -1,7 +1,7 @@
 #include "ConnectedStore.h"
 #include "ShellFixture.h"
 
-#include "AnimationClock.h"
+#include "ui/design/HeldClock.h"
 
 #include "core/UpdateService.h"
 #include "storage/FilePanelService.h"
@@ -9,6 +9,7 @@
 #include "ui/design/ColourContrast.h"
 #include "ui/design/Transition.h"
 #include "ui/shell/FeaturePage.h"
+#include "ui/shell/CommandMenu.h"
 #include "ui/shell/LoadingShellView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
@@ -16,8 +17,12 @@
 #include "ui/shell/SidebarView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -226,7 +231,7 @@ TEST(MainShell, ThePaletteAndTheOnboardingFadeInOnTheirEaseOutCurves)
         SCOPED_TRACE(each.reduced);
         Shell fixture;
         fixture.system.set(false, each.reduced);
-        AnimationClock clock;
+        HeldClock clock;
         fixture.shell->setOnboardingFactory([] { return solid(Qt::blue); });
         fixture.shell->setPageFactory([](AppDestination, AppStore &) { return solid(Qt::red); });
         fixture.harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
@@ -259,6 +264,47 @@ TEST(MainShell, ThePaletteAndTheOnboardingFadeInOnTheirEaseOutCurves)
         const QColor shaded = seen(corner);
         EXPECT_PRED3(within, halfShaded, mixed(page, shaded, each.halfWay), 4);
         Transition::setEnabled(false);
+    }
+}
+
+// Every message fits its capsule at every size the window allows: on one line while the line fits
+// beside the window's margins, else on more lines in a taller card; never a line broken inside a
+// one-line capsule, never a line cut.
+TEST(MainShell, EveryMessageFitsItsCapsule)
+{
+    Shell fixture;
+    fixture.completeOnboarding();
+    fixture.store->bootstrap();
+    settleRefreshes(*fixture.store);
+    ToastView *toast = fixture.shell->toastView();
+    const QStringList messages {
+        QStringLiteral("Готово"),
+        QStringLiteral("Текущая библиотека сохранена"),
+        QStringLiteral("Режим «Глубокая работа» восстановлен: 12 вкладок"),
+        QStringLiteral("Не удалось открыть файл резервной копии: ") + QString(12, u'ж') + QStringLiteral(" — ")
+            + QStringLiteral(
+                "проверьте, что диск подключён и файл не перемещён в другую папку, затем повторите импорт"),
+    };
+    for (const QSize size : { fixture.shell->minimumSizeHint(), QSize(1240, 820) }) {
+        fixture.shell->resize(size);
+        for (const QString &message : messages) {
+            SCOPED_TRACE(message.toStdString() + " at " + std::to_string(size.width()));
+            fixture.store->setToast(message);
+            ASSERT_TRUE(toast->isVisible());
+            toast->layout()->activate();
+            const auto *label = toast->findChild<QLabel *>();
+            const int line = label->fontMetrics().height();
+            const int needed = label->heightForWidth(label->width());
+            EXPECT_GE(label->height(), needed) << "the text is cut";
+            EXPECT_LE(toast->width(), size.width() - 40);
+            if (toast->sizeHint().width() <= size.width() - 40) {
+                EXPECT_EQ(needed, line) << "one line, broken at " << label->width();
+                EXPECT_EQ(toast->height(), line + 20);
+            } else {
+                EXPECT_GT(needed, line);
+            }
+            fixture.store->dismissToast(message);
+        }
     }
 }
 
@@ -474,6 +520,43 @@ TEST(MainShell, TheSidebarsFocusedRowLooksUnlikeItsSelectedRow)
     EXPECT_EQ(edge(next), tokens.backgroundSecondary);
 }
 
+// Escape closes the menu bar's menu and gives the keyboard back to where it was: the next Tab
+// moves on from there, as it would had the menu never opened.
+TEST(MainWindow, EscapeFromTheMenuGivesTheKeyboardBack)
+{
+    ShellFixture fixture;
+    fixture.completeOnboarding();
+    auto store = fixture.harness.bootstrapped();
+    UpdateService updates;
+    MainWindow window(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    SidebarView *sidebar = window.shell()->sidebar();
+    sidebar->items()[1]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(sidebar->items()[1]->hasFocus());
+
+    QMenuBar *bar = window.menuBar();
+    QMenu *menu = window.commandMenu();
+    for (const bool byKeyboard : { false, true }) {
+        SCOPED_TRACE(byKeyboard);
+        if (byKeyboard) {
+            // Into the menu bar from the keyboard, then down into the menu.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        } else {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), sidebar->items()[1]);
+        EXPECT_EQ(bar->activeAction(), nullptr) << "no title stays marked";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->items()[2]);
+}
+
 TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)
 {
     ShellFixture fixture;
@@ -488,6 +571,35 @@ TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)
     }
     MainWindow again(*store, fixture.harness.preferences, updates, fixture.harness.clock);
     EXPECT_EQ(again.size(), QSize(1100, 760));
+}
+
+// The palette's shade lies over the whole window, the menu bar included: the menu cannot be opened
+// past it, and a click there closes the palette like a click anywhere else beside the panel.
+TEST(MainWindow, ThePalettesShadeCoversTheMenuBar)
+{
+    ShellFixture fixture;
+    fixture.completeOnboarding();
+    auto store = fixture.harness.make();
+    UpdateService updates;
+    MainWindow window(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+    fixture.theme.attach(&window);
+    window.show();
+    store->bootstrap();
+    ASSERT_EQ(window.shell()->state(), MainShellView::State::working);
+    QMenuBar *bar = window.menuBar();
+    const QPoint onTheMenu = bar->mapTo(&window, bar->actionGeometry(bar->actions().front()).center());
+    const QColor bare = window.grab().toImage().pixelColor(onTheMenu);
+
+    store->setCommandPalettePresented(true);
+    ASSERT_NE(window.shell()->commandPalette(), nullptr);
+    QWidget *hit = window.childAt(onTheMenu);
+    EXPECT_EQ(hit, window.menuBarShade());
+    EXPECT_NE(window.grab().toImage().pixelColor(onTheMenu), bare);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, onTheMenu));
+    EXPECT_FALSE(store->isCommandPalettePresented());
+    EXPECT_EQ(bar->activeAction(), nullptr) << "the menu stayed shut";
+    EXPECT_FALSE(window.menuBarShade()->isVisible());
+    EXPECT_EQ(window.childAt(onTheMenu), bar);
 }
 
 // A rule that waits for approval shows its card; "skip" sends it away, "run" carries it out, and

@@ -227,6 +227,44 @@ TEST(CommandMenu, NothingThatChangesTheLibraryIsOfferedBeforeItIsRead)
     EXPECT_TRUE(enabled(QStringLiteral("Сохранить текущие вкладки")));
 }
 
+// The store refuses every switch until onboarding is finished: the menu bar's and the tray's mode
+// items are offered only from then on.
+TEST(CommandMenu, ModeItemsWaitForTheEndOfOnboarding)
+{
+    ShellFixture fixture;
+    writeSealedState(ElevenModeLibrary(fixture.harness.clock.now()).library);
+    std::unique_ptr<AppStore> store = fixture.harness.bootstrapped();
+    UpdateService updates;
+    CommandMenu menu(*store, updates);
+    MenuBarContent tray(*store, fixture.harness.preferences, {});
+    const auto trayItem = [&](const QString &text) -> QAction * {
+        for (QAction *action : tray.menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    };
+    const QString trayMode = MenuText::literal(store->state().modes[1].name);
+    ASSERT_EQ(menu.modeActions().size(), 9);
+    ASSERT_TRUE(trayItem(trayMode));
+    for (QAction *item : menu.modeActions())
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_FALSE(trayItem(trayMode)->isEnabled());
+    EXPECT_TRUE(menu.undoAction()->isEnabled()) << "only the switches wait";
+    EXPECT_TRUE(trayItem(QStringLiteral("Новая временная сессия"))->isEnabled());
+
+    fixture.completeOnboarding();
+    QTest::qWait(0);
+    for (QAction *item : menu.modeActions())
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_TRUE(trayItem(trayMode)->isEnabled());
+    // Rebuilt after a change, they stay offered.
+    store->addMode();
+    QTest::qWait(0);
+    EXPECT_TRUE(menu.modeActions().front()->isEnabled());
+    EXPECT_TRUE(trayItem(trayMode)->isEnabled());
+}
+
 TEST(Sidebar, ShowsTheWholeInboxAndTheActiveMode)
 {
     LibraryFixture fixture;

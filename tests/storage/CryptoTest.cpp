@@ -106,6 +106,34 @@ TEST(AesGcm, RefusesDamageShortBoxesAndWrongKeys)
     EXPECT_THROW(AesGcm::seal("x", key, counting(16)), CryptoError);
 }
 
+// A library of megabytes is opened in the memory it was read into, never held twice; an array
+// that is shared is copied first, so what else holds it keeps the sealed bytes.
+TEST(AesGcm, OpensInTheFileOwnMemoryAndLeavesSharedBytesAlone)
+{
+    const Envelope envelope { QByteArrayLiteral("QUORVELSTATE1") };
+    const QByteArray key = counting(32);
+    QByteArray plaintext(5 * 1024 * 1024 + 3, Qt::Uninitialized);
+    for (qsizetype i = 0; i < plaintext.size(); ++i)
+        plaintext[i] = char(i * 7 + i / 4096);
+    QuorvelTest::FixedRandomSource random({ counting(12, 0xa0) });
+    const QByteArray sealed = envelope.seal(plaintext, key, random);
+
+    QByteArray own(sealed.constData(), sealed.size());
+    const char *const read = own.constData();
+    const QByteArray opened = envelope.open(std::move(own), key);
+    EXPECT_EQ(opened, plaintext);
+    EXPECT_EQ(opened.constData(), read + envelope.magic().size() + AesGcm::nonceSize);
+
+    QByteArray shared = sealed;
+    EXPECT_EQ(envelope.open(std::move(shared), key), plaintext);
+    EXPECT_TRUE(envelope.matches(sealed));
+    EXPECT_EQ(envelope.open(sealed, key), plaintext);
+
+    QByteArray changed(sealed.constData(), sealed.size());
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 1);
+    EXPECT_THROW(envelope.open(std::move(changed), key), CryptoError);
+}
+
 TEST(KeyDerivation, MatchesKnownAnswers)
 {
     // Computed independently of this code (Python hashlib).

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnimationClock.h"
 #include "PictureDistance.h"
+#include "ui/design/HeldClock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct MovementFrames {
     QImage end;
 };
 
-inline MovementFrames framesOf(AnimationClock &clock, const std::function<QImage()> &seen)
+inline MovementFrames framesOf(Quorvel::HeldClock &clock, const std::function<QImage()> &seen)
 {
     using namespace std::chrono_literals;
     MovementFrames frames;

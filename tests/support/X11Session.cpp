@@ -89,11 +89,14 @@ std::unique_ptr<X11Session> X11Session::start(WindowManager windowManager)
     std::unique_ptr<X11Session> session(new X11Session);
 
     // -displayfd: the server picks a free display and writes its number once it accepts clients.
-    // A server whose display another test program's server took or tore down at the same moment
-    // refuses connections after all: it is started again on a display of its own.
+    // -noreset: by default the server resets whenever its last client leaves, and drops every
+    // connection still being set up while it does; a bare desktop has no client that stays (each
+    // xprop or xdotool is the last one when it leaves), so a program starting beside such probes
+    // would be refused now and then. A server that still accepts no client is started again.
     session->m_server.setProgram(QStringLiteral("Xvfb"));
-    session->m_server.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    session->m_server.setArguments(
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     session->m_server.setProcessChannelMode(QProcess::SeparateChannels);
     QDeadlineTimer deadline(startTimeoutMs);
     for (int attempt = 1; session->m_display.isEmpty(); ++attempt) {

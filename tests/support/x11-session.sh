@@ -37,15 +37,17 @@ wait_for() {
     done
 }
 
-# -displayfd: the server picks a free display and writes its number once it accepts clients. The
-# pipe is held open for reading and writing here, so opening it never blocks, the read is bounded,
-# and its name can go at once. What the server says is shown when it never comes up.
+# -displayfd: the server picks a free display and writes its number once it accepts clients.
+# -noreset: otherwise the server resets each time its last client leaves (every xprop below, until
+# openbox is connected) and drops the connections being set up meanwhile, the window manager's
+# among them. The pipe is held open for reading and writing here, so opening it never blocks, the
+# read is bounded, and its name can go at once. What the server says is shown when it never comes up.
 fifo_dir=$(mktemp -d)
 mkfifo "$fifo_dir/display"
 exec 4<>"$fifo_dir/display"
 rm -rf "$fifo_dir"
 server_log=$(mktemp)
-start_daemon Xvfb -displayfd 4 -screen 0 1600x1000x24 -nolisten tcp 2>"$server_log"
+start_daemon Xvfb -displayfd 4 -noreset -screen 0 1600x1000x24 -nolisten tcp 2>"$server_log"
 if ! read -r -t "$start_seconds" -u 4 number || [[ -z $number ]]; then
     echo "x11-session.sh: Xvfb gave no display within $start_seconds s" >&2
     cat "$server_log" >&2

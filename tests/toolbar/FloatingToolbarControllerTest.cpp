@@ -447,6 +447,49 @@ TEST(FloatingToolbarController, TheShadowGrowsTheWindowButNotTheBarOrWhereItTake
     }
 }
 
+// A compositor that stops takes the shadow's room and the input region with it; one that starts
+// brings them back. The bar stays where it is throughout.
+TEST(FloatingToolbarController, TheLookFollowsTheCompositorAsItComesAndGoes)
+{
+    ToolbarFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
+    fixture.windows().bringToFront(browserWindow());
+    fixture.windows().pointerState = PointerState { { 700, 780 }, false };
+    FloatingToolbarController &controller = fixture.start();
+    fixture.advance(40);
+    ASSERT_TRUE(controller.isRevealed());
+    QuorvelToolbarPanel &panel = fixture.panel();
+    const QRect bar(370, 726, 660, 64);
+    const std::uint32_t window = std::uint32_t(panel.winId());
+    const auto inputRegion = [&] {
+        QRegion region;
+        for (const QRect &rectangle : fixture.windows().inputRegions.value(window))
+            region += rectangle;
+        return region;
+    };
+    ASSERT_EQ(inputRegion().boundingRect(), QRect(19, 12, 660, 64));
+
+    fixture.windows().compositor = false;
+    emit fixture.windows().compositorChanged();
+    EXPECT_FALSE(panel.isTranslucent());
+    EXPECT_EQ(panel.barGeometry(), bar);
+    EXPECT_EQ(panel.geometry(), bar);
+    EXPECT_EQ(panel.mask().boundingRect(), QRect(QPoint(0, 0), bar.size()));
+    EXPECT_TRUE(inputRegion().contains(QRect(QPoint(0, 0), bar.size()))) << "the mask alone decides";
+    EXPECT_EQ(qAlpha(panel.grab().toImage().pixel(330, 32)), 255);
+    // Emitted twice, or for a compositor replaced by another: nothing moves.
+    emit fixture.windows().compositorChanged();
+    EXPECT_EQ(panel.geometry(), bar);
+
+    fixture.windows().compositor = true;
+    emit fixture.windows().compositorChanged();
+    EXPECT_TRUE(panel.isTranslucent());
+    EXPECT_EQ(panel.barGeometry(), bar);
+    EXPECT_EQ(panel.geometry(), bar.adjusted(-19, -12, 19, 27));
+    EXPECT_TRUE(panel.mask().isEmpty());
+    EXPECT_EQ(inputRegion().boundingRect(), QRect(19, 12, 660, 64));
+    EXPECT_EQ(qAlpha(panel.grab().toImage().pixel(1, panel.height() - 1)), 0);
+}
+
 // The search takes the keyboard from the browser; openbox then reports no active window, which
 // must not count as the browser leaving. Every way out hands the keyboard back.
 TEST(FloatingToolbarController, TheSearchBorrowsTheKeyboardAndGivesItBack)

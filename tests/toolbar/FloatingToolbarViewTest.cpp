@@ -1,8 +1,8 @@
 #include "ToolbarFixture.h"
 
-#include "AnimationClock.h"
 #include "PictureDistance.h"
 #include "ui/design/ButtonFeedback.h"
+#include "ui/design/HeldClock.h"
 #include "ui/design/Transition.h"
 
 #include "ui/toolbar/ToolbarModeLists.h"
@@ -369,7 +369,7 @@ TEST(FloatingToolbarView, ThePaletteButtonAndTheProgressTakeTurnsGrowingFromNoth
         ViewFixture fixture(library, reduced);
         fixture.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.root.get()));
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         FloatingToolbarView &toolbar = fixture.toolbar();
         const QRect slot(toolbar.paletteButton()->mapTo(&toolbar, QPoint()), toolbar.paletteButton()->size());
@@ -404,7 +404,7 @@ TEST(FloatingToolbarView, TheSearchFormComesOnItsSpringAndTheRowTravels)
     ViewFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()), false);
     fixture.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.root.get()));
-    AnimationClock clock;
+    HeldClock clock;
     Transition::setEnabled(true);
     FloatingToolbarView &toolbar = fixture.toolbar();
     QWidget *pin = toolbar.pinButton();
@@ -438,7 +438,7 @@ TEST(FloatingToolbarView, AModeButtonsHoverTileEasesIn)
         SCOPED_TRACE(reduced);
         ViewFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()), reduced);
         fixture.show();
-        AnimationClock clock;
+        HeldClock clock;
         ToolbarModeButton *button = fixture.toolbar().modeButtons()[2];
         const QPoint corner(4, button->height() / 2);
         const auto seen = [&] { return button->grab().toImage().pixelColor(corner); };

@@ -1,5 +1,5 @@
-#include "AnimationClock.h"
 #include "DesignFixture.h"
+#include "ui/design/HeldClock.h"
 
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/IconButton.h"
@@ -190,7 +190,7 @@ TEST(Components, ButtonFeedbackEasesTheHoverAndSpringsThePress)
         DesignFixture fixture;
         fixture.set(QStringLiteral("Light"));
         fixture.system.set(false, reduced);
-        QuorvelTest::AnimationClock clock;
+        HeldClock clock;
         auto *button = new IconButton(QStringLiteral("gearshape"), QStringLiteral("Настройки"), fixture.window.get());
         const ButtonFeedback &feedback = button->feedback();
 

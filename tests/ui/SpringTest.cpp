@@ -1,5 +1,5 @@
+#include "ui/design/HeldClock.h"
 #include "ui/design/Motion.h"
-#include "ui/gallery/GalleryClock.h"
 
 #include <QElapsedTimer>
 #include <QtMath>
@@ -108,7 +108,7 @@ TEST(Spring, AnimationLastsUntilRestAndEndsThere)
 TEST(Spring, HeldClockMovesARunningSpringOnlyWhenAdvanced)
 {
     using namespace std::chrono_literals;
-    GalleryKit::GalleryClock clock;
+    HeldClock clock;
     SpringAnimation spring(0.4, 0.7);
     spring.setStartValue(0.0);
     spring.setEndValue(100.0);

@@ -95,7 +95,7 @@ TEST(Transition, ReducedMotionOnlyFadesInPlace)
     EXPECT_EQ(cover->geometry(), stage.notice->geometry());
 }
 
-#include "AnimationClock.h"
+#include "ui/design/HeldClock.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -103,7 +103,6 @@ TEST(Transition, ReducedMotionOnlyFadesInPlace)
 namespace {
 
 using namespace std::chrono_literals;
-using QuorvelTest::AnimationClock;
 
 // y of the cubic Bézier curve through (x1, y1) and (x2, y2) at x, found by bisection: an answer
 // of its own, independent of Qt's easing curves.
@@ -137,7 +136,7 @@ private:
 
 // A white canvas with blocks on it, transitions on and their clock in the test's hands.
 struct Canvas : DesignFixture {
-    AnimationClock clock;
+    HeldClock clock;
     Block *canvas = new Block(Qt::white, window.get());
     Block *red = new Block(Qt::red, canvas);
     Block *blue = new Block(Qt::blue, canvas);

@@ -1,8 +1,10 @@
 #include "model/codec/JsonByteReader.h"
 
 #include "model/HexDigits.h"
+#include "model/LargeBuffers.h"
 
 #include <QByteArray>
+#include <QSysInfo>
 
 #include <cstring>
 
@@ -22,6 +24,45 @@ bool isDigit(char c)
 bool isContinuation(uchar c)
 {
     return (c & 0xc0) == 0x80;
+}
+
+// Text longer than this is decoded straight into its own string instead of through the reader's
+// buffer: a name of megabytes would otherwise be written twice into memory touched for the first
+// time, which costs more than decoding it.
+constexpr qsizetype directDecodeBytes = 4096;
+
+constexpr quint64 everyByte = 0x0101010101010101ULL;
+constexpr quint64 highBits = 0x8080808080808080ULL;
+
+quint64 word(const char *bytes)
+{
+    quint64 value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// How many bytes of a word have their high bit set, from a word with no other bits set.
+int highBitCount(quint64 marks)
+{
+    return int(((marks >> 7) * everyByte) >> 56);
+}
+
+// At least as many UTF-16 units as decoding the bytes can give: one for every byte that is no
+// UTF-8 continuation, two for a lead of four bytes. Escapes only shorten the text. Eight bytes at
+// a time, since the bytes can be many megabytes.
+qsizetype utf16Bound(const char *bytes, qsizetype size)
+{
+    qsizetype count = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const quint64 w = word(bytes + i);
+        const quint64 continuations = w & ~(w << 1) & highBits;
+        const quint64 fourByteLeads = w & (w << 1) & (w << 2) & (w << 3) & highBits;
+        count += 8 - highBitCount(continuations) + highBitCount(fourByteLeads);
+    }
+    for (; i < size; ++i)
+        count += (isContinuation(uchar(bytes[i])) ? 0 : 1) + (uchar(bytes[i]) >= 0xf0 ? 1 : 0);
+    return count;
 }
 
 } // namespace
@@ -210,14 +251,22 @@ qsizetype JsonByteReader::stringEnd(bool &plain)
         syntaxError("unterminated string");
     }
     qsizetype end = static_cast<const char *>(quote) - m_data;
-    // No branch in the loop, so that the compiler can check many bytes at once.
-    uchar high = 0;
+    // Eight bytes at a time and no branch, since a text can be many megabytes.
+    quint64 high = 0;
     bool backslash = false;
-    for (qsizetype i = begin; i < end; ++i) {
+    qsizetype i = begin;
+    for (; i + 8 <= end; i += 8) {
+        const quint64 w = word(m_data + i);
+        high |= w;
+        // Some byte equals the backslash exactly when some byte of this is zero.
+        const quint64 differs = w ^ (everyByte * '\\');
+        backslash |= ((differs - everyByte) & ~differs & highBits) != 0;
+    }
+    for (; i < end; ++i) {
         high |= uchar(m_data[i]);
         backslash |= m_data[i] == '\\';
     }
-    plain = !(high & 0x80) && !backslash;
+    plain = !(high & highBits) && !backslash;
     if (backslash) {
         end = begin;
         while (end < m_size && m_data[end] != '"')
@@ -249,6 +298,21 @@ qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t 
         syntaxError(reason);
     };
     while (i < end) {
+        // Cyrillic four characters at a time: eight bytes that are two-byte forms, lead and
+        // continuation in turn, none of them overlong (a lead of 0xc0 or 0xc1).
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && end - i >= 8) {
+            const quint64 w = word(m_data + i);
+            const quint64 leads = w & 0x001f001f001f001fULL;
+            const quint64 notOverlong = (((leads >> 1) & 0x000f000f000f000fULL) + 0x7fff7fff7fff7fffULL);
+            if ((w & 0xc0e0c0e0c0e0c0e0ULL) == 0x80c080c080c080c0ULL
+                && (notOverlong & 0x8000800080008000ULL) == 0x8000800080008000ULL) {
+                const quint64 units = leads << 6 | ((w >> 8) & 0x003f003f003f003fULL);
+                std::memcpy(out + n, &units, sizeof units);
+                n += 4;
+                i += 8;
+                continue;
+            }
+        }
         const uchar c = bytes[i];
         if (c < 0x80) {
             if (c != '\\') {
@@ -293,6 +357,13 @@ qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t 
                 out[n++] = escaped;
                 break;
             }
+            continue;
+        }
+        // Two bytes: most of any text outside ASCII here (Cyrillic), so it skips the general
+        // form below.
+        if (c >= 0xc2 && c < 0xe0 && end - i >= 2 && isContinuation(bytes[i + 1])) {
+            out[n++] = char16_t((c & 0x1f) << 6 | (bytes[i + 1] & 0x3f));
+            i += 2;
             continue;
         }
         char32_t point = 0;
@@ -346,6 +417,12 @@ QString JsonByteReader::string()
     const qsizetype end = stringEnd(plain);
     if (plain)
         return QString::fromLatin1(m_data + begin, end - begin);
+    if (end - begin > directDecodeBytes) {
+        QString text(utf16Bound(m_data + begin, end - begin), Qt::Uninitialized);
+        preferLargePages(text.data(), text.size() * qsizetype(sizeof(QChar)));
+        text.truncate(decodeString(begin, end, reinterpret_cast<char16_t *>(text.data()), true));
+        return text;
+    }
     char16_t *out = buffer(end - begin);
     return QString(reinterpret_cast<const QChar *>(out), decodeString(begin, end, out, true));
 }

@@ -6,6 +6,7 @@
 // layer keeps them, sorted. Defined here in full so that the encoder's calls inline. Private to
 // the codec.
 
+#include "model/LargeBuffers.h"
 #include "model/ModelCodec.h"
 #include "model/codec/JsonNumbers.h"
 #include "model/codec/TextForms.h"
@@ -26,6 +27,7 @@ public:
         : m_compact(format == JsonFormat::compact)
     {
         m_out.reserve(expectedSize);
+        preferLargePages(m_out.data(), m_out.capacity());
     }
 
     // The text, once the one top-level object is closed.
@@ -130,6 +132,27 @@ public:
             }
             if (p == end)
                 break;
+            // Any other character but a surrogate needs no escape either: a run of them (most of a
+            // Cyrillic name, which may be megabytes) is written straight, two or three bytes each.
+            const char16_t *wide = p;
+            qsizetype length = 0;
+            while (p != end && *p >= 0x80 && !QChar::isSurrogate(*p))
+                length += *p++ < 0x800 ? 2 : 3;
+            if (p != wide) {
+                const qsizetype start = m_out.size();
+                m_out.resize(start + length);
+                char *out = m_out.data() + start;
+                for (const char16_t *c = wide; c != p; ++c) {
+                    if (*c < 0x800) {
+                        *out++ = char(0xC0 | (*c >> 6));
+                    } else {
+                        *out++ = char(0xE0 | (*c >> 12));
+                        *out++ = char(0x80 | ((*c >> 6) & 0x3F));
+                    }
+                    *out++ = char(0x80 | (*c & 0x3F));
+                }
+                continue;
+            }
             const char16_t u = *p++;
             if (u < 0x80) {
                 m_out.append('\\');
@@ -160,22 +183,16 @@ public:
                     m_out.append(escape, sizeof escape);
                 }
                 }
-            } else if (u < 0x800) {
-                const char bytes[] = { char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F)) };
-                m_out.append(bytes, sizeof bytes);
             } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
                 const char32_t c = QChar::surrogateToUcs4(u, *p++);
                 const char bytes[] = { char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
                     char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F)) };
                 m_out.append(bytes, sizeof bytes);
-            } else if (QChar::isSurrogate(u)) {
+            } else {
+                // A surrogate without its partner.
                 const char escape[]
                     = { '\\', 'u', hex[u >> 12], hex[(u >> 8) & 0xF], hex[(u >> 4) & 0xF], hex[u & 0xF] };
                 m_out.append(escape, sizeof escape);
-            } else {
-                const char bytes[]
-                    = { char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F)) };
-                m_out.append(bytes, sizeof bytes);
             }
         }
         m_out.append('"');

@@ -20,8 +20,13 @@ qsizetype expectedLibrarySize(const PersistedState &state, JsonFormat format)
         tabs += mode.tabs.size();
     for (const Snapshot &snapshot : state.snapshots)
         tabs += snapshot.tabs.size();
+    // A name is short as a rule, but one of megabytes would make the buffer grow, and copy, a few
+    // times over; most names are Cyrillic, two bytes a character.
+    qsizetype names = 0;
+    for (const WorkMode &mode : state.modes)
+        names += 2 * mode.name.size();
     const qsizetype compact = 1024 + tabs * 400 + state.modes.size() * 600 + state.history.size() * 300
-        + state.modeUsageByDay.size() * state.modes.size() * 60;
+        + state.modeUsageByDay.size() * state.modes.size() * 60 + names;
     return format == JsonFormat::compact ? compact : compact * 2;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/design/BrandIconView.h"
 
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/QuorvelPalette.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/BrandIconCatalog.h"
@@ -101,9 +102,7 @@ void BrandIconView::paint(QPainter &painter, const QRectF &frame, const Content 
     if (content.showsContainer) {
         const qreal radius = qMax(content.containerSize * 0.25, 7.0);
         painter.fillPath(ContinuousShape::roundedRect(tile, radius), TileColours::fill());
-        painter.setPen(QPen(TileColours::outline(), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::roundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+        paintCardEdge(painter, tile, Outline::rounded(radius), TileColours::outline());
     }
     const QRectF icon(tile.center().x() - content.iconSize / 2, tile.center().y() - content.iconSize / 2,
         content.iconSize, content.iconSize);

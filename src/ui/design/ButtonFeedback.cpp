@@ -58,7 +58,9 @@ void ButtonFeedback::follow(QVariantAnimation *&animation, const Timing &timing,
     animation = nullptr;
     if (!m_button)
         return;
-    if (timing.seconds() <= 0 || Theme::reducesMotionFor(m_button)) {
+    const bool keepsMotion = &level == &m_pressLevel && m_press.keepsMotionWhenReduced;
+    const bool reduced = !keepsMotion && Theme::reducesMotionFor(m_button);
+    if (timing.seconds() <= 0 || reduced) {
         level = target;
         m_button->update();
         return;
@@ -76,7 +78,7 @@ void ButtonFeedback::follow(QVariantAnimation *&animation, const Timing &timing,
 
 qreal ButtonFeedback::scale() const
 {
-    if (m_button && Theme::reducesMotionFor(m_button))
+    if (m_button && !m_press.keepsMotionWhenReduced && Theme::reducesMotionFor(m_button))
         return 1.0;
     return 1.0 - (1.0 - m_press.scale) * m_pressLevel;
 }

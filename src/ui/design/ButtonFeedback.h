@@ -16,11 +16,13 @@ class QVariantAnimation;
 namespace Quorvel {
 
 // How a button answers a press: drawn scaled about its centre and dimmed while it is down, the
-// change running on a timing.
+// change running on a timing. Under reduced motion a press only dims, at once, unless the look keeps
+// its movement there too.
 struct PressLook {
     qreal scale = 1;
     qreal opacity = 1;
     Timing timing;
+    bool keepsMotionWhenReduced = false;
 };
 
 // How a button that paints its own look answers the pointer, in one place for all of them: its
@@ -38,6 +40,11 @@ public:
     static constexpr PressLook onboarding { 0.985, 0.88, { 0.2, 0.82 } };
     // Plain buttons (the floating toolbar's): they only dim, at once.
     static constexpr PressLook plain { 1, 0.84, Timing::instant() };
+    // The application's text buttons: 0.975 and 0.84 on an ease-out of 0.11 s, the same with reduced
+    // motion on.
+    static constexpr PressLook text { 0.975, 0.84, Timing::easeOut(0.11), true };
+    // Controls whose press shows in their fill alone (menus, bare symbols, list entries).
+    static constexpr PressLook none { 1, 1, Timing::instant() };
 
     // hover is the timing of the hover level's changes.
     ButtonFeedback(QAbstractButton *button, Timing hover, PressLook press);

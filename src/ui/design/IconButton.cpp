@@ -3,6 +3,7 @@
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Keycap.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/SymbolImages.h"
 
@@ -46,6 +47,12 @@ bool IconButton::event(QEvent *event)
     return QAbstractButton::event(event);
 }
 
+void IconButton::setPlain(bool plain)
+{
+    m_plain = plain;
+    update();
+}
+
 void IconButton::paintEvent(QPaintEvent *)
 {
     const QuorvelPalette &tokens = Theme::paletteFor(this);
@@ -55,17 +62,14 @@ void IconButton::paintEvent(QPaintEvent *)
     m_feedback->transform(painter, bounds);
     if (!isEnabled())
         painter.setOpacity(0.4);
-    m_feedback->fill(
-        painter, ContinuousShape::roundedRect(bounds, 8), tokens.backgroundSecondary, tokens.backgroundTertiary);
+    m_feedback->fill(painter, ContinuousShape::roundedRect(bounds, 8),
+        m_plain ? QColor(Qt::transparent) : tokens.backgroundSecondary, tokens.backgroundTertiary);
     if (m_keycap.isEmpty())
         SymbolImages::paint(painter, bounds, m_systemName, 13, QFont::Medium, tokens.textPrimary);
     else
         Keycap::paint(painter, bounds, m_keycap, 1, tokens.textPrimary);
-    if (m_focus->shows()) {
-        painter.setPen(QPen(tokens.textSecondary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(1, 1, -1, -1), 8));
-    }
+    if (m_focus->shows())
+        paintFocusRing(painter, bounds, Outline::rounded(8), tokens.textSecondary);
 }
 
 } // namespace Quorvel

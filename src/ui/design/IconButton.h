@@ -22,6 +22,10 @@ public:
     // Draws these keys on a key outline in place of the symbol (empty: the symbol again).
     void setKeycap(const QString &keys);
     QString keycap() const { return m_keycap; }
+    // A plain button shows only its symbol at rest, on whatever lies beneath (a selected row's
+    // fill); hovering still brings the tertiary fill in.
+    void setPlain(bool plain);
+    bool isPlain() const { return m_plain; }
     bool isHovered() const;
     const ButtonFeedback &feedback() const { return *m_feedback; }
 
@@ -38,6 +42,7 @@ private:
     KeyboardFocus *m_focus = new KeyboardFocus(this);
     QString m_systemName;
     QString m_keycap;
+    bool m_plain = false;
     ButtonFeedback *m_feedback;
 };
 

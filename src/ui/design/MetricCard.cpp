@@ -1,6 +1,6 @@
 #include "ui/design/MetricCard.h"
 
-#include "ui/design/Motion.h"
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -8,7 +8,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <QtMath>
 
 namespace Quorvel {
@@ -16,16 +15,14 @@ namespace Quorvel {
 NumericText::NumericText(const QString &text, const QFont &font, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
-    , m_roll(new QVariantAnimation(this))
+    , m_roll(new AnimatedValue(this, Timing::easeOut(0.35), 1))
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_roll->setDuration(350);
-    m_roll->setEasingCurve(Motion::easeOut());
-    m_roll->setStartValue(0.0);
-    m_roll->setEndValue(1.0);
-    connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
+    // Under reduced motion the figures still cross-fade, in place.
+    m_roll->setReducedTiming(m_roll->timing());
+    connect(m_roll, &AnimatedValue::valueChanged, this, [this](qreal value) {
+        m_progress = value;
         update();
     });
 }
@@ -38,14 +35,13 @@ void NumericText::setText(const QString &text)
     m_text = text;
     setAccessibleName(text);
     updateGeometry();
-    m_roll->stop();
-    m_progress = 0;
-    m_roll->start();
+    m_roll->animate(0, 1);
+    m_progress = m_roll->value();
 }
 
 bool NumericText::isAnimating() const
 {
-    return m_roll->state() == QAbstractAnimation::Running;
+    return m_roll->isRunning();
 }
 
 QSize NumericText::sizeHint() const

@@ -2,10 +2,9 @@
 
 #include "ui/design/SurfaceCard.h"
 
-class QVariantAnimation;
-
 namespace Quorvel {
 
+class AnimatedValue;
 class TokenLabel;
 
 // A figure whose changes roll: the old text leaves upwards as the new one comes in from below
@@ -30,7 +29,7 @@ protected:
 private:
     QString m_text;
     QString m_previous;
-    QVariantAnimation *m_roll;
+    AnimatedValue *m_roll;
     qreal m_progress = 1;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/design/Pill.h"
 
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
 
@@ -61,11 +62,8 @@ void Pill::paintEvent(QPaintEvent *)
     const QRectF bounds = rect();
     const bool positive = m_fill == Fill::positive;
     painter.fillPath(ContinuousShape::capsule(bounds), positive ? tokens.backgroundPrimary : tokens.backgroundTertiary);
-    if (m_look.outlined) {
-        painter.setPen(QPen(tokens.borderPrimary, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)));
-    }
+    if (m_look.outlined)
+        paintCardEdge(painter, bounds, Outline::capsule(), tokens.borderPrimary);
     const QColor ink = m_look.inheritedColour ? palette().color(QPalette::WindowText) : tokens.textSecondary;
     const QRectF inner = bounds.marginsRemoved(m_look.padding);
     const QSizeF leading = leadingSize();

@@ -1,6 +1,7 @@
 #include "ui/design/QuorvelAurora.h"
 
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 
 #include <QLinearGradient>
@@ -146,9 +147,7 @@ void AuroraSurfaceCard::paintEvent(QPaintEvent *)
     painter.restore();
     QColor outline = QuorvelAuroraToken::blue();
     outline.setAlphaF(0.34f);
-    painter.setPen(QPen(outline, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
+    paintCardEdge(painter, bounds, Outline::rounded(cornerRadius), outline);
 }
 
 } // namespace Quorvel

@@ -4,19 +4,20 @@
 
 #include <QAbstractButton>
 
-class QVariantAnimation;
-
 namespace Quorvel {
 
-// The application's text button in its three kinds: primary (inverse fill), secondary (card fill
-// with an outline) and quiet (no fill at rest). Pressed, every kind takes the tertiary fill, shrinks
+class ButtonFeedback;
+
+// The application's text button in its kinds: primary (inverse fill), secondary (card fill with an
+// outline), quiet (no fill at rest) and destructive (the secondary look with a red label, for an
+// action that removes something). Pressed, every kind takes the tertiary fill, shrinks
 // to 0.975 and dims to 0.84 with a 0.11 s ease-out, whatever the reduce-motion setting. Focus
 // reached from the keyboard shows as a ring around the button.
 class QuorvelButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    enum class Kind { primary, secondary, quiet };
+    enum class Kind { primary, secondary, quiet, destructive };
 
     QuorvelButton(const QString &text, Kind kind, QWidget *parent = nullptr);
 
@@ -29,6 +30,7 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // For chips whose kind marks the current choice.
     void setKind(Kind kind);
+    const ButtonFeedback &feedback() const { return *m_feedback; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -47,8 +49,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignHCenter;
     // Reached with the keyboard: the focus ring shows.
     KeyboardFocus *m_focus = new KeyboardFocus(this);
-    QVariantAnimation *m_press;
-    qreal m_progress = 0;
+    ButtonFeedback *m_feedback;
 };
 
 } // namespace Quorvel

@@ -1,26 +1,24 @@
 #include "ui/design/QuorvelSwitch.h"
 
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/ContinuousShape.h"
-#include "ui/design/Motion.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace Quorvel {
 
 QuorvelSwitch::QuorvelSwitch(const QString &accessibleName, QWidget *parent)
     : QAbstractButton(parent)
-    , m_slide(new QVariantAnimation(this))
+    , m_slide(new AnimatedValue(this, Timing::easeOut(0.14)))
 {
     setCheckable(true);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_slide->setDuration(140);
-    m_slide->setEasingCurve(Motion::easeOut());
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_position = value.toReal();
+    connect(m_slide, &AnimatedValue::valueChanged, this, [this](qreal value) {
+        m_position = value;
         update();
     });
 }
@@ -28,8 +26,8 @@ QuorvelSwitch::QuorvelSwitch(const QString &accessibleName, QWidget *parent)
 void QuorvelSwitch::checkStateSet()
 {
     // Set from code: the screen shows the state it already has, without a slide.
-    m_slide->stop();
-    m_position = isChecked() ? 1 : 0;
+    m_slide->setValue(isChecked() ? 1 : 0);
+    m_position = m_slide->value();
     update();
 }
 
@@ -41,16 +39,7 @@ void QuorvelSwitch::nextCheckState()
 
 void QuorvelSwitch::follow()
 {
-    const qreal target = isChecked() ? 1 : 0;
-    m_slide->stop();
-    if (Theme::reducesMotionFor(this)) {
-        m_position = target;
-        update();
-        return;
-    }
-    m_slide->setStartValue(m_position);
-    m_slide->setEndValue(target);
-    m_slide->start();
+    m_slide->animateTo(isChecked() ? 1 : 0);
 }
 
 bool QuorvelSwitch::event(QEvent *event)
@@ -79,17 +68,14 @@ void QuorvelSwitch::paintEvent(QPaintEvent *)
         // round ends read as strongly as the straight sides.
         painter.save();
         painter.setOpacity(painter.opacity() * (1 - m_position));
-        painter.setPen(QPen(tokens.borderControl, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::capsule(track.adjusted(0.75, 0.75, -0.75, -0.75)));
+        paintCardEdge(painter, track, Outline::capsule(), tokens.borderControl, 1.5);
         painter.restore();
     }
     if (m_focus->shows()) {
         // Inside the track (the switch has no room around it), in a colour that stands out on its
         // fill; the knob then sits on top.
-        painter.setPen(QPen(m_position > 0.5 ? tokens.textInverse : tokens.textPrimary, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::capsule(track.adjusted(1.75, 1.75, -1.75, -1.75)));
+        paintFocusRing(painter, track.adjusted(1, 1, -1, -1), Outline::capsule(),
+            m_position > 0.5 ? tokens.textInverse : tokens.textPrimary);
     }
     const qreal inset = 2;
     const qreal knob = trackHeight - 2 * inset;

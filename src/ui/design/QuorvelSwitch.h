@@ -4,9 +4,9 @@
 
 #include <QAbstractButton>
 
-class QVariantAnimation;
-
 namespace Quorvel {
+
+class AnimatedValue;
 
 // An on/off switch: a 38 × 22 capsule whose knob slides right when on. Off it sits on the tertiary
 // fill inside the controls' edge colour, on it takes the inverse fill. The knob slides over 0.14 s, or jumps
@@ -32,7 +32,7 @@ protected:
 private:
     void follow();
 
-    QVariantAnimation *m_slide;
+    AnimatedValue *m_slide;
     qreal m_position = 0;
     KeyboardFocus *m_focus = new KeyboardFocus(this);
 };

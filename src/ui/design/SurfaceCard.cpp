@@ -1,6 +1,7 @@
 #include "ui/design/SurfaceCard.h"
 
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 
 #include <QPainter>
@@ -41,9 +42,7 @@ void SurfaceCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     painter.fillPath(ContinuousShape::roundedRect(bounds, cornerRadius), tokens.backgroundSecondary);
-    painter.setPen(QPen(tokens.borderPrimary, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
+    paintCardEdge(painter, bounds, Outline::rounded(cornerRadius), tokens.borderPrimary);
 }
 
 } // namespace Quorvel

@@ -1,6 +1,6 @@
 #include "GalleryKit.h"
 
-#include "GalleryClock.h"
+#include "ui/design/HeldClock.h"
 
 #include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
@@ -128,18 +128,34 @@ bool Saver::save(const QImage &image, const QString &state)
     return false;
 }
 
-bool Saver::grab(QWidget *widget, const QString &state)
-{
-    settle();
-    return save(widget->grab().toImage(), state);
-}
-
 namespace {
 
 // Longer than any movement lasts (a spring stops after 5 s at most).
 constexpr std::chrono::milliseconds pastEveryMovement(6000);
 
 } // namespace
+
+void toRest()
+{
+    settle();
+    if (HeldClock *held = HeldClock::current()) {
+        held->advance(pastEveryMovement);
+        return;
+    }
+    HeldClock clock;
+    clock.advance(pastEveryMovement);
+}
+
+QImage still(QWidget *widget)
+{
+    toRest();
+    return widget->grab().toImage();
+}
+
+bool Saver::grab(QWidget *widget, const QString &state)
+{
+    return save(still(widget), state);
+}
 
 TransitionsOn::TransitionsOn()
     : m_was(Transition::isEnabled())
@@ -171,7 +187,7 @@ void letGoOutside(QWidget *widget)
 void runToEnd(const std::function<void()> &change)
 {
     TransitionsOn transitions;
-    GalleryClock clock;
+    HeldClock clock;
     change();
     clock.advance(pastEveryMovement);
 }
@@ -186,7 +202,7 @@ bool Saver::saveHalfway(const std::function<QImage()> &picture, const QString &s
     const std::function<void()> &change)
 {
     TransitionsOn transitions;
-    GalleryClock clock;
+    HeldClock clock;
     change();
     clock.advance(std::chrono::milliseconds(0));
     clock.advance(at);

@@ -77,6 +77,11 @@ QList<WindowSize> mainWindowSizes();
 
 // Runs the pending events a few rounds, so that layouts and style changes are done.
 void settle();
+// Settles, then runs every movement to its end on the held clock (the one held now, or one held
+// for the moment), so that a still picture shows the screen at rest however slow the machine is.
+void toRest();
+// What widget shows at rest.
+QImage still(QWidget *widget);
 // Runs the event loop for a while: past animations and cross-fades.
 void wait(int milliseconds);
 // Runs the event loop until done says so or timeout has passed; whether it did.
@@ -105,16 +110,17 @@ void letGoOutside(QWidget *widget);
 void runToEnd(const std::function<void()> &change);
 
 // Writes <folder>/<prefix>-<state>-<suffix>.png (without the parts left empty) and counts the
-// pictures that could not be written.
+// pictures that could not be written. A picture of a movement has "moving" or "halfway" in its state;
+// every other one is of a screen at rest.
 class Saver {
 public:
     Saver(QString folder, QString prefix);
 
     void setSuffix(const QString &suffix) { m_suffix = suffix; }
     bool save(const QImage &image, const QString &state);
-    // Settles the events first, then writes what the widget shows.
+    // Writes what the widget shows at rest (still()).
     bool grab(QWidget *widget, const QString &state);
-    // Makes change under a held clock (GalleryClock), with the widget transitions on, moves the
+    // Makes change under a held clock (HeldClock), with the widget transitions on, moves the
     // clock on by at (the middle of the movement the change starts), writes what the widget shows
     // then, and runs the movement to its end before the clock lets go.
     bool grabHalfway(

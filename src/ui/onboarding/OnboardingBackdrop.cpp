@@ -7,6 +7,8 @@
 #include <QRadialGradient>
 #include <QtMath>
 
+#include <cmath>
+
 namespace Quorvel {
 
 namespace {
@@ -24,13 +26,13 @@ qreal mix(qreal a, qreal b, qreal t)
 
 // At rest (phase 0) the glow is scaled 0.98 about its centre, (480, -315) from the page's centre,
 // and the mist 1.05; breathed in (phase 1) the glow is 1.07 at (430, -270) and the mist 0.94.
-OnboardingBackdrop::Placement OnboardingBackdrop::placed(const QRect &area, qreal phase)
+OnboardingBackdrop::Placement OnboardingBackdrop::placed(const QRect &area, Phases phases)
 {
     const QPointF centre = QRectF(area).center();
-    const qreal glowScale = mix(0.98, 1.07, phase);
-    const QPointF glowCentre = centre + QPointF(mix(480, 430, phase), mix(-315, -270, phase));
+    const qreal glowScale = mix(0.98, 1.07, phases.glow);
+    const QPointF glowCentre = centre + QPointF(mix(480, 430, phases.glow), mix(-315, -270, phases.glow));
     const QSizeF glow = glowSize * glowScale;
-    const qreal mist = mistRadius * mix(1.05, 0.94, phase);
+    const qreal mist = mistRadius * mix(1.05, 0.94, phases.mist);
     const QPointF mistCentre = centre + QPointF(-520, 350);
     return { QRectF(glowCentre - QPointF(glow.width() / 2, glow.height() / 2), glow),
         QRectF(mistCentre - QPointF(mist, mist), QSizeF(2 * mist, 2 * mist)) };
@@ -78,22 +80,34 @@ void OnboardingBackdrop::prepare(bool dark, qreal ratio)
 }
 
 void OnboardingBackdrop::paint(
-    QPainter &painter, const QRect &area, qreal phase, bool dark, const QuorvelPalette &tokens)
+    QPainter &painter, const QRect &area, Phases phases, bool dark, const QuorvelPalette &tokens)
 {
     prepare(dark, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     painter.fillRect(area, tokens.backgroundPrimary);
-    const Placement place = placed(area, phase);
+    const Placement place = placed(area, phases);
     // The shapes are soft throughout: scaled without smoothing they look the same and cost less.
     painter.drawImage(place.glow, m_glow);
     painter.drawImage(place.mist, m_mist);
 }
 
-QRegion OnboardingBackdrop::changed(const QRect &area, qreal from, qreal to)
+QRegion OnboardingBackdrop::changed(const QRect &area, Phases from, Phases to)
 {
     const Placement a = placed(area, from);
     const Placement b = placed(area, to);
-    return QRegion((a.glow | b.glow).toAlignedRect().adjusted(-1, -1, 1, 1))
-        + QRegion((a.mist | b.mist).toAlignedRect().adjusted(-1, -1, 1, 1));
+    QRegion region;
+    if (from.glow != to.glow)
+        region += (a.glow | b.glow).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (from.mist != to.mist)
+        region += (a.mist | b.mist).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return region;
+}
+
+OnboardingBackdrop::Phases OnboardingBackdrop::follow(Phases drawn, qreal phase)
+{
+    const auto follows = [phase](qreal shape, qreal travel) {
+        return phase == 0 || std::abs(phase - shape) * travel >= 2 ? phase : shape;
+    };
+    return { follows(drawn.glow, glowTravel), follows(drawn.mist, mistTravel) };
 }
 
 } // namespace Quorvel

@@ -6,6 +6,7 @@
 #include "onboarding/OnboardingWizard.h"
 #include "platform/Preferences.h"
 #include "ui/PreferenceBinding.h"
+#include "ui/design/ContinuousShape.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
@@ -57,7 +58,12 @@ protected:
         const QRectF frame = beginPaint(painter);
         const bool selected = isChecked();
         paintRoundedPanel(painter, frame, 11, selected ? tokens.backgroundTertiary : tokens.backgroundPrimary,
-            selected || showsFocusRing() ? tokens.borderStrong : tokens.borderPrimary);
+            selected ? tokens.borderStrong : tokens.borderPrimary);
+        // The chosen card has the strong outline already: the ring is drawn inside it, on either.
+        if (showsFocusRing()) {
+            painter.setPen(QPen(tokens.textPrimary, 1, Qt::DashLine));
+            painter.drawPath(ContinuousShape::roundedRect(frame.adjusted(3, 3, -3, -3), 9));
+        }
         const qreal middle = frame.height() / 2;
         SymbolImages::paint(painter, QRectF(12, middle - 9, 18, 18), m_icon, 13, QFont::Normal, tokens.textPrimary);
         painter.setFont(QuorvelType::sans(13, QFont::Medium));
@@ -68,6 +74,11 @@ protected:
             selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 13, QFont::Normal,
             selected ? tokens.textPrimary : tokens.textTertiary);
     }
+
+    // Qt lets only the last focused button of a group into the Tab chain; the wizard's answer cards
+    // are each a stop of their own (Space chooses, as on every other step), so the group's
+    // bookkeeping of the focus policy is left out.
+    void focusInEvent(QFocusEvent *event) override { QWidget::focusInEvent(event); }
 
 private:
     QString m_icon;

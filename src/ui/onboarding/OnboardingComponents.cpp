@@ -2,6 +2,7 @@
 
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/Theme.h"
@@ -27,12 +28,9 @@ void paintRoundedPanel(
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = borderWidth / 2;
-    const QPainterPath shape = ContinuousShape::roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius);
-    painter.fillPath(shape, fill);
-    if (borderWidth > 0) {
-        painter.setPen(QPen(border, borderWidth));
-        painter.drawPath(shape);
-    }
+    painter.fillPath(ContinuousShape::roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius), fill);
+    if (borderWidth > 0)
+        paintCardEdge(painter, rect, Outline::rounded(radius + inset), border, borderWidth);
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/design/BrandIconView.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/BrandIconCatalog.h"
@@ -75,12 +76,11 @@ protected:
         const QuorvelPalette &tokens = Theme::paletteFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool ring = hasFocus();
-        const qreal inset = ring ? 1 : 0.5;
-        const QPainterPath capsule = ContinuousShape::capsule(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
-        painter.fillPath(capsule, tokens.backgroundPrimary);
-        painter.setPen(QPen(ring ? tokens.borderStrong : tokens.borderPrimary, ring ? 2 : 1));
-        painter.drawPath(capsule);
+        const QRectF bounds = rect();
+        painter.fillPath(Outline::capsule().path(bounds, 0.5), tokens.backgroundPrimary);
+        paintCardEdge(painter, bounds, Outline::capsule(), tokens.borderPrimary);
+        if (hasFocus())
+            paintFocusRing(painter, bounds, Outline::capsule(), tokens.borderStrong);
         if (m_draggable)
             SymbolImages::paint(painter, QRectF(width() - 18, (height() - 11) / 2.0, 11, 11),
                 QStringLiteral("line.3.horizontal"), 9, QFont::Normal, tokens.textTertiary);

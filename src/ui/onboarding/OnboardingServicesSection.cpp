@@ -12,6 +12,7 @@
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/Transition.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
 
@@ -189,7 +190,7 @@ QList<QAbstractButton *> ServicesSection::serviceCards() const
 void ServicesSection::refresh()
 {
     const OnboardingDraft &answers = m_wizard.answers();
-    m_count->setText(QString::number(answers.selectedServiceIDs.size()) + QStringLiteral(" выбрано"));
+    m_count->setText(QString::number(m_wizard.chosenServiceCount()) + QStringLiteral(" выбрано"));
     if (m_search->text() != m_wizard.serviceSearch())
         m_search->setText(m_wizard.serviceSearch());
 
@@ -262,6 +263,9 @@ void ServicesSection::refresh()
 // Live preview.
 
 namespace {
+
+// New cards grow from 0.96 about their centres as the old ones shrink to it, both fading.
+constexpr Movement cardChange { {}, 0.96, { 0.34, 0.9 } };
 
 class PreviewModeCard : public QWidget {
 public:
@@ -378,6 +382,19 @@ QString LivePreviewCard::cardName(int index) const
 
 void LivePreviewCard::refresh()
 {
+    const OnboardingDraft &before = m_wizard.answers();
+    const std::pair<QSet<QString>, int> from { before.selectedServiceIDs, int(before.structure) };
+    const bool renewed = m_shownFrom && *m_shownFrom != from;
+    m_shownFrom = from;
+    QList<Transition::Layer> leaving;
+    if (renewed && Transition::isEnabled() && isVisible() && !Theme::reducesMotionFor(this)) {
+        for (QWidget *card : m_cardWidgets) {
+            if (card->isVisible())
+                leaving.append(
+                    { Transition::pictureOf(card), card->pos(), cardChange, Transition::Layer::Kind::leaving });
+        }
+    }
+
     const OnboardingBuildResult result = m_wizard.livePreview();
     qsizetype tabs = 0;
     for (const WorkMode &mode : result.modes)
@@ -400,6 +417,27 @@ void LivePreviewCard::refresh()
         m_lineLabels[index]->setText(lines.value(index));
         m_lineLabels[index]->parentWidget()->setVisible(index < lines.size());
     }
+    if (!leaving.isEmpty())
+        replaceCards(std::move(leaving));
+}
+
+void LivePreviewCard::replaceCards(QList<Transition::Layer> layers)
+{
+    layout()->activate();
+    QRect area;
+    for (const Transition::Layer &layer : layers)
+        area |= QRect(layer.place, layer.picture.deviceIndependentSize().toSize());
+    for (QWidget *card : m_cardWidgets) {
+        if (!card->isVisible())
+            continue;
+        layers.append({ Transition::pictureOf(card), card->pos(), cardChange, Transition::Layer::Kind::entering });
+        area |= card->geometry();
+    }
+    // The cards lie straight on the card's own fill.
+    QPixmap backdrop(area.size() * devicePixelRatioF());
+    backdrop.setDevicePixelRatio(devicePixelRatioF());
+    backdrop.fill(Theme::paletteFor(this).backgroundSecondary);
+    Transition::play(this, area, backdrop, std::move(layers), nullptr);
 }
 
 } // namespace Quorvel

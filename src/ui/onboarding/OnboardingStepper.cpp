@@ -2,6 +2,7 @@
 
 #include "ui/onboarding/OnboardingComponents.h"
 
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 
 #include <QHBoxLayout>
@@ -123,7 +124,7 @@ void OnboardingStepper::paintEvent(QPaintEvent *)
         return;
     const QuorvelPalette &tokens = Theme::paletteFor(this);
     QPainter painter(this);
-    paintRoundedPanel(painter, QRectF(rect()), 10, Qt::transparent, tokens.borderStrong, 2);
+    paintFocusRing(painter, QRectF(rect()), Outline::rounded(11), tokens.borderStrong);
 }
 
 void OnboardingStepper::focusInEvent(QFocusEvent *event)

@@ -7,6 +7,7 @@
 #include "model/Enums.h"
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
+#include "platform/Clock.h"
 #include "ui/FileDialogPanelService.h"
 #include "ui/design/Motion.h"
 #include "ui/design/QuorvelAurora.h"
@@ -16,6 +17,7 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/design/Transition.h"
 #include "ui/design/assets/QuorvelType.h"
+#include "ui/shell/ReadingOrder.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -25,11 +27,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <optional>
 
@@ -55,6 +57,22 @@ std::optional<Timing> answerSpring(const OnboardingDraft &was, const OnboardingD
     return std::nullopt;
 }
 constexpr int contentWidth = 840;
+
+// Whether the control holds focus that came from the keyboard, as its ring shows it.
+bool showsKeyboardFocus(const QWidget *control)
+{
+    for (const QObject *child : control->children()) {
+        if (const auto *focus = dynamic_cast<const KeyboardFocus *>(child))
+            return focus->shows();
+    }
+    return false;
+}
+
+bool isPlainReturn(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 // A horizontal rule one pixel high or wide in the border colour.
 class Rule : public QWidget {
@@ -122,18 +140,7 @@ OnboardingView::OnboardingView(const ScreenContext &context, QWidget *parent)
 OnboardingView::OnboardingView(const ScreenContext &context, Services services, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_breath(new QVariantAnimation(this))
 {
-    // One run is a breath in and out: the curve goes up in the first half and back in the second.
-    m_breath->setStartValue(0.0);
-    m_breath->setEndValue(1.0);
-    m_breath->setDuration(16000);
-    m_breath->setLoopCount(-1);
-    connect(m_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        static const QEasingCurve inOut = Motion::cubic(0.42, 0, 0.58, 1);
-        const qreal t = value.toReal();
-        followBreath(inOut.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t));
-    });
     if (!services.capture) {
         m_ownCapture = std::make_unique<ScriptedWindowCapture>();
         services.capture = m_ownCapture.get();
@@ -177,7 +184,10 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     m_rail = new OnboardingRail(OnboardingWizard::stepLabels(), this);
-    connect(m_rail, &OnboardingRail::stepSelected, m_wizard.get(), &OnboardingWizard::jump);
+    connect(m_rail, &OnboardingRail::stepSelected, this, [this](int index) {
+        const QScopedValueRollback keyboard(m_byKeyboard, m_byKeyboard || showsKeyboardFocus(m_rail->row(index)));
+        m_wizard->jump(index);
+    });
     row->addWidget(m_rail);
     row->addWidget(new Rule(Qt::Vertical, this));
     m_scroll = new QScrollArea(this);
@@ -211,7 +221,10 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     footerRow->addWidget(m_primary);
     frame->addWidget(footer);
 
-    connect(m_back, &QAbstractButton::clicked, this, [this] { m_wizard->goBack(m_shownStep); });
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        const QScopedValueRollback keyboard(m_byKeyboard, m_byKeyboard || showsKeyboardFocus(m_back));
+        m_wizard->goBack(m_shownStep);
+    });
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::pressPrimary);
     connect(m_wizard.get(), &OnboardingWizard::changed, this, &OnboardingView::refresh);
     connect(m_wizard.get(), &OnboardingWizard::stepChanged, this, [this](int step) { showStep(step, true); });
@@ -251,7 +264,7 @@ void OnboardingView::showEvent(QShowEvent *event)
 
 void OnboardingView::hideEvent(QHideEvent *event)
 {
-    m_breath->stop();
+    m_breath.reset();
     QWidget::hideEvent(event);
 }
 
@@ -261,6 +274,8 @@ void OnboardingView::fitIntoScreen()
     const QScreen *display = top ? top->screen() : nullptr;
     if (!top || !display)
         return;
+    // The least size asked for may have changed with the frame, now that the window has one.
+    updateGeometry();
     const QSize frame = top->frameGeometry().size() - top->size();
     const QSize room = display->availableGeometry().size() - frame;
     if (top->width() > room.width() || top->height() > room.height())
@@ -270,6 +285,10 @@ void OnboardingView::fitIntoScreen()
 void OnboardingView::showStep(int step, bool animated)
 {
     const QPixmap outgoing = (animated && m_step) ? m_scroll->viewport()->grab() : QPixmap();
+    // Hiding the old step hands its focus down the window's chain, round to the rail; whether the
+    // wizard held the keyboard is read before that.
+    const QWidget *focus = window()->focusWidget();
+    const bool holdsFocus = !focus || focus == this || isAncestorOf(focus);
     m_host->clear();
     m_step = makeOnboardingStep(step, *m_wizard, m_context.preferences, m_host);
     m_host->setStep(m_step);
@@ -279,6 +298,8 @@ void OnboardingView::showStep(int step, bool animated)
     m_shownAnswers = m_wizard->answers();
     m_scroll->verticalScrollBar()->setValue(0);
     refresh();
+    if (holdsFocus)
+        focusFirstControl();
     if (!animated || !isVisible() || outgoing.isNull() || !Transition::isEnabled())
         return;
 
@@ -296,7 +317,7 @@ void OnboardingView::showStep(int step, bool animated)
     {
         QPainter painter(&ground);
         painter.translate(-QPointF(viewport->mapTo(this, QPoint(0, 0))));
-        m_backdrop.paint(painter, rect(), m_phase, isDark(), Theme::paletteFor(this));
+        m_backdrop.paint(painter, rect(), m_drawn, isDark(), Theme::paletteFor(this));
     }
     Transition::play(viewport, viewport->rect(), ground,
         { Transition::Layer { outgoing, QPoint(0, 0), { -travel, 1, stepSpring }, Transition::Layer::Kind::leaving },
@@ -305,13 +326,28 @@ void OnboardingView::showStep(int step, bool animated)
         m_host);
 }
 
+void OnboardingView::focusFirstControl()
+{
+    // The new step's first control takes over where the user was; its ring shows when the step was
+    // changed from the keyboard, as it would after Tab, and not after a click.
+    for (QWidget *control : tabStopsInReadingOrder(m_step)) {
+        if (takesTabFocus(control)) {
+            control->setFocus(m_byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+            return;
+        }
+    }
+    m_step->setFocus(m_byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+}
+
 void OnboardingView::refresh()
 {
     const int step = m_wizard->step();
     m_counter->setText(
         QString::number(step + 1) + QStringLiteral(" / ") + QString::number(OnboardingWizard::stepLabels().size()));
     m_rail->show(step, m_wizard->furthestStep());
-    m_back->setEnabled(step > 0 && !m_wizard->isTransitioning());
+    // The short lock of a step change is the wizard's to keep (it ignores the moves meanwhile):
+    // disabling the buttons for it would blink their faded look and throw their focus away.
+    m_back->setEnabled(step > 0);
     // On the first step the button keeps its place but cannot be seen.
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_back->graphicsEffect());
     if (!effect) {
@@ -325,9 +361,7 @@ void OnboardingView::refresh()
         setButtonEnabled(m_primary, !m_wizard->isFinishing() && !m_wizard->answers().previewModes.isEmpty());
     } else {
         m_primary->setText(QStringLiteral("Продолжить"));
-        // Only the answers fade the button; the short lock of a step change does not flicker it.
         setButtonEnabled(m_primary, m_wizard->canContinue());
-        m_primary->setEnabled(m_wizard->canContinue() && !m_wizard->isTransitioning());
     }
     m_primary->updateGeometry();
     if (!m_step)
@@ -346,6 +380,7 @@ void OnboardingView::refresh()
 
 void OnboardingView::pressPrimary()
 {
+    const QScopedValueRollback keyboard(m_byKeyboard, m_byKeyboard || showsKeyboardFocus(m_primary));
     if (m_shownStep != OnboardingWizard::lastStep) {
         m_wizard->advance(m_shownStep);
         return;
@@ -382,16 +417,51 @@ void OnboardingView::askBeforeReplacing()
 
 void OnboardingView::keyPressEvent(QKeyEvent *event)
 {
-    // Return goes on (or finishes) from anywhere in the wizard; the names editor keeps it for its
-    // line breaks because it takes the key first.
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (m_primary->isEnabled())
+    // Return reaches the wizard when the focused control let it through. A focused button answers
+    // for itself, as everywhere in the application: Return on "Назад" goes back, on "Добавить" adds.
+    // Anywhere else (a field, a card or a switch, which Space chooses, the page) it goes on, or
+    // finishes; the names editor keeps it for its line breaks because it takes the key first.
+    if (isPlainReturn(event)) {
+        const QScopedValueRollback keyboard(m_byKeyboard, true);
+        auto *button = qobject_cast<QAbstractButton *>(window()->focusWidget());
+        if (button && isAncestorOf(button) && !button->isCheckable()) {
+            if (button->isEnabled())
+                button->click();
+        } else if (m_primary->isEnabled()) {
             m_primary->click();
+        }
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool OnboardingView::focusNextPrevChild(bool next)
+{
+    // Each step is made long after the frame, and Qt puts a new control last in the window's chain
+    // and lets only one button of a choice row (appearance, motion) into it. Tab follows what the
+    // wizard shows instead: the rail, the step, control by control, then the footer, and round.
+    QWidget *focus = window()->focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        return QWidget::focusNextPrevChild(next);
+    // The scrolling areas (the content, a card's row of chips) follow the control in them; they
+    // draw no ring and are no stops of their own.
+    QList<QWidget *> stops = tabStopsInReadingOrder(this);
+    stops.removeIf([](const QWidget *stop) { return !takesTabFocus(stop) || qobject_cast<const QScrollArea *>(stop); });
+    if (stops.isEmpty())
+        return false;
+    qsizetype at = stops.indexOf(focus);
+    for (qsizetype index = 0; index < stops.size() && at < 0; ++index) {
+        if (stops[index]->isAncestorOf(focus))
+            at = index;
+    }
+    const qsizetype count = stops.size();
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
+    QWidget *reached = stops[target];
+    reached->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (m_host->isAncestorOf(reached))
+        m_scroll->ensureWidgetVisible(reached);
+    return true;
 }
 
 bool OnboardingView::event(QEvent *event)
@@ -414,7 +484,29 @@ void OnboardingView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    m_backdrop.paint(painter, rect(), m_phase, isDark(), Theme::paletteFor(this));
+    m_backdrop.paint(painter, rect(), m_drawn, isDark(), Theme::paletteFor(this));
+}
+
+namespace {
+
+// One breath in and out.
+constexpr std::chrono::milliseconds breathPeriod(16000);
+// The moments the breathing is looked at, as an animation's frames would be.
+constexpr std::chrono::milliseconds breathFrame(16);
+
+// The curve goes up in the first half of a breath and back in the second.
+qreal breathPhase(std::chrono::milliseconds sinceStart)
+{
+    static const QEasingCurve inOut = Motion::cubic(0.42, 0, 0.58, 1);
+    const qreal t = qreal(sinceStart.count() % breathPeriod.count()) / qreal(breathPeriod.count());
+    return inOut.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t);
+}
+
+} // namespace
+
+qreal OnboardingView::backdropPhase() const
+{
+    return m_breath ? breathPhase(m_context.clock.monotonic() - m_breathStart) : m_drawn.glow;
 }
 
 // The breathing runs while the wizard is shown and motion is not reduced: eased in and out over 8 s
@@ -422,21 +514,36 @@ void OnboardingView::paintEvent(QPaintEvent *event)
 void OnboardingView::breathe()
 {
     if (Theme::reducesMotionFor(this)) {
-        m_breath->stop();
+        m_breath.reset();
         followBreath(0);
         return;
     }
-    if (m_breath->state() != QAbstractAnimation::Running)
-        m_breath->start();
+    if (!m_breath) {
+        m_breathStart = m_context.clock.monotonic();
+        breatheOn();
+    }
+}
+
+// The drawing moves in steps of two pixels, a few times a second at most, so the breathing sleeps
+// from one step to the next instead of waking on every frame of an animation to find that nothing
+// is to be drawn.
+void OnboardingView::breatheOn()
+{
+    const std::chrono::milliseconds now = m_context.clock.monotonic() - m_breathStart;
+    followBreath(breathPhase(now));
+    std::chrono::milliseconds next = (now / breathFrame + 1) * breathFrame;
+    while (OnboardingBackdrop::follow(m_drawn, breathPhase(next)) == m_drawn && next - now < breathPeriod)
+        next += breathFrame;
+    m_breath = m_context.clock.singleShot(next - now, [this] { breatheOn(); });
 }
 
 void OnboardingView::followBreath(qreal phase)
 {
-    m_phase = phase;
-    if (std::abs(phase - m_drawnPhase) * OnboardingBackdrop::travel < 2)
+    const OnboardingBackdrop::Phases next = OnboardingBackdrop::follow(m_drawn, phase);
+    if (next == m_drawn)
         return;
-    update(OnboardingBackdrop::changed(rect(), m_drawnPhase, phase));
-    m_drawnPhase = phase;
+    update(OnboardingBackdrop::changed(rect(), m_drawn, next));
+    m_drawn = next;
 }
 
 } // namespace Quorvel

@@ -9,14 +9,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class QLabel;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace Quorvel {
 
+class ClockTimer;
 class FilePanelService;
 class OnboardingRail;
 class OnboardingStep;
@@ -59,22 +60,25 @@ public:
     QSize minimumSizeHint() const override;
     // Where the backdrop's breathing stands, 0 to 1: it eases in and out between the two over 8 s
     // each way, for as long as the wizard is shown; it stays at 0 under reduced motion.
-    qreal backdropPhase() const { return m_phase; }
+    qreal backdropPhase() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void showStep(int step, bool animated);
     void refresh();
+    void focusFirstControl();
     void pressPrimary();
     void askBeforeReplacing();
     void fitIntoScreen();
     void breathe();
+    void breatheOn();
     void followBreath(qreal phase);
     bool isDark() const;
 
@@ -87,17 +91,21 @@ private:
     StepHost *m_host;
     OnboardingStep *m_step = nullptr;
     int m_shownStep = -1;
+    // A step change under way was asked for from the keyboard.
+    bool m_byKeyboard = false;
     TokenLabel *m_counter;
     QuorvelButton *m_back;
     TokenLabel *m_hint;
     QuorvelButton *m_primary;
     QPointer<QMessageBox> m_dialog;
     OnboardingBackdrop m_backdrop;
-    QVariantAnimation *m_breath;
-    qreal m_phase = 0;
-    // The phase last drawn: the page repaints only once the drawing has moved two pixels, which
-    // keeps the idle wizard under 3 % of a core (bench_onboarding_backdrop).
-    qreal m_drawnPhase = 0;
+    // The breathing's next look, on the context's clock, while it runs; and when it began.
+    std::unique_ptr<ClockTimer> m_breath;
+    std::chrono::milliseconds m_breathStart {};
+    // What is drawn: the page repaints a shape only once its drawing has moved two pixels, and
+    // between two such moments nothing wakes up, which keeps the idle wizard well under 3 % of a
+    // core (bench_onboarding_backdrop).
+    OnboardingBackdrop::Phases m_drawn;
     // The answers the step showed last, to tell which changed.
     OnboardingDraft m_shownAnswers;
 };

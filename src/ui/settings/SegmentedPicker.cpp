@@ -1,6 +1,7 @@
 #include "ui/settings/SegmentedPicker.h"
 
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
 
@@ -57,8 +58,7 @@ void PickerSegment::paintEvent(QPaintEvent *)
         painter.strokePath(shape, QPen(tokens.borderPrimary, 1));
     }
     if (m_focus->shows())
-        painter.strokePath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), trackRadius - inset),
-            QPen(tokens.borderStrong, 1.5));
+        paintFocusRing(painter, bounds, Outline::rounded(trackRadius - inset), tokens.borderStrong);
     painter.setPen(isChecked() ? tokens.textPrimary : tokens.textSecondary);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());

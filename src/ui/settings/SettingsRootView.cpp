@@ -4,7 +4,9 @@
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -95,6 +97,7 @@ void announceTheme(QWidget *root)
 SettingsSectionEntry::SettingsSectionEntry(SettingsSection section, QWidget *parent)
     : QAbstractButton(parent)
     , m_section(section)
+    , m_feedback(new ButtonFeedback(this, Timing::instant(), ButtonFeedback::none))
 {
     setText(title(section));
     setAccessibleName(title(section));
@@ -121,7 +124,7 @@ void SettingsSectionEntry::setShowsFocus(bool shows)
 
 bool SettingsSectionEntry::event(QEvent *event)
 {
-    if (Theme::isLookChange(event) || event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+    if (Theme::isLookChange(event))
         update();
     return QAbstractButton::event(event);
 }
@@ -135,14 +138,13 @@ void SettingsSectionEntry::paintEvent(QPaintEvent *)
     const QPainterPath shape = ContinuousShape::roundedRect(bounds, 8);
     if (isChecked()) {
         painter.fillPath(shape, tokens.backgroundTertiary);
-    } else if (underMouse()) {
+    } else {
         QColor hover = tokens.backgroundTertiary;
         hover.setAlphaF(hover.alphaF() * 0.5f);
-        painter.fillPath(shape, hover);
+        m_feedback->fill(painter, shape, Qt::transparent, hover);
     }
     if (isChecked() && m_showsFocus)
-        painter.strokePath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 7.5),
-            QPen(tokens.borderStrong, 1.5));
+        paintFocusRing(painter, bounds, Outline::rounded(8), tokens.borderStrong);
     const qreal edge = SymbolImages::edgeForPointSize(13);
     const QRectF icon(entryPadding, (bounds.height() - edge) / 2, edge, edge);
     SymbolImages::paint(painter, icon, symbolName(m_section), 13, QFont::Normal,
@@ -238,8 +240,10 @@ void SettingsSectionList::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::paletteFor(this).backgroundSecondary);
 }
 
+// Opened from a window, it is that window's dialog: the desktop keeps it above its owner
+// (WM_TRANSIENT_FOR is only written for such windows), still to be resized and maximised.
 SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, parent ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint : Qt::Window)
     , m_context(context)
     , m_list(new SettingsSectionList)
     , m_scroll(new QScrollArea)

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
+class ButtonFeedback;
+
 class ErrorBanner;
 class SettingsGroup;
 class ToastView;
@@ -40,6 +42,7 @@ protected:
 
 private:
     SettingsSection m_section;
+    ButtonFeedback *m_feedback;
     bool m_showsFocus = false;
 };
 

@@ -4,8 +4,11 @@
 
 #include "core/AppStore.h"
 #include "core/UpdateService.h"
+#include "platform/Preferences.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 
 namespace Quorvel {
 
@@ -59,6 +62,10 @@ CommandMenu::CommandMenu(AppStore &store, UpdateService &updates, QWidget *paren
 
     connect(&m_store, &AppStore::stateChanged, this, &CommandMenu::rebuildModes);
     connect(&m_store, &AppStore::bootstrappedChanged, this, &CommandMenu::followBootstrap);
+    connect(&m_store.preferences(), &Preferences::valueChanged, this, [this](const QString &key) {
+        if (key == PreferenceKeys::onboardingVersion.key())
+            followBootstrap();
+    });
     rebuildModes();
     followBootstrap();
 }
@@ -89,8 +96,25 @@ void CommandMenu::followBootstrap()
     // Before the library is read, a change would be saved over it.
     const bool ready = m_store.isBootstrapped();
     m_undo->setEnabled(ready);
+    // Until onboarding is finished the store refuses every switch: a mode item would do nothing.
+    const bool switches = ready && m_store.preferences().value(PreferenceKeys::onboardingVersion) >= 2;
     for (QAction *item : std::as_const(m_modeActions))
-        item->setEnabled(ready);
+        item->setEnabled(switches);
+}
+
+// Escape closes the menu and leaves the menu bar too. Left alone, the menu bar would keep the
+// keyboard with no title marked and swallow every Tab, so that no ring showed anywhere; leaving it
+// gives the keyboard back to the widget that had it before the menu opened.
+void CommandMenu::keyPressEvent(QKeyEvent *event)
+{
+    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    QMenu::keyPressEvent(event);
+    if (!escape)
+        return;
+    if (auto *bar = qobject_cast<QMenuBar *>(QApplication::focusWidget())) {
+        QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &leave);
+    }
 }
 
 ApplicationShortcutGuard::ApplicationShortcutGuard(QObject *parent)

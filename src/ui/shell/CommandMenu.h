@@ -34,6 +34,9 @@ signals:
     // Ctrl+Q and the menu item: the application quits, as the tray's "Выйти из Quorvel" does.
     void quitRequested();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void rebuildModes();
     void followBootstrap();

@@ -3,6 +3,7 @@
 #include "core/AppStore.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -50,10 +51,10 @@ protected:
         const QuorvelPalette &tokens = Theme::paletteFor(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = ContinuousShape::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16);
-        painter.fillPath(shape, tokens.backgroundPrimary);
+        const Outline outline = Outline::rounded(16.5);
+        painter.fillPath(outline.path(rect(), 0.5), tokens.backgroundPrimary);
         painter.fillRect(QRectF(0, CommandPaletteView::searchRowHeight, width(), 1), tokens.borderPrimary);
-        painter.strokePath(shape, QPen(tokens.borderStrong, 1));
+        paintCardEdge(painter, rect(), outline, tokens.borderStrong);
     }
 };
 

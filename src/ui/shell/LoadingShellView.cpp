@@ -2,32 +2,22 @@
 
 #include "ui/shell/ShellMetrics.h"
 
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Theme.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace Quorvel {
 
 LoadingShellView::LoadingShellView(QWidget *parent)
     : QWidget(parent)
-    , m_pulse(new QVariantAnimation(this))
+    , m_pulse(new AnimatedValue(this, Timing::easeInOut(0.9), 1))
 {
     setAccessibleName(QStringLiteral("Quorvel загружает локальную библиотеку"));
-    m_pulse->setStartValue(1.0);
-    m_pulse->setEndValue(dimmedOpacity);
-    m_pulse->setDuration(900);
-    m_pulse->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_opacity = value.toReal();
+    connect(m_pulse, &AnimatedValue::valueChanged, this, [this](qreal value) {
+        m_opacity = value;
         update();
-    });
-    // Ping-pong for ever: each leg reverses the direction of the next.
-    connect(m_pulse, &QVariantAnimation::finished, this, [this] {
-        m_pulse->setDirection(m_pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                                  : QAbstractAnimation::Forward);
-        m_pulse->start();
     });
 }
 
@@ -52,13 +42,9 @@ bool LoadingShellView::event(QEvent *event)
 
 void LoadingShellView::follow()
 {
-    if (Theme::reducesMotionFor(this)) {
-        m_pulse->stop();
-        m_opacity = dimmedOpacity;
-        update();
-    } else if (m_pulse->state() != QAbstractAnimation::Running) {
-        m_pulse->start();
-    }
+    // Under reduced motion the pulse stands still, dimmed.
+    if (Theme::reducesMotionFor(this) || !m_pulse->isRunning())
+        m_pulse->repeat(1, dimmedOpacity, AnimatedValue::Repeat::alternate, dimmedOpacity);
 }
 
 void LoadingShellView::paintEvent(QPaintEvent *)

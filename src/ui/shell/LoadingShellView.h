@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class QVariantAnimation;
-
 namespace Quorvel {
+
+class AnimatedValue;
 
 // The skeleton shown until the store has read the library: it imitates the working shell and
 // pulses between full and 62 % opacity (static at 62 % under reduce motion).
@@ -26,7 +26,7 @@ protected:
 private:
     void follow();
 
-    QVariantAnimation *m_pulse;
+    AnimatedValue *m_pulse;
     qreal m_opacity = 1;
 };
 

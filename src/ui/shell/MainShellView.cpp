@@ -151,6 +151,9 @@ QSize MainShellView::minimumSizeHint() const
 {
     if (m_state == State::working)
         return QSize(ShellMetrics::minimumWidth, ShellMetrics::minimumHeight);
+    // The wizard holds the window to its own least size, which it keeps within the screen.
+    if (m_state == State::onboarding && m_onboarding)
+        return m_onboarding->minimumSizeHint();
     return QSize(0, 0);
 }
 
@@ -302,6 +305,14 @@ void MainShellView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutChildren();
+}
+
+bool MainShellView::event(QEvent *event)
+{
+    // The wizard's least size depends on the screen and the window's frame, known only once shown.
+    if (event->type() == QEvent::LayoutRequest)
+        setMinimumSize(minimumSizeHint());
+    return QWidget::event(event);
 }
 
 void MainShellView::paintEvent(QPaintEvent *)

@@ -41,7 +41,7 @@ MenuBarContent::MenuBarContent(AppStore &store, Preferences &preferences, Action
     connect(
         &m_preferences, &Preferences::valueChanged, this,
         [this](const QString &key) {
-            if (key == PreferenceKeys::managementPaused.key())
+            if (key == PreferenceKeys::managementPaused.key() || key == PreferenceKeys::onboardingVersion.key())
                 rebuild();
         },
         Qt::QueuedConnection);
@@ -89,6 +89,8 @@ void MenuBarContent::rebuild()
     const QColor ink = m_menu->palette().color(QPalette::WindowText);
     // Changing the library before it is read would save over it.
     const bool ready = m_store.isBootstrapped();
+    // The store refuses every switch until onboarding is finished.
+    const bool switches = ready && m_preferences.value(PreferenceKeys::onboardingVersion) >= 2;
 
     QAction *title = m_menu->addAction(MenuText::literal(active.name));
     QFont headline = title->font();
@@ -105,7 +107,7 @@ void MenuBarContent::rebuild()
         QAction *item = m_menu->addAction(
             symbolIcon(isActive ? QStringLiteral("checkmark") : mode.symbol, ink), MenuText::literal(mode.name));
         const QUuid id = mode.id;
-        item->setEnabled(ready);
+        item->setEnabled(switches);
         connect(item, &QAction::triggered, this, [this, id] { m_store.switchModeFromBrowserToolbar(id); });
     }
     m_menu->addSeparator();

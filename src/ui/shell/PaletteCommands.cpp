@@ -5,19 +5,11 @@
 #include "model/RussianText.h"
 #include "ui/design/assets/BrandIconCatalog.h"
 
-#include <QLocale>
-
 namespace Quorvel::PaletteCommands {
 
 namespace {
 
 constexpr qsizetype snapshotLimit = 30;
-
-QString snapshotTime(const QDateTime &createdAt)
-{
-    static const QLocale russian(QLocale::Russian, QLocale::Russia);
-    return russian.toString(createdAt.toLocalTime(), QStringLiteral("d MMM yyyy 'г.', HH:mm"));
-}
 
 const WorkMode *modeWithID(const PersistedState &library, const QUuid &id)
 {
@@ -92,8 +84,8 @@ QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activ
         PaletteCommand command;
         command.kind = Kind::snapshot;
         command.title = QStringLiteral("Восстановить снимок «") + boundedText(mode->name) + QStringLiteral("»");
-        command.subtitle
-            = RussianText::tabs(snapshot.tabs.size()) + QStringLiteral(" · ") + snapshotTime(snapshot.createdAt);
+        command.subtitle = RussianText::tabs(snapshot.tabs.size()) + QStringLiteral(" · ")
+            + RussianText::dateAndTime(snapshot.createdAt);
         command.icon = QStringLiteral("clock.arrow.circlepath");
         command.snapshotID = snapshot.id;
         commands.append(command);

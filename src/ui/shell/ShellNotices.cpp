@@ -8,6 +8,7 @@
 #include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
@@ -68,10 +69,9 @@ void paintCard(QWidget *widget, qreal radius)
     const QuorvelPalette &tokens = Theme::paletteFor(widget);
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape
-        = ContinuousShape::roundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
-    painter.fillPath(shape, tokens.backgroundPrimary);
-    painter.strokePath(shape, QPen(tokens.borderStrong, 1));
+    const QRectF bounds = widget->rect();
+    painter.fillPath(Outline::rounded(radius + 0.5).path(bounds, 0.5), tokens.backgroundPrimary);
+    paintCardEdge(painter, bounds, Outline::rounded(radius + 0.5), tokens.borderStrong);
 }
 
 } // namespace
@@ -101,8 +101,13 @@ QString ToastView::text() const
 
 QSize ToastView::sizeHint() const
 {
+    // Measured as the label lays its text out, overhang of the glyphs included: the advance alone is
+    // a pixel or two short, and the label then breaks the line inside a one-line capsule.
     const QFontMetrics metrics(m_label->font());
-    return QSize(metrics.horizontalAdvance(m_label->text()) + 1, metrics.height()) + QSize(32, 20);
+    const QRect line = metrics.boundingRect(
+        QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::TextWordWrap, m_label->text());
+    const int width = std::max(metrics.horizontalAdvance(m_label->text()) + 1, line.width());
+    return QSize(width, metrics.height()) + QSize(32, 20);
 }
 
 QSize ToastView::sizeWithin(int width) const

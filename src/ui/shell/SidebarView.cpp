@@ -10,6 +10,7 @@
 #include "ui/design/IconButton.h"
 #include "ui/design/Keycap.h"
 #include "ui/design/Motion.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -19,7 +20,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace Quorvel {
 
@@ -42,14 +42,6 @@ bool clickOnReturn(QAbstractButton *button, QEvent *event)
         return false;
     button->click();
     return true;
-}
-
-// The ring of a row that holds the keyboard focus, inside its rounded shape.
-void paintFocusRing(QPainter &painter, const QRectF &bounds, const QuorvelPalette &tokens)
-{
-    painter.setPen(QPen(tokens.textSecondary, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 9));
 }
 
 QFont systemFont(qreal size, QFont::Weight weight, qreal tracking = 0)
@@ -117,7 +109,7 @@ protected:
         if (isDown())
             painter.fillPath(ContinuousShape::roundedRect(rect(), 9), tokens.backgroundTertiary);
         if (m_focus->shows())
-            paintFocusRing(painter, rect(), tokens);
+            paintFocusRing(painter, rect(), Outline::rounded(9), tokens.textSecondary);
         SymbolImages::paint(painter, QRectF(14, (height() - 18) / 2.0, 18, 18), QStringLiteral("gearshape"), 13,
             QFont::Medium, tokens.textPrimary);
         painter.setFont(font());
@@ -196,7 +188,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
     else
         m_feedback->fill(painter, shape, Qt::transparent, tokens.backgroundTertiary);
     if (m_focus->shows())
-        paintFocusRing(painter, rect(), tokens);
+        paintFocusRing(painter, rect(), Outline::rounded(9), tokens.textSecondary);
     const QColor ink = m_selected ? tokens.textPrimary : tokens.textSecondary;
     SymbolImages::paint(painter, QRectF(12, 0, 18, height()), symbol(m_item), 14, QFont::Medium, ink);
 
@@ -249,10 +241,9 @@ void ActiveModeCard::paintEvent(QPaintEvent *)
     const QuorvelPalette &tokens = Theme::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = ContinuousShape::roundedRect(box, 12);
-    painter.fillPath(shape, tokens.backgroundPrimary);
-    painter.strokePath(shape, QPen(tokens.borderPrimary, 1));
+    const Outline outline = Outline::rounded(12.5);
+    painter.fillPath(outline.path(rect(), 0.5), tokens.backgroundPrimary);
+    paintCardEdge(painter, rect(), outline, tokens.borderPrimary);
 
     QFont caption = QuorvelType::sans(11, QFont::DemiBold);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);

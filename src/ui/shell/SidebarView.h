@@ -7,8 +7,6 @@
 #include <QList>
 #include <QWidget>
 
-class QVariantAnimation;
-
 namespace Quorvel {
 
 class AppStore;

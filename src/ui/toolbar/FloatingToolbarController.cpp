@@ -30,18 +30,6 @@ QRect pixels(const QRectF &frame)
     return QRect(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height()));
 }
 
-QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2)
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
-    return curve;
-}
-
-int durationMs(double seconds)
-{
-    return int(std::lround(seconds * 1000));
-}
-
 QList<QRectF> desktopScreens()
 {
     QList<QRectF> frames;
@@ -88,6 +76,8 @@ FloatingToolbarController::FloatingToolbarController(Services services, QObject 
     }
     connect(&m_services.windows, &WindowSystem::activeWindowChanged, this,
         &FloatingToolbarController::onActiveWindowChanged);
+    connect(&m_services.windows, &WindowSystem::compositorChanged, this,
+        [this] { m_panel->setTranslucent(m_services.windows.hasCompositor()); });
     connect(&m_services.preferences, &Preferences::valueChanged, this, [this](const QString &key) {
         if (!ToolbarSettings::follows(key))
             return;
@@ -283,7 +273,7 @@ void FloatingToolbarController::position(const ClientWindow &window)
     m_lastToolbarSize = frame.size();
     if (m_revealed && !reducesMotion() && (sizeChanged || m_panel->isAnimating())) {
         const double seconds = m_settings.motionStyle == OnboardingMotionStyle::expressive ? 0.3 : 0.22;
-        m_panel->animate(pixels(frame), 1.0, durationMs(seconds), cubic(0.2, 0.82, 0.24, 1.0));
+        m_panel->animate(pixels(frame), 1.0, Timing::curve(seconds, 0.2, 0.82, 0.24, 1.0));
         return;
     }
     // A panel on its way out lands on the new place when its slide ends.
@@ -343,7 +333,7 @@ void FloatingToolbarController::reveal()
         return;
     }
     const float overshoot = 0.88f + 0.3f * float(m_settings.springinessClamped());
-    m_panel->animate(target, 1.0, durationMs(m_settings.revealDuration()), cubic(0.18, overshoot, 0.24, 1.0));
+    m_panel->animate(target, 1.0, Timing::curve(m_settings.revealDuration(), 0.18, overshoot, 0.24, 1.0));
 }
 
 void FloatingToolbarController::hide(bool immediately)
@@ -361,7 +351,7 @@ void FloatingToolbarController::hide(bool immediately)
         handFocusBack();
     if (!immediately && !reducesMotion()) {
         const QRect target = pixels(m_targetPanelFrame);
-        m_panel->animate(target.translated(0, 8), 0.0, 220, cubic(0.4, 0, 0.6, 1.0), [this, generation] {
+        m_panel->animate(target.translated(0, 8), 0.0, Timing::curve(0.22, 0.4, 0, 0.6, 1.0), [this, generation] {
             if (m_revealed || m_transitionGeneration != generation)
                 return;
             m_panel->hide();

@@ -4,6 +4,7 @@
 #include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Keycap.h"
 #include "ui/design/Motion.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -253,7 +253,7 @@ bool FloatingToolbarView::holdsPopup() const
 
 bool FloatingToolbarView::isHighlightMoving() const
 {
-    return m_highlightAnimation && m_highlightAnimation->state() == QAbstractAnimation::Running;
+    return m_highlightMotion && m_highlightMotion->isRunning();
 }
 
 // What the buttons show; the buttons are made anew only when it changes, so that hover and focus
@@ -513,40 +513,37 @@ void FloatingToolbarView::placeHighlight(bool animated)
     ToolbarModeButton *button = activeButton();
     // In the coordinates of the strip that holds the buttons, which the strip moves with.
     const QRectF target = button ? QRectF(button->geometry()) : QRectF();
-    if (!animated || m_highlight.isEmpty() || target.isEmpty() || Theme::reducesMotionFor(this)) {
-        if (m_highlightAnimation)
-            m_highlightAnimation->stop();
+    if (!animated || m_highlight.isEmpty() || target.isEmpty()) {
+        if (m_highlightMotion)
+            m_highlightMotion->stop();
         m_highlight = target;
         showHighlight();
         return;
     }
-    delete m_highlightAnimation;
+    if (!m_highlightMotion) {
+        m_highlightMotion = new AnimatedValue(this, Timing::instant());
+        connect(m_highlightMotion, &AnimatedValue::valueChanged, this, [this](qreal t) {
+            // The row may be laid out anew while the highlight travels: aim at where the button is now.
+            if (ToolbarModeButton *button = activeButton())
+                m_highlightTo = QRectF(button->geometry());
+            const auto mix = [t](qreal a, qreal b) { return a + (b - a) * t; };
+            m_highlight = QRectF(mix(m_highlightFrom.x(), m_highlightTo.x()),
+                mix(m_highlightFrom.y(), m_highlightTo.y()), mix(m_highlightFrom.width(), m_highlightTo.width()),
+                mix(m_highlightFrom.height(), m_highlightTo.height()));
+            showHighlight();
+        });
+    }
     const double damping = std::clamp(0.94 - 0.3 * m_springiness, 0.6, 0.94);
     const OnboardingMotionStyle style = toolbarMotionStyle(m_motionStyle);
-    if (style == OnboardingMotionStyle::calm) {
-        m_highlightAnimation = new QVariantAnimation(this);
-        m_highlightAnimation->setDuration(180);
-        m_highlightAnimation->setEasingCurve(Motion::easeOut());
-    } else if (style == OnboardingMotionStyle::expressive) {
-        m_highlightAnimation = new SpringAnimation(0.44, std::max(damping - 0.08, 0.56), this);
-    } else {
-        m_highlightAnimation = new SpringAnimation(0.34, damping, this);
-    }
+    if (style == OnboardingMotionStyle::calm)
+        m_highlightMotion->setTiming(Timing::easeOut(0.18));
+    else if (style == OnboardingMotionStyle::expressive)
+        m_highlightMotion->setTiming(Timing(0.44, std::max(damping - 0.08, 0.56)));
+    else
+        m_highlightMotion->setTiming(Timing(0.34, damping));
     m_highlightFrom = m_highlight;
     m_highlightTo = target;
-    m_highlightAnimation->setStartValue(0.0);
-    m_highlightAnimation->setEndValue(1.0);
-    connect(m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        // The row may be laid out anew while the highlight travels: aim at where the button is now.
-        if (ToolbarModeButton *button = activeButton())
-            m_highlightTo = QRectF(button->geometry());
-        const qreal t = value.toReal();
-        const auto mix = [t](qreal a, qreal b) { return a + (b - a) * t; };
-        m_highlight = QRectF(mix(m_highlightFrom.x(), m_highlightTo.x()), mix(m_highlightFrom.y(), m_highlightTo.y()),
-            mix(m_highlightFrom.width(), m_highlightTo.width()), mix(m_highlightFrom.height(), m_highlightTo.height()));
-        showHighlight();
-    });
-    m_highlightAnimation->start();
+    m_highlightMotion->animate(0, 1);
 }
 
 // The strip that holds the active button draws the highlight; the other draws none.

@@ -11,10 +11,10 @@
 
 class QHBoxLayout;
 class QMenu;
-class QVariantAnimation;
 
 namespace Quorvel {
 
+class AnimatedValue;
 class ClockTimer;
 class ToolbarIconButton;
 class ToolbarModeButton;
@@ -119,7 +119,7 @@ private:
     QRectF m_highlight;
     QRectF m_highlightFrom;
     QRectF m_highlightTo;
-    QVariantAnimation *m_highlightAnimation = nullptr;
+    AnimatedValue *m_highlightMotion = nullptr;
 
     qreal m_opacity = 0.96;
     QString m_motionStyle;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/design/Motion.h"
 #include "ui/design/ShadowPicture.h"
 
-#include <QEasingCurve>
 #include <QMargins>
 #include <QPointer>
 #include <QRegion>
@@ -11,10 +11,9 @@
 #include <functional>
 #include <optional>
 
-class QParallelAnimationGroup;
-
 namespace Quorvel {
 
+class AnimatedValue;
 class FloatingToolbarRootView;
 
 // The floating toolbar's window: frameless and outside the window manager's control
@@ -22,11 +21,12 @@ class FloatingToolbarRootView;
 // keyboard only while its search runs (acceptsSearchInput). With a compositor its corners are
 // translucent, it fades, and the window reaches beyond the bar by the bar's shadow, which it draws
 // there; the pointer still counts only on the bar (the input region). Without one a window mask
-// cuts the corners, there is no shadow and it only slides. Placement is always the bar's: the
-// bar geometry is the window's geometry less the shadow's reach.
+// cuts the corners, there is no shadow and it only slides. A compositor comes and goes while the
+// panel lives: the window has an alpha channel either way, so it switches between the two looks in
+// place. Placement is always the bar's: the bar geometry is the window's geometry less the
+// shadow's reach.
 class QuorvelToolbarPanel : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QRect barGeometry READ barGeometry WRITE setBarGeometry)
 
 public:
     QuorvelToolbarPanel(FloatingToolbarRootView *content, bool translucent);
@@ -34,6 +34,8 @@ public:
 
     FloatingToolbarRootView *content() const { return m_content; }
     bool isTranslucent() const { return m_translucent; }
+    // Follows a compositor that started or stopped; the bar stays where it is.
+    void setTranslucent(bool translucent);
 
     // How far the window reaches beyond the bar on each side: the largest shadow the toolbar casts
     // (radius 16 falling 7 down, at the largest scale, 1.15), or nothing without a compositor.
@@ -51,8 +53,7 @@ public:
 
     // Moves the bar and fades the panel; done runs when the movement completes, not when it is
     // replaced by another or stopped. Without a compositor the opacity stays at 1.
-    void animate(const QRect &bar, std::optional<qreal> opacity, int milliseconds, const QEasingCurve &curve,
-        std::function<void()> done = {});
+    void animate(const QRect &bar, std::optional<qreal> opacity, const Timing &timing, std::function<void()> done = {});
     // Stops a running movement where it is, without its completion.
     void stopAnimation();
     // Jumps a running movement to its end and runs its completion.
@@ -67,11 +68,20 @@ protected:
 
 private:
     void updateShape();
+    // The movement's frame at progress (0 at its start, 1 at its end).
+    void showMovement(qreal progress);
 
     FloatingToolbarRootView *m_content;
     bool m_translucent;
     bool m_acceptsSearchInput = false;
-    QPointer<QParallelAnimationGroup> m_animation;
+    AnimatedValue *m_motion;
+    bool m_animating = false;
+    QRect m_barFrom;
+    QRect m_barTo;
+    qreal m_opacityFrom = 0;
+    std::optional<qreal> m_opacityTo;
+    // An input region was handed to the window system.
+    bool m_inputShaped = false;
     std::function<void()> m_done;
     std::function<void(const QRegion &)> m_inputShaper;
     ShadowPicture m_shadow;

@@ -1,9 +1,11 @@
 #include "ui/toolbar/ToolbarButtons.h"
 
 #include "model/BoundedText.h"
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Keycap.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
@@ -12,7 +14,6 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -43,9 +44,7 @@ void paintFocus(QPainter &painter, const QWidget &widget, const QRectF &rect, qr
         return;
     painter.save();
     painter.setOpacity(1);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Theme::paletteFor(&widget).textSecondary, 1.5));
-    painter.drawPath(ContinuousShape::roundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), radius));
+    paintFocusRing(painter, rect, Outline::rounded(radius), Theme::paletteFor(&widget).textSecondary);
     painter.restore();
 }
 
@@ -284,16 +283,12 @@ void CompactToolbarButton::paintEvent(QPaintEvent *)
 ToolbarProgressIndicator::ToolbarProgressIndicator(qreal scale, QWidget *parent)
     : QWidget(parent)
     , m_scale(scale)
-    , m_spin(new QVariantAnimation(this))
+    , m_spin(new AnimatedValue(this, Timing::curve(0.9, 0, 0, 1, 1)))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Переключение режима"));
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(360.0);
-    m_spin->setDuration(900);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_angle = value.toReal();
+    connect(m_spin, &AnimatedValue::valueChanged, this, [this](qreal value) {
+        m_angle = value;
         update();
     });
 }
@@ -306,8 +301,7 @@ QSize ToolbarProgressIndicator::sizeHint() const
 void ToolbarProgressIndicator::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!Theme::reducesMotionFor(this))
-        m_spin->start();
+    m_spin->repeat(0, 360, AnimatedValue::Repeat::restart, 0);
 }
 
 void ToolbarProgressIndicator::hideEvent(QHideEvent *event)

@@ -5,12 +5,11 @@
 #include <QAbstractButton>
 #include <QColor>
 
-class QVariantAnimation;
-
 namespace Quorvel {
 
 // colour with its opacity multiplied by alpha, for the toolbar's fills and strokes.
 QColor withAlpha(QColor colour, qreal alpha);
+class AnimatedValue;
 class ButtonFeedback;
 
 // The toolbar's buttons draw themselves at the toolbar's scale: every length and font size below
@@ -124,7 +123,7 @@ protected:
 private:
     qreal m_scale;
     qreal m_angle = 0;
-    QVariantAnimation *m_spin;
+    AnimatedValue *m_spin;
 };
 
 } // namespace Quorvel

@@ -6,9 +6,12 @@
 #include "ui/screens/common/CompactTabRow.h"
 #include "ui/screens/home/HomeAnalytics.h"
 #include "ui/screens/home/HomeConnectorBanner.h"
+#include "ui/screens/home/HomeFigures.h"
 #include "ui/screens/home/HomeHero.h"
 #include "ui/screens/home/HomeRecent.h"
 #include "ui/screens/home/HomeView.h"
+#include "ui/screens/home/ModeChip.h"
+#include "ui/shell/ShellMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -372,7 +375,7 @@ TEST(HomeView, ASwitchReLaysThePageOnItsSpring)
         ScreenFixture fixture(library, true);
         fixture.shell.system.set(false, reduced);
         auto view = fixture.show<HomeView>(QSize(1000, 700));
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         // The hero, where the mode's name changes (the connector banner below has a fade of its own).
         const QRect hero(view->hero()->mapTo(view->viewport(), QPoint()), view->hero()->size());
@@ -383,6 +386,39 @@ TEST(HomeView, ASwitchReLaysThePageOnItsSpring)
         ASSERT_TRUE(waitUntil([&] { return fixture.store->state().activeModeID == library.modes[2].id; }));
         expectSpringOrFade(left, framesOf(clock, seen), reduced);
         Transition::setEnabled(false);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A few modes share the row of a wide window, each tile showing its whole hot key; at the window's
+// smallest the tiles still show it, wrapping onto more rows instead.
+TEST(HomeView, ModeTilesShareTheRowAndShowTheirHotKeys)
+{
+    PersistedState library = homeLibrary(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
+    for (int index = 0; index < library.modes.size(); ++index)
+        library.modes[index].shortcut = QStringLiteral("Ctrl+Alt+Shift+%1").arg(index + 1);
+    ScreenFixture fixture(library);
+    // The detail area of a 1920 px window, then of the smallest window.
+    for (const int windowWidth : { 1920, ShellMetrics::minimumWidth }) {
+        SCOPED_TRACE(windowWidth);
+        auto view = fixture.show<HomeView>(QSize(windowWidth - ShellMetrics::sidebarWidth - 1, 800));
+        const QList<ModeChip *> tiles = view->modeTiles();
+        ASSERT_EQ(tiles.size(), 3);
+        for (const ModeChip *tile : tiles)
+            EXPECT_EQ(tile->shownDetail(), HomeFigures::modeTileDetail(tile->mode())) << tile->width();
+        const QWidget *grid = tiles.front()->parentWidget();
+        if (windowWidth == 1920) {
+            // One row, edge to edge.
+            EXPECT_EQ(tiles.back()->y(), tiles.front()->y());
+            EXPECT_EQ(tiles.front()->x(), grid->contentsRect().left());
+            EXPECT_GE(tiles.back()->geometry().right(), grid->contentsRect().right() - 2);
+            EXPECT_GT(tiles.front()->width(), 400);
+        }
+        for (const ModeChip *tile : tiles)
+            EXPECT_LE(tile->geometry().right(), grid->contentsRect().right());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/screens/modes/ModeDraftRules.h"
+#include "model/BoundedText.h"
 
 #include <gtest/gtest.h>
 
@@ -95,14 +96,35 @@ TEST(ModeDraftRules, OnlyWebAddressesWithAHostCanBeAdded)
     }
 }
 
-TEST(ModeDraftRules, AnAddedTabIsTitledByTheHostAsTyped)
+// Until the browser has shown it, a tab reads as where it leads: two pages of one local server do
+// not look alike in the lists.
+TEST(ModeDraftRules, AnAddedTabIsTitledByTheHostAndPathAsTyped)
 {
+    const QString longPath = QStringLiteral("/") + QString(300, QLatin1Char('p'));
+    const struct {
+        QString text;
+        QString title;
+    } titles[] = {
+        { "HTTPS://Example.COM/?utm_source=x", "Example.COM" },
+        { "https://a.com", "a.com" },
+        { "http://127.0.0.1:8080/docs/Guide.html?x=1#top", "127.0.0.1/docs/Guide.html" },
+        { "http://127.0.0.1/admin/", "127.0.0.1/admin/" },
+        { "https://a.com" + longPath, boundedText("a.com" + longPath, addressTitleLimit) },
+    };
+    for (const auto &each : titles) {
+        SCOPED_TRACE(each.text.toStdString());
+        const auto typed = validatedURL(each.text);
+        ASSERT_TRUE(typed);
+        const BrowserTab added = makeTab(*typed, QDateTime::currentDateTimeUtc());
+        EXPECT_EQ(added.title, each.title);
+        EXPECT_LE(added.title.size(), addressTitleLimit);
+    }
+
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     const auto address = validatedURL(QStringLiteral("HTTPS://Example.COM/?utm_source=x"));
     ASSERT_TRUE(address);
     const BrowserTab tab = makeTab(*address, now);
     EXPECT_FALSE(tab.id.isNull());
-    EXPECT_EQ(tab.title, QStringLiteral("Example.COM"));
     EXPECT_EQ(tab.url, QStringLiteral("https://example.com"));
     EXPECT_EQ(tab.domain, QStringLiteral("example.com"));
     EXPECT_EQ(tab.role, TabRole::session);

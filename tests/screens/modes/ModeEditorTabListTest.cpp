@@ -1,6 +1,6 @@
-#include "AnimationClock.h"
 #include "ModesFixture.h"
 #include "PictureDistance.h"
+#include "ui/design/HeldClock.h"
 
 #include "model/ModelCodec.h"
 #include "platform/AtomicFile.h"
@@ -8,6 +8,7 @@
 #include "ui/design/BrandIconView.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
+#include "ui/design/QuorvelPalette.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/TokenLabel.h"
@@ -235,6 +236,51 @@ TEST(ModeEditorTabList, AddingATab)
     EXPECT_FALSE(tabs->addButton()->isEnabled());
     EXPECT_EQ(tabs->countLabel()->text(), QStringLiteral("5 вкладок"));
     EXPECT_EQ(tabs->rows().back()->urlText(), QStringLiteral("https://example.com"));
+
+    // Two pages of one local server read apart before the browser has titled them.
+    tabs->addField()->setText(QStringLiteral("http://127.0.0.1:8000/docs/start?lang=ru"));
+    tabs->addButton()->click();
+    EXPECT_EQ(tabs->rows().back()->titleField()->text(), QStringLiteral("127.0.0.1/docs/start"));
+}
+
+// With a selection, on a sheet wide enough for one line: a rule parts the selection's actions
+// (from the group field on) from the two that are always there; "Удалить выбранные" is written in
+// red, and a selected row's buttons are bare symbols on its fill.
+TEST(ModeEditorTabList, TheBulkBarPartsTheSelectionsActionsAndMarksTheDeletion)
+{
+    TabList fixture;
+    fixture.sheet->resize(1400, 760);
+    ModeEditorTabSection *tabs = fixture.tabs;
+    fixture.model->selectAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto centre = [&](QWidget *widget) { return widget->mapTo(tabs, widget->rect().center()); };
+    QWidget *rule = tabs->selectionRule();
+    EXPECT_LT(centre(tabs->cleanButton()).x(), centre(rule).x());
+    EXPECT_LT(centre(rule).x(), centre(tabs->groupField()).x());
+    EXPECT_NEAR(centre(rule).y(), centre(tabs->cleanButton()).y(), 4) << "one line";
+    const QImage section = tabs->grab().toImage();
+    EXPECT_NE(section.pixelColor(centre(rule)), section.pixelColor(centre(rule) - QPoint(4, 0))) << "drawn";
+
+    const QColor red = QuorvelPalette::light().red;
+    const QImage deletion = tabs->deleteSelectedButton()->grab().toImage();
+    int reddish = 0;
+    for (int y = 0; y < deletion.height(); ++y) {
+        for (int x = 0; x < deletion.width(); ++x) {
+            const QColor seen = deletion.pixelColor(x, y);
+            reddish += qAbs(seen.red() - red.red()) < 40 && qAbs(seen.green() - red.green()) < 40
+                && qAbs(seen.blue() - red.blue()) < 40;
+        }
+    }
+    EXPECT_GT(reddish, 20) << "a red label";
+
+    ModeEditorTabRow *row = fixture.row("A");
+    const QImage picture = row->grab().toImage();
+    for (QWidget *button : { static_cast<QWidget *>(row->selectionBox()), static_cast<QWidget *>(row->iconButton()),
+             static_cast<QWidget *>(row->removeButton()) }) {
+        const QPoint inside = button->mapTo(row, QPoint(3, button->height() / 2));
+        const QPoint beside = button->mapTo(row, QPoint(-4, button->height() / 2));
+        EXPECT_EQ(picture.pixelColor(inside), picture.pixelColor(beside)) << button->accessibleName().toStdString();
+    }
 }
 
 struct Icons : TabList {
@@ -364,7 +410,7 @@ TEST(ModeEditorTabList, TheSelectionBarEasesInAndOut)
         TabList fixture;
         fixture.system.set(false, reduced);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.sheet.get()));
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         QWidget *list = fixture.tabs->findChild<SurfaceCard *>();
         // The bar and the list in view: nothing moves out of sight.

@@ -7,12 +7,14 @@
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/TokenLabel.h"
+#include "ui/design/assets/SymbolCatalog.h"
 #include "ui/screens/modes/AccentSwatch.h"
 #include "ui/screens/modes/MinuteStepper.h"
 #include "ui/screens/modes/ModeEditorModel.h"
 #include "ui/screens/modes/ModeEditorTabRow.h"
 #include "ui/screens/modes/ModeEditorTabSection.h"
 #include "ui/screens/modes/ModeEditorView.h"
+#include "ui/screens/modes/ModeSymbolPicker.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -211,6 +213,61 @@ TEST(ModeEditor, ReturnSavesExceptInTheFieldsWithTheirOwnButton)
 
 // The six colours on the basics card, as painted: each stands 3:1 from the card in either
 // appearance (the darkest one used to vanish on the dark card).
+// The symbol is picked among the application's own drawings, by pointer or keyboard: one Tab stop,
+// arrows move without choosing, Return picks and stays in the sheet. A stored name the table lacks
+// is kept until another is picked.
+TEST(ModeEditor, TheSymbolIsPickedFromTheApplicationsOwnIcons)
+{
+    Editor fixture;
+    PersistedState state = fixture.library({ "Work", "Odd" });
+    state.modes[0].symbol = QStringLiteral("briefcase");
+    state.modes[1].symbol = QStringLiteral("circle.grid.2x2.custom");
+    AppStore &store = fixture.start(state);
+
+    ModeEditorView &sheet = fixture.open("Work");
+    for (QLineEdit *field : sheet.findChildren<QLineEdit *>())
+        EXPECT_NE(field->placeholderText(), QStringLiteral("Имя символа")) << "no name to type";
+    ModeSymbolPicker *picker = sheet.symbolPicker();
+    ASSERT_TRUE(picker);
+    const QStringList names = picker->names();
+    EXPECT_GT(names.size(), 100);
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    for (const QString &name : names)
+        EXPECT_TRUE(SymbolCatalog::shared().contains(name)) << name.toStdString();
+    EXPECT_EQ(picker->picked(), QStringLiteral("briefcase"));
+
+    // Tab goes from the goal to the grid, and from the grid straight on to the strategy.
+    QList<QWidget *> stops;
+    for (QWidget *each = sheet.goalField()->nextInFocusChain(); stops.size() < 2; each = each->nextInFocusChain()) {
+        if ((each->focusPolicy() & Qt::TabFocus) && each->isVisibleTo(&sheet) && each->isEnabled())
+            stops.append(each);
+    }
+    EXPECT_EQ(stops, (QList<QWidget *> { picker, sheet.strategyPicker() }));
+
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_Right);
+    QTest::keyClick(picker, Qt::Key_Down);
+    const QString pointed = names.value(picker->currentIndex().row());
+    EXPECT_NE(pointed, QStringLiteral("briefcase"));
+    EXPECT_EQ(sheet.model()->draft().symbol, QStringLiteral("briefcase")) << "moving chooses nothing";
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_EQ(sheet.model()->draft().symbol, pointed);
+    EXPECT_TRUE(sheet.isVisible()) << "Return in the grid picks, it does not save";
+    EXPECT_EQ(fixture.stored("Work").symbol, QStringLiteral("briefcase"));
+
+    const QModelIndex third = picker->model()->index(2, 0);
+    QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, picker->visualRect(third).center());
+    EXPECT_EQ(sheet.model()->draft().symbol, names[2]);
+    sheet.saveButton()->click();
+    EXPECT_EQ(fixture.stored("Work").symbol, names[2]);
+
+    ModeEditorView &odd = fixture.open("Odd");
+    EXPECT_EQ(odd.symbolPicker()->picked(), QStringLiteral("circle.grid.2x2.custom"));
+    odd.saveButton()->click();
+    EXPECT_EQ(fixture.stored("Odd").symbol, QStringLiteral("circle.grid.2x2.custom"));
+    Q_UNUSED(store);
+}
+
 TEST(ModeEditor, EverySwatchStandsOutFromTheCardInBothAppearances)
 {
     for (const QString &appearance : { QStringLiteral("Light"), QStringLiteral("Dark") }) {

@@ -13,6 +13,7 @@
 #include "ui/screens/modes/ModePolicyCard.h"
 #include "ui/screens/modes/ModesView.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -183,6 +184,38 @@ TEST(ModesView, TheMenuFollowsStoredPositionsAndTheKeyboardUsesTheSameRule)
     EXPECT_EQ(view.selected().name, QStringLiteral("A"));
 }
 
+// The list is one Tab stop: Tab enters it at the selected row, or at the row focused last, Up and
+// Down move within it, and the next Tab leaves it for "Создать режим" and "Сделать активным".
+TEST(ModesView, TheListIsOneTabStop)
+{
+    Library fixture;
+    PersistedState state = fixture.library({ "A", "B", "C", "D" });
+    state.activeModeID = state.modes[0].id;
+    ModesView &view = fixture.show(state);
+    fixture.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    fixture.row("B")->click();
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return QApplication::focusWidget();
+    };
+    view.importButton()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Qt::Key_Tab), fixture.row("B"));
+    EXPECT_EQ(press(Qt::Key_Tab), view.createButton());
+    EXPECT_EQ(press(Qt::Key_Tab), view.overview()->activateButton());
+    EXPECT_EQ(press(Qt::Key_Backtab), view.createButton());
+    EXPECT_EQ(press(Qt::Key_Backtab), fixture.row("B"));
+
+    EXPECT_EQ(press(Qt::Key_Down), fixture.row("C"));
+    EXPECT_EQ(press(Qt::Key_Tab), view.createButton());
+    EXPECT_EQ(press(Qt::Key_Backtab), fixture.row("C")) << "back at the row focused last";
+    EXPECT_EQ(press(Qt::Key_Backtab), view.importButton());
+    // A row the store takes away hands the stop back to the selection.
+    fixture.store->deleteMode(fixture.stored("C"));
+    view.importButton()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Qt::Key_Tab), fixture.row("B"));
+}
+
 TEST(ModesView, ArchivingASubtreeThatHoldsTheActiveModeIsRefused)
 {
     Library fixture;
@@ -323,7 +356,7 @@ TEST(ModesView, ASelectionBringsTheOverviewOnItsSpring)
         fixture.system.set(false, reduced);
         ModesView &view = fixture.show(fixture.library({ "Work", "Reading" }, 3));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window.get()));
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         const QRect overview(view.overview()->mapTo(view.viewport(), QPoint()), view.overview()->size());
         const auto seen = [&] { return view.viewport()->grab(overview).toImage(); };

@@ -8,6 +8,7 @@
 #include "ui/design/SymbolGlyph.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/Transition.h"
+#include "ui/onboarding/OnboardingBackdrop.h"
 #include "ui/onboarding/OnboardingBehaviorStep.h"
 #include "ui/onboarding/OnboardingComponents.h"
 #include "ui/onboarding/OnboardingProfileSteps.h"
@@ -20,6 +21,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -29,6 +31,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -167,6 +170,7 @@ TEST(OnboardingSteps, WorkspaceAutomaticScreen)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->grab().toImage().pixelColor(6, row->height() / 2), QuorvelPalette::light().backgroundSecondary);
     EXPECT_EQ(workspace->preview()->summary()->text(), QStringLiteral("4 · 11 вкладок"));
+    EXPECT_EQ(services->countLabel()->text(), QString::number(selected + 1) + QStringLiteral(" выбрано"));
 
     // Return breaks the line in the names editor and goes on from anywhere else.
     screen.wizard().setStructure(WorkspaceStructure::projects);
@@ -499,7 +503,7 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         screen.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
         screen.settleDraft();
-        AnimationClock clock;
+        HeldClock clock;
         Transition::setEnabled(true);
         QWidget *area = screen.view()->contentArea()->viewport();
         QWidget *rail = screen.view()->rail();
@@ -516,6 +520,13 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         screen.view()->primaryButton()->click();
         ASSERT_EQ(screen.wizard().step(), from + 1);
         EXPECT_NE(screen.view()->currentStep(), old) << "the new step is there at once";
+        // The event loop turns once before the first frame, as it does in the application: the
+        // step that left goes then, not when time moves.
+        {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         // The rail is pictured with each frame: as it starts, at 0.1 s, at 0.2 s, settled.
         QList<QImage> railFrames;
         expectSpringOrFade(left,
@@ -529,6 +540,55 @@ TEST(OnboardingSteps, AStepChangeRunsOnTheStepSpring)
         EXPECT_LT(pictureDistance(railFrames[0], railBefore), 0.1) << "the rail as it was";
         EXPECT_GT(pictureDistance(railFrames[1], railBefore), 0.05);
         EXPECT_GT(pictureDistance(railFrames[1], railFrames[3]), 0.05);
+        Transition::setEnabled(false);
+    }
+}
+
+// A change of the services brings new mode cards into the preview: half-way through the spring
+// (response 0.34 s, damping 0.9) the old and the new cards both stand at 0.98 of their size, so the
+// card's outline is not where it rests; then it is. Under reduced motion the cards change in place.
+// The preview stands on its own at a fixed size, so nothing around it moves meanwhile.
+TEST(OnboardingSteps, PreviewCardsGrowFromNinetySixHundredthsWhenTheServicesChange)
+{
+    using namespace std::chrono_literals;
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        WizardScreen screen;
+        screen.system.set(false, reduced);
+        screen.open();
+        LivePreviewCard preview(screen.wizard());
+        screen.theme.attach(&preview);
+        preview.resize(760, 300);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        preview.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *card = preview.card(0);
+        ASSERT_TRUE(card && card->isVisible());
+        HeldClock clock;
+        Transition::setEnabled(true);
+        const QPoint edge(card->x(), card->y() + card->height() / 2);
+        const auto seen = [&] { return preview.grab().toImage().pixelColor(edge); };
+        const QColor rest = seen();
+        const QColor fill = QuorvelPalette::light().backgroundSecondary;
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+        };
+        ASSERT_FALSE(near(rest, fill)) << "the outline at rest";
+
+        screen.wizard().toggleService(screen.wizard().filteredServices().front().id);
+        preview.refresh();
+        clock.advance(0ms);
+        qreal halfWay = 0;
+        while (Spring { 0.34, 0.9 }.position(halfWay) < 0.5)
+            halfWay += 0.001;
+        clock.advance(std::chrono::milliseconds(qRound(halfWay * 1000)));
+        if (reduced)
+            EXPECT_TRUE(near(seen(), rest));
+        else
+            EXPECT_TRUE(near(seen(), fill)) << "both pictures drawn smaller than the card";
+        clock.advance(1500ms);
+        EXPECT_TRUE(near(seen(), rest));
         Transition::setEnabled(false);
     }
 }
@@ -548,7 +608,7 @@ TEST(OnboardingSteps, ACardEasesItsHoverAndSpringsItsPress)
         auto *goals = screen.step<GoalsStep>();
         ASSERT_TRUE(goals);
         screen.settleDraft();
-        AnimationClock clock;
+        HeldClock clock;
         OnboardingChoiceCard *card = goals->cards()[2].second;
         const ButtonFeedback &feedback = card->feedback();
 
@@ -585,8 +645,8 @@ TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
         SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
         WizardScreen screen;
         screen.system.set(false, reduced);
-        AnimationClock clock;
         screen.open();
+        ManualClock &clock = screen.harness.clock;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.shell.get()));
         OnboardingView *view = screen.view();
         clock.advance(0ms);
@@ -605,6 +665,42 @@ TEST(OnboardingSteps, TheBackdropBreathesEverySixteenSeconds)
             }
         }
     }
+}
+
+// Each shape of the backdrop is redrawn once it has moved two pixels, the glow (63 pixels in a
+// breath) and the mist (23) each at its own pace, or when it comes back to rest; a redraw covers
+// the places of the shapes that moved and nothing else.
+TEST(OnboardingSteps, TheBackdropRedrawsAShapeOnlyOnceItHasMoved)
+{
+    using Phases = OnboardingBackdrop::Phases;
+    const struct {
+        const char *name;
+        Phases drawn;
+        qreal phase;
+        Phases expected;
+    } cases[] = {
+        { "neither moved two pixels", { 0, 0 }, 0.03, { 0, 0 } },
+        { "the glow moved, the mist not yet", { 0, 0 }, 0.04, { 0.04, 0 } },
+        { "both moved", { 0.04, 0 }, 0.09, { 0.09, 0.09 } },
+        { "backwards too", { 0.5, 0.5 }, 0.45, { 0.45, 0.5 } },
+        { "back at rest, however little is left", { 0.01, 0.01 }, 0, { 0, 0 } },
+        { "at rest already", { 0, 0 }, 0, { 0, 0 } },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(OnboardingBackdrop::follow(each.drawn, each.phase), each.expected);
+    }
+
+    const QRect page(0, 0, 1240, 820);
+    const QRegion glow = OnboardingBackdrop::changed(page, { 0, 0 }, { 0.04, 0 });
+    const QRegion mist = OnboardingBackdrop::changed(page, { 0.04, 0 }, { 0.04, 0.09 });
+    EXPECT_TRUE(OnboardingBackdrop::changed(page, { 0.3, 0.2 }, { 0.3, 0.2 }).isEmpty());
+    // The glow stands up right, the mist down left.
+    EXPECT_TRUE(glow.contains(QPoint(1100, 60)));
+    EXPECT_FALSE(glow.contains(QPoint(100, 760)));
+    EXPECT_TRUE(mist.contains(QPoint(100, 760)));
+    EXPECT_FALSE(mist.contains(QPoint(1100, 60)));
+    EXPECT_EQ(OnboardingBackdrop::changed(page, { 0, 0 }, { 0.04, 0.09 }), glow + mist);
 }
 
 // Inside a step, a click on a goal, a role or the toolbar switch changes the step on that answer's
@@ -644,7 +740,7 @@ TEST(OnboardingSteps, AnswersChangeTheStepOnTheirSprings)
             QWidget *target = each.target(screen.view()->currentStep());
             screen.view()->contentArea()->ensureWidgetVisible(target, 0, 120);
             screen.settleDraft();
-            AnimationClock clock;
+            HeldClock clock;
             Transition::setEnabled(true);
             QWidget *area = screen.view()->contentArea()->viewport();
             const auto seen = [&] { return area->grab().toImage(); };

@@ -32,7 +32,7 @@ qreal progressAt(std::chrono::milliseconds at, bool reduced)
 // Transitions on and every animation on the test's clock while it lives: made before the screen,
 // so that no animation of the screen ever ran on the real clock.
 struct Moving {
-    AnimationClock clock;
+    HeldClock clock;
     Moving() { Transition::setEnabled(true); }
     ~Moving() { Transition::setEnabled(false); }
 };

@@ -263,3 +263,68 @@ TEST(ToolbarDesktop, WithoutACompositorTheCornersShowTheWindowBeneath)
         screen.pixel(panelFrame.right() + 3, panelFrame.bottom()));
     EXPECT_NE(qGray(screen.pixel(panelFrame.left() + 1, panelFrame.center().y())), 0) << "no black corners";
 }
+
+// Both usually start at login, in either order, and a compositor may crash or be turned off later:
+// the panel takes the look of the moment, where it is, without being made anew.
+TEST(ToolbarDesktop, TheLookFollowsACompositorThatComesAndGoes)
+{
+    ASSERT_TRUE(waitForWindowManager());
+    DesktopFixture fixture;
+    ASSERT_TRUE(fixture.windows.isConnected());
+    ASSERT_FALSE(fixture.windows.hasCompositor());
+    StandInBrowser browser(browserFrame);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<ClientWindow> active = fixture.windows.activeWindow();
+            return active && active->id == browser.id() && active->frame == browserFrame;
+        },
+        patience));
+    fixture.connected.harness.preferences.setValue(PreferenceKeys::toolbarPinned, true);
+    fixture.start();
+    ASSERT_TRUE(fixture.settledAt(panelFrame));
+    ASSERT_FALSE(fixture.panel().isTranslucent());
+    const QString panelID = QString::number(fixture.panel().winId());
+    const auto windowGeometry = [&] {
+        return tool(QStringLiteral("xwininfo"), { QStringLiteral("-id"), panelID }).value_or(QString());
+    };
+    const auto screenPixel = [](int x, int y) {
+        return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0);
+    };
+
+    // The compositor comes: shadow room around the same bar.
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return fixture.panel().isTranslucent(); }, patience));
+    EXPECT_EQ(fixture.panel().barGeometry(), panelFrame);
+    ASSERT_TRUE(waitUntil([&] { return windowGeometry().contains(QStringLiteral("Width: 698")); }, patience))
+        << windowGeometry().toStdString();
+    const QString composited = windowGeometry();
+    EXPECT_TRUE(composited.contains(QStringLiteral("Absolute upper-left X:  351"))) << composited.toStdString();
+    EXPECT_TRUE(composited.contains(QStringLiteral("Height: 103"))) << composited.toStdString();
+    // In the shadow's room beside the bar the page shows through, darkened at most.
+    EXPECT_TRUE(
+        waitUntil([&] { return qGray(screenPixel(panelFrame.left() - 3, panelFrame.center().y())) > 64; }, patience))
+        << "a black frame around the bar";
+
+    // The compositor goes: no shadow room, and the corners cut where nothing would blend them.
+    compositor.kill();
+    compositor.waitForFinished(3000);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.panel().isTranslucent(); }, patience));
+    EXPECT_EQ(fixture.panel().barGeometry(), panelFrame);
+    ASSERT_TRUE(waitUntil([&] { return windowGeometry().contains(QStringLiteral("Width: 660")); }, patience))
+        << windowGeometry().toStdString();
+    // Around the bar and in its corners, the browser beneath, as it shows further out on the same
+    // row; the bar's own edge drawn, not black. The bar is drawn anew after the change: its picture
+    // is waited for.
+    const auto shows = [&](int x, int y) { return screenPixel(x, y) == screenPixel(panelFrame.left() - 25, y); };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return shows(panelFrame.left() - 3, panelFrame.center().y()) && shows(panelFrame.left(), panelFrame.top())
+                && shows(panelFrame.right() + 3, panelFrame.bottom() + 3)
+                && shows(panelFrame.left() + 8, panelFrame.top() - 3)
+                && qGray(screenPixel(panelFrame.left() + 1, panelFrame.center().y())) != 0;
+        },
+        patience))
+        << "a frame or corners around the bar, or a black edge";
+}

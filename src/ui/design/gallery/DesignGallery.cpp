@@ -46,7 +46,7 @@ int render(const QString &output)
             page->resize(each.width,
                 page->heightForWidth(each.width) > 0 ? page->heightForWidth(each.width) : page->sizeHint().height());
             Gallery::settle(page);
-            saver.save(page->grab().toImage(), QLatin1String(each.name));
+            saver.grab(page, QLatin1String(each.name));
             delete page;
         }
     }

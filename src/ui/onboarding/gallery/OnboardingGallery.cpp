@@ -9,8 +9,8 @@
 #include "onboarding/OnboardingWizard.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
+#include "ui/design/HeldClock.h"
 #include "ui/design/QuorvelButton.h"
-#include "ui/gallery/GalleryClock.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
 #include "ui/onboarding/OnboardingComponents.h"
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     GalleryKit::Saver saver(*output, QStringLiteral("onboarding"));
     const auto save = [&](const QString &name) {
         GalleryKit::wait(60);
-        saver.save(window.grab().toImage(), name);
+        saver.grab(&window, name);
     };
     const auto view = [&] { return qobject_cast<OnboardingView *>(window.shell()->onboardingPage()); };
     // A fresh wizard on its first showing.
@@ -228,6 +228,7 @@ int main(int argc, char **argv)
         if (QMessageBox *dialog = shown->replacementDialog()) {
             // A sheet of its own window: drawn over the window's picture where the desktop shows it.
             GalleryKit::wait(60);
+            GalleryKit::toRest();
             QPixmap picture = window.grab();
             const QPixmap sheet = dialog->grab();
             QPainter painter(&picture);
@@ -274,13 +275,13 @@ int main(int argc, char **argv)
         using namespace std::chrono_literals;
         {
             // The breathing starts with the wizard: the held clock must be there first.
-            GalleryKit::GalleryClock held;
+            HeldClock held;
             restart(false);
             held.advance(0ms);
             held.advance(4000ms);
-            save(QStringLiteral("breathing-halfway"));
+            saver.save(window.grab().toImage(), QStringLiteral("breathing-halfway"));
             held.advance(4000ms);
-            save(QStringLiteral("breathing-in"));
+            saver.save(window.grab().toImage(), QStringLiteral("breathing-in-moving"));
         }
         OnboardingView *shown = restart(false);
         GalleryKit::wait(60);

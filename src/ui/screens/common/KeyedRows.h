@@ -24,6 +24,12 @@ template<typename Key, typename Widget, typename Layout> class KeyedRows {
 public:
     KeyedRows(Layout *layout, std::function<Widget *()> make)
         : m_layout(layout)
+        , m_make([make = std::move(make)](qsizetype) { return make(); })
+    {
+    }
+    // For widgets that are made for their key: make(index) makes the widget of keys[index].
+    KeyedRows(Layout *layout, std::function<Widget *(qsizetype)> make)
+        : m_layout(layout)
         , m_make(std::move(make))
     {
     }
@@ -41,7 +47,7 @@ public:
             const Slot slot { keys[at], occurrences[keys[at]]++ };
             Widget *widget = m_widgets.take(slot);
             if (!widget)
-                widget = m_make();
+                widget = m_make(at);
             kept.insert(slot, widget);
             order.append(widget);
             update(widget, at);
@@ -111,7 +117,7 @@ private:
     }
 
     Layout *m_layout;
-    std::function<Widget *()> m_make;
+    std::function<Widget *(qsizetype)> m_make;
     QHash<Slot, Widget *> m_widgets;
     QList<Widget *> m_order;
 };

@@ -1,6 +1,8 @@
 #include "ui/screens/common/MenuTextButton.h"
 
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/design/assets/SymbolImages.h"
@@ -14,6 +16,7 @@ namespace Quorvel {
 
 MenuTextButton::MenuTextButton(const QString &text, QWidget *parent)
     : QToolButton(parent)
+    , m_feedback(new ButtonFeedback(this, Timing::instant(), ButtonFeedback::none))
 {
     setText(text);
     setAccessibleName(text);
@@ -56,13 +59,13 @@ void MenuTextButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    if (underMouse() || isDown())
-        painter.fillPath(ContinuousShape::roundedRect(bounds, 8), tokens.backgroundTertiary);
-    if (m_focus->shows()) {
-        painter.setPen(QPen(tokens.borderStrong, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 7.25));
-    }
+    const QPainterPath shape = ContinuousShape::roundedRect(bounds, 8);
+    if (isDown())
+        painter.fillPath(shape, tokens.backgroundTertiary);
+    else
+        m_feedback->fill(painter, shape, Qt::transparent, tokens.backgroundTertiary);
+    if (m_focus->shows())
+        paintFocusRing(painter, bounds, Outline::rounded(8), tokens.borderStrong);
     paintContent(painter, tokens);
 }
 

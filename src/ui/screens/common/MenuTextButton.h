@@ -7,6 +7,7 @@ class QPainter;
 
 namespace Quorvel {
 
+class ButtonFeedback;
 struct QuorvelPalette;
 
 // A borderless menu button: its text and a small chevron at their natural size, the tertiary fill
@@ -33,6 +34,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    ButtonFeedback *m_feedback;
     KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
 

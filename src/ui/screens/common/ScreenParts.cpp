@@ -1,6 +1,8 @@
 #include "ui/screens/common/ScreenParts.h"
 
+#include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -109,6 +111,7 @@ void TableHeaderRow::paintEvent(QPaintEvent *)
 PlainSymbolButton::PlainSymbolButton(const QString &systemName, const QString &help, QWidget *parent)
     : QAbstractButton(parent)
     , m_systemName(systemName)
+    , m_feedback(new ButtonFeedback(this, Timing::instant(), ButtonFeedback::none))
 {
     setToolTip(plainToolTip(help));
     setAccessibleName(help);
@@ -123,22 +126,10 @@ void PlainSymbolButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QuorvelPalette &tokens = Theme::paletteFor(this);
-    const bool lit = underMouse() || isDown();
-    SymbolImages::paint(
-        painter, QRectF(rect()), m_systemName, 12, QFont::Medium, lit ? tokens.textPrimary : tokens.textSecondary);
+    const QColor ink = isDown() ? tokens.textPrimary : m_feedback->mixed(tokens.textSecondary, tokens.textPrimary);
+    SymbolImages::paint(painter, QRectF(rect()), m_systemName, 12, QFont::Medium, ink);
     if (m_focus->shows())
-        paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 7, this);
-}
-
-void paintFocusRing(QPainter &painter, const QRectF &box, qreal radius, const QWidget *widget)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(Theme::paletteFor(widget).borderStrong, 2);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box, radius, radius);
-    painter.restore();
+        paintFocusRing(painter, rect(), Outline::rounded(8), tokens.borderStrong);
 }
 
 } // namespace Quorvel

@@ -12,6 +12,8 @@ class QPainter;
 
 namespace Quorvel {
 
+class ButtonFeedback;
+
 // Takes every item out of a layout that a screen fills anew on each draw. Widgets are hidden at
 // once and deleted only when control is back in the event loop, so a button whose click led to
 // the redraw, or a menu still returning, outlives the signal it is in.
@@ -71,10 +73,8 @@ protected:
 
 private:
     QString m_systemName;
+    ButtonFeedback *m_feedback;
     KeyboardFocus *m_focus = new KeyboardFocus(this);
 };
-
-// Paints the keyboard-focus ring every custom control of the screens shares.
-void paintFocusRing(QPainter &painter, const QRectF &box, qreal radius, const QWidget *widget);
 
 } // namespace Quorvel

@@ -4,7 +4,7 @@
 #include "connectors/NativeVersions.h"
 #include "core/AppStore.h"
 #include "model/Enums.h"
-#include "ui/design/Motion.h"
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SymbolGlyph.h"
@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace Quorvel {
 
@@ -30,25 +29,17 @@ class BusyIndicator : public QWidget {
 public:
     explicit BusyIndicator(QWidget *parent = nullptr)
         : QWidget(parent)
-        , m_turn(new QVariantAnimation(this))
+        , m_turn(new AnimatedValue(this, Timing::curve(0.9, 0, 0, 1, 1)))
     {
         setFixedSize(16, 16);
-        m_turn->setStartValue(0.0);
-        m_turn->setEndValue(360.0);
-        m_turn->setDuration(900);
-        m_turn->setLoopCount(-1);
-        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_angle = value.toReal();
+        connect(m_turn, &AnimatedValue::valueChanged, this, [this](qreal value) {
+            m_angle = value;
             update();
         });
     }
 
 protected:
-    void showEvent(QShowEvent *) override
-    {
-        if (!Theme::reducesMotionFor(this))
-            m_turn->start();
-    }
+    void showEvent(QShowEvent *) override { m_turn->repeat(0, 360, AnimatedValue::Repeat::restart, 0); }
     void hideEvent(QHideEvent *) override { m_turn->stop(); }
     void paintEvent(QPaintEvent *) override
     {
@@ -61,7 +52,7 @@ protected:
     }
 
 private:
-    QVariantAnimation *m_turn;
+    AnimatedValue *m_turn;
     qreal m_angle = 0;
 };
 
@@ -83,14 +74,11 @@ ConnectorStatusLine::ConnectorStatusLine(QWidget *parent)
     : QWidget(parent)
     , m_label(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, this))
     , m_fade(new QGraphicsOpacityEffect(this))
-    , m_animation(new QPropertyAnimation(this, "entrance", this))
+    , m_animation(new AnimatedValue(this, Timing::easeInOut(0.24), 1))
 {
     m_label->setWordWrap(true);
     m_label->setGraphicsEffect(m_fade);
-    m_animation->setDuration(240);
-    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
+    connect(m_animation, &AnimatedValue::valueChanged, this, &ConnectorStatusLine::setEntrance);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     hide();
 }
@@ -107,13 +95,7 @@ void ConnectorStatusLine::setStatus(const QString &text)
     updateGeometry();
     if (text.isEmpty())
         return;
-    m_animation->stop();
-    if (Theme::reducesMotionFor(this)) {
-        setEntrance(1);
-        return;
-    }
-    setEntrance(0);
-    m_animation->start();
+    m_animation->animate(0, 1);
 }
 
 QString ConnectorStatusLine::status() const

@@ -2,14 +2,13 @@
 
 #include "ui/design/SurfaceCard.h"
 
-#include <QPropertyAnimation>
-
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QVBoxLayout;
 
 namespace Quorvel {
 
+class AnimatedValue;
 class AppStore;
 class QuorvelButton;
 class TokenLabel;
@@ -19,7 +18,6 @@ class TokenLabel;
 // "Ошибка" is red.
 class ConnectorStatusLine : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(qreal entrance READ entrance WRITE setEntrance)
 
 public:
     explicit ConnectorStatusLine(QWidget *parent = nullptr);
@@ -27,7 +25,6 @@ public:
     void setStatus(const QString &text);
     QString status() const;
     TokenLabel *label() const { return m_label; }
-    QPropertyAnimation *animation() const { return m_animation; }
 
     qreal entrance() const { return m_entrance; }
     void setEntrance(qreal entrance);
@@ -45,7 +42,7 @@ private:
 
     TokenLabel *m_label;
     QGraphicsOpacityEffect *m_fade;
-    QPropertyAnimation *m_animation;
+    AnimatedValue *m_animation;
     qreal m_entrance = 1;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/screens/home/HomeConnectorBanner.h"
 
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/BrandIconView.h"
-#include "ui/design/Motion.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
@@ -10,7 +10,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace Quorvel {
 
@@ -19,7 +18,7 @@ HomeConnectorBanner::HomeConnectorBanner(QWidget *parent)
     , m_row(new QHBoxLayout)
     , m_detail(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
     , m_connect(new QuorvelButton(QString(), QuorvelButton::Kind::secondary))
-    , m_transition(new QVariantAnimation(this))
+    , m_transition(new AnimatedValue(this, Timing::easeOut(0.26)))
 {
     setObjectName(QStringLiteral("banner"));
     m_row->setSpacing(14);
@@ -37,11 +36,10 @@ HomeConnectorBanner::HomeConnectorBanner(QWidget *parent)
             emit connectClicked(m_banner->kind);
     });
 
-    m_transition->setDuration(260);
-    m_transition->setEasingCurve(Motion::easeOut());
-    connect(m_transition, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant &value) { setProgress(value.toReal()); });
-    connect(m_transition, &QVariantAnimation::finished, this, [this] {
+    // Under reduced motion the card still fades; only its growth into place stops.
+    m_transition->setReducedTiming(m_transition->timing());
+    connect(m_transition, &AnimatedValue::valueChanged, this, &HomeConnectorBanner::setProgress);
+    connect(m_transition, &AnimatedValue::finished, this, [this] {
         if (!m_banner)
             hide();
         setGraphicsEffect(nullptr);
@@ -75,8 +73,8 @@ void HomeConnectorBanner::showBanner(const std::optional<HomeFigures::ConnectorB
     if (wasShown == banner.has_value())
         return;
 
-    m_transition->stop();
     if (!animated) {
+        m_transition->setValue(banner ? 1 : 0);
         setProgress(banner ? 1 : 0);
         setGraphicsEffect(nullptr);
         setVisible(banner.has_value());
@@ -86,9 +84,7 @@ void HomeConnectorBanner::showBanner(const std::optional<HomeFigures::ConnectorB
     fade->setOpacity(m_progress);
     setGraphicsEffect(fade);
     show();
-    m_transition->setStartValue(m_progress);
-    m_transition->setEndValue(banner ? 1.0 : 0.0);
-    m_transition->start();
+    m_transition->animate(m_progress, banner ? 1.0 : 0.0);
 }
 
 QSize HomeConnectorBanner::sizeHint() const

@@ -4,10 +4,10 @@
 #include "ui/screens/home/HomeFigures.h"
 
 class QHBoxLayout;
-class QVariantAnimation;
 
 namespace Quorvel {
 
+class AnimatedValue;
 class BrandIconView;
 class QuorvelButton;
 class TokenLabel;
@@ -42,7 +42,7 @@ private:
     BrandIconView *m_icon = nullptr;
     TokenLabel *m_detail;
     QuorvelButton *m_connect;
-    QVariantAnimation *m_transition;
+    AnimatedValue *m_transition;
     qreal m_progress = 0;
 };
 

@@ -19,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
@@ -36,7 +38,7 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
     , m_metricGrid(new AdaptiveGridLayout(140, AdaptiveGridLayout::unbounded, 16))
     , m_analytics(new HomeAnalyticsCard)
     , m_assistant(new HomeAssistantCard)
-    , m_tileGrid(new AdaptiveGridLayout(148, 220, 12))
+    , m_tileGrid(new AdaptiveGridLayout(148, AdaptiveGridLayout::unbounded, 12))
     , m_tiles(m_tileGrid,
           [this] {
               auto *tile = new ModeChip(WorkMode {}, false);
@@ -156,6 +158,11 @@ void HomeView::refresh()
         tileKeys.append(mode.id);
         tileModes.append(&mode);
     }
+    // The tiles share the row between them: on a wide window a few modes take the whole row rather
+    // than narrow cells beside empty ones.
+    const int columns = int(std::max<qsizetype>(1, tileKeys.size()));
+    if (m_tileGrid->maximumColumns() != columns)
+        m_tileGrid->setMaximumColumns(columns);
     m_tiles.sync(tileKeys, [&](ModeChip *tile, qsizetype at) {
         if (!(tile->mode() == *tileModes[at]))
             tile->setMode(*tileModes[at]);

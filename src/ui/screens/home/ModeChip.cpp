@@ -2,9 +2,11 @@
 
 #include "model/BoundedText.h"
 #include "model/RussianText.h"
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Motion.h"
+#include "ui/design/Painting.h"
 #include "ui/design/QuorvelAurora.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -14,7 +16,6 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QtMath>
 
 namespace Quorvel {
@@ -54,14 +55,14 @@ ModeChip::ModeChip(const WorkMode &mode, bool active, QWidget *parent)
     , m_active(active)
     , m_activeProgress(active ? 1 : 0)
     , m_feedback(new ButtonFeedback(this, Timing::easeOut(0.15), ButtonFeedback::interactive))
-    , m_activation(new SpringAnimation(0.34, 0.82, this))
+    , m_activation(new AnimatedValue(this, Timing(0.34, 0.82), active ? 1 : 0))
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_activation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_activeProgress = value.toReal();
+    connect(m_activation, &AnimatedValue::valueChanged, this, [this](qreal value) {
+        m_activeProgress = value;
         update();
     });
     refreshAccessibleName();
@@ -70,7 +71,8 @@ ModeChip::ModeChip(const WorkMode &mode, bool active, QWidget *parent)
 void ModeChip::setMode(const WorkMode &mode)
 {
     const WorkMode shown = shownMode(mode);
-    const bool resized = shown.name != m_mode.name;
+    const bool resized
+        = shown.name != m_mode.name || HomeFigures::modeTileDetail(shown) != HomeFigures::modeTileDetail(m_mode);
     m_mode = shown;
     if (resized)
         updateGeometry();
@@ -83,14 +85,10 @@ void ModeChip::setActive(bool active, bool animated)
     if (active == m_active)
         return;
     m_active = active;
-    m_activation->stop();
-    if (!animated || Theme::reducesMotionFor(this)) {
-        m_activeProgress = active ? 1 : 0;
-    } else {
-        m_activation->setStartValue(m_activeProgress);
-        m_activation->setEndValue(active ? 1.0 : 0.0);
-        m_activation->start();
-    }
+    if (animated)
+        m_activation->animateTo(active ? 1 : 0);
+    else
+        m_activation->setValue(active ? 1 : 0);
     refreshAccessibleName();
     update();
 }
@@ -117,9 +115,17 @@ QSize ModeChip::sizeHint() const
     return QSize(180, qCeil(height));
 }
 
+// Never so narrow that the hot key is cut: the grid makes no cell narrower than this.
 QSize ModeChip::minimumSizeHint() const
 {
-    return QSize(148, sizeHint().height());
+    const qreal detail = QFontMetricsF(detailFont()).horizontalAdvance(HomeFigures::modeTileDetail(m_mode));
+    return QSize(std::max(148, qCeil(detail + 2 * (padding + growthRoom)) + 1), sizeHint().height());
+}
+
+QString ModeChip::shownDetail() const
+{
+    const qreal room = width() - 2 * (padding + growthRoom);
+    return QFontMetricsF(detailFont()).elidedText(HomeFigures::modeTileDetail(m_mode), Qt::ElideRight, room);
 }
 
 bool ModeChip::event(QEvent *event)
@@ -176,9 +182,10 @@ void ModeChip::paintEvent(QPaintEvent *)
         painter.restore();
     }
     const bool ring = m_focus->shows();
-    painter.setPen(QPen(m_active || ring ? tokens.borderStrong : tokens.borderPrimary, ring ? 2 : 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousShape::roundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
+    paintCardEdge(
+        painter, tile, Outline::rounded(cornerRadius), m_active || ring ? tokens.borderStrong : tokens.borderPrimary);
+    if (ring)
+        paintFocusRing(painter, tile, Outline::rounded(cornerRadius), tokens.borderStrong);
 
     const QRectF content = tile.adjusted(padding, padding, -padding, -padding);
     const qreal symbolEdge = SymbolImages::edgeForPointSize(symbolPointSize);
@@ -205,8 +212,7 @@ void ModeChip::paintEvent(QPaintEvent *)
     painter.setPen(tokens.textSecondary);
     painter.drawText(
         QRectF(content.left(), nameTop + nameMetrics.height() + 2, content.width(), detailMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        detailMetrics.elidedText(HomeFigures::modeTileDetail(m_mode), Qt::ElideRight, content.width()));
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownDetail());
 }
 
 } // namespace Quorvel

@@ -8,7 +8,7 @@
 namespace Quorvel {
 
 class ButtonFeedback;
-class SpringAnimation;
+class AnimatedValue;
 
 // One mode as a tile of the home page: its symbol, name, tab count and shortcut, and a dot while
 // it is the active mode. Hovering fills it and, unless motion is reduced, lifts it a little; the
@@ -31,6 +31,9 @@ public:
     // How much larger than at rest the tile is drawn now (1 at rest).
     qreal hoverScale() const;
 
+    // The second line as drawn at the tile's present width: the tab count and the hot key.
+    QString shownDetail() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
@@ -48,7 +51,7 @@ private:
     qreal m_activeProgress;
     KeyboardFocus *m_focus = new KeyboardFocus(this);
     ButtonFeedback *m_feedback;
-    SpringAnimation *m_activation;
+    AnimatedValue *m_activation;
 };
 
 } // namespace Quorvel

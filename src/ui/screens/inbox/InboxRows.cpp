@@ -2,6 +2,7 @@
 
 #include "model/BoundedText.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -16,17 +17,6 @@
 #include <QtMath>
 
 namespace Quorvel {
-
-namespace {
-
-void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius, const QuorvelPalette &tokens)
-{
-    painter.setPen(QPen(tokens.borderStrong, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousShape::roundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), radius));
-}
-
-} // namespace
 
 SelectionBox::SelectionBox(QWidget *parent)
     : QAbstractButton(parent)
@@ -47,7 +37,7 @@ void SelectionBox::paintEvent(QPaintEvent *)
         isChecked() ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 15, QFont::Normal,
         tokens.textPrimary);
     if (m_focus->shows())
-        paintFocusRing(painter, rect(), 6, tokens);
+        paintFocusRing(painter, rect(), Outline::rounded(6), tokens.borderStrong);
 }
 
 void SelectionBox::keyPressEvent(QKeyEvent *event)
@@ -86,7 +76,7 @@ void TriageButton::paintEvent(QPaintEvent *)
     painter.fillPath(ContinuousShape::roundedRect(box, 9), isDown() ? tokens.borderPrimary : tokens.backgroundTertiary);
     SymbolImages::paint(painter, box, QStringLiteral("ellipsis"), 13, QFont::Medium, tokens.textPrimary);
     if (m_focus->shows())
-        paintFocusRing(painter, box, 9, tokens);
+        paintFocusRing(painter, box, Outline::rounded(9), tokens.borderStrong);
 }
 
 void TriageButton::keyPressEvent(QKeyEvent *event)

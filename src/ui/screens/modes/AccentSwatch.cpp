@@ -1,6 +1,7 @@
 #include "ui/screens/modes/AccentSwatch.h"
 
 #include "ui/design/ColourContrast.h"
+#include "ui/design/Painting.h"
 #include "ui/design/QuorvelPalette.h"
 #include "ui/design/Theme.h"
 #include "ui/screens/modes/ModeDraftRules.h"
@@ -43,9 +44,7 @@ void AccentSwatch::paintEvent(QPaintEvent *)
     // need none, and the edge vanishes into their fill.
     const QColor edge = ColourContrast::standingOut(colour, tokens.textPrimary, tokens.backgroundSecondary, 3.0);
     if (edge != colour) {
-        painter.setPen(QPen(edge, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+        paintCardEdge(painter, circle, Outline::ellipse(), edge, 1.5);
     }
     if (m_ringed) {
         // White in every appearance, like the logo tiles, so it reads on each of the six colours.
@@ -53,11 +52,8 @@ void AccentSwatch::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(4, 4, -4, -4));
     }
-    if (m_focus->shows()) {
-        painter.setPen(QPen(tokens.textSecondary, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
-    }
+    if (m_focus->shows())
+        paintFocusRing(painter, rect(), Outline::ellipse(), tokens.textSecondary);
 }
 
 } // namespace Quorvel

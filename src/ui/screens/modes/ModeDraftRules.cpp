@@ -1,5 +1,6 @@
 #include "ui/screens/modes/ModeDraftRules.h"
 
+#include "model/BoundedText.h"
 #include "model/HexDigits.h"
 #include "model/Rfc3986.h"
 #include "model/URLNormalizationService.h"
@@ -99,14 +100,16 @@ std::optional<TypedAddress> validatedURL(const QString &text)
         return std::nullopt;
     if (!parts->host || parts->host->isEmpty())
         return std::nullopt;
-    return TypedAddress { text, parts->host->toString() };
+    return TypedAddress { text, parts->host->toString(), parts->path.toString() };
 }
 
 BrowserTab makeTab(const TypedAddress &address, const QDateTime &now)
 {
     BrowserTab tab;
     tab.id = QUuid::createUuid();
-    tab.title = address.host;
+    // A bare "/" adds nothing to the host.
+    const QString path = address.path == u"/" ? QString() : address.path;
+    tab.title = boundedText(address.host + path, addressTitleLimit);
     tab.url = URLNormalizationService::normalized(address.text);
     tab.domain = domainOf(tab.url);
     tab.role = TabRole::session;

@@ -39,15 +39,21 @@ qint64 steppedDown(qint64 value, const MinuteRange &range);
 qint64 steppedUp(qint64 value, const MinuteRange &range);
 
 // The add-tab field: an http or https address (scheme in any letter case) with a host, taken
-// exactly as typed (no trimming). host is as typed, letter case included.
+// exactly as typed (no trimming). host and path are as typed, letter case included.
 struct TypedAddress {
     QString text;
     QString host;
+    QString path;
 };
 std::optional<TypedAddress> validatedURL(const QString &text);
 
-// The tab the add button appends: titled by the host as typed, its address normalised, its domain
-// the normalised address's host (empty when it has none), role session.
+// The longest title an added tab gets from its address.
+inline constexpr qsizetype addressTitleLimit = 120;
+
+// The tab the add button appends: titled by the host and path as typed (a tab's own title comes
+// only once the browser has shown it, and two pages of one local server must not read alike),
+// bounded; its address normalised, its domain the normalised address's host (empty when it has
+// none), role session.
 BrowserTab makeTab(const TypedAddress &address, const QDateTime &now);
 
 // Puts the source tab immediately before the target (the target's index taken before the source

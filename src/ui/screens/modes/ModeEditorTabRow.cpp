@@ -3,6 +3,7 @@
 #include "model/BoundedText.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/IconButton.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/BrandIconCatalog.h"
@@ -48,6 +49,9 @@ ModeEditorTabRow::ModeEditorTabRow(ModeEditorModel &model, const BrowserTab &tab
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMinimumHeight(60);
+    // The row's buttons are bare symbols on the row, whose fill marks the selection.
+    for (IconButton *button : { m_box, m_chooseIcon, m_remove })
+        button->setPlain(true);
     setAccessibleName(boundedText(tab.title));
 
     // The fields hold at most the bound of shown text: a longer title or group that came with an
@@ -184,11 +188,9 @@ void ModeEditorTabRow::paintEvent(QPaintEvent *)
     }
     if (!m_first)
         painter.fillRect(QRect(0, 0, width(), 1), tokens.borderPrimary);
-    if (m_focus->shows()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tokens.borderStrong, 1.5));
-        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-    }
+    if (m_focus->shows())
+        paintFocusRing(
+            painter, QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), Outline::rounded(0), tokens.borderStrong);
 }
 
 void ModeEditorTabRow::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #include "ui/screens/modes/ModeEditorTabSection.h"
 
 #include "model/RussianText.h"
+#include "ui/design/ButtonFlowLayout.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/design/SurfaceCard.h"
@@ -21,12 +22,28 @@ namespace Quorvel {
 
 namespace {
 
+// Parts the selection's actions from the two that are always there, while they share a line; at
+// the start of a line of their own there is nothing to part them from, and it keeps its room
+// unpainted (taking the room away could bring them back onto the line).
 class VerticalRule : public QWidget {
 public:
-    VerticalRule() { setFixedSize(1, 24); }
+    VerticalRule(QWidget *lineMate)
+        : m_lineMate(lineMate)
+    {
+        setFixedSize(1, 24);
+    }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::paletteFor(this).borderPrimary); }
+    void paintEvent(QPaintEvent *) override
+    {
+        const QRect mine(mapTo(window(), QPoint()), size());
+        const QRect mate(m_lineMate->mapTo(window(), QPoint()), m_lineMate->size());
+        if (mine.top() < mate.bottom() && mine.bottom() > mate.top())
+            QPainter(this).fillRect(rect(), Theme::paletteFor(this).borderPrimary);
+    }
+
+private:
+    QWidget *m_lineMate;
 };
 
 QString escapedAction(QString text)
@@ -50,11 +67,13 @@ ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *pare
     , m_applyGroup(new QuorvelButton(QStringLiteral("Применить группу"), QuorvelButton::Kind::secondary))
     , m_roleButton(new QuorvelButton(QStringLiteral("Изменить роль"), QuorvelButton::Kind::secondary))
     , m_roleMenu(new QMenu(this))
-    , m_deleteSelected(new QuorvelButton(QStringLiteral("Удалить выбранные"), QuorvelButton::Kind::secondary))
+    , m_deleteSelected(new QuorvelButton(QStringLiteral("Удалить выбранные"), QuorvelButton::Kind::destructive))
     , m_list(new SurfaceCard(0))
     , m_rowsLayout(new QVBoxLayout)
     , m_empty(new EmptyState(QStringLiteral("rectangle.stack.badge.plus"), QStringLiteral("Вкладок пока нет"),
           QStringLiteral("Добавьте URL ниже или сохраните текущее окно браузера.")))
+    , m_rows(
+          m_rowsLayout, [this](qsizetype index) { return new ModeEditorTabRow(m_model, m_model.draft().tabs[index]); })
     , m_addField(new QLineEdit)
     , m_addButton(new QuorvelButton(QStringLiteral("Добавить вкладку"), QuorvelButton::Kind::secondary))
 {
@@ -69,14 +88,16 @@ ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *pare
     heading->addWidget(m_count, 0, Qt::AlignVCenter);
     column->addLayout(heading);
 
-    // The selection's actions take a line of their own under the two that are always there, so the
-    // bar never makes the sheet wider than it is.
-    auto *bar = new QHBoxLayout;
-    bar->setSpacing(10);
-    bar->addWidget(m_selectAll);
-    bar->addWidget(m_clean);
-    bar->addStretch(1);
-    column->addLayout(bar);
+    // The selection's actions follow the two that are always there on one line where the sheet is
+    // wide enough, and go on to a line of their own, together, where it is not: the bar never makes
+    // the sheet wider than it is.
+    auto *bar = new QWidget;
+    auto *flow = new ButtonFlowLayout(10, bar);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(m_selectAll);
+    flow->addWidget(m_clean);
+    flow->addWidget(m_selectionBar);
+    column->addWidget(bar);
     auto *selectionRow = new QHBoxLayout(m_selectionBar);
     selectionRow->setContentsMargins(0, 0, 0, 0);
     selectionRow->setSpacing(10);
@@ -84,13 +105,12 @@ ModeEditorTabSection::ModeEditorTabSection(ModeEditorModel &model, QWidget *pare
     m_groupField->setAccessibleName(QStringLiteral("Группа / подрежим"));
     m_groupField->setFixedWidth(160);
     m_groupField->setMinimumHeight(30);
+    m_rule = new VerticalRule(m_clean);
+    selectionRow->addWidget(m_rule);
     selectionRow->addWidget(m_groupField);
     selectionRow->addWidget(m_applyGroup);
-    selectionRow->addWidget(new VerticalRule);
     selectionRow->addWidget(m_roleButton);
     selectionRow->addWidget(m_deleteSelected);
-    selectionRow->addStretch(1);
-    column->addWidget(m_selectionBar);
 
     for (const EnumCase<TabRole> &role : enumCases<TabRole>()) {
         QAction *action = m_roleMenu->addAction(escapedAction(title(role.value)));
@@ -164,12 +184,7 @@ void ModeEditorTabSection::addFromField()
 
 QList<ModeEditorTabRow *> ModeEditorTabSection::rows() const
 {
-    QList<ModeEditorTabRow *> ordered;
-    for (int index = 0; index < m_rowsLayout->count(); ++index) {
-        if (auto *row = qobject_cast<ModeEditorTabRow *>(m_rowsLayout->itemAt(index)->widget()))
-            ordered.append(row);
-    }
-    return ordered;
+    return m_rows.widgets();
 }
 
 void ModeEditorTabSection::sync()
@@ -181,31 +196,13 @@ void ModeEditorTabSection::sync()
         ? Transition::Snapshot(this, moving)
         : Transition::Snapshot();
     // Rows are kept by tab and only moved, never rebuilt, so whatever is being typed survives.
-    QSet<QUuid> present;
-    for (qsizetype index = 0; index < tabs.size(); ++index) {
-        const BrowserTab &tab = tabs[index];
-        present.insert(tab.id);
-        ModeEditorTabRow *row = m_rows.value(tab.id);
-        if (!row) {
-            row = new ModeEditorTabRow(m_model, tab);
-            m_rows.insert(tab.id, row);
-        }
-        if (m_rowsLayout->indexOf(row) != index) {
-            m_rowsLayout->removeWidget(row);
-            m_rowsLayout->insertWidget(int(index), row);
-        }
-        row->display(tab, selected.contains(tab.id), index == 0);
-    }
-    for (auto each = m_rows.begin(); each != m_rows.end();) {
-        if (present.contains(each.key())) {
-            ++each;
-            continue;
-        }
-        m_rowsLayout->removeWidget(each.value());
-        each.value()->hide();
-        each.value()->deleteLater();
-        each = m_rows.erase(each);
-    }
+    QList<QUuid> keys;
+    keys.reserve(tabs.size());
+    for (const BrowserTab &tab : tabs)
+        keys.append(tab.id);
+    m_rows.sync(keys, [&](ModeEditorTabRow *row, qsizetype index) {
+        row->display(tabs[index], selected.contains(tabs[index].id), index == 0);
+    });
     // Tabbing reads the sheet top to bottom: the bar, every row in list order, then the add field.
     QWidget *previous = m_deleteSelected;
     for (ModeEditorTabRow *row : rows()) {

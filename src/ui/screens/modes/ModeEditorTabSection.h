@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QHash>
+#include "ui/screens/common/KeyedRows.h"
+
 #include <QUuid>
+#include <QVBoxLayout>
 #include <QWidget>
 
 class QLineEdit;
 class QMenu;
-class QVBoxLayout;
 
 namespace Quorvel {
 
@@ -26,11 +27,13 @@ public:
     explicit ModeEditorTabSection(ModeEditorModel &model, QWidget *parent = nullptr);
 
     QList<ModeEditorTabRow *> rows() const;
-    ModeEditorTabRow *row(const QUuid &tabID) const { return m_rows.value(tabID); }
+    ModeEditorTabRow *row(const QUuid &tabID) const { return m_rows.widget(tabID); }
     TokenLabel *countLabel() const { return m_count; }
     QuorvelButton *selectAllButton() const { return m_selectAll; }
     QuorvelButton *cleanButton() const { return m_clean; }
     QWidget *selectionBar() const { return m_selectionBar; }
+    // The rule before the group field.
+    QWidget *selectionRule() const { return m_rule; }
     QLineEdit *groupField() const { return m_groupField; }
     QuorvelButton *applyGroupButton() const { return m_applyGroup; }
     QuorvelButton *roleButton() const { return m_roleButton; }
@@ -56,6 +59,7 @@ private:
     QuorvelButton *m_selectAll;
     QuorvelButton *m_clean;
     QWidget *m_selectionBar;
+    QWidget *m_rule = nullptr;
     QLineEdit *m_groupField;
     QuorvelButton *m_applyGroup;
     QuorvelButton *m_roleButton;
@@ -64,7 +68,7 @@ private:
     SurfaceCard *m_list;
     QVBoxLayout *m_rowsLayout;
     EmptyState *m_empty;
-    QHash<QUuid, ModeEditorTabRow *> m_rows;
+    KeyedRows<QUuid, ModeEditorTabRow, QVBoxLayout> m_rows;
     QLineEdit *m_addField;
     QuorvelButton *m_addButton;
 };

@@ -15,6 +15,7 @@
 #include "ui/screens/modes/ModeDraftRules.h"
 #include "ui/screens/modes/ModeEditorModel.h"
 #include "ui/screens/modes/ModeEditorTabSection.h"
+#include "ui/screens/modes/ModeSymbolPicker.h"
 #include "ui/screens/modes/ModeTree.h"
 
 #include <QComboBox>
@@ -216,15 +217,15 @@ QWidget *ModeEditorView::makeBasicsCard()
 
     m_name = textField(QStringLiteral("Название режима"), draft.name, modeNameLimit);
     m_goal = textField(QStringLiteral("Цель текущей сессии"), draft.sessionGoal);
-    m_symbol = textField(QStringLiteral("Имя символа"), draft.symbol);
+    m_symbol = new ModeSymbolPicker(draft.symbol);
     column->addWidget(captioned(QStringLiteral("Название режима"), m_name));
     column->addWidget(captioned(QStringLiteral("Цель текущей сессии"), m_goal));
     connect(m_name, &QLineEdit::textEdited, this,
         [this](const QString &text) { m_model->editDraft([&](WorkMode &mode) { mode.name = text; }); });
     connect(m_goal, &QLineEdit::textEdited, this,
         [this](const QString &text) { m_model->editDraft([&](WorkMode &mode) { mode.sessionGoal = text; }); });
-    connect(m_symbol, &QLineEdit::textEdited, this,
-        [this](const QString &text) { m_model->editDraft([&](WorkMode &mode) { mode.symbol = text; }); });
+    connect(m_symbol, &ModeSymbolPicker::symbolPicked, this,
+        [this](const QString &name) { m_model->editDraft([&](WorkMode &mode) { mode.symbol = name; }); });
 
     m_strategy = new QComboBox;
     m_strategy->setAccessibleName(QStringLiteral("Стратегия"));
@@ -237,8 +238,8 @@ QWidget *ModeEditorView::makeBasicsCard()
     });
     auto *symbolRow = new QHBoxLayout;
     symbolRow->setSpacing(12);
-    symbolRow->addWidget(captioned(QStringLiteral("Имя символа"), m_symbol), 3);
-    symbolRow->addWidget(captioned(QStringLiteral("Стратегия"), m_strategy), 2);
+    symbolRow->addWidget(captioned(QStringLiteral("Значок"), m_symbol), 3);
+    symbolRow->addWidget(captioned(QStringLiteral("Стратегия"), m_strategy), 2, Qt::AlignTop);
     column->addLayout(symbolRow);
 
     m_parent = new QComboBox;

@@ -16,6 +16,7 @@ class AppStore;
 class MinuteStepper;
 class ModeEditorModel;
 class ModeEditorTabSection;
+class ModeSymbolPicker;
 class QuorvelButton;
 class QuorvelSwitch;
 class TokenLabel;
@@ -33,7 +34,7 @@ public:
     ModeEditorTabSection *tabSection() const { return m_tabs; }
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *goalField() const { return m_goal; }
-    QLineEdit *symbolField() const { return m_symbol; }
+    ModeSymbolPicker *symbolPicker() const { return m_symbol; }
     QComboBox *strategyPicker() const { return m_strategy; }
     QComboBox *parentPicker() const { return m_parent; }
     TokenLabel *parentExplanation() const { return m_parentExplanation; }
@@ -65,7 +66,7 @@ private:
     ModeEditorModel *m_model;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_goal = nullptr;
-    QLineEdit *m_symbol = nullptr; // a symbol name as the symbol table spells it ("briefcase")
+    ModeSymbolPicker *m_symbol = nullptr;
     QComboBox *m_strategy = nullptr;
     QComboBox *m_parent = nullptr;
     TokenLabel *m_parentExplanation = nullptr;

@@ -3,6 +3,7 @@
 #include "model/BoundedText.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/ContinuousShape.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
 #include "ui/design/assets/QuorvelType.h"
@@ -133,10 +134,8 @@ void ModeListRow::paintEvent(QPaintEvent *)
     const QPainterPath shape = ContinuousShape::roundedRect(rect(), 9);
     if (m_shown.isSelected)
         painter.fillPath(shape, tokens.backgroundTertiary);
-    if (m_focus->shows()) {
-        painter.setPen(QPen(tokens.borderStrong, 1.5));
-        painter.drawPath(ContinuousShape::roundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 9));
-    }
+    if (m_focus->shows())
+        paintFocusRing(painter, rect(), Outline::rounded(9), tokens.borderStrong);
 }
 
 void ModeListRow::keyPressEvent(QKeyEvent *event)
@@ -158,6 +157,12 @@ void ModeListRow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void ModeListRow::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    emit focusEntered();
 }
 
 void ModeListRow::dragEnterEvent(QDragEnterEvent *event)

@@ -48,10 +48,12 @@ Q_SIGNALS:
     // Alt+Up / Alt+Down and Up / Down on the focused row.
     void moveRequested(int offset);
     void focusStepRequested(int offset);
+    void focusEntered();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -142,6 +142,10 @@ void ModesView::refresh()
                 [this](const QUuid &dropped, const QUuid &target) { m_store.moveMode(dropped, target); });
             connect(row, &ModeListRow::moveRequested, this, [this, id](int offset) { moveByKeyboard(id, offset); });
             connect(row, &ModeListRow::focusStepRequested, this, [this, id](int offset) { stepFocus(id, offset); });
+            connect(row, &ModeListRow::focusEntered, this, [this, id] {
+                m_entryModeID = id;
+                placeTabStop();
+            });
         } else {
             row->display(look);
         }
@@ -161,7 +165,7 @@ void ModesView::refresh()
         each = m_rows.erase(each);
     }
 
-    // Tabbing reads the page: import, the list in tree order, create, then the overview's actions.
+    // Tabbing reads the page: import, the list (one stop), create, then the overview's actions.
     QWidget *previous = m_import;
     for (ModeListRow *row : rows()) {
         QWidget::setTabOrder(previous, row);
@@ -169,6 +173,7 @@ void ModesView::refresh()
     }
     QWidget::setTabOrder(previous, m_create);
     QWidget::setTabOrder(m_create, m_overview->activateButton());
+    placeTabStop();
 
     m_overview->display(shown);
     m_policies[0]->display(QStringLiteral("Стратегия: ") + Quorvel::title(shown.strategy),
@@ -205,6 +210,21 @@ void ModesView::stepFocus(const QUuid &modeID, int offset)
             return;
         }
     }
+}
+
+// The list is one Tab stop, like every list of the application: Tab enters it at the row focused
+// last (the selected one before any), Up and Down move within it, and the next Tab leaves it for
+// "Создать режим" and the overview. The other rows still take a click.
+void ModesView::placeTabStop()
+{
+    const QList<ModeListRow *> ordered = rows();
+    if (ordered.isEmpty())
+        return;
+    QUuid entry = m_entryModeID && m_rows.contains(*m_entryModeID) ? *m_entryModeID : selected().id;
+    if (!m_rows.contains(entry))
+        entry = ordered.front()->modeID();
+    for (ModeListRow *row : ordered)
+        row->setFocusPolicy(row->modeID() == entry ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void ModesView::openEditor()

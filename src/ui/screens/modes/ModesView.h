@@ -52,9 +52,12 @@ private:
     void refresh();
     void moveByKeyboard(const QUuid &modeID, int offset);
     void stepFocus(const QUuid &modeID, int offset);
+    void placeTabStop();
 
     AppStore &m_store;
     std::optional<QUuid> m_selectedModeID;
+    // The row that Tab enters the list at: the one focused last.
+    std::optional<QUuid> m_entryModeID;
     QuorvelButton *m_import;
     QuorvelButton *m_create;
     QVBoxLayout *m_rowsLayout;

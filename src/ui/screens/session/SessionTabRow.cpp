@@ -4,6 +4,7 @@
 #include "model/Enums.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
+#include "ui/design/Painting.h"
 #include "ui/design/Pills.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
@@ -63,7 +64,7 @@ void RowMenuButton::paintEvent(QPaintEvent *)
         SymbolImages::paint(painter, box, QStringLiteral("ellipsis"), 13, QFont::Medium, tokens.textPrimary);
     }
     if (m_focus->shows())
-        paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 8, this);
+        paintFocusRing(painter, rect(), Outline::rounded(9), tokens.borderStrong);
 }
 
 void RowMenuButton::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,6 @@
 #include "ui/screens/session/SessionTable.h"
 
+#include "ui/design/AnimatedValue.h"
 #include "ui/design/Theme.h"
 #include "ui/design/Transition.h"
 #include "ui/screens/session/SessionTabRow.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -55,7 +55,16 @@ QPixmap pictureOf(QWidget *row)
 SessionTable::SessionTable(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_motion(new AnimatedValue(this, rowsMotion))
 {
+    m_motion->setReducedTiming(reducedFade);
+    connect(m_motion, &AnimatedValue::valueChanged, this, [this](qreal value) {
+        if (!m_moving)
+            return;
+        m_progress = value;
+        showFrame();
+    });
+    connect(m_motion, &AnimatedValue::finished, this, &SessionTable::endMotion);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Every row is one line of title and one of address beside controls of fixed size: one row
     // measured gives the height of all.
@@ -129,20 +138,15 @@ void SessionTable::moveRows(const Slot &lastBefore)
     m_heightFrom = height();
     m_progress = 0;
 
-    delete m_motion;
-    m_motion = (reduced ? reducedFade : rowsMotion).animation(this);
-    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        showFrame();
-    });
-    connect(m_motion, &QAbstractAnimation::finished, this, &SessionTable::endMotion);
+    m_motion->stop();
+    m_moving = true;
     // Rows made now for tabs that come into view fade in.
     placeRows();
     if (m_tracks.isEmpty() && m_ghosts.isEmpty() && height() == finalHeight()) {
         endMotion();
         return;
     }
-    m_motion->start();
+    m_motion->animate(0, 1);
     showFrame();
 }
 
@@ -156,11 +160,8 @@ void SessionTable::showFrame()
 
 void SessionTable::endMotion()
 {
-    if (m_motion) {
-        m_motion->disconnect(this);
-        m_motion->deleteLater();
-        m_motion = nullptr;
-    }
+    m_motion->stop();
+    m_moving = false;
     m_tracks.clear();
     m_ghosts.clear();
     m_progress = 1;
@@ -231,7 +232,7 @@ SessionTabRow *SessionTable::rowFor(const QUuid &tabID) const
 QSize SessionTable::sizeHint() const
 {
     // The table grows or shrinks with its rows.
-    if (m_motion)
+    if (m_moving)
         return QSize(0, qRound(finalHeight() + (m_heightFrom - finalHeight()) * (1 - m_progress)));
     return QSize(0, finalHeight());
 }
@@ -318,7 +319,7 @@ void SessionTable::placeRows()
             continue;
         m_live.insert(m_slots[index], takeRow());
         // A row that comes into view while rows move fades in along with them.
-        if (m_motion)
+        if (m_moving)
             m_tracks.insert(m_slots[index], Track { 0, 0 });
     }
     for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
@@ -374,7 +375,7 @@ bool SessionTable::eventFilter(QObject *watched, QEvent *event)
 void SessionTable::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    if (m_motion) {
+    if (m_moving) {
         paintMovement(painter, event->rect());
         return;
     }

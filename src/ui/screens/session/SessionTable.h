@@ -12,10 +12,10 @@
 
 class QAbstractScrollArea;
 class QPainter;
-class QVariantAnimation;
 
 namespace Quorvel {
 
+class AnimatedValue;
 class AppStore;
 class SessionTabRow;
 
@@ -54,7 +54,7 @@ public:
     SessionTabRow *rowFor(const QUuid &tabID) const;
     int rowHeight() const { return m_rowHeight; }
     // Whether rows are moving or fading after a change.
-    bool isMoving() const { return m_motion != nullptr; }
+    bool isMoving() const { return m_moving; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -119,7 +119,8 @@ private:
 
     // The movement after a change: how far it is (0 to 1), the rows on their way, the pictures of
     // rows that left, and the height the table had as it started.
-    QVariantAnimation *m_motion = nullptr;
+    AnimatedValue *m_motion;
+    bool m_moving = false;
     qreal m_progress = 1;
     QHash<Slot, Track> m_tracks;
     QList<Ghost> m_ghosts;

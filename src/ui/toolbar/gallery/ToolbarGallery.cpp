@@ -3,28 +3,22 @@
 // at the scales 0.85, 1.0 and 1.15 (in the state's name), rendered offscreen over a throw-away home
 // folder and a library with long Russian names; at the scale 1.0 also its movements caught half-way
 // (toolbar-<movement>-moving-…) and a pressed mode button.
-// quorvel_toolbar_gallery --desktop <file.png>: on a running X server, shows the real panel, pinned,
-// over the browser window in front and saves the screen around that window.
 
 #include "core/AppStore.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SystemAppearance.h"
-#include "platform/X11WindowSystem.h"
-#include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
 #include "storage/StateRepository.h"
+#include "ui/design/HeldClock.h"
 #include "ui/design/Theme.h"
-#include "ui/gallery/GalleryClock.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
-#include "ui/toolbar/FloatingToolbarController.h"
 #include "ui/toolbar/FloatingToolbarRootView.h"
 #include "ui/toolbar/FloatingToolbarView.h"
-#include "ui/toolbar/QuorvelToolbarPanel.h"
 #include "ui/toolbar/ToolbarButtons.h"
 #include "ui/toolbar/ToolbarGeometry.h"
 #include "ui/toolbar/ToolbarSearchField.h"
@@ -32,12 +26,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -104,22 +96,11 @@ QList<BrowserConnection> everyBrowser(BrowserKind selected)
     }
     return found;
 }
-std::unique_ptr<AppStore> makeStore(Preferences &preferences, Clock &clock, NoLauncher &launcher)
-{
-    AppStoreServices services;
-    services.preferences = &preferences;
-    services.clock = &clock;
-    services.launcher = &launcher;
-    services.discoverBrowsers = everyBrowser;
-    auto store = std::make_unique<AppStore>(std::move(services));
-    store->bootstrap();
-    return store;
-}
 
-// The bar over a plain backdrop, as it sits over a page.
-QImage onBackdrop(QWidget &content, const QuorvelPalette &palette)
+// The bar over a plain backdrop, as it sits over a page: as it is now, under a held clock, or at rest.
+QImage onBackdrop(QWidget &content, const QuorvelPalette &palette, bool atRest = true)
 {
-    const QImage bar = content.grab().toImage();
+    const QImage bar = atRest ? GalleryKit::still(&content) : content.grab().toImage();
     QImage canvas(bar.size() + QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
     canvas.setDevicePixelRatio(bar.devicePixelRatio());
     canvas.fill(palette.backgroundSecondary);
@@ -136,7 +117,7 @@ void renderMovements(
 {
     using namespace std::chrono_literals;
     FloatingToolbarView &toolbar = *root.toolbar();
-    const auto picture = [&] { return onBackdrop(root, palette); };
+    const auto picture = [&] { return onBackdrop(root, palette, false); };
     saver.saveHalfway(picture, QStringLiteral("searching-moving"), 150ms, [&] { toolbar.beginSearch(); });
     GalleryKit::runToEnd([&] { toolbar.endSearch(); });
 
@@ -146,7 +127,7 @@ void renderMovements(
         QCoreApplication::sendEvent(button, &enter);
     });
     GalleryKit::pressDown(button);
-    saver.save(picture(), QStringLiteral("pressed"));
+    saver.save(onBackdrop(root, palette), QStringLiteral("pressed"));
     GalleryKit::letGoOutside(button);
     GalleryKit::runToEnd([&] {
         QEvent leave(QEvent::Leave);
@@ -155,7 +136,7 @@ void renderMovements(
 
     // The switch runs on real timers while the held clock keeps each turn where it is pictured.
     GalleryKit::TransitionsOn transitions;
-    GalleryKit::GalleryClock held;
+    HeldClock held;
     bool began = false;
     bool ended = false;
     const auto halfway = [&](const QString &state) {
@@ -270,57 +251,9 @@ int renderStates(const QString &output)
     return saver.exitCode();
 }
 
-// The real panel, pinned over the browser window in front of a running X server.
-int renderDesktop(const QString &file)
-{
-    JSONStateRepository::create().save(library(4));
-    QDir().mkpath(XdgPaths::runtimeDirectory());
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    preferences.setValue(PreferenceKeys::toolbarPinned, true);
-    FixedSystemAppearance system;
-    Theme theme(preferences, system);
-    NoLauncher launcher;
-    std::unique_ptr<AppStore> store = makeStore(preferences, Clock::system(), launcher);
-    X11WindowSystem windows;
-    if (!windows.isConnected()) {
-        std::fprintf(stderr, "no X11 display with an EWMH window manager\n");
-        return 1;
-    }
-    FloatingToolbarController controller(
-        FloatingToolbarController::Services { *store, preferences, windows, Clock::system(), &theme, {}, {} });
-    controller.startMonitoring();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(controller.isRevealed() && !controller.panel()->isAnimating()) && waited.elapsed() < 10000)
-        settle(50);
-    settle(300);
-    if (!controller.activeBrowserWindow()) {
-        std::fprintf(stderr, "no browser window in front\n");
-        return 1;
-    }
-    const QRect around = controller.activeBrowserWindow()->frame.adjusted(-24, -24, 24, 24);
-    const QPixmap shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
-    if (!shot.save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return 1;
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    GalleryKit::IsolatedHome home;
-    GalleryKit::Application app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QStringLiteral("--desktop"))
-        return renderDesktop(args[2]);
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <output folder> | --desktop <file.png>\n", qPrintable(args.value(0)));
-        return 2;
-    }
-    return renderStates(args[1]);
+    return GalleryKit::run(argc, argv, renderStates);
 }

@@ -129,10 +129,10 @@ PersistedState library(const QDateTime &now)
     return state;
 }
 
-// The window with a sheet over it, dimmed behind the sheet as a window-modal sheet shows.
+// The window with a sheet over it, dimmed behind the sheet as a window-modal sheet shows; at rest.
 QImage withSheet(QWidget *window, QWidget *sheet, const QColor &overlay)
 {
-    QImage image = window->grab().toImage();
+    QImage image = GalleryKit::still(window);
     QPainter painter(&image);
     painter.fillRect(QRect(QPoint(), window->size()), overlay);
     const QPoint at((window->width() - sheet->width()) / 2, qMax(0, (window->height() - sheet->height()) / 3));
@@ -172,7 +172,7 @@ int render(const QString &output)
                 std::fprintf(stderr, "the history page is not the history screen\n");
                 return 1;
             }
-            save(window.grab().toImage(), QStringLiteral("history-journal"));
+            saver.grab(&window, QStringLiteral("history-journal"));
             for (HistoryRow *row : history->rows()) {
                 if (row->control() == HistoryRow::Control::restore) {
                     row->restoreMenu()->actions().at(1)->trigger();
@@ -190,7 +190,7 @@ int render(const QString &output)
                 std::fprintf(stderr, "the automations page is not the automations screen\n");
                 return 1;
             }
-            save(window.grab().toImage(), QStringLiteral("automations-rules"));
+            saver.grab(&window, QStringLiteral("automations-rules"));
             const QStringList triggers { QStringLiteral("domain"), QStringLiteral("time"), QStringLiteral("idle") };
             for (int index = 0; index < triggers.size(); ++index) {
                 automations->openEditor();
@@ -199,6 +199,9 @@ int render(const QString &output)
                 GalleryKit::wait(100);
                 save(withSheet(&window, editor, overlay), QStringLiteral("automations-editor-") + triggers[index]);
                 editor->reject();
+                // Gone before the next one is asked for: the view opens no second editor while
+                // this one is still leaving.
+                GalleryKit::toRest();
                 GalleryKit::wait(50);
             }
         }

@@ -276,7 +276,7 @@ int render(const QString &output)
                     if (page)
                         page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() * part / 2);
                     GalleryKit::wait(60);
-                    QImage image = window.grab().toImage();
+                    QImage image = GalleryKit::still(&window);
                     if (dialog) {
                         QPainter painter(&image);
                         const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0));

@@ -104,7 +104,7 @@ int render(const QString &output)
     GalleryKit::Saver saver(output, QStringLiteral("modes"));
     const auto save = [&](const QPixmap &picture, const QString &name) { saver.save(picture.toImage(), name); };
     // A window-modal dialog is a window of its own offscreen: drawn over the main window where the
-    // desktop would put it.
+    // desktop would put it. Half-way pictures call it under their own held clock.
     const auto over = [&](QWidget *dialog) {
         QPixmap picture = window.grab();
         QPainter painter(&picture);
@@ -128,7 +128,7 @@ int render(const QString &output)
                 std::fprintf(stderr, "no modes page\n");
                 return 1;
             }
-            save(window.grab(), QStringLiteral("library"));
+            saver.grab(&window, QStringLiteral("library"));
             const bool first = size.tag.isEmpty();
             if (first) {
                 // Another mode's overview coming on its spring (response 0.38 s), half-way.
@@ -138,12 +138,13 @@ int render(const QString &output)
 
             view->select(store.state().modes[6].id); // the empty mode
             GalleryKit::wait(50);
-            save(window.grab(), QStringLiteral("library-empty-mode"));
+            saver.grab(&window, QStringLiteral("library-empty-mode"));
 
             view->select(store.state().modes[5].id);
             view->overview()->deleteAction()->trigger();
             GalleryKit::wait(50);
             if (QMessageBox *box = view->deleteConfirmation()) {
+                GalleryKit::toRest();
                 save(over(box), QStringLiteral("delete"));
                 box->reject();
             }
@@ -153,6 +154,7 @@ int render(const QString &output)
             view->openEditor();
             GalleryKit::wait(100);
             if (ModeEditorView *editor = view->editor()) {
+                GalleryKit::toRest();
                 save(over(editor), QStringLiteral("editor"));
                 editor->model()->toggleSelection(store.state().modes[0].tabs[1].id);
                 editor->model()->toggleSelection(store.state().modes[0].tabs[4].id);
@@ -160,6 +162,7 @@ int render(const QString &output)
                 auto *scroll = editor->findChild<QScrollArea *>();
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                 GalleryKit::wait(50);
+                GalleryKit::toRest();
                 save(over(editor), QStringLiteral("editor-tabs"));
                 if (first) {
                     // The selection's bar easing in (0.2 s) as the first tab is chosen, half-way.

@@ -236,7 +236,7 @@ int render(const QString &output)
                     }
                     GalleryKit::wait(50);
                 }
-                saver.save(window.grab().toImage(), QString::fromLatin1(screen.name));
+                saver.grab(&window, QString::fromLatin1(screen.name));
                 if (screen.destination == AppDestination::session) {
                     // The second tab excluded: about half the way on the rows' spring (response 0.28 s).
                     const BrowserTab leaving = store.activeMode().tabs.value(1);
@@ -261,7 +261,7 @@ int render(const QString &output)
                     continue;
                 sheet->field()->setText(QStringLiteral("docs.example.com"));
                 GalleryKit::wait(50);
-                saver.save(sheet->grab().toImage(), QStringLiteral("focus-sheet"));
+                saver.grab(sheet, QStringLiteral("focus-sheet"));
                 sheet->close();
             }
             window.shell()->select(AppDestination::home);

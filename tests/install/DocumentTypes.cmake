@@ -1,0 +1,17 @@
+# cmake -DMIME=<shared-mime-info file> -DENTRY=<desktop entry> -P DocumentTypes.cmake: fails unless
+# the entry's MimeType line names every type the MIME file defines.
+file(READ ${MIME} mime)
+string(REGEX MATCHALL "<mime-type type=\"[^\"]+\"" defined "${mime}")
+if(NOT defined)
+    message(FATAL_ERROR "${MIME} defines no type")
+endif()
+file(READ ${ENTRY} entry)
+string(REGEX MATCH "\nMimeType=[^\n]*" claimed "${entry}")
+foreach(each IN LISTS defined)
+    string(REGEX REPLACE "<mime-type type=\"([^\"]+)\"" "\\1" type "${each}")
+    string(FIND "${claimed}" "=${type};" atStart)
+    string(FIND "${claimed}" ";${type};" inside)
+    if(atStart EQUAL -1 AND inside EQUAL -1)
+        message(FATAL_ERROR "${ENTRY} does not open ${type}: ${claimed}")
+    endif()
+endforeach()
