@@ -209,7 +209,7 @@ void AppStore::requestAutomationPermission()
     m_connections->requestAutomationPermission();
 }
 
-QCoro::Task<> AppStore::runConnectorSelfTest()
+OwnedTask<> AppStore::runConnectorSelfTest()
 {
     return m_connections->runConnectorSelfTest();
 }
@@ -258,7 +258,7 @@ void AppStore::startAutomationEngine()
     m_automations->start();
 }
 
-QCoro::Task<> AppStore::evaluateAutomations()
+OwnedTask<> AppStore::evaluateAutomations()
 {
     return m_automations->evaluate();
 }

@@ -8,6 +8,7 @@
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
 #include "model/Records.h"
+#include "platform/OwnedTask.h"
 
 #include <QFuture>
 #include <QHash>
@@ -207,7 +208,7 @@ public:
     // user to unlock it and a large library takes a while to decode, and the interface keeps
     // drawing meanwhile. Nothing is saved before the library is in. Only the first call of either
     // does anything; a store destroyed meanwhile drops the result.
-    QCoro::Task<> bootstrapInBackground();
+    OwnedTask<> bootstrapInBackground();
 
     // A change of the library that a screen makes itself, published at once. It takes no undo
     // point and does not save: the caller brackets it with checkpoint() and persist().
@@ -232,18 +233,18 @@ public:
     // file and key derivation run on a worker thread; one backup action runs at a time, and a call
     // while one runs is ignored. An import that would make the library larger than its files hold
     // is refused whole.
-    QCoro::Task<> exportBackup(QString passphrase);
-    QCoro::Task<> exportConfiguration(QString passphrase);
-    QCoro::Task<> importBackup(QString passphrase);
+    OwnedTask<> exportBackup(QString passphrase);
+    OwnedTask<> exportConfiguration(QString passphrase);
+    OwnedTask<> importBackup(QString passphrase);
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     void exportModeTemplate(WorkMode mode);
-    QCoro::Task<> importModeTemplate();
+    OwnedTask<> importModeTemplate();
     // The same two imports of a file the user opened with Quorvel (from the file manager or the
     // command line) instead of one picked in a panel.
-    QCoro::Task<> importBackupFile(QString path, QString passphrase);
-    QCoro::Task<> importModeTemplateFile(QString path);
-    QCoro::Task<> setICloudSync(bool enabled);
-    QCoro::Task<> syncICloudNow();
+    OwnedTask<> importBackupFile(QString path, QString passphrase);
+    OwnedTask<> importModeTemplateFile(QString path);
+    OwnedTask<> setICloudSync(bool enabled);
+    OwnedTask<> syncICloudNow();
 
     // Edits of the library: modes, tabs, the inbox and the active mode's focus policy. Each takes
     // an undo point only once it knows the change can happen, then saves and reports in toast; an
@@ -264,7 +265,7 @@ public:
     void updateRole(const QUuid &tabID, TabRole role);
     // Asks the extension to put the tab to sleep or wake it, and records the change only once the
     // browser confirmed, in the tab of whatever mode is active by then.
-    QCoro::Task<> toggleSleeping(QUuid tabID);
+    OwnedTask<> toggleSleeping(QUuid tabID);
     // Every tab that is neither core, global nor asleep; one undo takes the whole batch back.
     void sleepActiveMode();
     void moveActiveTab(const BrowserTab &tab, const QUuid &targetModeID);
@@ -298,7 +299,7 @@ public:
     // then rediscovered, then saved. No message.
     void selectBrowser(BrowserKind kind);
     void requestAutomationPermission();
-    QCoro::Task<> runConnectorSelfTest();
+    OwnedTask<> runConnectorSelfTest();
     void installConnector(BrowserKind kind);
 
     // Onboarding.
@@ -315,7 +316,7 @@ public:
     static constexpr std::chrono::seconds automationInterval = AutomationEngine::interval;
     bool isAutomationRunning() const;
     // One pass: memory policy, usage, context reminder, then the time, idle and domain rules.
-    QCoro::Task<> evaluateAutomations();
+    OwnedTask<> evaluateAutomations();
     void approvePendingAutomation();
     void dismissPendingAutomation();
     void toggleAutomation(const QUuid &ruleID);
@@ -330,19 +331,19 @@ public:
     void handleDeepLink(const QUrl &url);
 
     // The switch. Refused silently before onboarding is complete and while another runs.
-    QCoro::Task<> switchModeFromBrowserToolbar(QUuid modeID);
+    OwnedTask<> switchModeFromBrowserToolbar(QUuid modeID);
     // Takes the browser's front window into the active mode.
-    QCoro::Task<> captureCurrentBrowserWindow();
+    OwnedTask<> captureCurrentBrowserWindow();
     // Puts a snapshot's tabs back into its mode (all, or those of the set), records it, saves and
     // switches the browser to that mode.
     void restoreSnapshot(const QUuid &snapshotID, const std::optional<QSet<QUuid>> &selectedTabIDs);
     // Close and bring to the front a tab open in the browser now.
-    QCoro::Task<> closeLiveChromeTab(BrowserTab tab);
-    QCoro::Task<> activateLiveChromeTab(BrowserTab tab);
+    OwnedTask<> closeLiveChromeTab(BrowserTab tab);
+    OwnedTask<> activateLiveChromeTab(BrowserTab tab);
     // Sends the mode's focus policy to the extension. Throws NativeBridgeError.
-    QCoro::Task<> configureBrowserPolicy(WorkMode mode);
+    OwnedTask<> configureBrowserPolicy(WorkMode mode);
     // Finishes or rolls back browser transactions that a previous run left open; one at a time.
-    QCoro::Task<> recoverInterruptedBrowserTransactions();
+    OwnedTask<> recoverInterruptedBrowserTransactions();
     // After a plan timed out, the transactions the browser holds open are settled at once and
     // again after this delay.
     static constexpr std::chrono::seconds timedOutPlanRecheck { 5 };
@@ -403,15 +404,15 @@ private:
     const WorkMode *findMode(const QUuid &id) const;
     WorkMode *findMode(const QUuid &id);
     bool selectedBrowserIsFrontmost() const;
-    QCoro::Task<> switchMode(QUuid modeID, std::optional<quint64> undoing);
-    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
-    QCoro::Task<> runSwitchWithoutExtension(
+    OwnedTask<> switchMode(QUuid modeID, std::optional<quint64> undoing);
+    OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
+    OwnedTask<> runSwitchWithoutExtension(
         WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
     // The message of a switch that did not happen (one that undo started says the undo failed),
     // with the offer to keep a redirected address; a notification as well when no window of ours
     // that shows errors is in front.
     void reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer = std::nullopt);
-    QCoro::Task<> notifySwitchFailure(QString text);
+    OwnedTask<> notifySwitchFailure(QString text);
     // The offer for the target's tab at storedURL, when the browser showed a web address for it.
     static std::optional<AddressOffer> offerToKeep(
         const WorkMode &target, const QString &storedURL, const std::optional<QString> &shownURL);
@@ -426,12 +427,13 @@ private:
     bool isReportedBrowserTab(const BrowserTab &tab) const override;
     // What came of closing or fronting a live tab.
     struct LiveTabOutcome {
-        enum class Status { done, failed, storeGone };
+        // A store gone meanwhile ends the awaiting coroutine instead: there is no outcome to read.
+        enum class Status { done, failed };
         Status status = Status::done;
         QString failure; // the error's text, when failed
     };
     // Closes or fronts the tab through the extension or the scripting backend.
-    QCoro::Task<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
+    OwnedTask<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
     void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
     // The runtime services: the automation engine with the pass's duties, and the reminders.
@@ -451,7 +453,7 @@ private:
         bool kept = false;
         std::exception_ptr failure;
     };
-    QCoro::Task<ImportSave> persistImport(ErrorKind kind, quint64 point);
+    OwnedTask<ImportSave> persistImport(ErrorKind kind, quint64 point);
     // The log line and message of a save that failed (persist()'s).
     void reportUnsavedChanges(std::exception_ptr failure);
     // Every write's outcome, on the interface thread: the failure of a save nobody awaits, the
@@ -486,12 +488,12 @@ private:
     // A plan the browser applied after its switch had given up waiting: the library kept its
     // mode, so the browser is taken back as well.
     void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
-    QCoro::Task<> rollBackLateTransaction(QString transactionID);
+    OwnedTask<> rollBackLateTransaction(QString transactionID);
     // A plan that timed out may have left a transaction open that the browser reports neither
     // late nor at once: the open transactions are asked for now and once more a little later.
     void settleTimedOutPlan();
     // The recovery's run; `announce` records and reports what it settled (after a reconnection).
-    QCoro::Task<> recoverBrowserTransactions(bool announce);
+    OwnedTask<> recoverBrowserTransactions(bool announce);
     std::unique_ptr<ClockTimer> m_timedOutPlanRecheck;
 
     // Publishing.
@@ -508,14 +510,14 @@ private:
 
     // Backups, templates and the sync folder.
     // The imports, from the given file or, without one, from the file the user picks in a panel.
-    QCoro::Task<> importBackupFrom(std::optional<QString> given, QString passphrase);
-    QCoro::Task<> importModeTemplateFrom(std::optional<QString> given);
-    QCoro::Task<> exportSealedLibrary(
+    OwnedTask<> importBackupFrom(std::optional<QString> given, QString passphrase);
+    OwnedTask<> importModeTemplateFrom(std::optional<QString> given);
+    OwnedTask<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);
-    QCoro::Task<> enableICloudSync(bool &tookOver);
-    QCoro::Task<> takeOverSyncCopy(PersistedState copy);
-    QCoro::Task<> writeLibraryAndSyncCopy();
+    OwnedTask<> enableICloudSync(bool &tookOver);
+    OwnedTask<> takeOverSyncCopy(PersistedState copy);
+    OwnedTask<> writeLibraryAndSyncCopy();
     FilePanelService *m_filePanels = nullptr;
     bool m_runningBackupAction = false;
 
@@ -525,10 +527,10 @@ private:
     struct UndoBatch {
         bool taken = false;
     };
-    QCoro::Task<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
+    OwnedTask<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
     QSet<QUuid> descendantModeIDs(const QUuid &rootID) const;
     // The policy reaches the extension with the next send anyway: a failure is dropped.
-    QCoro::Task<> sendPolicyQuietly(WorkMode mode);
+    OwnedTask<> sendPolicyQuietly(WorkMode mode);
     // Sends the policy of the mode that is active once the event loop gets to it.
     void sendActiveModePolicyLater();
 

@@ -151,17 +151,14 @@ void AppStore::reportUnsavedChanges(std::exception_ptr failure)
     }
 }
 
-QCoro::Task<AppStore::ImportSave> AppStore::persistImport(ErrorKind kind, quint64 point)
+OwnedTask<AppStore::ImportSave> AppStore::persistImport(ErrorKind kind, quint64 point)
 {
-    const QPointer<AppStore> alive(this);
     std::exception_ptr failure;
     try {
         co_await persistThrowing();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
-        co_return ImportSave {};
     if (!failure)
         co_return ImportSave { true, nullptr };
     try {

@@ -83,12 +83,11 @@ void AppStore::bootstrap()
     finishBootstrap(readAtStartup(*m_repository, m_iCloudSyncEnabled ? m_syncCopy.get() : nullptr));
 }
 
-QCoro::Task<> AppStore::bootstrapInBackground()
+OwnedTask<> AppStore::bootstrapInBackground()
 {
     if (m_bootstrapStarted)
         co_return;
     m_bootstrapStarted = true;
-    const QPointer<AppStore> alive(this);
     // The worker holds the repository and the sync copy itself, so a store that goes meanwhile
     // leaves it nothing dangling. The future is named: g++ 12 destroys a lambda temporary inside a
     // co_await expression twice, which would release the repository once too often.
@@ -97,8 +96,6 @@ QCoro::Task<> AppStore::bootstrapInBackground()
               return readAtStartup(*repository, syncCopy.get());
           });
     WorkOutcome<StartupReading> read = co_await reading;
-    if (!alive)
-        co_return;
     if (!read.value) {
         // Only running out of memory gets here; it counts as a library that could not be read.
         read.value.emplace();

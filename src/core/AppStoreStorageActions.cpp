@@ -101,13 +101,13 @@ FilePanelService &AppStore::filePanels()
     return m_filePanels ? *m_filePanels : none;
 }
 
-QCoro::Task<> AppStore::exportBackup(QString passphrase)
+OwnedTask<> AppStore::exportBackup(QString passphrase)
 {
     return exportSealedLibrary(m_state, std::move(passphrase),
         QStringLiteral("Quorvel-") + localDate(m_clock) + QStringLiteral(".quorvelbackup"), backupSavedText);
 }
 
-QCoro::Task<> AppStore::exportConfiguration(QString passphrase)
+OwnedTask<> AppStore::exportConfiguration(QString passphrase)
 {
     // What another machine needs to work the same way; what was done here stays here.
     PersistedState configuration = m_state;
@@ -120,19 +120,16 @@ QCoro::Task<> AppStore::exportConfiguration(QString passphrase)
         configurationSavedText);
 }
 
-QCoro::Task<> AppStore::exportSealedLibrary(
+OwnedTask<> AppStore::exportSealedLibrary(
     PersistedState library, QString passphrase, QString suggestedName, QString savedText)
 {
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
     clearLastError(ErrorKind::backupExport);
-    const QPointer<AppStore> alive(this);
     // Sealed before any panel, so an empty passphrase is refused without asking for a file.
     const BackupWorker::Outcome<QByteArray> sealed
         = co_await BackupWorker::seal(std::move(library), std::move(passphrase));
-    if (!alive)
-        co_return;
 
     std::exception_ptr error = sealed.error;
     std::optional<QString> path;
@@ -152,17 +149,17 @@ QCoro::Task<> AppStore::exportSealedLibrary(
     }
 }
 
-QCoro::Task<> AppStore::importBackup(QString passphrase)
+OwnedTask<> AppStore::importBackup(QString passphrase)
 {
     return importBackupFrom(std::nullopt, std::move(passphrase));
 }
 
-QCoro::Task<> AppStore::importBackupFile(QString path, QString passphrase)
+OwnedTask<> AppStore::importBackupFile(QString path, QString passphrase)
 {
     return importBackupFrom(std::move(path), std::move(passphrase));
 }
 
-QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString passphrase)
+OwnedTask<> AppStore::importBackupFrom(std::optional<QString> given, QString passphrase)
 {
     if (m_runningBackupAction)
         co_return;
@@ -173,11 +170,8 @@ QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString p
     std::optional<PersistedState> restored;
     std::exception_ptr error;
     if (path) {
-        const QPointer<AppStore> alive(this);
         const QFuture<BackupWorker::Outcome<PersistedState>> opening = BackupWorker::open(*path, std::move(passphrase));
         BackupWorker::Outcome<PersistedState> opened = co_await opening;
-        if (!alive)
-            co_return;
         error = opened.error;
         restored = std::move(opened.value);
     }
@@ -245,17 +239,17 @@ void AppStore::exportModeTemplate(WorkMode mode)
     qCInfo(lcStore, "Exported mode template to %s", qPrintable(fileName(*path)));
 }
 
-QCoro::Task<> AppStore::importModeTemplate()
+OwnedTask<> AppStore::importModeTemplate()
 {
     return importModeTemplateFrom(std::nullopt);
 }
 
-QCoro::Task<> AppStore::importModeTemplateFile(QString path)
+OwnedTask<> AppStore::importModeTemplateFile(QString path)
 {
     return importModeTemplateFrom(std::move(path));
 }
 
-QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
+OwnedTask<> AppStore::importModeTemplateFrom(std::optional<QString> given)
 {
     clearLastError(ErrorKind::templateImport);
     const std::optional<QString> path = given ? std::move(given) : filePanels().chooseTemplate();
@@ -263,7 +257,6 @@ QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
         co_return;
     // Read and decoded on a worker: a template may be tens of megabytes. The worker gets copies
     // of all it needs, the time included, so a store gone meanwhile leaves it nothing dangling.
-    const QPointer<AppStore> alive(this);
     const QFuture<WorkOutcome<WorkMode>> reading = runInPool<WorkMode>(
         [path = *path, now = m_clock.now(), icons = QString(m_dataDirectory + QStringLiteral("/CustomIcons"))] {
             const ManualClock importedAt(now);
@@ -271,8 +264,6 @@ QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
                 .restore(FilePanelService::readChosen(path, FilePanelSettings::Document::modeTemplate));
         });
     WorkOutcome<WorkMode> read = co_await reading;
-    if (!alive)
-        co_return;
     if (read.error) {
         const QString description = describe(read.error);
         qCWarning(lcStore, "Mode template import failed: %s", qPrintable(description));
@@ -306,7 +297,7 @@ void AppStore::setICloudSyncEnabled(bool enabled)
     emit iCloudSyncEnabledChanged();
 }
 
-QCoro::Task<> AppStore::setICloudSync(bool enabled)
+OwnedTask<> AppStore::setICloudSync(bool enabled)
 {
     clearLastError(ErrorKind::sync);
     if (!enabled) {
@@ -314,7 +305,6 @@ QCoro::Task<> AppStore::setICloudSync(bool enabled)
         setToast(syncTurnedOffText);
         co_return;
     }
-    const QPointer<AppStore> alive(this);
     std::exception_ptr failure;
     bool tookOver = false;
     try {
@@ -322,8 +312,6 @@ QCoro::Task<> AppStore::setICloudSync(bool enabled)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
-        co_return;
     if (failure) {
         const QString description = describeStorageFailure(failure);
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
@@ -352,14 +340,11 @@ QCoro::Task<std::optional<PersistedState>> readSyncCopy(std::shared_ptr<Encrypte
 
 } // namespace
 
-QCoro::Task<> AppStore::enableICloudSync(bool &tookOver)
+OwnedTask<> AppStore::enableICloudSync(bool &tookOver)
 {
     if (!m_syncCopy->isAvailable())
         throw ICloudSyncError(ICloudSyncError::Code::unavailable);
-    const QPointer<AppStore> alive(this);
     std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy);
-    if (!alive)
-        co_return;
     if (copy && orderOfCopy(*copy, m_state, m_hasPersistedLibrary) == ICloudSyncOrdering::Order::descending) {
         tookOver = true;
         co_await takeOverSyncCopy(std::move(*copy));
@@ -368,16 +353,13 @@ QCoro::Task<> AppStore::enableICloudSync(bool &tookOver)
     }
 }
 
-QCoro::Task<> AppStore::syncICloudNow()
+OwnedTask<> AppStore::syncICloudNow()
 {
     clearLastError(ErrorKind::sync);
-    const QPointer<AppStore> alive(this);
     std::exception_ptr failure;
     QString done;
     try {
         std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy);
-        if (!alive)
-            co_return;
         if (!copy) {
             co_await writeLibraryAndSyncCopy();
             done = synchronisedText;
@@ -405,8 +387,6 @@ QCoro::Task<> AppStore::syncICloudNow()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
-        co_return;
     if (failure) {
         const QString description = describeStorageFailure(failure);
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
@@ -416,7 +396,7 @@ QCoro::Task<> AppStore::syncICloudNow()
     setToast(done);
 }
 
-QCoro::Task<> AppStore::takeOverSyncCopy(PersistedState copy)
+OwnedTask<> AppStore::takeOverSyncCopy(PersistedState copy)
 {
     if (copy.modes.isEmpty())
         throw SyncCopyWithoutModesError();
@@ -431,13 +411,11 @@ QCoro::Task<> AppStore::takeOverSyncCopy(PersistedState copy)
         publishState();
         co_return;
     }
-    const QPointer<AppStore> alive(this);
     co_await persistThrowing();
-    if (alive)
-        setHasPersistedLibrary(true);
+    setHasPersistedLibrary(true);
 }
 
-QCoro::Task<> AppStore::writeLibraryAndSyncCopy()
+OwnedTask<> AppStore::writeLibraryAndSyncCopy()
 {
     // Stamped only now: a fresh stamp outranks every copy, so the comparison had to see the old one.
     stampStateForSync();

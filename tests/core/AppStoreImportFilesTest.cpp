@@ -66,7 +66,7 @@ private:
 
 struct Import {
     const char *name;
-    std::function<QCoro::Task<>(AppStore &)> run;
+    std::function<OwnedTask<>(AppStore &)> run;
 };
 
 const Import imports[] = {
@@ -207,7 +207,7 @@ TEST(AppStoreImports, AStoreDestroyedWhileTheFileIsReadIsNoHarm)
 
         // The file is read only once the store is gone.
         HeldPool pool;
-        QCoro::Task<> importing = import.run(store);
+        OwnedTask<> importing = import.run(store);
         ASSERT_FALSE(importing.isReady());
         machine.store.reset();
         pool.open();

@@ -35,7 +35,7 @@ TEST(AppStoreStorageBackup, ExportsSealBeforeThePanelUnderTheLocalDate)
 
     struct Row {
         const char *name;
-        std::function<QCoro::Task<>(AppStore &, QString)> run;
+        std::function<OwnedTask<>(AppStore &, QString)> run;
         QString suggestedName;
         QString savedText;
     };
@@ -215,10 +215,10 @@ TEST(AppStoreStorageBackup, ACallWhileAnExportDerivesIsIgnored)
         writeBackupFile(QStringLiteral("other.quorvelbackup"), twoModeLibrary(machine.clock.now(), "Чужая"),
             QStringLiteral("пароль")) };
 
-    QCoro::Task<> exporting = store.exportBackup(QStringLiteral("пароль"));
+    OwnedTask<> exporting = store.exportBackup(QStringLiteral("пароль"));
     ASSERT_TRUE(store.isRunningBackupAction());
-    QCoro::Task<> importing = store.importBackup(QStringLiteral("пароль"));
-    QCoro::Task<> exportingAgain = store.exportConfiguration(QStringLiteral("пароль"));
+    OwnedTask<> importing = store.importBackup(QStringLiteral("пароль"));
+    OwnedTask<> exportingAgain = store.exportConfiguration(QStringLiteral("пароль"));
     EXPECT_TRUE(importing.isReady());
     EXPECT_TRUE(exportingAgain.isReady());
     EXPECT_TRUE(machine.panels.shownPanels.isEmpty());
@@ -290,7 +290,7 @@ TEST(AppStoreStorageBackup, AStoreDestroyedWhileAKeyIsDerivedIsLeftAlone)
 
     // The key is derived only once the store is gone.
     HeldPool pool;
-    QCoro::Task<> exporting = store.exportBackup(QStringLiteral("пароль"));
+    OwnedTask<> exporting = store.exportBackup(QStringLiteral("пароль"));
     ASSERT_FALSE(exporting.isReady());
     machine.store.reset();
     pool.open();

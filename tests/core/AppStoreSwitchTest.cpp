@@ -447,7 +447,7 @@ TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLi
     }
 
     // Now this run has reported tab 3, it is the start page's to close.
-    QCoro::Task<> closing = store.closeLiveChromeTab(store.state().modes[0].tabs[0]);
+    OwnedTask<> closing = store.closeLiveChromeTab(store.state().modes[0].tabs[0]);
     const auto served = serve(*connected.host, connected.harness.clock, {}, [&] { return closing.isReady(); });
     ASSERT_EQ(methodsOf(served), QStringList({ "browser.closeTab" }));
     EXPECT_EQ(served[0].params, QJsonObject({ { "nativeID", "3" } }));

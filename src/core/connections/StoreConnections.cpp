@@ -159,7 +159,7 @@ void StoreConnections::requestAutomationPermission()
             : QStringLiteral("Управление браузером без расширения в Linux недоступно: подключите расширение Quorvel"));
 }
 
-QCoro::Task<> StoreConnections::runConnectorSelfTest()
+OwnedTask<> StoreConnections::runConnectorSelfTest()
 {
     if (!m_bridge.isExtensionConnected()) {
         setConnectorCheckStatus(QStringLiteral("Сначала подключите расширение выбранного браузера"));
@@ -171,7 +171,6 @@ QCoro::Task<> StoreConnections::runConnectorSelfTest()
     setCheckingConnector(true);
     setConnectorCheckStatus(QStringLiteral("Проверяем создание, порядок и усыпление вкладок…"));
 
-    QPointer<StoreConnections> self(this);
     std::optional<QJsonObject> result;
     QString failure;
     try {
@@ -179,8 +178,6 @@ QCoro::Task<> StoreConnections::runConnectorSelfTest()
     } catch (...) {
         failure = describe(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (result && result->value(QLatin1StringView("passed")) != QJsonValue(true))
         failure = NativeBridgeError::invalidResponse().description();
     if (failure.isEmpty()) {

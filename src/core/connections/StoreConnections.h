@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/OwnedTask.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -59,7 +61,7 @@ public:
     void selectDetectedBrowser(BrowserKind kind);
     void selectBrowser(BrowserKind kind);
     void requestAutomationPermission();
-    QCoro::Task<> runConnectorSelfTest();
+    OwnedTask<> runConnectorSelfTest();
     void installConnector(BrowserKind kind);
 
 Q_SIGNALS:

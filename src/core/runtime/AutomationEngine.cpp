@@ -152,7 +152,7 @@ bool AutomationEngine::fired(const AutomationRule &rule, qint64 withinSeconds, c
     return last != m_lastFired.cend() && last->secsTo(now) < withinSeconds;
 }
 
-QCoro::Task<> AutomationEngine::evaluate()
+OwnedTask<> AutomationEngine::evaluate()
 {
     if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2
         || m_preferences.value(PreferenceKeys::managementPaused))
@@ -165,8 +165,6 @@ QCoro::Task<> AutomationEngine::evaluate()
     });
 
     co_await m_memoryPolicy.enforce();
-    if (!self)
-        co_return;
     m_usage.track(m_clock.now());
     m_usage.evaluateContextReminder();
 
@@ -216,7 +214,7 @@ QCoro::Task<> AutomationEngine::evaluate()
         reply = co_await m_bridge.request(snapshotMethod);
     } catch (...) {
     }
-    if (!self || !reply)
+    if (!reply)
         co_return;
     const QJsonValue tabs = reply->value(QLatin1StringView("tabs"));
     if (!tabs.isArray())

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QUuid>
 
+#include "platform/OwnedTask.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -48,7 +50,7 @@ public:
     void start();
     bool isRunning() const { return m_timer != nullptr; }
     // One pass: memory policy, usage, context reminder, then the time, idle and domain rules.
-    QCoro::Task<> evaluate();
+    OwnedTask<> evaluate();
 
     const std::optional<AutomationRule> &pendingAutomation() const { return m_pendingAutomation; }
     void approvePending();

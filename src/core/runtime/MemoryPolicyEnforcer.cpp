@@ -13,7 +13,6 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
-#include <QPointer>
 #include <QSet>
 
 namespace Quorvel {
@@ -40,7 +39,7 @@ MemoryPolicyEnforcer::MemoryPolicyEnforcer(StoreContext &store, NativeMessagingB
 {
 }
 
-QCoro::Task<> MemoryPolicyEnforcer::enforce()
+OwnedTask<> MemoryPolicyEnforcer::enforce()
 {
     // The tabs' native ids belong to the selected browser: another browser's extension would
     // take them for tabs of its own.
@@ -70,7 +69,6 @@ QCoro::Task<> MemoryPolicyEnforcer::enforce()
         co_return;
 
     // One after another: a slow browser is never asked twice at once.
-    QPointer<MemoryPolicyEnforcer> self(this);
     QSet<QUuid> slept;
     for (const BrowserTab &tab : candidates) {
         bool done = false;
@@ -79,8 +77,6 @@ QCoro::Task<> MemoryPolicyEnforcer::enforce()
             done = true;
         } catch (...) {
         }
-        if (!self)
-            co_return;
         if (done)
             slept.insert(tab.id);
     }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "platform/OwnedTask.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -22,7 +24,7 @@ public:
     MemoryPolicyEnforcer(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences, Clock &clock,
         std::function<bool()> onBattery, QObject *parent = nullptr);
 
-    QCoro::Task<> enforce();
+    OwnedTask<> enforce();
 
 private:
     StoreContext &m_store;

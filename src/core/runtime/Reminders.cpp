@@ -6,7 +6,6 @@
 #include "platform/DesktopNotifications.h"
 #include "platform/Preferences.h"
 
-#include <QPointer>
 
 namespace Quorvel {
 
@@ -38,13 +37,12 @@ void Reminders::setInboxReminders(bool enabled)
     applyInboxReminders(enabled, ++m_inboxReminderRequests);
 }
 
-QCoro::Task<> Reminders::applyInboxReminders(bool enabled, quint64 request)
+OwnedTask<> Reminders::applyInboxReminders(bool enabled, quint64 request)
 {
-    const QPointer<Reminders> self(this);
     const bool granted = co_await m_service->configureInboxReminder(enabled);
     // A slower answer to an earlier request must not undo a later one: the flag follows the timer
     // of the latest request only.
-    if (!self || request != m_inboxReminderRequests)
+    if (request != m_inboxReminderRequests)
         co_return;
     m_inboxRemindersEnabled = enabled && granted;
     m_preferences.setValue(PreferenceKeys::inboxRemindersEnabled, m_inboxRemindersEnabled);
@@ -57,7 +55,7 @@ QCoro::Task<> Reminders::applyInboxReminders(bool enabled, quint64 request)
             enabled ? QStringLiteral("Ежедневное напоминание включено") : QStringLiteral("Напоминание отключено"));
 }
 
-QCoro::Task<> Reminders::deliverContextReminder(QString modeName, int minutes)
+OwnedTask<> Reminders::deliverContextReminder(QString modeName, int minutes)
 {
     co_await m_service->deliverContextReminder(std::move(modeName), minutes);
 }

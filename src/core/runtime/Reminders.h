@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/OwnedTask.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -28,13 +30,13 @@ public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the
     // latest call counts when several wait for their answers.
     void setInboxReminders(bool enabled);
-    QCoro::Task<> deliverContextReminder(QString modeName, int minutes);
+    OwnedTask<> deliverContextReminder(QString modeName, int minutes);
 
 Q_SIGNALS:
     void inboxRemindersEnabledChanged();
 
 private:
-    QCoro::Task<> applyInboxReminders(bool enabled, quint64 request);
+    OwnedTask<> applyInboxReminders(bool enabled, quint64 request);
 
     StoreContext &m_store;
     Preferences &m_preferences;
