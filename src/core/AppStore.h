@@ -1,6 +1,9 @@
 #pragma once
 
-#include "LocalRecommendation.h"
+#include "StoreContext.h"
+#include "connections/ConnectorStatus.h"
+#include "runtime/AutomationEngine.h"
+#include "runtime/LocalRecommendation.h"
 
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
@@ -37,8 +40,11 @@ class LaunchAtLogin;
 class NativeMessagingBridge;
 class Preferences;
 class ProcessLauncher;
-class ReminderService;
+class MemoryPolicyEnforcer;
+class ModeUsage;
+class Reminders;
 class ScriptRunner;
+class StoreConnections;
 class WindowSystem;
 class StateRepository;
 } // namespace Quorvel
@@ -90,7 +96,7 @@ struct AppStoreServices {
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
 // persistence, connections, onboarding, intents and the switch).
-class AppStore : public QObject {
+class AppStore : public QObject, private StoreContext {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QList<Quorvel::BrowserConnection> connections READ connections NOTIFY connectionsChanged)
@@ -119,7 +125,7 @@ public:
 
     // Published state. An empty toast, error or check status stands for "none".
     const PersistedState &state() const { return m_state; }
-    const QList<BrowserConnection> &connections() const { return m_connections; }
+    const QList<BrowserConnection> &connections() const;
     bool isCommandPalettePresented() const { return m_commandPalettePresented; }
     void setCommandPalettePresented(bool presented);
     // The shell's side of the notices: it removes a message it showed (only while that text is
@@ -135,15 +141,18 @@ public:
     const QString &toast() const { return m_toast; }
     const QString &lastError() const { return m_lastError; }
     bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
-    const std::optional<AutomationRule> &pendingAutomation() const { return m_pendingAutomation; }
+    const std::optional<AutomationRule> &pendingAutomation() const;
     bool isBootstrapped() const { return m_bootstrapped; }
     // The library as start-up left it is still being written on a worker.
     bool isSavingAfterStartup() const { return m_startupSave.isRunning(); }
     bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
-    const QString &connectorCheckStatus() const { return m_connectorCheckStatus; }
-    bool isCheckingConnector() const { return m_checkingConnector; }
-    AutomationPermissionStatus automationPermissionStatus() const { return m_automationPermissionStatus; }
-    bool inboxRemindersEnabled() const { return m_inboxRemindersEnabled; }
+    const QString &connectorCheckStatus() const;
+    bool isCheckingConnector() const;
+    // The connector's halves as they reported themselves; connectorStatusChanged() follows every
+    // change.
+    ConnectorStatus connectorStatus() const;
+    AutomationPermissionStatus automationPermissionStatus() const;
+    bool inboxRemindersEnabled() const;
     bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
 
     // A switch that failed because the browser showed one of the target's pages at another address
@@ -164,7 +173,7 @@ public:
 
     // Derived reads.
     // The active mode; the first mode when the active identifier names none.
-    const WorkMode &activeMode() const;
+    const WorkMode &activeMode() const override;
     std::optional<BrowserConnection> selectedConnection() const;
     // Megabytes over the active mode's tabs that carry an estimate; saturates instead of wrapping
     // on foreign values.
@@ -175,6 +184,8 @@ public:
     bool persistenceIsBlocked() const { return m_persistenceBlocked; }
     bool isRecoveringBrowserTransactions() const { return m_recoveringBrowserTransactions; }
 
+    // The transport itself, for the harnesses that play the extension's side (tests, galleries,
+    // benchmarks); the screens read connectorStatus().
     NativeMessagingBridge &bridge() { return *m_bridge; }
     Preferences &preferences() { return m_preferences; }
     const Clock &clock() const { return m_clock; }
@@ -271,7 +282,7 @@ public:
     // Rediscovers the browsers off the main thread and publishes them merged with the bridge's
     // state. Later refreshes win over earlier ones still running.
     void refreshConnections();
-    bool isRefreshingConnections() const { return !m_discoveryWorkers.empty(); }
+    bool isRefreshingConnections() const;
     void selectDetectedBrowser(BrowserKind kind);
     // The user's choice of the browser to follow: one undo step, the entries re-marked at once,
     // then rediscovered, then saved. No message.
@@ -289,8 +300,8 @@ public:
     bool completeOnboardingKeepingLibrary();
 
     // The automation engine: a pass every 15 seconds once the runtime is active.
-    static constexpr std::chrono::seconds automationInterval { 15 };
-    bool isAutomationRunning() const { return m_automationTimer != nullptr; }
+    static constexpr std::chrono::seconds automationInterval = AutomationEngine::interval;
+    bool isAutomationRunning() const;
     // One pass: memory policy, usage, context reminder, then the time, idle and domain rules.
     QCoro::Task<> evaluateAutomations();
     void approvePendingAutomation();
@@ -342,6 +353,7 @@ Q_SIGNALS:
     void hasPersistedLibraryChanged();
     void connectorCheckStatusChanged();
     void checkingConnectorChanged();
+    void connectorStatusChanged();
     void automationPermissionStatusChanged();
     void inboxRemindersEnabledChanged();
     void iCloudSyncEnabledChanged();
@@ -351,26 +363,17 @@ Q_SIGNALS:
     void modeSwitchRequested(const QUuid &modeID);
 
 private:
-    // What the failure in lastError reports. Its message goes once an action of that kind
-    // succeeds later or the user starts another one; a failure of another kind stays meanwhile.
-    enum class ErrorKind {
-        storageUnavailable, // the application's folder: nothing the user does clears it
-        libraryUnreadable, // the state file read at start-up; a restored backup replaces it
-        libraryRepaired, // a library without modes was replaced by the first-run one
-        save,
-        modeSwitch,
-        capture,
-        liveTab, // closing, fronting or putting to sleep a tab open in the browser
-        backupExport, // backups and the configuration export
-        backupImport,
-        templateExport,
-        templateImport,
-        sync,
-        connectorCheck,
-        connectorInstall,
-        onboarding,
-        launchAtLogin,
-    };
+    using ErrorKind = StoreErrorKind;
+
+    // What the store's parts reach of it.
+    const PersistedState &library() const override { return m_state; }
+    void takeUndoPoint() override { checkpoint(); }
+    void changeLibrary(const std::function<void(PersistedState &)> &change) override { changeState(change); }
+    void saveLibrary() override { persist(); }
+    void showToast(const QString &text) override { setToast(text); }
+    void setError(const QString &text, ErrorKind kind) override { setLastError(text, kind); }
+    bool extensionServesSelectedBrowser() const override;
+    void clearError(ErrorKind kind) override { clearLastError(kind); }
 
     // What performing a switch added to the library, so that a switch that fails afterwards can
     // take exactly that back.
@@ -415,7 +418,7 @@ private:
     bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
     // Whether the tab's browser id is one the present extension connection reported for it in its
     // mode: an id from an earlier browser run may name an unrelated tab of this one.
-    bool isReportedBrowserTab(const BrowserTab &tab) const;
+    bool isReportedBrowserTab(const BrowserTab &tab) const override;
     // What came of closing or fronting a live tab.
     struct LiveTabOutcome {
         enum class Status { done, failed, storeGone };
@@ -426,16 +429,12 @@ private:
     QCoro::Task<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
     void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
-    // Automation.
+    // The runtime services: the automation engine with the pass's duties, and the reminders.
     void startAutomationEngine();
-    void scheduleAutomationTick();
-    bool fired(const AutomationRule &rule, qint64 withinSeconds, const QDateTime &now) const;
-    void proposeOrExecute(const AutomationRule &rule);
-    void executeAutomation(const AutomationRule &rule);
-    void setPendingAutomation(std::optional<AutomationRule> rule);
-    QCoro::Task<> enforceActiveMemoryPolicy();
-    void trackModeUsage(const QDateTime &now);
-    void evaluateContextReminder();
+    std::unique_ptr<MemoryPolicyEnforcer> m_memoryPolicy;
+    std::unique_ptr<ModeUsage> m_modeUsage;
+    std::unique_ptr<AutomationEngine> m_automations;
+    std::unique_ptr<Reminders> m_reminders;
 
     // Saving.
     // Saves what an import has just brought in. When the library would then be larger than its
@@ -480,14 +479,10 @@ private:
     void setState(PersistedState state);
     void publishState() { emit stateChanged(); }
     void setLastError(const QString &text, ErrorKind kind, std::optional<AddressOffer> offer = std::nullopt);
-    void showError(const QString &text, ErrorKind kind); // lastError and toast
+    void showError(const QString &text, ErrorKind kind) override; // lastError and toast
     // Takes the message away when it reports a failure of this kind.
     void clearLastError(ErrorKind kind);
     void setHasPersistedLibrary(bool value);
-    void setConnections(QList<BrowserConnection> connections);
-    void setAutomationPermissionStatus(AutomationPermissionStatus status);
-    void setConnectorCheckStatus(const QString &text);
-    void setCheckingConnector(bool value);
     void setSwitchingBrowser(bool value);
 
     void publishWidgetSummary();
@@ -525,15 +520,9 @@ private:
     // Shared with the start-up reading on a worker, which may outlive the store.
     std::shared_ptr<StateRepository> m_repository;
     std::shared_ptr<EncryptedICloudSyncService> m_syncCopy;
-    std::function<QList<BrowserConnection>(BrowserKind)> m_discoverBrowsers;
-    ChromeConnectorInstaller m_installer;
     HotKeyRegistrar &m_hotKeys;
-    std::function<qint64()> m_idleSeconds;
-    std::function<bool()> m_onBattery;
-    std::function<bool()> m_applicationIsActive;
     std::function<bool()> m_errorBannerInView;
     DesktopNotifications *m_notifications = nullptr;
-    std::function<void(const QString &, qint64)> m_contextReminder;
     WindowSystem &m_windowSystem;
     LaunchAtLogin &m_launchAtLogin;
     ScriptRunner *m_scriptRunner = nullptr;
@@ -541,7 +530,6 @@ private:
     NativeMessagingBridge *m_bridge = nullptr;
 
     PersistedState m_state;
-    QList<BrowserConnection> m_connections;
     bool m_commandPalettePresented = false;
     bool m_switchingBrowser = false;
     QString m_toast;
@@ -549,13 +537,8 @@ private:
     std::optional<AddressOffer> m_addressOffer;
     ErrorKind m_lastErrorKind = ErrorKind::save;
     bool m_launchAtLoginEnabled = false;
-    std::optional<AutomationRule> m_pendingAutomation;
     bool m_bootstrapped = false;
     bool m_hasPersistedLibrary = false;
-    QString m_connectorCheckStatus;
-    bool m_checkingConnector = false;
-    AutomationPermissionStatus m_automationPermissionStatus = AutomationPermissionStatus::notDetermined;
-    bool m_inboxRemindersEnabled = false;
     bool m_iCloudSyncEnabled = false;
 
     QList<UndoPoint> m_undoStack;
@@ -574,35 +557,17 @@ private:
     QHash<QUuid, QSet<QString>> m_reportedTabIDs;
     // The last pair of the bridge's flags the store reacted to (extension, host).
     std::optional<std::pair<bool, bool>> m_connectionFlags;
-    void applyDiscovery(quint64 number, QThread *worker, const QList<BrowserConnection> &discovered);
-    // Discovery threads still running; joined when the store goes.
-    std::vector<std::unique_ptr<QThread>> m_discoveryWorkers;
-    // Refreshes are numbered; a result older than the one already shown is dropped.
-    quint64 m_refreshesStarted = 0;
-    quint64 m_refreshShown = 0; // 0: no discovery has answered yet
+    // Whether any discovery has answered: until then nothing is known of the browsers.
+    bool hasDiscoveredBrowsers() const;
+    // The browsers; joins its discovery threads when the store goes, before the bridge does.
+    std::unique_ptr<StoreConnections> m_connections;
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
-    std::unique_ptr<ClockTimer> m_automationTimer;
-    bool m_automationPassRunning = false;
-    QHash<QUuid, QDateTime> m_automationLastFired;
-    QDateTime m_activeModeStartedAt;
-    bool m_contextReminderWasSent = false;
-    QDateTime m_usageLastRecordedAt;
-    QDateTime m_usageLastPersistedAt;
 
-    // Reminders: the daily inbox reminder and the context reminder.
 public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the
     // latest call counts when several wait for their answers.
     void setInboxReminders(bool enabled);
-
-private:
-    void setUpReminders(DesktopNotifications &notifications);
-    QCoro::Task<> applyInboxReminders(bool enabled, quint64 request);
-    // The context check's reminder while Quorvel is not in front.
-    QCoro::Task<> deliverContextReminder(QString modeName, int minutes);
-    std::unique_ptr<ReminderService> m_reminders;
-    quint64 m_inboxReminderRequests = 0;
 };
 
 } // namespace Quorvel

@@ -2,7 +2,7 @@
 
 #include "AppStore.h"
 
-#include "BrowserConnections.h"
+#include "connections/BrowserConnections.h"
 #include "ExtensionRequests.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
@@ -84,7 +84,7 @@ QCoro::Task<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
     };
     // Right after start-up (a pending intent, a hot key) the browsers may not be discovered yet:
     // the switch waits for that first answer rather than call the browser missing.
-    if (m_refreshShown == 0) {
+    if (!hasDiscoveredBrowsers()) {
         QPointer<AppStore> self(this);
         co_await SignalWait(this, &AppStore::connectionsRefreshed, m_clock, discoveryWait);
         if (!self)

@@ -3,7 +3,7 @@
 #include "AppStore.h"
 
 #include "ExtensionRequests.h"
-#include "LocalInsightsService.h"
+#include "runtime/LocalInsightsService.h"
 #include "StoreErrors.h"
 
 #include "connectors/NativeMessagingBridge.h"
