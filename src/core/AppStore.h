@@ -221,7 +221,7 @@ public:
     void persist();
     // The same save, awaited: throws StatePersistenceError or the repository's error. The caller
     // checks that the store is still there when it resumes.
-    QCoro::Task<> persistThrowing();
+    OwnedTask<> persistThrowing();
     // The next sync revision, now and this installation's identifier; the save chain's own step,
     // also used by the actions that write the sync copy themselves.
     void stampStateForSync();
@@ -470,7 +470,7 @@ private:
     QFuture<SaveOutcome> saveAwaited(SaveRequestOptions options);
     // Onboarding's save and what the writer says of it; the caller checks that the store is
     // still there.
-    QCoro::Task<SaveOutcome> persistAndWait(bool readBack);
+    OwnedTask<SaveOutcome> persistAndWait(bool readBack);
 
     // Start-up.
     struct StartupReading;

@@ -42,7 +42,7 @@ PersistedState configuredLibrary(const QList<WorkMode> &modes, BrowserKind selec
 
 } // namespace
 
-QCoro::Task<SaveOutcome> AppStore::persistAndWait(bool readBack)
+OwnedTask<SaveOutcome> AppStore::persistAndWait(bool readBack)
 {
     prepareSave();
     // Named: g++ 12 destroys a temporary inside a co_await expression twice.

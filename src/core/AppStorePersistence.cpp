@@ -111,7 +111,7 @@ QFuture<SaveOutcome> AppStore::saveAwaited(SaveRequestOptions options)
     return m_library->saveAwaited(std::move(request));
 }
 
-QCoro::Task<> AppStore::persistThrowing()
+OwnedTask<> AppStore::persistThrowing()
 {
     prepareSave();
     // Named: g++ 12 destroys a temporary inside a co_await expression twice.

@@ -268,8 +268,10 @@ TEST(Application, AModeTemplateOpenedWithQuorvelIsImported)
     started(fixture);
     ASSERT_TRUE(waitUntil([&] { return store.state().modes.size() == 3; }));
     EXPECT_EQ(modeNames(store.state()).last(), QStringLiteral("Из шаблона"));
-    EXPECT_EQ(store.toast(), QStringLiteral("Импортирован режим «Из шаблона»"));
-    EXPECT_TRUE(waitUntil([] { return readStateFile().modes.size() == 3; })) << "saved";
+    // The message comes once the writer has the library on disk.
+    EXPECT_TRUE(waitUntil([&] { return store.toast() == QStringLiteral("Импортирован режим «Из шаблона»"); }))
+        << qPrintable(store.toast());
+    EXPECT_EQ(readStateFile().modes.size(), 3) << "saved";
 
     fixture.application->deliver(opening(path));
     ASSERT_TRUE(waitUntil([&] { return store.state().modes.size() == 4; }));
