@@ -207,9 +207,11 @@ bool BrowserScenario::waitForWindow(const QStringList &addresses, NewTabPage new
             list.removeIf([](const QString &url) { return url.startsWith(QStringLiteral("chrome://")); });
         return list;
     };
+    QSet<int> sentAgain;
     const bool shown = QTest::qWaitFor(
         [&] {
             last = browser.windows().value_or(QList<ShownWindow>());
+            sendDroppedAgain(last, sentAgain);
             return last.size() == 1 && shownAddresses(last.front()) == addresses && pagesLoaded(last.front());
         },
         timeoutMs);
@@ -218,6 +220,23 @@ bool BrowserScenario::waitForWindow(const QStringList &addresses, NewTabPage new
                       << qPrintable(addresses.join(QStringLiteral(", "))) << "], every page loaded";
     }
     return shown;
+}
+
+void BrowserScenario::sendDroppedAgain(const QList<ShownWindow> &windows, QSet<int> &sentAgain)
+{
+    // A fresh profile's first start, busy loading the extension, at times drops the navigation of
+    // a page named on its command line (ours or the application's through the wrapper): the tab
+    // ends "complete" on an empty document under the address, and the server never sees the
+    // request. Sent to its address once more, it loads.
+    for (const ShownWindow &window : windows) {
+        for (const ShownTab &tab : window.tabs) {
+            const QString title = pages.titleAt(tab.url);
+            if (title.isEmpty() || tab.status != u"complete" || !tab.title.isEmpty() || sentAgain.contains(tab.id))
+                continue;
+            sentAgain.insert(tab.id);
+            browser.navigate(tab.id, tab.url);
+        }
+    }
 }
 
 bool BrowserScenario::pagesLoaded(const ShownWindow &window) const
@@ -235,25 +254,14 @@ bool BrowserScenario::waitForLoadedPages(const QStringList &addresses, int timeo
     const bool loaded = QTest::qWaitFor(
         [&] {
             last = browser.windows().value_or(QList<ShownWindow>());
+            sendDroppedAgain(last, sentAgain);
             bool all = true;
             for (const QString &address : addresses) {
                 const QString title = pages.titleAt(address);
                 bool shown = false;
                 for (const ShownWindow &window : last) {
-                    for (const ShownTab &tab : window.tabs) {
-                        if (tab.url != address || tab.status != u"complete")
-                            continue;
-                        if (tab.title == title) {
-                            shown = true;
-                        } else if (!sentAgain.contains(tab.id)) {
-                            // A fresh profile's first start, busy loading the extension, at times
-                            // drops the navigation of a page named on its command line: the tab
-                            // ends "complete" on an empty document under the address, and the
-                            // server never sees the request. Sent to its address once more, it loads.
-                            sentAgain.insert(tab.id);
-                            browser.navigate(tab.id, address);
-                        }
-                    }
+                    for (const ShownTab &tab : window.tabs)
+                        shown = shown || (tab.url == address && tab.status == u"complete" && tab.title == title);
                 }
                 all = all && shown;
             }

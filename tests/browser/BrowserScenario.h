@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +62,8 @@ protected:
     // the transaction is committed. The library as it is then.
     std::optional<Quorvel::PersistedState> switchAndWait(const Quorvel::WorkMode &target);
 
+    // Sends each tab that ended on an empty document under a page of the server to it again, once.
+    void sendDroppedAgain(const QList<ShownWindow> &windows, QSet<int> &sentAgain);
     // Every tab of the window that shows a page of the server has loaded it.
     bool pagesLoaded(const ShownWindow &window) const;
     // Waits until each of the addresses is loaded in a tab of some window.
