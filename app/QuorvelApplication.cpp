@@ -149,12 +149,14 @@ bool QuorvelApplication::finishBackgroundWork(std::chrono::milliseconds bound)
     if (m_settingsWindow)
         m_settingsWindow->hide();
     m_mainWindow->hide();
+    // The library's last save first: with the key at hand it takes a moment.
+    const bool savesDone = m_store->finishPendingSaves(left());
     const bool poolDone = QThreadPool::globalInstance()->waitForDone(int(left().count()));
     const bool draftsDone = OnboardingDraftWorker::finishPending(left());
-    if (poolDone && draftsDone)
+    if (savesDone && poolDone && draftsDone)
         return true;
     // A start-up read that never ended changed nothing: the file on disk is the library as it was.
-    const bool changeLost = m_store->isSavingAfterStartup() || OnboardingDraftWorker::hasUnwrittenChange();
+    const bool changeLost = m_store->hasUnwrittenSave() || OnboardingDraftWorker::hasUnwrittenChange();
     if (!changeLost) {
         qCWarning(lcQuit, "Quitting while the keyring still holds up reading the library; nothing was changed");
         return false;

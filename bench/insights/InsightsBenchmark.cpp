@@ -4,8 +4,8 @@
 // Target: at most twice the baseline.
 
 #include "LargeLibrary.h"
-#include "core/LocalInsightsService.h"
-#include "core/LocalRecommendationService.h"
+#include "core/runtime/LocalInsightsService.h"
+#include "core/runtime/LocalRecommendationService.h"
 #include "model/URLNormalizationService.h"
 
 #include <QCoreApplication>

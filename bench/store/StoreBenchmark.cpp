@@ -1,9 +1,11 @@
 // What the store's save chain adds to writing the state file. Every change of the library ends in
-// the chain: history cap, snapshot compaction, shortcut labels, hot keys, the sync stamp, the state
-// file, the widget summary and (when on) the sync copy. The chain with the sync copy off is held
-// to 1.3 times the repository's save alone, both timed in turns in the same run on the same large
-// library; with the copy on it is shown for information, and so is one edit (an undo point and the
-// chain) as the main thread sees it.
+// the chain: history cap, snapshot compaction, shortcut labels, hot keys and the sync stamp on the
+// interface thread, then on the store's writer thread the state file, the widget summary and (when
+// on) the sync copy. The chain is timed from the call until the writer is done with it, both
+// threads' work together, with the sync copy off; it is held to 1.3 times the repository's save
+// alone, both timed in turns in the same run on the same large library. With the copy on it is
+// shown for information, and so is one edit (an undo point and the chain) as the interface thread
+// sees it, until the call returns.
 
 #include "BenchHome.h"
 #include "LargeLibrary.h"
@@ -74,14 +76,18 @@ int main(int argc, char **argv)
         qlonglong(store->state().history.size()));
 
     constexpr int iterations = 15;
-    store->persist();
+    const auto saveThrough = [](AppStore &each) {
+        each.persist();
+        each.waitForPendingSaves();
+    };
+    saveThrough(*store);
     repository.save(store->state());
     std::vector<double> chain;
     std::vector<double> saveAlone;
     for (int i = 0; i < iterations; ++i) {
         const PersistedState current = store->state();
         for (auto [work, seconds] :
-            { std::pair<std::function<void()>, std::vector<double> *> { [&] { store->persist(); }, &chain },
+            { std::pair<std::function<void()>, std::vector<double> *> { [&] { saveThrough(*store); }, &chain },
                 { [&] { repository.save(current); }, &saveAlone } }) {
             const auto start = std::chrono::steady_clock::now();
             work();
@@ -102,14 +108,19 @@ int main(int argc, char **argv)
     QDir().mkpath(EncryptedICloudSyncService::defaultSyncRoot());
     preferences.setValue(PreferenceKeys::iCloudSyncEnabled, true);
     auto syncing = makeStore(preferences);
-    const auto withSync = timed(iterations, [&] { syncing->persist(); });
+    const auto withSync = timed(iterations, [&] { saveThrough(*syncing); });
     std::printf("  %-34s %8.2f ms   (informative)\n", "save chain, sync copy on", median(withSync) * 1e3);
 
-    const auto edit = timed(iterations, [&] {
+    std::vector<double> edit;
+    for (int i = 0; i < iterations; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         store->checkpoint();
         store->persist();
-    });
-    std::printf("  %-34s %8.2f ms   p90 %8.2f ms   (informative)\n", "one edit on the main thread", median(edit) * 1e3,
-        edit[edit.size() * 9 / 10] * 1e3);
+        edit.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        store->waitForPendingSaves();
+    }
+    std::sort(edit.begin(), edit.end());
+    std::printf("  %-34s %8.2f ms   p90 %8.2f ms   (informative)\n", "one edit on the interface thread",
+        median(edit) * 1e3, edit[edit.size() * 9 / 10] * 1e3);
     return 0;
 }

@@ -4,10 +4,11 @@
 // loopback round trips and the save. The save is timed inside the repository and reported apart;
 // the store's own work is the rest. Run once with the real, sealed and flushed state file, once
 // with a repository that only encodes and keeps the bytes. Target: the store's own work without
-// the save under 5 ms at the median. So that a slower machine does not read as a regression, the
-// same run also states the own work against the save of the same library, switch by switch
-// (median of the ratios): target at most 1.0 against the sealed, flushed save, that is a switch
-// costs the store no more than writing the library it switches.
+// the save under 5 ms at the median. The save runs on the store's writer thread and the switch
+// awaits it before the commit, so the hand-over to the writer and back is the store's own work. So that a slower
+// machine does not read as a regression, the same run also states the own work against the save of the same library,
+// switch by switch (median of the ratios): target at most 1.0 against the sealed, flushed save, that is a switch costs
+// the store no more than writing the library it switches.
 
 #include "BenchHome.h"
 #include "connectors/NativeFrame.h"
@@ -71,7 +72,8 @@ public:
             m_bytes = encodeLibrary(state, JsonFormat::indented);
         lastSave = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
     }
-    double lastSave = 0;
+    // Written by the store's writer thread; the switch reports only after it.
+    std::atomic<double> lastSave = 0;
 
 private:
     std::unique_ptr<StateRepository> m_inner;
@@ -251,6 +253,8 @@ std::optional<Figures> run(bool realRepository)
     };
     AppStore store(std::move(services));
     store.bootstrap();
+    // The start-up save runs on the store's writer: the first switch does not share it.
+    store.waitForPendingSaves();
     const QString token = QJsonDocument::fromJson([&] {
         QFile file(store.bridge().configurationFile());
         file.open(QIODevice::ReadOnly);

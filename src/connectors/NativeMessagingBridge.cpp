@@ -472,9 +472,8 @@ void NativeMessagingBridge::failAllPending(const NativeBridgeError &error)
     }
 }
 
-QCoro::Task<> NativeMessagingBridge::handshake(quint64 connection)
+OwnedTask<> NativeMessagingBridge::handshake(quint64 connection)
 {
-    const QPointer<NativeMessagingBridge> self(this);
     std::optional<NativeProtocol::ExtensionHello> hello;
     QString failure;
     try {
@@ -484,7 +483,7 @@ QCoro::Task<> NativeMessagingBridge::handshake(quint64 connection)
         failure = error.description();
     }
     // A handshake that outlived its connection has nothing to say about the current one.
-    if (!self || connection != m_connectionSerial)
+    if (connection != m_connectionSerial)
         co_return;
     if (hello) {
         setText(m_extensionVersion, hello->extensionVersion, &NativeMessagingBridge::extensionVersionChanged);

@@ -4,6 +4,7 @@
 #include "connectors/NativeFrame.h"
 #include "model/Enums.h"
 #include "platform/Clock.h"
+#include "platform/OwnedTask.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -123,7 +124,7 @@ private:
     void dropCurrent();
     static void discard(QTcpSocket *socket);
 
-    QCoro::Task<> handshake(quint64 connection);
+    OwnedTask<> handshake(quint64 connection);
     std::shared_ptr<PendingReply> send(const QString &method, const QJsonObject &params);
     // Whether the id was still waiting.
     bool resolve(const QString &id, std::optional<QJsonObject> result, std::optional<NativeBridgeError> error);

@@ -1,14 +1,16 @@
 #include "AppStore.h"
 
-#include "BrowserConnections.h"
-#include "LocalInsightsService.h"
-#include "LocalRecommendationService.h"
-#include "ReminderService.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
+#include "connections/StoreConnections.h"
+#include "library/LibraryPersistence.h"
+#include "runtime/LocalInsightsService.h"
+#include "runtime/LocalRecommendationService.h"
+#include "runtime/MemoryPolicyEnforcer.h"
+#include "runtime/ModeUsage.h"
+#include "runtime/Reminders.h"
 
-#include "connectors/BrowserDiscoveryService.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "platform/Clock.h"
 #include "platform/DesktopNotifications.h"
@@ -18,10 +20,6 @@
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
-
-#include <QMutex>
-#include <QMutexLocker>
-#include <QThread>
 
 #include <climits>
 #include <limits>
@@ -33,14 +31,6 @@ namespace {
 const QString repositoryUnavailableText
     = QStringLiteral("Не удалось подготовить папку данных Quorvel. Изменения не будут сохранены.");
 
-// The version probe behind discovery remembers answers for all callers, so refreshes take turns.
-QList<BrowserConnection> discoverInstalledBrowsers(BrowserKind selected)
-{
-    static QMutex turn;
-    const QMutexLocker locker(&turn);
-    return BrowserDiscoveryService().discover(selected);
-}
-
 } // namespace
 
 AppStore::AppStore(AppStoreServices services, QObject *parent)
@@ -49,20 +39,9 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_clock(services.clock ? *services.clock : Clock::system())
     , m_dataDirectory(services.dataDirectory.isEmpty() ? XdgPaths::applicationDataDirectory() : services.dataDirectory)
     , m_syncCopy(services.syncCopy ? std::move(services.syncCopy) : std::make_unique<EncryptedICloudSyncService>())
-    , m_discoverBrowsers(services.discoverBrowsers ? services.discoverBrowsers : discoverInstalledBrowsers)
-    , m_installer(services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
-                                                : ChromeConnectorInstaller())
     , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
-    , m_idleSeconds(services.idleSeconds ? services.idleSeconds : [] { return qint64(0); })
-    , m_onBattery(services.onBattery ? services.onBattery : [] { return false; })
-    , m_applicationIsActive(services.applicationIsActive ? services.applicationIsActive : [] { return true; })
     , m_errorBannerInView(services.errorBannerInView ? services.errorBannerInView : [] { return false; })
     , m_notifications(services.notifications ? services.notifications : &DesktopNotifications::none())
-    , m_contextReminder(services.contextReminder
-              ? services.contextReminder
-              : std::function<void(const QString &, qint64)>([this](const QString &modeName, qint64 minutes) {
-                    deliverContextReminder(modeName, int(std::min<qint64>(minutes, INT_MAX)));
-                }))
     , m_windowSystem(services.windowSystem ? *services.windowSystem : WindowSystem::none())
     , m_launchAtLogin(services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none())
     , m_scriptRunner(services.scriptRunner)
@@ -70,11 +49,34 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
 {
     m_filePanels = services.filePanels;
     m_launchAtLoginEnabled = m_launchAtLogin.isEnabled();
-    m_inboxRemindersEnabled = m_preferences.value(PreferenceKeys::inboxRemindersEnabled);
-    setUpReminders(services.notifications ? *services.notifications : DesktopNotifications::none());
+    StoreContext &context = *this;
+    m_reminders = std::make_unique<Reminders>(context, m_preferences, m_clock,
+        services.notifications ? *services.notifications : DesktopNotifications::none());
+    connect(m_reminders.get(), &Reminders::inboxRemindersEnabledChanged, this, &AppStore::inboxRemindersEnabledChanged);
     m_iCloudSyncEnabled = m_preferences.value(PreferenceKeys::iCloudSyncEnabled);
     m_bridge = new NativeMessagingBridge(m_clock, m_dataDirectory, this);
-    m_activeModeStartedAt = m_usageLastRecordedAt = m_usageLastPersistedAt = m_clock.now();
+    m_memoryPolicy = std::make_unique<MemoryPolicyEnforcer>(
+        context, *m_bridge, m_preferences, m_clock, services.onBattery ? services.onBattery : [] { return false; });
+    m_modeUsage = std::make_unique<ModeUsage>(
+        context, m_preferences, m_clock,
+        services.applicationIsActive ? services.applicationIsActive : [] { return true; },
+        services.contextReminder
+            ? services.contextReminder
+            : ModeUsage::ContextReminder([this](const QString &modeName, qint64 minutes) {
+                  m_reminders->deliverContextReminder(modeName, int(std::min<qint64>(minutes, INT_MAX)));
+              }));
+    AutomationEngine::Actions actions;
+    actions.switchToMode = [this](const QUuid &modeID) { switchModeFromBrowserToolbar(modeID); };
+    actions.sleepTabs = [this](const QList<QUuid> &tabIDs) {
+        const auto batch = std::make_shared<UndoBatch>();
+        for (const QUuid &tabID : tabIDs)
+            setTabSleeping(tabID, batch);
+    };
+    m_automations = std::make_unique<AutomationEngine>(
+        context, *m_bridge, m_preferences, m_clock, *m_memoryPolicy, *m_modeUsage, std::move(actions),
+        services.idleSeconds ? services.idleSeconds : [] { return qint64(0); });
+    connect(
+        m_automations.get(), &AutomationEngine::pendingAutomationChanged, this, &AppStore::pendingAutomationChanged);
 
     if (services.repository) {
         m_repository = std::move(services.repository);
@@ -91,25 +93,37 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
         }
     }
 
+    m_library = std::make_unique<LibraryPersistence>(
+        LibraryPersistence::Storage { m_repository, m_syncCopy, m_dataDirectory });
+    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { onLibraryWritten(outcome); });
+
     m_state = EmptyStateFactory::make(m_clock);
+    m_connections = std::make_unique<StoreConnections>(context, *m_bridge, m_preferences, services.discoverBrowsers,
+        services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
+                                      : ChromeConnectorInstaller());
+    connect(m_connections.get(), &StoreConnections::connectionsChanged, this, &AppStore::connectionsChanged);
+    connect(m_connections.get(), &StoreConnections::automationPermissionStatusChanged, this,
+        &AppStore::automationPermissionStatusChanged);
+    connect(m_connections.get(), &StoreConnections::connectorCheckStatusChanged, this,
+        &AppStore::connectorCheckStatusChanged);
+    connect(
+        m_connections.get(), &StoreConnections::checkingConnectorChanged, this, &AppStore::checkingConnectorChanged);
+    connect(m_connections.get(), &StoreConnections::connectorStatusChanged, this, &AppStore::connectorStatusChanged);
+    connect(m_connections.get(), &StoreConnections::refreshed, this, [this](bool first) {
+        emit connectionsRefreshed();
+        if (first)
+            consumePendingIntent();
+    });
     refreshConnections();
 
     // Any change of the extension's connection is a new connection (or none): its tab ids start over.
     connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, [this] { m_reportedTabIDs.clear(); });
     connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
     connect(m_bridge, &NativeMessagingBridge::hostConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
-    connect(m_bridge, &NativeMessagingBridge::browserKindChanged, this, [this] { refreshConnections(); });
     connect(m_bridge, &NativeMessagingBridge::replyAfterTimeout, this, &AppStore::onReplyAfterTimeout);
 }
 
-AppStore::~AppStore()
-{
-    // A discovery still running holds no reference to what is destroyed below but this object's
-    // address for its queued answer, which Qt drops once we are gone; it must end before its
-    // thread object does.
-    for (const std::unique_ptr<QThread> &worker : m_discoveryWorkers)
-        worker->wait();
-}
+AppStore::~AppStore() = default;
 
 void AppStore::onConnectionFlagsChanged()
 {
@@ -135,18 +149,74 @@ const WorkMode &AppStore::activeMode() const
     return none;
 }
 
+const QList<BrowserConnection> &AppStore::connections() const
+{
+    return m_connections->connections();
+}
+
+const QString &AppStore::connectorCheckStatus() const
+{
+    return m_connections->connectorCheckStatus();
+}
+
+bool AppStore::isCheckingConnector() const
+{
+    return m_connections->isCheckingConnector();
+}
+
+ConnectorStatus AppStore::connectorStatus() const
+{
+    return m_connections->connectorStatus();
+}
+
+AutomationPermissionStatus AppStore::automationPermissionStatus() const
+{
+    return m_connections->automationPermissionStatus();
+}
+
 std::optional<BrowserConnection> AppStore::selectedConnection() const
 {
-    // The library's choice decides, also while the discovery started for a new choice (a
-    // selection, an undo, an import) has not answered yet: whether a browser is installed does not
-    // depend on which one is selected, and the bridge's flags are applied to that entry afresh.
-    for (const BrowserConnection &connection : m_connections) {
-        if (connection.kind == m_state.selectedBrowser)
-            return BrowserConnections::merge(
-                { connection }, m_state.selectedBrowser, BrowserConnections::viewOf(*m_bridge))
-                .front();
-    }
-    return std::nullopt;
+    return m_connections->selectedConnection();
+}
+
+bool AppStore::hasDiscoveredBrowsers() const
+{
+    return m_connections->hasDiscovered();
+}
+
+bool AppStore::isRefreshingConnections() const
+{
+    return m_connections->isRefreshing();
+}
+
+void AppStore::refreshConnections()
+{
+    m_connections->refresh();
+}
+
+void AppStore::selectDetectedBrowser(BrowserKind kind)
+{
+    m_connections->selectDetectedBrowser(kind);
+}
+
+void AppStore::selectBrowser(BrowserKind kind)
+{
+    m_connections->selectBrowser(kind);
+}
+
+void AppStore::requestAutomationPermission()
+{
+    m_connections->requestAutomationPermission();
+}
+
+OwnedTask<> AppStore::runConnectorSelfTest()
+{
+    return m_connections->runConnectorSelfTest();
+}
+
+void AppStore::installConnector(BrowserKind kind)
+{
+    m_connections->installConnector(kind);
 }
 
 qint64 AppStore::totalEstimatedMemory() const
@@ -168,9 +238,64 @@ qint64 AppStore::totalEstimatedMemory() const
     return total;
 }
 
+bool AppStore::extensionServesSelectedBrowser() const
+{
+    return m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser();
+}
+
+const std::optional<AutomationRule> &AppStore::pendingAutomation() const
+{
+    return m_automations->pendingAutomation();
+}
+
+bool AppStore::isAutomationRunning() const
+{
+    return m_automations->isRunning();
+}
+
+void AppStore::startAutomationEngine()
+{
+    m_automations->start();
+}
+
+OwnedTask<> AppStore::evaluateAutomations()
+{
+    return m_automations->evaluate();
+}
+
+void AppStore::approvePendingAutomation()
+{
+    m_automations->approvePending();
+}
+
+void AppStore::dismissPendingAutomation()
+{
+    m_automations->dismissPending();
+}
+
+void AppStore::toggleAutomation(const QUuid &ruleID)
+{
+    m_automations->toggle(ruleID);
+}
+
+void AppStore::addAutomation(const AutomationRule &rule)
+{
+    m_automations->add(rule);
+}
+
+bool AppStore::inboxRemindersEnabled() const
+{
+    return m_reminders->inboxRemindersEnabled();
+}
+
+void AppStore::setInboxReminders(bool enabled)
+{
+    m_reminders->setInboxReminders(enabled);
+}
+
 bool AppStore::connectedExtensionMatchesSelectedBrowser() const
 {
-    return BrowserConnections::extensionMatches(m_state.selectedBrowser, BrowserConnections::viewOf(*m_bridge));
+    return m_connections->connectedExtensionMatchesSelectedBrowser();
 }
 
 void AppStore::setLaunchAtLogin(bool enabled)
@@ -252,38 +377,6 @@ void AppStore::setHasPersistedLibrary(bool value)
         return;
     m_hasPersistedLibrary = value;
     emit hasPersistedLibraryChanged();
-}
-
-void AppStore::setConnections(QList<BrowserConnection> connections)
-{
-    if (m_connections == connections)
-        return;
-    m_connections = std::move(connections);
-    emit connectionsChanged();
-}
-
-void AppStore::setAutomationPermissionStatus(AutomationPermissionStatus status)
-{
-    if (m_automationPermissionStatus == status)
-        return;
-    m_automationPermissionStatus = status;
-    emit automationPermissionStatusChanged();
-}
-
-void AppStore::setConnectorCheckStatus(const QString &text)
-{
-    if (m_connectorCheckStatus == text)
-        return;
-    m_connectorCheckStatus = text;
-    emit connectorCheckStatusChanged();
-}
-
-void AppStore::setCheckingConnector(bool value)
-{
-    if (m_checkingConnector == value)
-        return;
-    m_checkingConnector = value;
-    emit checkingConnectorChanged();
 }
 
 void AppStore::setSwitchingBrowser(bool value)

@@ -1,10 +1,14 @@
 #pragma once
 
-#include "LocalRecommendation.h"
+#include "StoreContext.h"
+#include "connections/ConnectorStatus.h"
+#include "runtime/AutomationEngine.h"
+#include "runtime/LocalRecommendation.h"
 
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
 #include "model/Records.h"
+#include "platform/OwnedTask.h"
 
 #include <QFuture>
 #include <QHash>
@@ -37,10 +41,15 @@ class LaunchAtLogin;
 class NativeMessagingBridge;
 class Preferences;
 class ProcessLauncher;
-class ReminderService;
+class MemoryPolicyEnforcer;
+class ModeUsage;
+class Reminders;
 class ScriptRunner;
+class StoreConnections;
 class WindowSystem;
 class StateRepository;
+class LibraryPersistence;
+struct SaveOutcome;
 } // namespace Quorvel
 
 class QThread;
@@ -90,7 +99,7 @@ struct AppStoreServices {
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
 // persistence, connections, onboarding, intents and the switch).
-class AppStore : public QObject {
+class AppStore : public QObject, private StoreContext {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QList<Quorvel::BrowserConnection> connections READ connections NOTIFY connectionsChanged)
@@ -119,7 +128,7 @@ public:
 
     // Published state. An empty toast, error or check status stands for "none".
     const PersistedState &state() const { return m_state; }
-    const QList<BrowserConnection> &connections() const { return m_connections; }
+    const QList<BrowserConnection> &connections() const;
     bool isCommandPalettePresented() const { return m_commandPalettePresented; }
     void setCommandPalettePresented(bool presented);
     // The shell's side of the notices: it removes a message it showed (only while that text is
@@ -135,15 +144,24 @@ public:
     const QString &toast() const { return m_toast; }
     const QString &lastError() const { return m_lastError; }
     bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
-    const std::optional<AutomationRule> &pendingAutomation() const { return m_pendingAutomation; }
+    const std::optional<AutomationRule> &pendingAutomation() const;
     bool isBootstrapped() const { return m_bootstrapped; }
-    // The library as start-up left it is still being written on a worker.
-    bool isSavingAfterStartup() const { return m_startupSave.isRunning(); }
+    // A save of the library has not reached the disk yet: it waits for the writer or is being
+    // written (the keyring may hold it up).
+    bool hasUnwrittenSave() const;
+    // Waits, blocking, until the writer has written every save asked for or the bound passed;
+    // true when nothing is left. Outcomes are reported before it returns. For quitting, and for
+    // tests that look at the disk after an edit.
+    bool finishPendingSaves(std::chrono::milliseconds bound);
+    void waitForPendingSaves();
     bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
-    const QString &connectorCheckStatus() const { return m_connectorCheckStatus; }
-    bool isCheckingConnector() const { return m_checkingConnector; }
-    AutomationPermissionStatus automationPermissionStatus() const { return m_automationPermissionStatus; }
-    bool inboxRemindersEnabled() const { return m_inboxRemindersEnabled; }
+    const QString &connectorCheckStatus() const;
+    bool isCheckingConnector() const;
+    // The connector's halves as they reported themselves; connectorStatusChanged() follows every
+    // change.
+    ConnectorStatus connectorStatus() const;
+    AutomationPermissionStatus automationPermissionStatus() const;
+    bool inboxRemindersEnabled() const;
     bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
 
     // A switch that failed because the browser showed one of the target's pages at another address
@@ -164,7 +182,7 @@ public:
 
     // Derived reads.
     // The active mode; the first mode when the active identifier names none.
-    const WorkMode &activeMode() const;
+    const WorkMode &activeMode() const override;
     std::optional<BrowserConnection> selectedConnection() const;
     // Megabytes over the active mode's tabs that carry an estimate; saturates instead of wrapping
     // on foreign values.
@@ -175,6 +193,8 @@ public:
     bool persistenceIsBlocked() const { return m_persistenceBlocked; }
     bool isRecoveringBrowserTransactions() const { return m_recoveringBrowserTransactions; }
 
+    // The transport itself, for the harnesses that play the extension's side (tests, galleries,
+    // benchmarks); the screens read connectorStatus().
     NativeMessagingBridge &bridge() { return *m_bridge; }
     Preferences &preferences() { return m_preferences; }
     const Clock &clock() const { return m_clock; }
@@ -188,7 +208,7 @@ public:
     // user to unlock it and a large library takes a while to decode, and the interface keeps
     // drawing meanwhile. Nothing is saved before the library is in. Only the first call of either
     // does anything; a store destroyed meanwhile drops the result.
-    QCoro::Task<> bootstrapInBackground();
+    OwnedTask<> bootstrapInBackground();
 
     // A change of the library that a screen makes itself, published at once. It takes no undo
     // point and does not save: the caller brackets it with checkpoint() and persist().
@@ -197,9 +217,11 @@ public:
     // Undo and the save chain.
     void checkpoint();
     void undo();
+    // Hands the library to the writer and returns; a failure is reported when it comes back.
     void persist();
-    // Throws StatePersistenceError or the repository's error.
-    void persistThrowing();
+    // The same save, awaited: throws StatePersistenceError or the repository's error. The caller
+    // checks that the store is still there when it resumes.
+    QCoro::Task<> persistThrowing();
     // The next sync revision, now and this installation's identifier; the save chain's own step,
     // also used by the actions that write the sync copy themselves.
     void stampStateForSync();
@@ -211,18 +233,18 @@ public:
     // file and key derivation run on a worker thread; one backup action runs at a time, and a call
     // while one runs is ignored. An import that would make the library larger than its files hold
     // is refused whole.
-    QCoro::Task<> exportBackup(QString passphrase);
-    QCoro::Task<> exportConfiguration(QString passphrase);
-    QCoro::Task<> importBackup(QString passphrase);
+    OwnedTask<> exportBackup(QString passphrase);
+    OwnedTask<> exportConfiguration(QString passphrase);
+    OwnedTask<> importBackup(QString passphrase);
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     void exportModeTemplate(WorkMode mode);
-    QCoro::Task<> importModeTemplate();
+    OwnedTask<> importModeTemplate();
     // The same two imports of a file the user opened with Quorvel (from the file manager or the
     // command line) instead of one picked in a panel.
-    QCoro::Task<> importBackupFile(QString path, QString passphrase);
-    QCoro::Task<> importModeTemplateFile(QString path);
-    void setICloudSync(bool enabled);
-    void syncICloudNow();
+    OwnedTask<> importBackupFile(QString path, QString passphrase);
+    OwnedTask<> importModeTemplateFile(QString path);
+    OwnedTask<> setICloudSync(bool enabled);
+    OwnedTask<> syncICloudNow();
 
     // Edits of the library: modes, tabs, the inbox and the active mode's focus policy. Each takes
     // an undo point only once it knows the change can happen, then saves and reports in toast; an
@@ -243,7 +265,7 @@ public:
     void updateRole(const QUuid &tabID, TabRole role);
     // Asks the extension to put the tab to sleep or wake it, and records the change only once the
     // browser confirmed, in the tab of whatever mode is active by then.
-    QCoro::Task<> toggleSleeping(QUuid tabID);
+    OwnedTask<> toggleSleeping(QUuid tabID);
     // Every tab that is neither core, global nor asleep; one undo takes the whole batch back.
     void sleepActiveMode();
     void moveActiveTab(const BrowserTab &tab, const QUuid &targetModeID);
@@ -271,28 +293,30 @@ public:
     // Rediscovers the browsers off the main thread and publishes them merged with the bridge's
     // state. Later refreshes win over earlier ones still running.
     void refreshConnections();
-    bool isRefreshingConnections() const { return !m_discoveryWorkers.empty(); }
+    bool isRefreshingConnections() const;
     void selectDetectedBrowser(BrowserKind kind);
     // The user's choice of the browser to follow: one undo step, the entries re-marked at once,
     // then rediscovered, then saved. No message.
     void selectBrowser(BrowserKind kind);
     void requestAutomationPermission();
-    QCoro::Task<> runConnectorSelfTest();
+    OwnedTask<> runConnectorSelfTest();
     void installConnector(BrowserKind kind);
 
     // Onboarding.
     // A stored library replaced here can be brought back with undo() while the application runs.
-    bool completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
-        const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations);
+    // Done once the library is on disk and read back; false when refused (the message is in
+    // lastError) or when the store went away meanwhile.
+    QCoro::Task<bool> completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
+        QHash<QUuid, QString> windowAssignments, QList<AutomationRule> automations);
     // Ends onboarding with the library as it is: saved unchanged, no mode, rule or window binding
     // touched.
-    bool completeOnboardingKeepingLibrary();
+    QCoro::Task<bool> completeOnboardingKeepingLibrary();
 
     // The automation engine: a pass every 15 seconds once the runtime is active.
-    static constexpr std::chrono::seconds automationInterval { 15 };
-    bool isAutomationRunning() const { return m_automationTimer != nullptr; }
+    static constexpr std::chrono::seconds automationInterval = AutomationEngine::interval;
+    bool isAutomationRunning() const;
     // One pass: memory policy, usage, context reminder, then the time, idle and domain rules.
-    QCoro::Task<> evaluateAutomations();
+    OwnedTask<> evaluateAutomations();
     void approvePendingAutomation();
     void dismissPendingAutomation();
     void toggleAutomation(const QUuid &ruleID);
@@ -307,19 +331,19 @@ public:
     void handleDeepLink(const QUrl &url);
 
     // The switch. Refused silently before onboarding is complete and while another runs.
-    QCoro::Task<> switchModeFromBrowserToolbar(QUuid modeID);
+    OwnedTask<> switchModeFromBrowserToolbar(QUuid modeID);
     // Takes the browser's front window into the active mode.
-    QCoro::Task<> captureCurrentBrowserWindow();
+    OwnedTask<> captureCurrentBrowserWindow();
     // Puts a snapshot's tabs back into its mode (all, or those of the set), records it, saves and
     // switches the browser to that mode.
     void restoreSnapshot(const QUuid &snapshotID, const std::optional<QSet<QUuid>> &selectedTabIDs);
     // Close and bring to the front a tab open in the browser now.
-    QCoro::Task<> closeLiveChromeTab(BrowserTab tab);
-    QCoro::Task<> activateLiveChromeTab(BrowserTab tab);
+    OwnedTask<> closeLiveChromeTab(BrowserTab tab);
+    OwnedTask<> activateLiveChromeTab(BrowserTab tab);
     // Sends the mode's focus policy to the extension. Throws NativeBridgeError.
-    QCoro::Task<> configureBrowserPolicy(WorkMode mode);
+    OwnedTask<> configureBrowserPolicy(WorkMode mode);
     // Finishes or rolls back browser transactions that a previous run left open; one at a time.
-    QCoro::Task<> recoverInterruptedBrowserTransactions();
+    OwnedTask<> recoverInterruptedBrowserTransactions();
     // After a plan timed out, the transactions the browser holds open are settled at once and
     // again after this delay.
     static constexpr std::chrono::seconds timedOutPlanRecheck { 5 };
@@ -342,6 +366,7 @@ Q_SIGNALS:
     void hasPersistedLibraryChanged();
     void connectorCheckStatusChanged();
     void checkingConnectorChanged();
+    void connectorStatusChanged();
     void automationPermissionStatusChanged();
     void inboxRemindersEnabledChanged();
     void iCloudSyncEnabledChanged();
@@ -351,26 +376,17 @@ Q_SIGNALS:
     void modeSwitchRequested(const QUuid &modeID);
 
 private:
-    // What the failure in lastError reports. Its message goes once an action of that kind
-    // succeeds later or the user starts another one; a failure of another kind stays meanwhile.
-    enum class ErrorKind {
-        storageUnavailable, // the application's folder: nothing the user does clears it
-        libraryUnreadable, // the state file read at start-up; a restored backup replaces it
-        libraryRepaired, // a library without modes was replaced by the first-run one
-        save,
-        modeSwitch,
-        capture,
-        liveTab, // closing, fronting or putting to sleep a tab open in the browser
-        backupExport, // backups and the configuration export
-        backupImport,
-        templateExport,
-        templateImport,
-        sync,
-        connectorCheck,
-        connectorInstall,
-        onboarding,
-        launchAtLogin,
-    };
+    using ErrorKind = StoreErrorKind;
+
+    // What the store's parts reach of it.
+    const PersistedState &library() const override { return m_state; }
+    void takeUndoPoint() override { checkpoint(); }
+    void changeLibrary(const std::function<void(PersistedState &)> &change) override { changeState(change); }
+    void saveLibrary() override { persist(); }
+    void showToast(const QString &text) override { setToast(text); }
+    void setError(const QString &text, ErrorKind kind) override { setLastError(text, kind); }
+    bool extensionServesSelectedBrowser() const override;
+    void clearError(ErrorKind kind) override { clearLastError(kind); }
 
     // What performing a switch added to the library, so that a switch that fails afterwards can
     // take exactly that back.
@@ -380,13 +396,6 @@ private:
         QList<QUuid> movedToInbox;
     };
 
-    // One step back. A switch's step also names the mode it left: undoing it switches the browser
-    // back to that mode rather than putting back a library the browser no longer shows.
-    struct UndoPoint {
-        PersistedState library;
-        std::optional<QUuid> switchedFrom;
-        quint64 serial = 0; // the step's identity while other steps come and go around it
-    };
     quint64 pushUndoPoint(std::optional<QUuid> switchedFrom);
     void dropUndoPoint(quint64 serial);
 
@@ -395,15 +404,15 @@ private:
     const WorkMode *findMode(const QUuid &id) const;
     WorkMode *findMode(const QUuid &id);
     bool selectedBrowserIsFrontmost() const;
-    QCoro::Task<> switchMode(QUuid modeID, std::optional<quint64> undoing);
-    QCoro::Task<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
-    QCoro::Task<> runSwitchWithoutExtension(
+    OwnedTask<> switchMode(QUuid modeID, std::optional<quint64> undoing);
+    OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
+    OwnedTask<> runSwitchWithoutExtension(
         WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
     // The message of a switch that did not happen (one that undo started says the undo failed),
     // with the offer to keep a redirected address; a notification as well when no window of ours
     // that shows errors is in front.
     void reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer = std::nullopt);
-    QCoro::Task<> notifySwitchFailure(QString text);
+    OwnedTask<> notifySwitchFailure(QString text);
     // The offer for the target's tab at storedURL, when the browser showed a web address for it.
     static std::optional<AddressOffer> offerToKeep(
         const WorkMode &target, const QString &storedURL, const std::optional<QString> &shownURL);
@@ -415,49 +424,60 @@ private:
     bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
     // Whether the tab's browser id is one the present extension connection reported for it in its
     // mode: an id from an earlier browser run may name an unrelated tab of this one.
-    bool isReportedBrowserTab(const BrowserTab &tab) const;
+    bool isReportedBrowserTab(const BrowserTab &tab) const override;
     // What came of closing or fronting a live tab.
     struct LiveTabOutcome {
-        enum class Status { done, failed, storeGone };
+        // A store gone meanwhile ends the awaiting coroutine instead: there is no outcome to read.
+        enum class Status { done, failed };
         Status status = Status::done;
         QString failure; // the error's text, when failed
     };
     // Closes or fronts the tab through the extension or the scripting backend.
-    QCoro::Task<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
+    OwnedTask<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
     void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
-    // Automation.
+    // The runtime services: the automation engine with the pass's duties, and the reminders.
     void startAutomationEngine();
-    void scheduleAutomationTick();
-    bool fired(const AutomationRule &rule, qint64 withinSeconds, const QDateTime &now) const;
-    void proposeOrExecute(const AutomationRule &rule);
-    void executeAutomation(const AutomationRule &rule);
-    void setPendingAutomation(std::optional<AutomationRule> rule);
-    QCoro::Task<> enforceActiveMemoryPolicy();
-    void trackModeUsage(const QDateTime &now);
-    void evaluateContextReminder();
+    std::unique_ptr<MemoryPolicyEnforcer> m_memoryPolicy;
+    std::unique_ptr<ModeUsage> m_modeUsage;
+    std::unique_ptr<AutomationEngine> m_automations;
+    std::unique_ptr<Reminders> m_reminders;
 
     // Saving.
-    // Saves what an import has just brought in. When the library would then be larger than its
-    // files hold, the import is taken back whole (the library before it returns, nothing is
-    // written), the refusal is shown and false comes back. Any other failure of the save is left
-    // in failure for the caller to report.
-    bool persistImport(std::exception_ptr &failure, ErrorKind kind);
+    // Saves what an import has just brought in, after the undo point `point` it took. When the
+    // library would then be larger than its files hold, the import is taken back whole (the
+    // library of that point returns, nothing is written), the refusal is shown and kept is false.
+    // Any other failure of the save is left in failure for the caller to report. Nothing is
+    // reported when the store went away meanwhile (kept is false then too).
+    struct ImportSave {
+        bool kept = false;
+        std::exception_ptr failure;
+    };
+    OwnedTask<ImportSave> persistImport(ErrorKind kind, quint64 point);
     // The log line and message of a save that failed (persist()'s).
     void reportUnsavedChanges(std::exception_ptr failure);
+    // Every write's outcome, on the interface thread: the failure of a save nobody awaits, the
+    // error a success clears, and the sync copy's failure (each distinct one once a run).
+    void onLibraryWritten(const SaveOutcome &outcome);
+    void reportSyncCopyOutcome(std::exception_ptr failure);
+    // The library as it stands now, for the writer.
+    // A sync folder action writes the copy whether or not sync is on yet, and reports it itself.
+    struct SaveRequestOptions {
+        bool readBack = false;
+        bool syncCopy = false;
+        bool syncCopyOnly = false;
+    };
+    QFuture<SaveOutcome> saveAwaited(SaveRequestOptions options);
+    // Onboarding's save and what the writer says of it; the caller checks that the store is
+    // still there.
+    QCoro::Task<SaveOutcome> persistAndWait(bool readBack);
 
     // Start-up.
     struct StartupReading;
     static StartupReading readAtStartup(StateRepository &repository, EncryptedICloudSyncService *syncCopy);
-    void finishBootstrap(StartupReading reading, bool saveOnWorker = false);
-    // The save that follows the start-up reading, with the file written by a worker so the shell
-    // keeps drawing; a later save waits for it (waitForStartupSave()), so the file never goes back
-    // to an older library.
-    QCoro::Task<> saveAfterStartup();
-    void waitForStartupSave();
-    // The save chain's steps before and after the file is written.
+    void finishBootstrap(StartupReading reading);
+    // The save chain's steps before the library goes to the writer.
     void prepareSave();
-    void finishSave();
     void normalizeLoadedState();
     void migrateRussianSeedContentIfNeeded();
     void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading);
@@ -468,41 +488,36 @@ private:
     // A plan the browser applied after its switch had given up waiting: the library kept its
     // mode, so the browser is taken back as well.
     void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
-    QCoro::Task<> rollBackLateTransaction(QString transactionID);
+    OwnedTask<> rollBackLateTransaction(QString transactionID);
     // A plan that timed out may have left a transaction open that the browser reports neither
     // late nor at once: the open transactions are asked for now and once more a little later.
     void settleTimedOutPlan();
     // The recovery's run; `announce` records and reports what it settled (after a reconnection).
-    QCoro::Task<> recoverBrowserTransactions(bool announce);
+    OwnedTask<> recoverBrowserTransactions(bool announce);
     std::unique_ptr<ClockTimer> m_timedOutPlanRecheck;
 
     // Publishing.
     void setState(PersistedState state);
     void publishState() { emit stateChanged(); }
     void setLastError(const QString &text, ErrorKind kind, std::optional<AddressOffer> offer = std::nullopt);
-    void showError(const QString &text, ErrorKind kind); // lastError and toast
+    void showError(const QString &text, ErrorKind kind) override; // lastError and toast
     // Takes the message away when it reports a failure of this kind.
     void clearLastError(ErrorKind kind);
     void setHasPersistedLibrary(bool value);
-    void setConnections(QList<BrowserConnection> connections);
-    void setAutomationPermissionStatus(AutomationPermissionStatus status);
-    void setConnectorCheckStatus(const QString &text);
-    void setCheckingConnector(bool value);
     void setSwitchingBrowser(bool value);
 
     void publishWidgetSummary();
-    void saveSyncCopy();
 
     // Backups, templates and the sync folder.
     // The imports, from the given file or, without one, from the file the user picks in a panel.
-    QCoro::Task<> importBackupFrom(std::optional<QString> given, QString passphrase);
-    QCoro::Task<> importModeTemplateFrom(std::optional<QString> given);
-    QCoro::Task<> exportSealedLibrary(
+    OwnedTask<> importBackupFrom(std::optional<QString> given, QString passphrase);
+    OwnedTask<> importModeTemplateFrom(std::optional<QString> given);
+    OwnedTask<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);
-    void enableICloudSync();
-    void takeOverSyncCopy(PersistedState copy);
-    void writeLibraryAndSyncCopy();
+    OwnedTask<> enableICloudSync(bool &tookOver);
+    OwnedTask<> takeOverSyncCopy(PersistedState copy);
+    OwnedTask<> writeLibraryAndSyncCopy();
     FilePanelService *m_filePanels = nullptr;
     bool m_runningBackupAction = false;
 
@@ -512,10 +527,10 @@ private:
     struct UndoBatch {
         bool taken = false;
     };
-    QCoro::Task<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
+    OwnedTask<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
     QSet<QUuid> descendantModeIDs(const QUuid &rootID) const;
     // The policy reaches the extension with the next send anyway: a failure is dropped.
-    QCoro::Task<> sendPolicyQuietly(WorkMode mode);
+    OwnedTask<> sendPolicyQuietly(WorkMode mode);
     // Sends the policy of the mode that is active once the event loop gets to it.
     void sendActiveModePolicyLater();
 
@@ -525,15 +540,9 @@ private:
     // Shared with the start-up reading on a worker, which may outlive the store.
     std::shared_ptr<StateRepository> m_repository;
     std::shared_ptr<EncryptedICloudSyncService> m_syncCopy;
-    std::function<QList<BrowserConnection>(BrowserKind)> m_discoverBrowsers;
-    ChromeConnectorInstaller m_installer;
     HotKeyRegistrar &m_hotKeys;
-    std::function<qint64()> m_idleSeconds;
-    std::function<bool()> m_onBattery;
-    std::function<bool()> m_applicationIsActive;
     std::function<bool()> m_errorBannerInView;
     DesktopNotifications *m_notifications = nullptr;
-    std::function<void(const QString &, qint64)> m_contextReminder;
     WindowSystem &m_windowSystem;
     LaunchAtLogin &m_launchAtLogin;
     ScriptRunner *m_scriptRunner = nullptr;
@@ -541,7 +550,6 @@ private:
     NativeMessagingBridge *m_bridge = nullptr;
 
     PersistedState m_state;
-    QList<BrowserConnection> m_connections;
     bool m_commandPalettePresented = false;
     bool m_switchingBrowser = false;
     QString m_toast;
@@ -549,22 +557,16 @@ private:
     std::optional<AddressOffer> m_addressOffer;
     ErrorKind m_lastErrorKind = ErrorKind::save;
     bool m_launchAtLoginEnabled = false;
-    std::optional<AutomationRule> m_pendingAutomation;
     bool m_bootstrapped = false;
     bool m_hasPersistedLibrary = false;
-    QString m_connectorCheckStatus;
-    bool m_checkingConnector = false;
-    AutomationPermissionStatus m_automationPermissionStatus = AutomationPermissionStatus::notDetermined;
-    bool m_inboxRemindersEnabled = false;
     bool m_iCloudSyncEnabled = false;
 
-    QList<UndoPoint> m_undoStack;
-    quint64 m_undoPointsTaken = 0;
+    // The saved copy, the undo stack and the writer.
+    std::unique_ptr<LibraryPersistence> m_library;
     bool m_bootstrapStarted = false;
     // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
-    QFuture<void> m_startupSave;
     bool m_persistenceBlocked = false;
     bool m_recoveringBrowserTransactions = false;
     // The transaction of the switch under way; recovery leaves it to that switch.
@@ -574,35 +576,17 @@ private:
     QHash<QUuid, QSet<QString>> m_reportedTabIDs;
     // The last pair of the bridge's flags the store reacted to (extension, host).
     std::optional<std::pair<bool, bool>> m_connectionFlags;
-    void applyDiscovery(quint64 number, QThread *worker, const QList<BrowserConnection> &discovered);
-    // Discovery threads still running; joined when the store goes.
-    std::vector<std::unique_ptr<QThread>> m_discoveryWorkers;
-    // Refreshes are numbered; a result older than the one already shown is dropped.
-    quint64 m_refreshesStarted = 0;
-    quint64 m_refreshShown = 0; // 0: no discovery has answered yet
+    // Whether any discovery has answered: until then nothing is known of the browsers.
+    bool hasDiscoveredBrowsers() const;
+    // The browsers; joins its discovery threads when the store goes, before the bridge does.
+    std::unique_ptr<StoreConnections> m_connections;
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
-    std::unique_ptr<ClockTimer> m_automationTimer;
-    bool m_automationPassRunning = false;
-    QHash<QUuid, QDateTime> m_automationLastFired;
-    QDateTime m_activeModeStartedAt;
-    bool m_contextReminderWasSent = false;
-    QDateTime m_usageLastRecordedAt;
-    QDateTime m_usageLastPersistedAt;
 
-    // Reminders: the daily inbox reminder and the context reminder.
 public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the
     // latest call counts when several wait for their answers.
     void setInboxReminders(bool enabled);
-
-private:
-    void setUpReminders(DesktopNotifications &notifications);
-    QCoro::Task<> applyInboxReminders(bool enabled, quint64 request);
-    // The context check's reminder while Quorvel is not in front.
-    QCoro::Task<> deliverContextReminder(QString modeName, int minutes);
-    std::unique_ptr<ReminderService> m_reminders;
-    quint64 m_inboxReminderRequests = 0;
 };
 
 } // namespace Quorvel

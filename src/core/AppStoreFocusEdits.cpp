@@ -70,7 +70,7 @@ void AppStore::setAutoplayDisabled(bool disabled)
     sendActiveModePolicyLater();
 }
 
-QCoro::Task<> AppStore::sendPolicyQuietly(WorkMode mode)
+OwnedTask<> AppStore::sendPolicyQuietly(WorkMode mode)
 {
     try {
         co_await configureBrowserPolicy(mode);

@@ -2,7 +2,7 @@
 
 #include "AppStore.h"
 #include "InboxReturnTimes.h"
-#include "LibraryChain.h"
+#include "library/LibraryChain.h"
 
 #include "model/RussianText.h"
 #include "platform/Clock.h"

@@ -68,7 +68,7 @@ bool AppStore::liveTabGoesThroughExtension(const BrowserTab &tab) const
         && tab.browserNativeID.has_value();
 }
 
-QCoro::Task<AppStore::LiveTabOutcome> AppStore::actOnLiveTab(BrowserTab tab, bool close)
+OwnedTask<AppStore::LiveTabOutcome> AppStore::actOnLiveTab(BrowserTab tab, bool close)
 {
     using Status = LiveTabOutcome::Status;
     std::optional<QString> failure;
@@ -77,14 +77,11 @@ QCoro::Task<AppStore::LiveTabOutcome> AppStore::actOnLiveTab(BrowserTab tab, boo
     if (liveTabGoesThroughExtension(tab) && !isReportedBrowserTab(tab))
         tab.browserNativeID.reset();
     if (liveTabGoesThroughExtension(tab)) {
-        QPointer<AppStore> self(this);
         try {
             co_await m_bridge->request(close ? closeMethod : activateMethod, tabParameters(tab));
         } catch (...) {
             failure = describe(std::current_exception());
         }
-        if (!self)
-            co_return LiveTabOutcome { Status::storeGone, {} };
     } else {
         try {
             throughScripting(m_state.selectedBrowser, m_scriptRunner, m_launcher, tab, close);
@@ -97,7 +94,7 @@ QCoro::Task<AppStore::LiveTabOutcome> AppStore::actOnLiveTab(BrowserTab tab, boo
     co_return LiveTabOutcome { Status::done, {} };
 }
 
-QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
+OwnedTask<> AppStore::closeLiveChromeTab(BrowserTab tab)
 {
     if (tab.isProtected() || tab.role == TabRole::global) {
         setToast(QStringLiteral("Защищённые и глобальные вкладки нельзя закрывать"));
@@ -109,8 +106,6 @@ QCoro::Task<> AppStore::closeLiveChromeTab(BrowserTab tab)
     const QUuid modeID = m_state.activeModeID;
     const LiveTabOutcome outcome = co_await actOnLiveTab(tab, true);
     switch (outcome.status) {
-    case LiveTabOutcome::Status::storeGone:
-        co_return;
     case LiveTabOutcome::Status::failed:
         showError(outcome.failure, ErrorKind::liveTab);
         co_return;
@@ -149,7 +144,7 @@ void AppStore::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
     persist();
 }
 
-QCoro::Task<> AppStore::activateLiveChromeTab(BrowserTab tab)
+OwnedTask<> AppStore::activateLiveChromeTab(BrowserTab tab)
 {
     clearLastError(ErrorKind::liveTab);
     const LiveTabOutcome outcome = co_await actOnLiveTab(tab, false);

@@ -3,6 +3,8 @@
 
 #include "AppStore.h"
 
+#include "runtime/ModeUsage.h"
+
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 
@@ -64,8 +66,7 @@ AppStore::PerformedSwitch AppStore::performModeSwitch(const WorkMode &target)
     }
 
     m_state.activeModeID = target.id;
-    m_activeModeStartedAt = now;
-    m_contextReminderWasSent = false;
+    m_modeUsage->modeEntered(now);
 
     HistoryEvent event;
     event.id = QUuid::createUuid();

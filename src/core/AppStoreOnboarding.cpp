@@ -5,12 +5,17 @@
 #include "OnboardingFingerprint.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
+#include "library/LibraryPersistence.h"
 
 #include "connectors/BrowserWindowSwitcher.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "storage/StateRepository.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
 
 namespace Quorvel {
 
@@ -37,48 +42,77 @@ PersistedState configuredLibrary(const QList<WorkMode> &modes, BrowserKind selec
 
 } // namespace
 
-bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind selectedBrowser,
-    const QHash<QUuid, QString> &windowAssignments, const QList<AutomationRule> &automations)
+QCoro::Task<SaveOutcome> AppStore::persistAndWait(bool readBack)
+{
+    prepareSave();
+    // Named: g++ 12 destroys a temporary inside a co_await expression twice.
+    const QFuture<SaveOutcome> saving = saveAwaited({ .readBack = readBack });
+    co_return co_await saving;
+}
+
+QCoro::Task<bool> AppStore::completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
+    QHash<QUuid, QString> windowAssignments, QList<AutomationRule> automations)
 {
     clearLastError(ErrorKind::onboarding);
     if (modes.isEmpty()) {
         setLastError(QStringLiteral("Добавьте хотя бы один режим."), ErrorKind::onboarding);
-        return false;
+        co_return false;
     }
+    const QPointer<AppStore> alive(this);
     const PersistedState previous = m_state;
     const bool previousWasPersisted = m_hasPersistedLibrary;
     // A stored library is the user's work: "undo" brings it back for as long as the application
     // runs. The undo point only stays when the new library took its place.
+    std::optional<quint64> point;
     if (previousWasPersisted)
-        checkpoint();
+        point = pushUndoPoint(std::nullopt);
     setState(configuredLibrary(modes, selectedBrowser, automations, m_clock.now()));
 
+    // The first save of a first run makes the key: on the writer, while the wizard keeps drawing.
     bool saved = false;
+    std::exception_ptr failure;
     try {
-        persistThrowing();
+        const SaveOutcome outcome = co_await persistAndWait(true);
+        if (!alive)
+            co_return false;
+        if (outcome.libraryError)
+            std::rethrow_exception(outcome.libraryError);
         saved = true;
-        if (const std::optional<PersistedState> stored = m_repository->load()) {
+        if (outcome.readBackError)
+            std::rethrow_exception(outcome.readBackError);
+        if (const std::optional<PersistedState> &stored = outcome.readBack) {
             if (onboardingConfigurationFingerprint(*stored) != onboardingConfigurationFingerprint(m_state))
                 throw StatePersistenceError(StatePersistenceError::Kind::verificationFailed);
         }
     } catch (...) {
-        const QString description = describe(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return false;
+    if (failure) {
+        const QString description = describe(failure);
         qCWarning(lcStore, "Onboarding not completed: %s", qPrintable(description));
         setState(previous);
         setHasPersistedLibrary(previousWasPersisted);
-        if (previousWasPersisted)
-            m_undoStack.removeLast();
+        if (point)
+            dropUndoPoint(*point);
         // The file now holds a library the user never accepted, or one that did not read back:
         // the previous library goes back to disk too.
         if (saved) {
+            std::exception_ptr restoring;
             try {
-                persistThrowing();
+                const SaveOutcome restored = co_await persistAndWait(false);
+                restoring = restored.libraryError;
             } catch (...) {
-                qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(std::current_exception())));
+                restoring = std::current_exception();
             }
+            if (!alive)
+                co_return false;
+            if (restoring)
+                qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(restoring)));
         }
         setLastError(description, ErrorKind::onboarding);
-        return false;
+        co_return false;
     }
 
     for (const WorkMode &mode : previous.modes) {
@@ -97,22 +131,30 @@ bool AppStore::completeOnboarding(const QList<WorkMode> &modes, BrowserKind sele
     refreshConnections();
     activateRuntime();
     setToast(QStringLiteral("Quorvel настроен — можно начинать"));
-    return true;
+    co_return true;
 }
 
-bool AppStore::completeOnboardingKeepingLibrary()
+QCoro::Task<bool> AppStore::completeOnboardingKeepingLibrary()
 {
     clearLastError(ErrorKind::onboarding);
+    const QPointer<AppStore> alive(this);
+    std::exception_ptr failure;
     try {
-        persistThrowing();
+        const SaveOutcome outcome = co_await persistAndWait(false);
+        failure = outcome.libraryError;
     } catch (...) {
-        setLastError(describe(std::current_exception()), ErrorKind::onboarding);
-        return false;
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return false;
+    if (failure) {
+        setLastError(describe(failure), ErrorKind::onboarding);
+        co_return false;
     }
     m_preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
     activateRuntime();
     setToast(QStringLiteral("Текущая библиотека сохранена"));
-    return true;
+    co_return true;
 }
 
 } // namespace Quorvel

@@ -2,9 +2,10 @@
 
 #include "AppStore.h"
 
-#include "LibraryChain.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
+#include "library/LibraryChain.h"
+#include "library/LibraryPersistence.h"
 
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
@@ -12,6 +13,10 @@
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/LibraryFile.h"
 #include "storage/StateRepository.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorofuture.h>
 
 namespace Quorvel {
 
@@ -21,6 +26,8 @@ const QString importRefusedText = QStringLiteral("Импорт отменён, �
 const QString undoneText = QStringLiteral("Последнее действие отменено");
 } // namespace
 
+static_assert(AppStore::undoLimit == LibraryPersistence::undoLimit, "the store states the limit its undo stack keeps");
+
 void AppStore::checkpoint()
 {
     pushUndoPoint(std::nullopt);
@@ -28,31 +35,29 @@ void AppStore::checkpoint()
 
 quint64 AppStore::pushUndoPoint(std::optional<QUuid> switchedFrom)
 {
-    if (m_undoStack.size() >= undoLimit)
-        m_undoStack.removeFirst();
-    m_undoStack.append(UndoPoint { m_state, switchedFrom, ++m_undoPointsTaken });
-    return m_undoPointsTaken;
+    return m_library->pushUndoPoint(m_state, switchedFrom);
 }
 
 void AppStore::dropUndoPoint(quint64 serial)
 {
-    m_undoStack.removeIf([serial](const UndoPoint &point) { return point.serial == serial; });
+    m_library->dropUndoPoint(serial);
 }
 
 void AppStore::undo()
 {
-    if (m_undoStack.isEmpty()) {
+    QList<UndoPoint> &undoStack = m_library->undoStack();
+    if (undoStack.isEmpty()) {
         setToast(QStringLiteral("Нечего отменять"));
         return;
     }
     // Putting back the library from before a switch would leave the browser on the other mode and
     // drop the switch's record and its snapshot: the browser is switched back instead, and the
     // library follows it the way every switch does.
-    if (const std::optional<QUuid> switchedFrom = m_undoStack.constLast().switchedFrom) {
-        switchMode(*switchedFrom, m_undoStack.constLast().serial);
+    if (const std::optional<QUuid> switchedFrom = undoStack.constLast().switchedFrom) {
+        switchMode(*switchedFrom, undoStack.constLast().serial);
         return;
     }
-    PersistedState restored = m_undoStack.takeLast().library;
+    PersistedState restored = undoStack.takeLast().library;
     // The browser still shows the active mode: an undo point taken before a switch must not make
     // the next switch treat the browser's window as another mode's.
     const QUuid active = m_state.activeModeID;
@@ -71,13 +76,66 @@ void AppStore::finishSwitchBack(quint64 serial)
     setToast(undoneText);
 }
 
+bool AppStore::hasUnwrittenSave() const
+{
+    return m_library->hasUnwrittenSave();
+}
+
+bool AppStore::finishPendingSaves(std::chrono::milliseconds bound)
+{
+    return m_library->finishPendingSaves(bound);
+}
+
+void AppStore::waitForPendingSaves()
+{
+    m_library->waitForPendingSaves();
+}
+
 void AppStore::persist()
 {
     try {
-        persistThrowing();
+        prepareSave();
     } catch (...) {
         reportUnsavedChanges(std::current_exception());
+        return;
     }
+    m_library->save(LibraryPersistence::Request { m_state, m_clock.now(), m_iCloudSyncEnabled });
+}
+
+QFuture<SaveOutcome> AppStore::saveAwaited(SaveRequestOptions options)
+{
+    LibraryPersistence::Request request { m_state, m_clock.now(),
+        m_iCloudSyncEnabled || options.syncCopy || options.syncCopyOnly, options.readBack };
+    request.syncCopyOnly = options.syncCopyOnly;
+    request.callerReportsSyncCopy = options.syncCopy || options.syncCopyOnly;
+    return m_library->saveAwaited(std::move(request));
+}
+
+QCoro::Task<> AppStore::persistThrowing()
+{
+    prepareSave();
+    // Named: g++ 12 destroys a temporary inside a co_await expression twice.
+    const QFuture<SaveOutcome> saving = saveAwaited({});
+    const SaveOutcome outcome = co_await saving;
+    // Nothing of the store is touched from here: it may have gone while the writer worked.
+    if (outcome.libraryError)
+        std::rethrow_exception(outcome.libraryError);
+}
+
+void AppStore::onLibraryWritten(const SaveOutcome &outcome)
+{
+    if (outcome.libraryError) {
+        // A caller that awaited this write reports it in its own words.
+        if (!outcome.awaited)
+            reportUnsavedChanges(outcome.libraryError);
+        return;
+    }
+    if (!outcome.syncCopyOnly) {
+        // The library is on disk now, whatever an earlier save could not write.
+        clearLastError(ErrorKind::save);
+    }
+    if (outcome.syncCopyAttempted && !outcome.callerReportsSyncCopy)
+        reportSyncCopyOutcome(outcome.syncCopyError);
 }
 
 void AppStore::reportUnsavedChanges(std::exception_ptr failure)
@@ -93,30 +151,34 @@ void AppStore::reportUnsavedChanges(std::exception_ptr failure)
     }
 }
 
-bool AppStore::persistImport(std::exception_ptr &failure, ErrorKind kind)
+OwnedTask<AppStore::ImportSave> AppStore::persistImport(ErrorKind kind, quint64 point)
 {
+    std::exception_ptr failure;
     try {
-        persistThrowing();
-        return true;
+        co_await persistThrowing();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return ImportSave { true, nullptr };
+    try {
+        std::rethrow_exception(failure);
     } catch (const LibraryTooLargeError &tooLarge) {
         qCWarning(lcStore, "Import refused: %s", tooLarge.what());
         // The undo point the import took holds the library as it was before it.
-        setState(m_undoStack.takeLast().library);
+        QList<UndoPoint> &undoStack = m_library->undoStack();
+        const auto taken = std::find_if(
+            undoStack.cbegin(), undoStack.cend(), [point](const UndoPoint &each) { return each.serial == point; });
+        if (taken != undoStack.cend()) {
+            setState(taken->library);
+            dropUndoPoint(point);
+        }
         registerHotKeys();
         showError(importRefusedText + tooLarge.description(), kind);
-        return false;
+        co_return ImportSave {};
     } catch (...) {
-        failure = std::current_exception();
-        return true;
+        co_return ImportSave { true, failure };
     }
-}
-
-void AppStore::persistThrowing()
-{
-    prepareSave();
-    waitForStartupSave();
-    m_repository->save(m_state);
-    finishSave();
 }
 
 void AppStore::prepareSave()
@@ -137,23 +199,12 @@ void AppStore::prepareSave()
     publishState();
 }
 
-void AppStore::finishSave()
+void AppStore::reportSyncCopyOutcome(std::exception_ptr failure)
 {
-    // The library is on disk now, whatever an earlier save could not write.
-    clearLastError(ErrorKind::save);
-    publishWidgetSummary();
-    if (m_iCloudSyncEnabled)
-        saveSyncCopy();
-}
-
-void AppStore::saveSyncCopy()
-{
-    try {
-        m_syncCopy->save(m_state, false);
-    } catch (...) {
+    if (failure) {
         // The local save stands. A copy another machine sealed with its own key, or a newer one,
         // needs the user's hand, so each distinct failure is shown once a run, not at every save.
-        const QString description = describe(std::current_exception());
+        const QString description = describe(failure);
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
         if (!m_syncErrorsShown.contains(description)) {
             m_syncErrorsShown.insert(description);

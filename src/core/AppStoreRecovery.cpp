@@ -34,7 +34,7 @@ std::optional<QUuid> uuidField(const QJsonObject &entry, QLatin1StringView key)
 
 } // namespace
 
-QCoro::Task<> AppStore::recoverInterruptedBrowserTransactions()
+OwnedTask<> AppStore::recoverInterruptedBrowserTransactions()
 {
     return recoverBrowserTransactions(true);
 }
@@ -51,7 +51,7 @@ void AppStore::settleTimedOutPlan()
     });
 }
 
-QCoro::Task<> AppStore::recoverBrowserTransactions(bool announce)
+OwnedTask<> AppStore::recoverBrowserTransactions(bool announce)
 {
     if (m_recoveringBrowserTransactions)
         co_return;
@@ -66,8 +66,6 @@ QCoro::Task<> AppStore::recoverBrowserTransactions(bool announce)
     QString failure;
     try {
         const QJsonObject reply = co_await m_bridge->request(pendingTransactions);
-        if (!self)
-            co_return;
         const QJsonValue list = reply.value(transactionsKey);
         if (!list.isArray())
             co_return;
@@ -102,31 +100,21 @@ QCoro::Task<> AppStore::recoverBrowserTransactions(bool announce)
                 } catch (...) {
                     commit = false;
                 }
-                if (!self)
-                    co_return;
             }
             if (commit) {
                 co_await m_bridge->request(commitTransaction, transactionParameters(transactionID));
-                if (!self)
-                    co_return;
                 try {
                     co_await configureBrowserPolicy(*target);
                 } catch (...) {
                 }
-                if (!self)
-                    co_return;
             } else {
                 co_await m_bridge->request(rollback, transactionParameters(transactionID));
-                if (!self)
-                    co_return;
             }
             ++count;
         }
     } catch (...) {
         failure = describe(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (!failure.isEmpty()) {
         qCWarning(lcStore, "Browser transaction recovery failed: %s", qPrintable(failure));
         co_return;
@@ -158,7 +146,7 @@ void AppStore::onReplyAfterTimeout(const QString &method, const QJsonObject &res
         rollBackLateTransaction(id.toString());
 }
 
-QCoro::Task<> AppStore::rollBackLateTransaction(QString transactionID)
+OwnedTask<> AppStore::rollBackLateTransaction(QString transactionID)
 {
     qCInfo(lcStore, "Rolling back a plan the browser applied after its switch had timed out");
     // Nothing of the store is touched after the wait: it may be gone by then.

@@ -2,13 +2,13 @@
 
 #include "AppStore.h"
 
-#include "LibraryRepair.h"
 #include "PoolWork.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
 #include "SyncFolderTexts.h"
 #include "WidgetSummaryPublisher.h"
+#include "library/LibraryRepair.h"
 
 #include "connectors/NativeMessagingBridge.h"
 #include "model/ModelCodec.h"
@@ -83,12 +83,11 @@ void AppStore::bootstrap()
     finishBootstrap(readAtStartup(*m_repository, m_iCloudSyncEnabled ? m_syncCopy.get() : nullptr));
 }
 
-QCoro::Task<> AppStore::bootstrapInBackground()
+OwnedTask<> AppStore::bootstrapInBackground()
 {
     if (m_bootstrapStarted)
         co_return;
     m_bootstrapStarted = true;
-    const QPointer<AppStore> alive(this);
     // The worker holds the repository and the sync copy itself, so a store that goes meanwhile
     // leaves it nothing dangling. The future is named: g++ 12 destroys a lambda temporary inside a
     // co_await expression twice, which would release the repository once too often.
@@ -97,17 +96,15 @@ QCoro::Task<> AppStore::bootstrapInBackground()
               return readAtStartup(*repository, syncCopy.get());
           });
     WorkOutcome<StartupReading> read = co_await reading;
-    if (!alive)
-        co_return;
     if (!read.value) {
         // Only running out of memory gets here; it counts as a library that could not be read.
         read.value.emplace();
         read.value->libraryError = read.error;
     }
-    finishBootstrap(std::move(*read.value), true);
+    finishBootstrap(std::move(*read.value));
 }
 
-void AppStore::finishBootstrap(StartupReading reading, bool saveOnWorker)
+void AppStore::finishBootstrap(StartupReading reading)
 {
     m_didBootstrap = true;
     if (reading.libraryError) {
@@ -125,55 +122,18 @@ void AppStore::finishBootstrap(StartupReading reading, bool saveOnWorker)
     restoreNewerSyncCopyIfNeeded(noLocalLibrary, reading);
     migrateRussianSeedContentIfNeeded();
     publishState();
-    if (!m_persistenceBlocked)
+    // A library that is saved below gets its summary from the writer, after the file.
+    const bool saves = m_hasPersistedLibrary && !m_persistenceBlocked;
+    if (!m_persistenceBlocked && !saves)
         publishWidgetSummary();
     refreshConnections();
     if (m_preferences.value(PreferenceKeys::onboardingVersion) >= 2)
         activateRuntime();
-    if (m_hasPersistedLibrary && !m_persistenceBlocked) {
-        if (saveOnWorker)
-            saveAfterStartup();
-        else
-            persist();
-    }
+    if (saves)
+        persist();
     m_bootstrapped = true;
     emit bootstrappedChanged();
     consumePendingIntent();
-}
-
-// Encoding, sealing and writing a large library takes longer than a frame, and more on a busy
-// disk; at start-up nothing else is being saved, so the worker writes the library as it stands
-// while the shell draws it.
-QCoro::Task<> AppStore::saveAfterStartup()
-{
-    try {
-        prepareSave();
-    } catch (...) {
-        reportUnsavedChanges(std::current_exception());
-        co_return;
-    }
-    const QPointer<AppStore> alive(this);
-    // Named, as in bootstrapInBackground(). The worker holds the repository and a copy of the
-    // library, so a store that goes meanwhile leaves it nothing dangling.
-    const QFuture<WorkOutcome<bool>> saving = runInPool<bool>([repository = m_repository, state = m_state] {
-        repository->save(state);
-        return true;
-    });
-    m_startupSave = QFuture<void>(saving);
-    const WorkOutcome<bool> saved = co_await saving;
-    if (!alive)
-        co_return;
-    if (saved.error) {
-        reportUnsavedChanges(saved.error);
-        co_return;
-    }
-    finishSave();
-}
-
-void AppStore::waitForStartupSave()
-{
-    // Only a change made in the moment the start-up save takes waits here.
-    m_startupSave.waitForFinished();
 }
 
 void AppStore::normalizeLoadedState()
@@ -249,7 +209,7 @@ void AppStore::consumePendingIntent()
     // The switch would refuse the request while another runs, or call the browser missing before
     // discovery has answered: it waits in the preferences, and the end of that switch or the first
     // discovery takes it up.
-    if (m_switchingBrowser || m_refreshShown == 0)
+    if (m_switchingBrowser || !hasDiscoveredBrowsers())
         return;
     m_preferences.remove(PreferenceKeys::pendingIntentModeID);
     switchModeFromBrowserToolbar(*modeID);

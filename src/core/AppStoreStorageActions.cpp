@@ -8,6 +8,7 @@
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "SyncFolderTexts.h"
+#include "library/LibraryPersistence.h"
 
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -100,13 +101,13 @@ FilePanelService &AppStore::filePanels()
     return m_filePanels ? *m_filePanels : none;
 }
 
-QCoro::Task<> AppStore::exportBackup(QString passphrase)
+OwnedTask<> AppStore::exportBackup(QString passphrase)
 {
     return exportSealedLibrary(m_state, std::move(passphrase),
         QStringLiteral("Quorvel-") + localDate(m_clock) + QStringLiteral(".quorvelbackup"), backupSavedText);
 }
 
-QCoro::Task<> AppStore::exportConfiguration(QString passphrase)
+OwnedTask<> AppStore::exportConfiguration(QString passphrase)
 {
     // What another machine needs to work the same way; what was done here stays here.
     PersistedState configuration = m_state;
@@ -119,19 +120,16 @@ QCoro::Task<> AppStore::exportConfiguration(QString passphrase)
         configurationSavedText);
 }
 
-QCoro::Task<> AppStore::exportSealedLibrary(
+OwnedTask<> AppStore::exportSealedLibrary(
     PersistedState library, QString passphrase, QString suggestedName, QString savedText)
 {
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
     clearLastError(ErrorKind::backupExport);
-    const QPointer<AppStore> alive(this);
     // Sealed before any panel, so an empty passphrase is refused without asking for a file.
     const BackupWorker::Outcome<QByteArray> sealed
         = co_await BackupWorker::seal(std::move(library), std::move(passphrase));
-    if (!alive)
-        co_return;
 
     std::exception_ptr error = sealed.error;
     std::optional<QString> path;
@@ -151,17 +149,17 @@ QCoro::Task<> AppStore::exportSealedLibrary(
     }
 }
 
-QCoro::Task<> AppStore::importBackup(QString passphrase)
+OwnedTask<> AppStore::importBackup(QString passphrase)
 {
     return importBackupFrom(std::nullopt, std::move(passphrase));
 }
 
-QCoro::Task<> AppStore::importBackupFile(QString path, QString passphrase)
+OwnedTask<> AppStore::importBackupFile(QString path, QString passphrase)
 {
     return importBackupFrom(std::move(path), std::move(passphrase));
 }
 
-QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString passphrase)
+OwnedTask<> AppStore::importBackupFrom(std::optional<QString> given, QString passphrase)
 {
     if (m_runningBackupAction)
         co_return;
@@ -172,11 +170,8 @@ QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString p
     std::optional<PersistedState> restored;
     std::exception_ptr error;
     if (path) {
-        const QPointer<AppStore> alive(this);
         const QFuture<BackupWorker::Outcome<PersistedState>> opening = BackupWorker::open(*path, std::move(passphrase));
         BackupWorker::Outcome<PersistedState> opened = co_await opening;
-        if (!alive)
-            co_return;
         error = opened.error;
         restored = std::move(opened.value);
     }
@@ -189,7 +184,7 @@ QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString p
     if (!restored)
         co_return;
 
-    checkpoint();
+    const quint64 point = pushUndoPoint(std::nullopt);
     const bool wasBlocked = m_persistenceBlocked;
     m_state = std::move(*restored);
     normalizeLoadedState();
@@ -197,11 +192,16 @@ QCoro::Task<> AppStore::importBackupFrom(std::optional<QString> given, QString p
     refreshConnections();
     // A backup is how the user replaces a library that could not be read at start-up.
     m_persistenceBlocked = false;
-    if (!persistImport(error, ErrorKind::backupImport)) {
+    const QPointer<AppStore> stillHere(this);
+    const ImportSave saved = co_await persistImport(ErrorKind::backupImport, point);
+    if (!stillHere)
+        co_return;
+    if (!saved.kept) {
         m_persistenceBlocked = wasBlocked;
         refreshConnections();
         co_return;
     }
+    error = saved.failure;
     if (!error)
         setHasPersistedLibrary(true);
     publishState();
@@ -239,17 +239,17 @@ void AppStore::exportModeTemplate(WorkMode mode)
     qCInfo(lcStore, "Exported mode template to %s", qPrintable(fileName(*path)));
 }
 
-QCoro::Task<> AppStore::importModeTemplate()
+OwnedTask<> AppStore::importModeTemplate()
 {
     return importModeTemplateFrom(std::nullopt);
 }
 
-QCoro::Task<> AppStore::importModeTemplateFile(QString path)
+OwnedTask<> AppStore::importModeTemplateFile(QString path)
 {
     return importModeTemplateFrom(std::move(path));
 }
 
-QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
+OwnedTask<> AppStore::importModeTemplateFrom(std::optional<QString> given)
 {
     clearLastError(ErrorKind::templateImport);
     const std::optional<QString> path = given ? std::move(given) : filePanels().chooseTemplate();
@@ -257,7 +257,6 @@ QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
         co_return;
     // Read and decoded on a worker: a template may be tens of megabytes. The worker gets copies
     // of all it needs, the time included, so a store gone meanwhile leaves it nothing dangling.
-    const QPointer<AppStore> alive(this);
     const QFuture<WorkOutcome<WorkMode>> reading = runInPool<WorkMode>(
         [path = *path, now = m_clock.now(), icons = QString(m_dataDirectory + QStringLiteral("/CustomIcons"))] {
             const ManualClock importedAt(now);
@@ -265,8 +264,6 @@ QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
                 .restore(FilePanelService::readChosen(path, FilePanelSettings::Document::modeTemplate));
         });
     WorkOutcome<WorkMode> read = co_await reading;
-    if (!alive)
-        co_return;
     if (read.error) {
         const QString description = describe(read.error);
         qCWarning(lcStore, "Mode template import failed: %s", qPrintable(description));
@@ -280,14 +277,15 @@ QCoro::Task<> AppStore::importModeTemplateFrom(std::optional<QString> given)
     if (nameTaken)
         mode.name += importedNameSuffix;
 
-    checkpoint();
+    const quint64 point = pushUndoPoint(std::nullopt);
     m_state.modes.append(mode);
     publishState();
-    std::exception_ptr failure;
-    if (!persistImport(failure, ErrorKind::templateImport))
+    const QPointer<AppStore> stillHere(this);
+    const ImportSave saved = co_await persistImport(ErrorKind::templateImport, point);
+    if (!stillHere || !saved.kept)
         co_return;
-    if (failure)
-        reportUnsavedChanges(failure);
+    if (saved.failure)
+        reportUnsavedChanges(saved.failure);
     setToast(QStringLiteral("Импортирован режим «") + mode.name + QStringLiteral("»"));
 }
 
@@ -299,70 +297,106 @@ void AppStore::setICloudSyncEnabled(bool enabled)
     emit iCloudSyncEnabledChanged();
 }
 
-void AppStore::setICloudSync(bool enabled)
+OwnedTask<> AppStore::setICloudSync(bool enabled)
 {
     clearLastError(ErrorKind::sync);
     if (!enabled) {
         setICloudSyncEnabled(false);
         setToast(syncTurnedOffText);
-        return;
+        co_return;
     }
+    std::exception_ptr failure;
+    bool tookOver = false;
     try {
-        enableICloudSync();
+        co_await enableICloudSync(tookOver);
     } catch (...) {
-        const QString description = describeStorageFailure(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString description = describeStorageFailure(failure);
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
         setICloudSyncEnabled(false);
         showError(description, ErrorKind::sync);
+        co_return;
     }
-}
-
-void AppStore::enableICloudSync()
-{
-    if (!m_syncCopy->isAvailable())
-        throw ICloudSyncError(ICloudSyncError::Code::unavailable);
-    std::optional<PersistedState> copy = m_syncCopy->load();
-    if (copy && orderOfCopy(*copy, m_state, m_hasPersistedLibrary) == ICloudSyncOrdering::Order::descending) {
-        takeOverSyncCopy(std::move(*copy));
-        setToast(syncTurnedOnWithCopyText);
-    } else {
-        writeLibraryAndSyncCopy();
-        setToast(syncTurnedOnText);
-    }
+    setToast(tookOver ? syncTurnedOnWithCopyText : syncTurnedOnText);
     setICloudSyncEnabled(true);
 }
 
-void AppStore::syncICloudNow()
+namespace {
+
+// The sync copy read on a worker: it asks the keyring for the synchronised key. Throws what the
+// read threw; the caller checks that the store is still there.
+QCoro::Task<std::optional<PersistedState>> readSyncCopy(std::shared_ptr<EncryptedICloudSyncService> syncCopy)
 {
-    clearLastError(ErrorKind::sync);
-    try {
-        std::optional<PersistedState> copy = m_syncCopy->load();
-        if (!copy) {
-            writeLibraryAndSyncCopy();
-            setToast(synchronisedText);
-            return;
-        }
-        switch (orderOfCopy(*copy, m_state, m_hasPersistedLibrary)) {
-        case ICloudSyncOrdering::Order::ascending:
-            m_syncCopy->save(m_state, false);
-            setToast(synchronisedText);
-            break;
-        case ICloudSyncOrdering::Order::descending:
-            takeOverSyncCopy(std::move(*copy));
-            setToast(SyncFolderTexts::newerCopyTakenOver());
-            break;
-        case ICloudSyncOrdering::Order::same:
-            setToast(alreadySynchronisedText);
-            break;
-        }
-    } catch (...) {
-        const QString description = describeStorageFailure(std::current_exception());
-        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
-        showError(description, ErrorKind::sync);
+    // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    const QFuture<WorkOutcome<std::optional<PersistedState>>> reading
+        = runInPool<std::optional<PersistedState>>([syncCopy] { return syncCopy->load(); });
+    WorkOutcome<std::optional<PersistedState>> read = co_await reading;
+    if (read.error)
+        std::rethrow_exception(read.error);
+    co_return std::move(*read.value);
+}
+
+} // namespace
+
+OwnedTask<> AppStore::enableICloudSync(bool &tookOver)
+{
+    if (!m_syncCopy->isAvailable())
+        throw ICloudSyncError(ICloudSyncError::Code::unavailable);
+    std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy);
+    if (copy && orderOfCopy(*copy, m_state, m_hasPersistedLibrary) == ICloudSyncOrdering::Order::descending) {
+        tookOver = true;
+        co_await takeOverSyncCopy(std::move(*copy));
+    } else {
+        co_await writeLibraryAndSyncCopy();
     }
 }
 
-void AppStore::takeOverSyncCopy(PersistedState copy)
+OwnedTask<> AppStore::syncICloudNow()
+{
+    clearLastError(ErrorKind::sync);
+    std::exception_ptr failure;
+    QString done;
+    try {
+        std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy);
+        if (!copy) {
+            co_await writeLibraryAndSyncCopy();
+            done = synchronisedText;
+        } else {
+            switch (orderOfCopy(*copy, m_state, m_hasPersistedLibrary)) {
+            case ICloudSyncOrdering::Order::ascending: {
+                const QFuture<SaveOutcome> copying = saveAwaited({ .syncCopy = true, .syncCopyOnly = true });
+                const SaveOutcome copied = co_await copying;
+                if (copied.syncCopyError)
+                    std::rethrow_exception(copied.syncCopyError);
+                if (copied.libraryError)
+                    std::rethrow_exception(copied.libraryError);
+                done = synchronisedText;
+                break;
+            }
+            case ICloudSyncOrdering::Order::descending:
+                co_await takeOverSyncCopy(std::move(*copy));
+                done = SyncFolderTexts::newerCopyTakenOver();
+                break;
+            case ICloudSyncOrdering::Order::same:
+                done = alreadySynchronisedText;
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString description = describeStorageFailure(failure);
+        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
+        showError(description, ErrorKind::sync);
+        co_return;
+    }
+    setToast(done);
+}
+
+OwnedTask<> AppStore::takeOverSyncCopy(PersistedState copy)
 {
     if (copy.modes.isEmpty())
         throw SyncCopyWithoutModesError();
@@ -375,22 +409,25 @@ void AppStore::takeOverSyncCopy(PersistedState copy)
         // The state file that could not be opened stays as it is; only memory follows the copy.
         registerHotKeys();
         publishState();
-        return;
+        co_return;
     }
-    persistThrowing();
+    co_await persistThrowing();
     setHasPersistedLibrary(true);
 }
 
-void AppStore::writeLibraryAndSyncCopy()
+OwnedTask<> AppStore::writeLibraryAndSyncCopy()
 {
     // Stamped only now: a fresh stamp outranks every copy, so the comparison had to see the old one.
     stampStateForSync();
     publishState();
-    if (!m_persistenceBlocked) {
-        waitForStartupSave();
-        m_repository->save(m_state);
-    }
-    m_syncCopy->save(m_state, false);
+    // Through the writer, after whatever it still holds, so neither file goes back to an older
+    // library.
+    const QFuture<SaveOutcome> writing = saveAwaited({ .syncCopy = true, .syncCopyOnly = m_persistenceBlocked });
+    const SaveOutcome written = co_await writing;
+    if (written.libraryError)
+        std::rethrow_exception(written.libraryError);
+    if (written.syncCopyError)
+        std::rethrow_exception(written.syncCopyError);
 }
 
 } // namespace Quorvel

@@ -1,8 +1,9 @@
 // The entry of every mode switch, and the switch as a transaction through the connector extension.
 
 #include "AppStore.h"
+#include "library/LibraryPersistence.h"
 
-#include "BrowserConnections.h"
+#include "connections/BrowserConnections.h"
 #include "ExtensionRequests.h"
 #include "StoreErrors.h"
 #include "StoreLog.h"
@@ -67,12 +68,12 @@ bool AppStore::selectedBrowserIsFrontmost() const
     return active && browserKindOfWindow(*active) == m_state.selectedBrowser;
 }
 
-QCoro::Task<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
+OwnedTask<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
 {
     return switchMode(modeID, std::nullopt);
 }
 
-QCoro::Task<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
+OwnedTask<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
 {
     // A refusal is silent or a passing message for a switch of the user's own; an undo the user
     // asked for always says why it did not happen.
@@ -84,11 +85,8 @@ QCoro::Task<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
     };
     // Right after start-up (a pending intent, a hot key) the browsers may not be discovered yet:
     // the switch waits for that first answer rather than call the browser missing.
-    if (m_refreshShown == 0) {
-        QPointer<AppStore> self(this);
+    if (!hasDiscoveredBrowsers()) {
         co_await SignalWait(this, &AppStore::connectionsRefreshed, m_clock, discoveryWait);
-        if (!self)
-            co_return;
     }
     if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2) {
         refuse(QString());
@@ -138,7 +136,7 @@ void AppStore::reportSwitchFailure(const QString &reason, bool undoing, std::opt
         notifySwitchFailure(text);
 }
 
-QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
+OwnedTask<> AppStore::configureBrowserPolicy(WorkMode mode)
 {
     co_await m_bridge->request(configurePolicy, SwitchPlan::policyParameters(mode));
 }
@@ -147,7 +145,7 @@ QCoro::Task<> AppStore::configureBrowserPolicy(WorkMode mode)
 // the requests are under way, and applied together with the switch, with no wait between that and
 // the save. Edits the user makes meanwhile stay; a failure before the apply changes nothing, and
 // one after it takes back only what the switch added.
-QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing)
+OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing)
 {
     QPointer<AppStore> self(this);
     const auto finished = qScopeGuard([self] {
@@ -184,8 +182,6 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         QSet<QString> targetReported;
         if (selectedBrowserIsFrontmost()) {
             const QJsonObject adopted = co_await m_bridge->request(adoptFocusedWindow, modeParameters(source.id));
-            if (!self)
-                co_return;
             bothModesExist();
             if (auto merged = SwitchPlan::merge(adopted.value(tabsKey), source.tabs, source.tabs.size(),
                     SwitchPlan::Side::source, sourceReported, m_clock.now())) {
@@ -202,8 +198,6 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
             planTimedOut = error.kind() == NativeBridgeError::Kind::timeout;
             throw;
         }
-        if (!self)
-            co_return;
         if (const QJsonValue id = reply.value(transactionIDKey); id.isString())
             transactionID = id.toString();
         m_runningTransactionID = transactionID;
@@ -239,8 +233,6 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         }
 
         const QJsonObject verified = co_await m_bridge->request(verify, plan);
-        if (!self)
-            co_return;
         if (verified.value(matchesKey) != QJsonValue(true)) {
             const std::optional<QString> address = SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey));
             if (address)
@@ -250,7 +242,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         }
         bothModesExist();
 
-        // From here to the save nothing waits.
+        // From here to the save nothing waits; the save itself waits for the writer.
         applied = true;
         sourceBefore = *findMode(source.id);
         targetBefore = *findMode(target.id);
@@ -269,12 +261,13 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
             switched.tabs = findMode(target.id)->tabs;
             performed = performModeSwitch(switched);
         }
-        persistThrowing();
+        // The switch reports only once the library holding it is on disk.
+        co_await persistThrowing();
+        if (!self)
+            co_return;
 
         if (transactionID) {
             co_await m_bridge->request(commitTransaction, transactionParameters(*transactionID));
-            if (!self)
-                co_return;
         }
         committed = true;
         // Only now do the library's tabs carry these ids for good: a failed switch puts back tabs
@@ -284,10 +277,6 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
     } catch (...) {
         failure = describe(std::current_exception());
     }
-    // A store destroyed while a request waited resumes this code through the failure its bridge
-    // gives every request as it goes.
-    if (!self)
-        co_return;
 
     if (committed) {
         if (undoing)
@@ -301,7 +290,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         } catch (...) {
             policyFailure = describe(std::current_exception());
         }
-        if (self && !policyFailure.isEmpty())
+        if (!policyFailure.isEmpty())
             showError(policyFailure, ErrorKind::modeSwitch);
         co_return;
     }
@@ -328,7 +317,7 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
             m_state.inbox.removeIf([&](const BrowserTab &tab) { return performed->movedToInbox.contains(tab.id); });
             // Points the user took meanwhile hold the switch's records too: undoing to one of
             // them must not bring back a switch that never happened.
-            for (UndoPoint &point : m_undoStack) {
+            for (UndoPoint &point : m_library->undoStack()) {
                 if (undoPoint && point.serial > *undoPoint)
                     removeRecords(point.library);
             }
@@ -342,8 +331,6 @@ QCoro::Task<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std
         } catch (...) {
             qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));
         }
-        if (!self)
-            co_return;
     }
     reportSwitchFailure(failure, undoing.has_value(), offer);
     if (planTimedOut)

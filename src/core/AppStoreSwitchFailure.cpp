@@ -20,7 +20,7 @@ const QString failureTitle = QStringLiteral("Режим не переключё�
 
 } // namespace
 
-QCoro::Task<> AppStore::notifySwitchFailure(QString text)
+OwnedTask<> AppStore::notifySwitchFailure(QString text)
 {
     // Asking first, so that nothing starts a notification server the user does not run. The
     // notifications outlive the store.

@@ -3,7 +3,7 @@
 #include "AppStore.h"
 
 #include "ExtensionRequests.h"
-#include "LocalInsightsService.h"
+#include "runtime/LocalInsightsService.h"
 #include "StoreErrors.h"
 
 #include "connectors/NativeMessagingBridge.h"
@@ -57,13 +57,13 @@ void AppStore::updateRole(const QUuid &tabID, TabRole role)
     persist();
 }
 
-QCoro::Task<> AppStore::toggleSleeping(QUuid tabID)
+OwnedTask<> AppStore::toggleSleeping(QUuid tabID)
 {
     clearLastError(ErrorKind::liveTab);
     return setTabSleeping(tabID, std::make_shared<UndoBatch>());
 }
 
-QCoro::Task<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch)
+OwnedTask<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch)
 {
     const BrowserTab *found = findTab(findMode(m_state.activeModeID), tabID);
     if (!found)
@@ -83,7 +83,6 @@ QCoro::Task<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> b
     }
 
     const bool sleeping = !tab.isSleeping;
-    QPointer<AppStore> self(this);
     QString failure;
     try {
         co_await m_bridge->request(
@@ -91,8 +90,6 @@ QCoro::Task<> AppStore::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> b
     } catch (...) {
         failure = describe(std::current_exception());
     }
-    if (!self)
-        co_return;
     if (!failure.isEmpty()) {
         showError(failure, ErrorKind::liveTab);
         co_return;

@@ -48,10 +48,9 @@ std::optional<ChromeWindowSnapshot> captureRemembered(
 // A started browser has shown nothing yet: the library changes only once a window of it appears
 // (or its extension connects), and a browser that ends first or shows nothing leaves the library
 // and the active mode as they were.
-QCoro::Task<> AppStore::runSwitchWithoutExtension(
+OwnedTask<> AppStore::runSwitchWithoutExtension(
     WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing)
 {
-    QPointer<AppStore> self(this);
     const std::optional<QString> windowID
         = m_preferences.textValue(BrowserWindowSwitcher::rememberedWindowKey(browser, source.id));
     const std::optional<ChromeWindowSnapshot> capture
@@ -75,7 +74,7 @@ QCoro::Task<> AppStore::runSwitchWithoutExtension(
             connect(m_bridge, &NativeMessagingBridge::browserKindChanged, opening, confirmIfConnected);
             if (!opening->isDecided())
                 co_await SignalWait(opening.data(), &BrowserWindowOpening::decided);
-            if (!self || !opening)
+            if (!opening)
                 co_return;
             const std::optional<BrowserWindowSwitchError> error = opening->failure();
             delete opening.data();
@@ -107,12 +106,11 @@ QCoro::Task<> AppStore::runSwitchWithoutExtension(
     setSwitchingBrowser(false);
 }
 
-QCoro::Task<> AppStore::captureCurrentBrowserWindow()
+OwnedTask<> AppStore::captureCurrentBrowserWindow()
 {
     clearLastError(ErrorKind::capture);
     const QUuid modeID = m_state.activeModeID;
     if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()) {
-        QPointer<AppStore> self(this);
         std::optional<QJsonObject> reply;
         QString failure;
         try {
@@ -121,8 +119,6 @@ QCoro::Task<> AppStore::captureCurrentBrowserWindow()
         } catch (...) {
             failure = describe(std::current_exception());
         }
-        if (!self)
-            co_return;
         // The window goes into the mode it was asked for, whichever is active by now.
         const WorkMode *mode = findMode(modeID);
         std::optional<QList<BrowserTab>> merged;

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -402,20 +403,21 @@ QString OnboardingWizard::replacementQuestion() const
                          "последнее действие Quorvel», пока приложение открыто.");
 }
 
-OnboardingWizard::FinishOutcome OnboardingWizard::finish(bool replacementConfirmed)
+QCoro::Task<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replacementConfirmed)
 {
     if (step() != lastStep || m_transitioning || m_finishing || m_completed)
-        return FinishOutcome::ignored;
+        co_return FinishOutcome::ignored;
     const bool keeping = m_answers.path == OnboardingPath::keepExisting;
     if (!keeping && m_store.hasPersistedLibrary() && !replacementConfirmed)
-        return FinishOutcome::needsConfirmation;
+        co_return FinishOutcome::needsConfirmation;
 
     m_finishing = true;
     emit changed();
+    const QPointer<OnboardingWizard> alive(this);
     bool accepted = false;
     if (keeping) {
         // The library stays exactly as it is now, with whatever changed in it since the review.
-        accepted = m_store.completeOnboardingKeepingLibrary();
+        accepted = co_await m_store.completeOnboardingKeepingLibrary();
     } else {
         QList<WorkMode> modes = m_answers.previewModes;
         for (WorkMode &mode : modes)
@@ -423,20 +425,22 @@ OnboardingWizard::FinishOutcome OnboardingWizard::finish(bool replacementConfirm
         QHash<QUuid, QString> assignments;
         for (auto it = m_answers.previewAssignments.cbegin(); it != m_answers.previewAssignments.cend(); ++it)
             assignments.insert(it.key(), it.value());
-        accepted
-            = m_store.completeOnboarding(modes, m_answers.selectedBrowser, assignments, m_answers.previewAutomations);
+        accepted = co_await m_store.completeOnboarding(
+            modes, m_answers.selectedBrowser, assignments, m_answers.previewAutomations);
     }
+    if (!alive)
+        co_return FinishOutcome::ignored;
     if (!accepted) {
         m_finishing = false;
         emit changed();
-        return FinishOutcome::refused;
+        co_return FinishOutcome::refused;
     }
     m_completed = true;
     m_draft->clear();
     emit completed();
     m_finishing = false;
     emit changed();
-    return FinishOutcome::completed;
+    co_return FinishOutcome::completed;
 }
 
 } // namespace Quorvel

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -103,8 +105,9 @@ public:
     void preparePreview();
 
     // The hand-over. A stored library is replaced only after replacementConfirmed; the question
-    // comes from replacementQuestion().
-    FinishOutcome finish(bool replacementConfirmed = false);
+    // comes from replacementQuestion(). The store's save is awaited (the keyring may ask the user
+    // for the first key meanwhile); a call while one waits is ignored.
+    QCoro::Task<FinishOutcome> finish(bool replacementConfirmed = false);
     QString replacementQuestion() const;
 
     // Step 0.

@@ -205,6 +205,11 @@ bool write(const QString &path, const QByteArray &bytes, Existing existing)
     return true;
 }
 
+void syncFolderOf(const QString &path)
+{
+    syncDirectory(QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
 } // namespace AtomicFile
 
 } // namespace Quorvel

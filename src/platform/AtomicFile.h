@@ -39,6 +39,11 @@ enum class Existing {
 // Throws FileError. Returns false only for Existing::keep when the target already exists.
 bool write(const QString &path, const QByteArray &bytes, Existing existing = Existing::replace);
 
+// Flushes the folder entry of a file written above: after a power cut, the name then holds the
+// new file for certain, not only the old or the new one. For files whose writer tells someone
+// the write is done.
+void syncFolderOf(const QString &path);
+
 // For files without a size limit of their own: only more than a byte array can hold is refused.
 // (Reading is RegularFileReader's: it opens nothing but regular files, so no pipe can stall it.)
 inline constexpr qint64 noSizeLimit = std::numeric_limits<qsizetype>::max() / 2;

@@ -94,6 +94,8 @@ void JSONStateRepository::save(const PersistedState &state)
     if (!XdgPaths::ensurePrivateDirectory(folder))
         throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
     AtomicFile::write(m_filePath, file);
+    // The writer tells its caller the library is saved: that must hold after a power cut too.
+    AtomicFile::syncFolderOf(m_filePath);
 }
 
 } // namespace Quorvel

@@ -1,5 +1,6 @@
 // Quitting the real Quorvel on a real X display while its keyring never answers.
 
+#include "FakeNotificationServer.h"
 #include "StoreHarness.h"
 #include "X11Session.h"
 
@@ -9,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
@@ -148,4 +150,81 @@ TEST(Quit, WhileTheKeyringHoldsUpTheStartupReadTheInstanceIsFreedAtOnceAndThePro
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.process.exitCode(), 0);
     EXPECT_EQ(second.process.state(), QProcess::Running);
+}
+
+// The library is read without the keyring (a plain file from an earlier version), but its first
+// sealed save has to make a key, and the keyring never answers: quitting tells the user, outside
+// the window that is gone, that the last change was not saved, and still ends in time.
+TEST(Quit, ASaveTheKeyringHoldsUpIsAnnouncedByANotification)
+{
+    const std::unique_ptr<X11Session> desktop = X11Session::start();
+    if (!desktop)
+        GTEST_SKIP() << "Xvfb, openbox or xprop is missing";
+    QDir().mkpath(XdgPaths::applicationDataDirectory());
+    {
+        QFile plain(stateFilePath());
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write(encodeLibrary(twoModeLibrary(QDateTime::currentDateTimeUtc()), JsonFormat::compact));
+    }
+    {
+        // Past onboarding, so that the wizard's draft (which asks the keyring too) plays no part.
+        Preferences preferences;
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        preferences.flush();
+    }
+
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty());
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("silent-keyring"));
+    SilentKeyring keyring;
+    ASSERT_TRUE(connection.registerVirtualObject(
+        QStringLiteral("/"), &keyring, QDBusConnection::VirtualObjectRegisterOption::SubPath));
+    ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
+    // The notification server takes the session bus of this process: the private one.
+    const QByteArray ownBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
+    FakeNotificationServer notifications;
+    if (ownBus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", ownBus);
+    ASSERT_TRUE(notifications.start());
+
+    QProcessEnvironment environment = desktop->environment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("intercept_strndup=0"));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+        QStringLiteral("suppressions=") + sourceFile(QStringLiteral("lsan.supp"))
+            + QStringLiteral(":print_suppressions=0"));
+
+    Started first(environment);
+    ASSERT_TRUE(waitUntil([] { return ApplicationInstance::send(QJsonObject {}, 1000); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return keyring.calls.load() > 0; }, 60000)) << "the first save asks the keyring";
+
+    QElapsedTimer pressed;
+    const bool freed = waitUntil(
+        [&] {
+            desktop->run(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QStringLiteral("Quorvel"), QStringLiteral("windowactivate"), QStringLiteral("--sync") });
+            pressed.start();
+            desktop->run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+q") });
+            return waitUntil([] { return lockIsFree(); }, 2000);
+        },
+        60000);
+    ASSERT_TRUE(freed);
+
+    const auto announced = [&] {
+        for (const FakeNotificationServer::Notification &each : notifications.received()) {
+            if (each.body == QStringLiteral("Последнее изменение не сохранено: хранилище ключей не ответило."))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(announced, 20000));
+    ASSERT_TRUE(waitUntil([&] { return first.process.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_LT(pressed.elapsed(), 10000);
+    EXPECT_EQ(first.process.exitCode(), 0);
+    // The plain file the save could not replace is still there, whole.
+    EXPECT_EQ(readStateFile().modes.size(), 2);
 }

@@ -9,7 +9,9 @@
 #include "storage/KeyStore.h"
 #include "storage/RandomSource.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -95,17 +97,15 @@ TEST(AppStoreBackgroundStart, TheStartUpSaveIsWrittenByAWorkerAndALaterSaveLands
     EXPECT_FALSE(shared->firstOnMainThread);
     EXPECT_TRUE(eventLoopTurns());
 
-    // A change saved while the start-up save is held waits for it. Were it written first, the
-    // start-up save would put the older library back: the gate opens once the change's save has
-    // finished, or after a second when that save is waiting, as it should be.
-    std::thread opener([shared] {
-        for (int i = 0; i < 100 && shared->finished == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        shared->opening.set_value();
-    });
+    // A change saved while the start-up save is held waits for it, and the interface does not:
+    // were it written first, the start-up save would put the older library back.
     store->changeState([](PersistedState &state) { state.modes.front().name = QStringLiteral("Изменённый"); });
     store->persist();
-    opener.join();
+    EXPECT_TRUE(eventLoopTurns());
+    EXPECT_EQ(shared->saves, 1) << "the change's save started before the start-up save ended";
+    EXPECT_TRUE(store->hasUnwrittenSave());
+    shared->opening.set_value();
+    store->waitForPendingSaves();
     EXPECT_EQ(shared->finished, 2);
     EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
     EXPECT_EQ(JSONStateRepository::create().load()->modes.front().name, QStringLiteral("Изменённый"));
@@ -136,6 +136,7 @@ TEST(AppStoreBackgroundStart, AStartUpSaveThatFailsIsReportedAndAStoreGoneMeanwh
         // Once an edit is saved, the library is on disk: the banner goes.
         shared->refuse = false;
         store->addMode();
+        store->waitForPendingSaves();
         EXPECT_EQ(shared->finished, 1);
         EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
     }
@@ -236,4 +237,80 @@ TEST(AppStoreBackgroundStart, AStoreDestroyedWhileTheKeyringWaitsDropsWhatWasRea
     ASSERT_TRUE(waitUntil([&] { return bool(gate->returned); }));
     EXPECT_TRUE(eventLoopTurns());
     EXPECT_TRUE(eventLoopTurns());
+}
+
+// The first sealed save of a library makes its key, and the keyring takes its time to answer (it
+// waits for the user at a prompt): the save waits on the writer, the interface keeps turning and
+// takes more edits meanwhile, and everything lands once the key comes.
+TEST(AppStoreBackgroundStart, TheInterfaceTurnsWhileASaveWaitsForALateKeyring)
+{
+    StoreHarness harness;
+    QDir().mkpath(XdgPaths::applicationDataDirectory());
+    {
+        QFile plain(stateFilePath());
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write(encodeLibrary(twoModeLibrary(harness.clock.now()), JsonFormat::compact));
+    }
+    struct Keyring {
+        std::promise<void> answering;
+        std::shared_future<void> answered = answering.get_future().share();
+        std::atomic<int> asked = 0;
+    };
+    auto keyring = std::make_shared<Keyring>();
+    auto store = harness.make(repositoryWith([keyring](KeyAccess) {
+        ++keyring->asked;
+        keyring->answered.wait_for(std::chrono::seconds(20));
+        return QByteArray(32, '\x21');
+    }));
+    // Answered in the end whatever happens, so that no writer waits past the test.
+    auto answer = qScopeGuard([keyring] { keyring->answering.set_value(); });
+    store->bootstrap(); // a plain file is read without the key; the start-up save asks for one
+    ASSERT_TRUE(waitUntil([&] { return keyring->asked == 1; }));
+    EXPECT_TRUE(eventLoopTurns());
+    store->addMode();
+    store->addMode();
+    EXPECT_TRUE(eventLoopTurns());
+    EXPECT_EQ(store->state().modes.size(), 4);
+    EXPECT_TRUE(store->hasUnwrittenSave());
+    EXPECT_EQ(keyring->asked, 1) << "the edits' save waits behind the one that asked";
+    EXPECT_TRUE(store->lastError().isEmpty());
+
+    answer.dismiss();
+    keyring->answering.set_value();
+    store->waitForPendingSaves();
+    EXPECT_FALSE(store->hasUnwrittenSave());
+    EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
+    EXPECT_TRUE(stateBytes().startsWith("QUORVELSTATE1"));
+    EXPECT_EQ(repositoryWith([](KeyAccess) { return QByteArray(32, '\x21'); })->load()->modes.size(), 4);
+}
+
+// The first run's completion makes the key with its first save: the wizard keeps drawing while
+// the keyring asks the user, and the completion reports only once the library is on disk.
+TEST(AppStoreBackgroundStart, OnboardingCompletesWhileTheKeyringTakesItsTime)
+{
+    StoreHarness harness;
+    auto keyring = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> answered = keyring->get_future().share();
+    const auto asked = std::make_shared<std::atomic<int>>(0);
+    auto store = harness.make(repositoryWith([answered, asked](KeyAccess) {
+        ++*asked;
+        answered.wait_for(std::chrono::seconds(20));
+        return QByteArray(32, '\x42');
+    }));
+    auto answer = qScopeGuard([keyring] { keyring->set_value(); });
+    store->bootstrap(); // nothing stored yet: no key is needed to start
+    EXPECT_EQ(*asked, 0);
+
+    QCoro::Task<bool> completing
+        = store->completeOnboarding(twoModeLibrary(harness.clock.now()).modes, BrowserKind::chrome, {}, {});
+    ASSERT_TRUE(waitUntil([&] { return *asked == 1; }));
+    EXPECT_TRUE(eventLoopTurns());
+    EXPECT_FALSE(completing.isReady());
+    EXPECT_LT(harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
+
+    answer.dismiss();
+    keyring->set_value();
+    EXPECT_TRUE(QCoro::waitFor(std::move(completing)));
+    EXPECT_EQ(harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
+    EXPECT_TRUE(stateBytes().startsWith("QUORVELSTATE1"));
 }

@@ -114,6 +114,7 @@ TEST(AppStoreChain, AFailedSaveKeepsTheChangeInMemoryAndWritesNothingElse)
     EXPECT_TRUE(store->lastError().isEmpty());
     QFile::remove(summaryFilePath());
     store->persist();
+    store->waitForPendingSaves();
     EXPECT_EQ(store->lastError(), unsaved);
     EXPECT_EQ(store->toast(), unsaved);
     EXPECT_TRUE(store->state().syncMetadata); // stamped in memory all the same
@@ -131,7 +132,7 @@ TEST(AppStoreChain, ABlockedStoreRefusesEverySave)
     auto store = harness.bootstrapped();
     store->persist();
     EXPECT_EQ(store->lastError(), unsaved);
-    EXPECT_THROW(store->persistThrowing(), StatePersistenceError);
+    EXPECT_TRUE(awaitedSaveRefusal(*store));
     EXPECT_EQ(readFile(stateFilePath()), QByteArray("QUORVELSTATE1 not really sealed"));
 }
 

@@ -2,7 +2,7 @@
 
 #include "connectors/NativeBridgeError.h"
 #include "connectors/NativeMessagingBridge.h"
-#include "core/BrowserConnections.h"
+#include "core/connections/BrowserConnections.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,28 @@ TEST(AppStoreConnections, AnExtensionInAnotherBrowserDoesNotCountForTheSelectedO
     EXPECT_TRUE(connected.entry(BrowserKind::brave).nativeHostConnected);
     EXPECT_TRUE(connected.store->connectedExtensionMatchesSelectedBrowser());
     EXPECT_EQ(readStateFile().selectedBrowser, BrowserKind::brave);
+}
+
+// The screens read the connector's halves from the store, never from the transport: what the
+// store reports must follow the bridge and announce every change.
+TEST(AppStoreConnections, TheConnectorStatusFollowsBothHalvesAndAnnouncesTheirChanges)
+{
+    ConnectedStore connected(extensionHello("brave", chromeAgent));
+    AppStore &store = *connected.store;
+    const ConnectorStatus online = store.connectorStatus();
+    EXPECT_TRUE(online.hostConnected);
+    EXPECT_TRUE(online.extensionConnected);
+    EXPECT_EQ(online.hostVersion, "0.3.0");
+    EXPECT_EQ(online.extensionVersion, "0.4.0");
+    EXPECT_EQ(online.browserKind, BrowserKind::brave);
+    EXPECT_TRUE(online.compatibilityIssue.isEmpty());
+
+    int announced = 0;
+    QObject::connect(&store, &AppStore::connectorStatusChanged, [&] { ++announced; });
+    connected.host->close();
+    ASSERT_TRUE(waitUntil([&] { return !store.connectorStatus().hostConnected; }));
+    EXPECT_FALSE(store.connectorStatus().extensionConnected);
+    EXPECT_GE(announced, 2);
 }
 
 TEST(AppStoreConnections, AutoDetectionStopsOnlyAtAStoredFalse)

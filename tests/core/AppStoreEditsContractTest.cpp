@@ -136,6 +136,7 @@ TEST(AppStoreEditsContract, StaleIdentifiers)
         QSignalSpy messages(&store, &AppStore::toastChanged);
 
         row.edit(store);
+        store.waitForPendingSaves();
         settle();
         EXPECT_EQ(edited.repository->saves, saves + (row.acts ? 1 : 0));
         if (row.message.isEmpty()) {
@@ -151,9 +152,9 @@ TEST(AppStoreEditsContract, StaleIdentifiers)
     }
 }
 
-// The library changes in memory either way, and one undo takes it back; the message left is the
-// save failure for edits that report before saving or not at all, and the edit's own for those
-// that report after.
+// The library changes in memory either way, and one undo takes it back. An edit that reports
+// does so at once; the save's failure comes back from the writer after it, and is the message
+// left.
 TEST(AppStoreEditsContract, AFailedSave)
 {
     struct Row {
@@ -217,10 +218,15 @@ TEST(AppStoreEditsContract, AFailedSave)
         const Library before(store.state());
         const QByteArray fileBefore = readFile(stateFilePath());
         edited.repository->failing = true;
+        QStringList shown;
+        QObject::connect(&store, &AppStore::toastChanged, &store, [&] { shown.append(store.toast()); });
 
         row.edit(store);
+        store.waitForPendingSaves();
         settle();
-        EXPECT_EQ(store.toast(), row.message);
+        EXPECT_TRUE(shown.contains(row.message)) << shown.join(u" | ").toStdString();
+        EXPECT_EQ(store.toast(), unsavedText);
+        EXPECT_EQ(store.lastError(), unsavedText);
         EXPECT_FALSE(Library(store.state()) == before);
         EXPECT_EQ(readFile(stateFilePath()), fileBefore);
         // The undo point holds the library as it was, untouched by the edit that followed it.

@@ -165,6 +165,7 @@ TEST(AppStoreErrorKinds, ASaveThatSucceedsTakesAwayOnlyASaveFailure)
 
     *failing = true;
     store->addMode();
+    store->waitForPendingSaves();
     EXPECT_EQ(store->lastError(), unsaved);
     *failing = false;
     store->addMode();

@@ -66,7 +66,7 @@ private:
 
 struct Import {
     const char *name;
-    std::function<QCoro::Task<>(AppStore &)> run;
+    std::function<OwnedTask<>(AppStore &)> run;
 };
 
 const Import imports[] = {
@@ -182,6 +182,7 @@ TEST(AppStoreImports, AnEditPastTheBoundStaysInMemoryAndSaysWhy)
     store.checkpoint();
     store.changeState([&](PersistedState &library) { library.modes.append(bulkyMode(machine.clock.now(), 200)); });
     store.persist();
+    store.waitForPendingSaves();
     EXPECT_TRUE(store.lastError().startsWith(
         QStringLiteral("Изменения остались в памяти, но сохранить их не удалось. Библиотека заняла бы ")))
         << qPrintable(store.lastError());
@@ -204,10 +205,12 @@ TEST(AppStoreImports, AStoreDestroyedWhileTheFileIsReadIsNoHarm)
             writeFile(file, EncryptedBackupService().exportBackup(store.state(), QStringLiteral("пароль")));
         machine.panels.answers = { file };
 
-        // The worker's answer comes through the event loop, which has not run yet.
-        QCoro::Task<> importing = import.run(store);
+        // The file is read only once the store is gone.
+        HeldPool pool;
+        OwnedTask<> importing = import.run(store);
         ASSERT_FALSE(importing.isReady());
         machine.store.reset();
+        pool.open();
         EXPECT_TRUE(waitUntil([&] { return importing.isReady(); }, 60000));
     }
 }

@@ -68,7 +68,8 @@ TEST(AppStoreOnboarding, SuccessBindsWindowsMarksOnboardingAndStartsTheListener)
     added.id = QUuid::createUuid();
     modes.append(added);
     const QUuid stranger = QUuid::createUuid();
-    ASSERT_TRUE(store->completeOnboarding(modes, BrowserKind::brave, { { added.id, "42" }, { stranger, "43" } }, {}));
+    ASSERT_TRUE(QCoro::waitFor(
+        store->completeOnboarding(modes, BrowserKind::brave, { { added.id, "42" }, { stranger, "43" } }, {})));
 
     EXPECT_EQ(store->toast(), QStringLiteral("Quorvel настроен — можно начинать"));
     EXPECT_EQ(harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
@@ -113,7 +114,8 @@ TEST(AppStoreOnboarding, AFailureLeavesThePreviousLibraryInMemoryAndOnDisk)
         auto store = harness.bootstrapped(std::move(owned));
         const PersistedState before = store->state();
         const QList<WorkMode> modes = twoModeLibrary(harness.clock.now()).modes;
-        EXPECT_FALSE(store->completeOnboarding(modes, BrowserKind::firefox, { { modes[0].id, "1" } }, {}));
+        EXPECT_FALSE(
+            QCoro::waitFor(store->completeOnboarding(modes, BrowserKind::firefox, { { modes[0].id, "1" } }, {})));
         EXPECT_EQ(store->lastError(), row.message);
         EXPECT_EQ(store->state().modes, before.modes);
         EXPECT_FALSE(store->hasPersistedLibrary());
@@ -131,7 +133,7 @@ TEST(AppStoreOnboarding, RefusalsBeforeAnythingIsWritten)
     writeSealedState(twoModeLibrary(harness.clock.now()));
     auto store = harness.bootstrapped();
     const QByteArray file = readFile(stateFilePath());
-    EXPECT_FALSE(store->completeOnboarding({}, BrowserKind::chrome, {}, {}));
+    EXPECT_FALSE(QCoro::waitFor(store->completeOnboarding({}, BrowserKind::chrome, {}, {})));
     EXPECT_EQ(store->lastError(), QStringLiteral("Добавьте хотя бы один режим."));
     EXPECT_EQ(readFile(stateFilePath()), file);
 
@@ -140,10 +142,11 @@ TEST(AppStoreOnboarding, RefusalsBeforeAnythingIsWritten)
     AtomicFile::write(stateFilePath(), "QUORVELSTATE1 damaged");
     StoreHarness again;
     auto blocked = again.bootstrapped();
-    EXPECT_FALSE(blocked->completeOnboarding(twoModeLibrary(again.clock.now()).modes, BrowserKind::chrome, {}, {}));
+    EXPECT_FALSE(QCoro::waitFor(
+        blocked->completeOnboarding(twoModeLibrary(again.clock.now()).modes, BrowserKind::chrome, {}, {})));
     EXPECT_EQ(blocked->lastError(),
         QStringLiteral("Сохранение заблокировано, чтобы не перезаписать нерасшифрованные данные."));
-    EXPECT_FALSE(blocked->completeOnboardingKeepingLibrary());
+    EXPECT_FALSE(QCoro::waitFor(blocked->completeOnboardingKeepingLibrary()));
     EXPECT_EQ(readFile(stateFilePath()), QByteArray("QUORVELSTATE1 damaged"));
     EXPECT_EQ(again.preferences.value(PreferenceKeys::onboardingVersion), 0);
 }
@@ -152,7 +155,7 @@ TEST(AppStoreOnboarding, KeepingTheLibrarySavesItAndStartsTheRuntime)
 {
     StoreHarness harness;
     auto store = harness.bootstrapped();
-    ASSERT_TRUE(store->completeOnboardingKeepingLibrary());
+    ASSERT_TRUE(QCoro::waitFor(store->completeOnboardingKeepingLibrary()));
     EXPECT_EQ(store->toast(), QStringLiteral("Текущая библиотека сохранена"));
     EXPECT_EQ(readStateFile().modes, store->state().modes);
     EXPECT_FALSE(store->hasPersistedLibrary());
@@ -173,7 +176,7 @@ TEST(AppStoreOnboarding, AReplacedLibraryComesBackWithUndo)
     writeSealedState(previous);
     auto store = harness.bootstrapped();
     const QList<WorkMode> modes = twoModeLibrary(harness.clock.now(), QStringLiteral("Новый")).modes;
-    ASSERT_TRUE(store->completeOnboarding(modes, BrowserKind::chrome, {}, {}));
+    ASSERT_TRUE(QCoro::waitFor(store->completeOnboarding(modes, BrowserKind::chrome, {}, {})));
     EXPECT_EQ(readStateFile().modes[0].name, QStringLiteral("Новый"));
     EXPECT_TRUE(readStateFile().inbox.isEmpty());
 
@@ -189,7 +192,7 @@ TEST(AppStoreOnboarding, AReplacedLibraryComesBackWithUndo)
         = failing.bootstrapped(std::make_unique<ForgetfulRepository>(ForgetfulRepository::ReadBack::other, previous));
     ASSERT_TRUE(store2->hasPersistedLibrary());
     const QList<WorkMode> loaded = store2->state().modes;
-    EXPECT_FALSE(store2->completeOnboarding(modes, BrowserKind::chrome, {}, {}));
+    EXPECT_FALSE(QCoro::waitFor(store2->completeOnboarding(modes, BrowserKind::chrome, {}, {})));
     store2->undo();
     EXPECT_EQ(store2->toast(), QStringLiteral("Нечего отменять"));
     EXPECT_EQ(store2->state().modes, loaded);

@@ -57,7 +57,7 @@ TEST(AppStoreSleep, SleepAndWakeThroughTheExtension)
     ScriptedHost &host = *connected.host;
     reportActiveWindow(connected);
 
-    QCoro::Task<> toggle = store.toggleSleeping(tab.id);
+    OwnedTask<> toggle = store.toggleSleeping(tab.id);
     const std::optional<QJsonObject> request = host.nextRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->value("method"), sleeping);
@@ -93,7 +93,7 @@ TEST(AppStoreSleep, AnErrorFromTheExtensionChangesNothing)
     reportActiveWindow(connected);
     const BrowserTab before = store.state().modes[0].tabs[0];
 
-    QCoro::Task<> toggle = store.toggleSleeping(tab.id);
+    OwnedTask<> toggle = store.toggleSleeping(tab.id);
     serve(*connected.host, connected.harness.clock, { { sleeping, Answer::failure() } },
         [&] { return toggle.isReady(); });
     EXPECT_TRUE(store.lastError().contains(QStringLiteral("Расширение сломалось"))) << store.lastError().toStdString();
@@ -112,7 +112,7 @@ TEST(AppStoreSleep, NothingGoesToTheExtensionOfAnotherBrowser)
     AppStore &store = *connected.store;
     ASSERT_TRUE(store.bridge().isExtensionConnected());
 
-    QCoro::Task<> toggle = store.toggleSleeping(tab.id);
+    OwnedTask<> toggle = store.toggleSleeping(tab.id);
     EXPECT_FALSE(connected.host->nextRequest(200));
     EXPECT_TRUE(toggle.isReady());
     EXPECT_EQ(store.toast(), QStringLiteral("Обновите окно браузера и подключите расширение"));
@@ -131,7 +131,7 @@ TEST(AppStoreSleep, ASwitchWhileTheRequestIsInFlight)
     AppStore &store = *connected.store;
     reportActiveWindow(connected);
 
-    QCoro::Task<> toggle = store.toggleSleeping(tab.id);
+    OwnedTask<> toggle = store.toggleSleeping(tab.id);
     const std::optional<QJsonObject> request = connected.host->nextRequest();
     ASSERT_TRUE(request);
     switchTo(connected, library.modes[1].id, switchAnswers({ tab.url }, "https://book.example/"));
@@ -208,8 +208,9 @@ TEST(AppStoreSleep, AFailedSaveAfterTheConfirmation)
         libraryOf({ makeMode("Работа", { tab }) }), std::move(watched));
     reportActiveWindow(connected);
     repository.failing = true;
-    QCoro::Task<> toggle = connected.store->toggleSleeping(tab.id);
+    OwnedTask<> toggle = connected.store->toggleSleeping(tab.id);
     serve(*connected.host, connected.harness.clock, {}, [&] { return toggle.isReady(); });
+    connected.store->waitForPendingSaves();
     EXPECT_EQ(connected.store->toast(), unsavedText);
     EXPECT_TRUE(connected.store->state().modes[0].tabs[0].isSleeping);
 }

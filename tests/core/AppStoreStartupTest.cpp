@@ -224,12 +224,8 @@ TEST(AppStoreStartup, NothingIsSavedBeforeTheLoad)
     StoreHarness harness;
     writeSealedState(twoModeLibrary(harness.clock.now(), "Stored"));
     auto store = harness.make();
-    try {
-        store->persistThrowing();
-        ADD_FAILURE() << "a save before the load went through";
-    } catch (const StatePersistenceError &error) {
-        EXPECT_EQ(error.kind(), StatePersistenceError::Kind::notLoadedYet);
-    }
+    EXPECT_EQ(awaitedSaveRefusal(*store), StatePersistenceError::Kind::notLoadedYet);
     store->persist();
+    store->waitForPendingSaves();
     EXPECT_EQ(readStateFile().modes.front().name, "Stored");
 }

@@ -35,7 +35,7 @@ TEST(AppStoreStorageBackup, ExportsSealBeforeThePanelUnderTheLocalDate)
 
     struct Row {
         const char *name;
-        std::function<QCoro::Task<>(AppStore &, QString)> run;
+        std::function<OwnedTask<>(AppStore &, QString)> run;
         QString suggestedName;
         QString savedText;
     };
@@ -215,10 +215,10 @@ TEST(AppStoreStorageBackup, ACallWhileAnExportDerivesIsIgnored)
         writeBackupFile(QStringLiteral("other.quorvelbackup"), twoModeLibrary(machine.clock.now(), "Чужая"),
             QStringLiteral("пароль")) };
 
-    QCoro::Task<> exporting = store.exportBackup(QStringLiteral("пароль"));
+    OwnedTask<> exporting = store.exportBackup(QStringLiteral("пароль"));
     ASSERT_TRUE(store.isRunningBackupAction());
-    QCoro::Task<> importing = store.importBackup(QStringLiteral("пароль"));
-    QCoro::Task<> exportingAgain = store.exportConfiguration(QStringLiteral("пароль"));
+    OwnedTask<> importing = store.importBackup(QStringLiteral("пароль"));
+    OwnedTask<> exportingAgain = store.exportConfiguration(QStringLiteral("пароль"));
     EXPECT_TRUE(importing.isReady());
     EXPECT_TRUE(exportingAgain.isReady());
     EXPECT_TRUE(machine.panels.shownPanels.isEmpty());
@@ -247,18 +247,18 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     AppStore &store = machine.start();
     ASSERT_TRUE(store.persistenceIsBlocked());
 
-    store.setICloudSync(true);
+    QCoro::waitFor(store.setICloudSync(true));
     EXPECT_EQ(
         store.toast(), QStringLiteral("Синхронизация включена · загружена более новая версия из папки синхронизации"));
     EXPECT_EQ(modeNames(store.state()), modeNames(copy));
     EXPECT_EQ(machine.hotKeyModes(), modeNames(copy));
     EXPECT_EQ(machine.stateBytes(), unreadable);
-    store.syncICloudNow();
+    QCoro::waitFor(store.syncICloudNow());
     EXPECT_EQ(store.toast(), QStringLiteral("Конфигурация уже синхронизирована"));
     EXPECT_EQ(machine.stateBytes(), unreadable);
     // The copy gone: synchronising writes a new one from memory, still not the state file.
     QFile::remove(EncryptedICloudSyncService().copyPath());
-    store.syncICloudNow();
+    QCoro::waitFor(store.syncICloudNow());
     EXPECT_EQ(store.toast(), QStringLiteral("Конфигурация синхронизирована с папкой синхронизации"));
     EXPECT_EQ(modeNames(*syncCopy()), modeNames(copy));
     EXPECT_EQ(machine.stateBytes(), unreadable);
@@ -275,6 +275,7 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     // brings the copy's library back, which the folder takes, and the failure is no longer shown.
     EXPECT_FALSE(store.lastError().isEmpty());
     store.undo();
+    store.waitForPendingSaves();
     EXPECT_TRUE(store.lastError().isEmpty());
     EXPECT_EQ(modeNames(*machine.storedLibrary()), modeNames(copy));
 }
@@ -287,9 +288,12 @@ TEST(AppStoreStorageBackup, AStoreDestroyedWhileAKeyIsDerivedIsLeftAlone)
     AppStore &store = startWithLibrary(machine);
     machine.panels.answers = { panelPath(QStringLiteral("late.quorvelbackup")) };
 
-    QCoro::Task<> exporting = store.exportBackup(QStringLiteral("пароль"));
+    // The key is derived only once the store is gone.
+    HeldPool pool;
+    OwnedTask<> exporting = store.exportBackup(QStringLiteral("пароль"));
     ASSERT_FALSE(exporting.isReady());
     machine.store.reset();
+    pool.open();
     QCoro::waitFor(exporting);
 
     EXPECT_TRUE(machine.panels.shownPanels.isEmpty());

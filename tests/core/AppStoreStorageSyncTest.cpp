@@ -30,7 +30,7 @@ void startA(Machine &a)
 {
     linkSyncFolder();
     a.repository().save(twoModeLibrary(a.clock.now(), alpha));
-    a.start().setICloudSync(true);
+    QCoro::waitFor(a.start().setICloudSync(true));
     ASSERT_EQ(a.store->toast(), turnedOnText);
 }
 
@@ -83,8 +83,8 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
         int undoPoints;
         bool syncOn;
     };
-    const auto turnOn = [](AppStore &store) { store.setICloudSync(true); };
-    const auto syncNow = [](AppStore &store) { store.syncICloudNow(); };
+    const auto turnOn = [](AppStore &store) { QCoro::waitFor(store.setICloudSync(true)); };
+    const auto syncNow = [](AppStore &store) { QCoro::waitFor(store.syncICloudNow()); };
     const Row rows[] = {
         // Its first-run library is fresher than any copy, yet holds none of the user's work.
         { "B never saved turns sync on",
@@ -102,8 +102,8 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
             [](Machine &, Machine &b) {
                 linkSyncFolder();
                 startB(b, 0);
-                b.store->setICloudSync(true);
-                b.store->setICloudSync(false);
+                QCoro::waitFor(b.store->setICloudSync(true));
+                QCoro::waitFor(b.store->setICloudSync(false));
                 ASSERT_EQ(b.store->toast(), turnedOffText);
                 ASSERT_FALSE(b.preferences.value(PreferenceKeys::iCloudSyncEnabled));
             },
@@ -150,7 +150,7 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
             [](Machine &, Machine &b) {
                 linkSyncFolder();
                 startB(b, 0);
-                b.store->setICloudSync(true);
+                QCoro::waitFor(b.store->setICloudSync(true));
             },
             syncNow, alreadySynchronisedText, false, beta, beta, 0, true },
     };

@@ -192,7 +192,7 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
                 if (std::exchange(edited, true))
                     return;
                 if (row.deleteTarget)
-                    store.completeOnboarding({ before.modes[0] }, BrowserKind::chrome, {}, {});
+                    QCoro::waitFor(store.completeOnboarding({ before.modes[0] }, BrowserKind::chrome, {}, {}));
                 else
                     store.selectDetectedBrowser(BrowserKind::brave);
             });
@@ -447,7 +447,7 @@ TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLi
     }
 
     // Now this run has reported tab 3, it is the start page's to close.
-    QCoro::Task<> closing = store.closeLiveChromeTab(store.state().modes[0].tabs[0]);
+    OwnedTask<> closing = store.closeLiveChromeTab(store.state().modes[0].tabs[0]);
     const auto served = serve(*connected.host, connected.harness.clock, {}, [&] { return closing.isReady(); });
     ASSERT_EQ(methodsOf(served), QStringList({ "browser.closeTab" }));
     EXPECT_EQ(served[0].params, QJsonObject({ { "nativeID", "3" } }));

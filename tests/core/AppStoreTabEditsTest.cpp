@@ -1,7 +1,7 @@
 #include "EditsHarness.h"
 #include "StaleTabCases.h"
 
-#include "core/LocalInsightsService.h"
+#include "core/runtime/LocalInsightsService.h"
 #include "model/RussianText.h"
 #include "model/URLNormalizationService.h"
 
@@ -72,6 +72,7 @@ TEST(AppStoreTabEdits, SleepRefusalsWithoutTheBrowser)
     store.sleepActiveMode();
     EXPECT_EQ(store.toast(), reconnectText);
     EXPECT_EQ(store.state().modes[0].tabs, before);
+    store.waitForPendingSaves();
     EXPECT_EQ(edited.repository->saves, saves);
     EXPECT_EQ(undoDepth(store), 0);
 }
@@ -114,9 +115,11 @@ TEST(AppStoreTabEdits, CleaningDuplicatesStoresCanonicalAddresses)
     EXPECT_EQ(store.state().inbox, inbox);
 
     // Nothing left to fold: still an undo point, a save and the message.
+    store.waitForPendingSaves();
     const int saves = edited.repository->saves;
     store.cleanDuplicateTabs();
     EXPECT_EQ(store.toast(), QStringLiteral("Дубликатов не найдено"));
+    store.waitForPendingSaves();
     EXPECT_EQ(edited.repository->saves, saves + 1);
     EXPECT_EQ(readStateFile().modes[1].tabs[0].url, canonical);
     EXPECT_EQ(undoDepth(store), 2);

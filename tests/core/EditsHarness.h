@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 
 namespace QuorvelTest {
@@ -32,8 +33,9 @@ public:
         m_file.save(state);
     }
 
-    int saves = 0;
-    bool failing = false;
+    // Written on the store's writer thread: read them once the writer is done.
+    std::atomic<int> saves = 0;
+    std::atomic<bool> failing = false;
 
 private:
     JSONStateRepository m_file = JSONStateRepository::create();

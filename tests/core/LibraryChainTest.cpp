@@ -1,4 +1,4 @@
-#include "core/LibraryChain.h"
+#include "core/library/LibraryChain.h"
 
 #include "model/ModelCodec.h"
 

@@ -1,4 +1,4 @@
-#include "core/LibraryRepair.h"
+#include "core/library/LibraryRepair.h"
 
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"

@@ -1,7 +1,7 @@
 #include "EditsHarness.h"
 #include "StaleTabCases.h"
 
-#include "core/LocalInsightsService.h"
+#include "core/runtime/LocalInsightsService.h"
 
 #include <gtest/gtest.h>
 

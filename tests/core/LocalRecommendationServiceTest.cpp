@@ -1,6 +1,6 @@
 #include "EditsHarness.h"
 
-#include "core/LocalRecommendationService.h"
+#include "core/runtime/LocalRecommendationService.h"
 #include "model/ModelCodec.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,8 +46,51 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
 // The sync folder's copy as any machine reads it; nothing when there is none.
 inline std::optional<PersistedState> syncCopy()
 {
+    LibraryPersistence::waitForEveryWriter();
     return EncryptedICloudSyncService().load();
 }
+
+// The global thread pool cut to one thread, which the test holds until open(): work handed to
+// the pool meanwhile waits, so an action's worker cannot finish before its coroutine awaits it,
+// whichever thread the scheduler favours. The destructor opens it and puts the pool back.
+class HeldPool {
+public:
+    HeldPool()
+        : m_pool(*QThreadPool::globalInstance())
+    {
+        m_pool.waitForDone();
+        m_threads = m_pool.maxThreadCount();
+        m_pool.setMaxThreadCount(1);
+        m_pool.start([this] {
+            m_held.release();
+            m_gate.acquire();
+        });
+        m_held.acquire();
+    }
+    ~HeldPool()
+    {
+        open();
+        m_pool.waitForDone();
+        m_pool.setMaxThreadCount(m_threads);
+    }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+    void open()
+    {
+        if (!m_opened) {
+            m_opened = true;
+            m_gate.release();
+        }
+    }
+
+private:
+    QThreadPool &m_pool;
+    int m_threads = 0;
+    QSemaphore m_held;
+    QSemaphore m_gate;
+    bool m_opened = false;
+};
 
 inline void linkSyncFolder()
 {
@@ -95,16 +140,22 @@ public:
             fileLimit);
     }
 
-    // The decrypted state file.
-    std::optional<PersistedState> storedLibrary() const { return repository().load(); }
+    // The decrypted state file. Each file is read once the store's writers are done.
+    std::optional<PersistedState> storedLibrary() const
+    {
+        LibraryPersistence::waitForEveryWriter();
+        return repository().load();
+    }
     QByteArray stateBytes() const
     {
+        LibraryPersistence::waitForEveryWriter();
         QFile file(stateFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     std::optional<WidgetSummary> widgetSummary() const
     {
+        LibraryPersistence::waitForEveryWriter();
         QFile file(dataDirectory() + QLatin1Char('/') + WidgetSummary::fileName());
         return file.open(QIODevice::ReadOnly) ? WidgetSummary::fromJson(file.readAll()) : std::nullopt;
     }
@@ -117,6 +168,13 @@ public:
                 names.append(mode.name);
         }
         return names;
+    }
+
+    ~Machine()
+    {
+        // Its writer finishes before the next test's files are there.
+        store.reset();
+        LibraryPersistence::waitForEveryWriter();
     }
 
     AppStore &start()
@@ -141,6 +199,7 @@ public:
         store = std::make_unique<AppStore>(std::move(services));
         store->bootstrap();
         settleRefreshes(*store);
+        store->waitForPendingSaves();
         return *store;
     }
 

@@ -7,6 +7,7 @@
 #include "core/AppStore.h"
 #include "core/StoreErrors.h"
 #include "core/StorePorts.h"
+#include "core/library/LibraryPersistence.h"
 
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
@@ -42,15 +43,18 @@ inline QString stateFilePath()
     return XdgPaths::applicationDataDirectory() + QLatin1Char('/') + JSONStateRepository::fileName();
 }
 
-// The state file's bytes, empty when there is none.
+// The state file's bytes, empty when there is none; read once the store's writers are done.
 inline QByteArray stateBytes()
 {
+    LibraryPersistence::waitForEveryWriter();
     QFile file(stateFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Looked up once the store's writers are done, as the summary is their last file.
 inline QString summaryFilePath()
 {
+    LibraryPersistence::waitForEveryWriter();
     return XdgPaths::applicationDataDirectory() + QStringLiteral("/widget-summary.json");
 }
 
@@ -138,6 +142,10 @@ public:
 };
 
 struct StoreHarness {
+    // A store destroyed with a save under way leaves it to its writer; it must not land in the
+    // next test's files.
+    ~StoreHarness() { LibraryPersistence::waitForEveryWriter(); }
+
     ManualClock clock;
     Preferences preferences;
     RecordingHotKeys hotKeys;
@@ -217,6 +225,8 @@ struct StoreHarness {
         auto store = make(std::move(repository));
         store->bootstrap();
         waitUntil([&] { return !store->isRefreshingConnections(); });
+        // The start-up save is on disk before the test looks.
+        store->waitForPendingSaves();
         return store;
     }
 };
@@ -252,7 +262,24 @@ inline void writeSealedState(const PersistedState &library)
 
 inline PersistedState readStateFile()
 {
+    LibraryPersistence::waitForEveryWriter();
     return *JSONStateRepository::create().load();
+}
+
+// Why an awaited save was refused, nothing when it went through. (A task that throws before it
+// first waits is not one QCoro::waitFor returns from.)
+inline std::optional<StatePersistenceError::Kind> awaitedSaveRefusal(AppStore &store)
+{
+    std::optional<StatePersistenceError::Kind> refusal;
+    const auto attempt = [&]() -> QCoro::Task<> {
+        try {
+            co_await store.persistThrowing();
+        } catch (const StatePersistenceError &error) {
+            refusal = error.kind();
+        }
+    };
+    QCoro::waitFor(attempt());
+    return refusal;
 }
 
 inline void settleRefreshes(AppStore &store)

@@ -236,7 +236,7 @@ TEST(OnboardingWizard, TheBrowserIsCorrectedWhenTheBrowsersAreFoundAfterTheWizar
     EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::firefox);
 
     walk(fixture, *wizard, 5);
-    ASSERT_EQ(wizard->finish(), Wizard::FinishOutcome::completed);
+    ASSERT_EQ(QCoro::waitFor(wizard->finish()), Wizard::FinishOutcome::completed);
     EXPECT_EQ(readStateFile().selectedBrowser, BrowserKind::firefox);
 }
 
@@ -576,7 +576,7 @@ TEST(OnboardingWizard, FinishRefusedByABlockedStoreKeepsEverything)
     walk(fixture, *wizard, 5);
     int completions = 0;
     QObject::connect(wizard.get(), &Wizard::completed, [&] { ++completions; });
-    EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::refused);
+    EXPECT_EQ(QCoro::waitFor(wizard->finish()), Wizard::FinishOutcome::refused);
     EXPECT_EQ(wizard->step(), 5);
     EXPECT_FALSE(wizard->isFinishing());
     EXPECT_TRUE(QFile::exists(draftPath()));
@@ -590,15 +590,15 @@ TEST(OnboardingWizard, FinishHandsTheReviewToTheStore)
     auto wizard = fixture.make();
     walk(fixture, *wizard, 4);
     wizard->advance(4);
-    EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::ignored) << "the step change still runs";
+    EXPECT_EQ(QCoro::waitFor(wizard->finish()), Wizard::FinishOutcome::ignored) << "the step change still runs";
     fixture.settle();
     const QUuid first = wizard->answers().previewModes.front().id;
     wizard->renamePreviewMode(first, QStringLiteral("   "));
     wizard->renamePreviewMode(wizard->answers().previewModes[1].id, QStringLiteral("  Чтение "));
     int completions = 0;
     QObject::connect(wizard.get(), &Wizard::completed, [&] { ++completions; });
-    EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::completed);
-    EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::ignored);
+    EXPECT_EQ(QCoro::waitFor(wizard->finish()), Wizard::FinishOutcome::completed);
+    EXPECT_EQ(QCoro::waitFor(wizard->finish()), Wizard::FinishOutcome::ignored);
     EXPECT_EQ(completions, 1);
     fixture.settleDraftFile();
     EXPECT_FALSE(QFile::exists(draftPath()));
@@ -618,10 +618,10 @@ TEST(OnboardingWizard, ReplacingAStoredLibraryAsksFirst)
                        "вернуть командой «Отменить последнее действие Quorvel», пока приложение открыто."));
     walk(fixture, *wizard, 5);
     fixture.settle();
-    EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::needsConfirmation);
+    EXPECT_EQ(QCoro::waitFor(wizard->finish()), Wizard::FinishOutcome::needsConfirmation);
     EXPECT_EQ(readStateFile().modes, fixture.store->state().modes);
     EXPECT_EQ(fixture.store->state().modes[0].id, library.modes[0].id);
-    EXPECT_EQ(wizard->finish(true), Wizard::FinishOutcome::completed);
+    EXPECT_EQ(QCoro::waitFor(wizard->finish(true)), Wizard::FinishOutcome::completed);
     EXPECT_NE(readStateFile().modes[0].id, library.modes[0].id);
     fixture.store->undo();
     EXPECT_EQ(readStateFile().modes[0].id, library.modes[0].id);
@@ -673,7 +673,7 @@ TEST(OnboardingWizard, KeepingTheLibraryChangesNoModeOrRule)
     const PersistedState beforeOnDisk = readStateFile();
     ASSERT_EQ(beforeOnDisk.modes.size(), 4);
 
-    EXPECT_EQ(wizard->finish(), Wizard::FinishOutcome::completed) << "keeping asks nothing";
+    EXPECT_EQ(QCoro::waitFor(wizard->finish()), Wizard::FinishOutcome::completed) << "keeping asks nothing";
     EXPECT_EQ(fixture.store->state().modes, before.modes);
     EXPECT_EQ(fixture.store->state().automations, before.automations);
     EXPECT_EQ(fixture.store->state().activeModeID, before.activeModeID);

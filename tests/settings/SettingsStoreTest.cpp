@@ -132,11 +132,13 @@ TEST(SettingsStore, SyncFallsBackToOffWithoutItsFolderAndSyncsNowOnlyWhenOn)
 
     linkSyncFolder();
     click(sync);
-    EXPECT_TRUE(sync->isChecked());
+    // Turning sync on reads the folder's copy on a worker and awaits the writer.
+    EXPECT_TRUE(waitUntil([&] { return sync->isChecked(); }));
     EXPECT_TRUE(now->isEnabled());
     EXPECT_TRUE(syncCopy().has_value());
+    const QString shownBefore = toastText(window);
     click(now);
-    EXPECT_FALSE(toastText(window).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !toastText(window).isEmpty() && toastText(window) != shownBefore; }));
 }
 
 struct BackupWindow : SettingsFixture {

@@ -218,7 +218,7 @@ TEST(SettingsWindow, TheMessageCoversNoControl)
     const auto place = [&] { return QRect(sync->mapTo(&window, QPoint(0, 0)), sync->size()); };
     const QRect before = place();
 
-    fixture.store->setICloudSync(true); // no sync folder here: a message and an error
+    QCoro::waitFor(fixture.store->setICloudSync(true)); // no sync folder here: a message and an error
     ASSERT_FALSE(fixture.store->toast().isEmpty());
     const QWidget *toast = window.toastView();
     ASSERT_TRUE(toast->isVisible());

@@ -115,6 +115,8 @@ TEST(MainShell, LoadsThenOnboardsThenWorksAtItsMinimumSize)
     QAbstractButton *finish = onlyButton(fixture.shell->onboardingPage());
     ASSERT_NE(finish, nullptr);
     finish->click();
+    // The completion awaits the library's save on the store's writer.
+    ASSERT_TRUE(waitUntil([&] { return fixture.shell->state() == MainShellView::State::working; }));
 
     EXPECT_EQ(fixture.harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
     EXPECT_EQ(fixture.shell->state(), MainShellView::State::working);
@@ -555,6 +557,43 @@ TEST(MainWindow, EscapeFromTheMenuGivesTheKeyboardBack)
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), sidebar->items()[2]);
+}
+
+// The menu bar is drawn in the theme like the rest of the window, also after the appearance
+// changes under an open window: its strip in the page's background, its title in the text colour.
+TEST(MainWindow, TheMenuBarFollowsTheAppearance)
+{
+    ShellFixture fixture;
+    fixture.completeOnboarding();
+    fixture.theme.applyTo(*qApp);
+    auto store = fixture.harness.bootstrapped();
+    UpdateService updates;
+    MainWindow window(*store, fixture.harness.preferences, updates, fixture.harness.clock);
+    fixture.theme.attach(&window);
+    window.show();
+    QMenuBar *bar = window.menuBar();
+    const QRect title = bar->actionGeometry(window.commandMenu()->menuAction()).translated(bar->pos());
+    for (const QString &appearance : { QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("Dark") }) {
+        SCOPED_TRACE(appearance.toStdString());
+        fixture.harness.preferences.setValue(PreferenceKeys::appearanceMode, appearance);
+        const QuorvelPalette &tokens = fixture.theme.palette();
+        const QImage image = window.grab().toImage();
+        EXPECT_EQ(image.pixelColor(bar->geometry().right() - 4, bar->geometry().center().y()), tokens.backgroundPrimary)
+            << "the empty strip";
+        EXPECT_EQ(image.pixelColor(title.left() + 1, title.top() + 1), tokens.backgroundPrimary) << "behind the title";
+        // The pixel of the title furthest from what lies behind it is its text colour (the glyph
+        // stems are solid).
+        const QColor behind = image.pixelColor(title.left() + 1, title.top() + 1);
+        QColor strongest = behind;
+        const auto distance = [&](const QColor &colour) { return std::abs(colour.lightness() - behind.lightness()); };
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            for (int x = title.left(); x <= title.right(); ++x) {
+                if (distance(image.pixelColor(x, y)) > distance(strongest))
+                    strongest = image.pixelColor(x, y);
+            }
+        }
+        EXPECT_LE(std::abs(strongest.lightness() - tokens.textPrimary.lightness()), 24) << qPrintable(strongest.name());
+    }
 }
 
 TEST(MainWindow, OpensAtItsDefaultSizeAndComesBackWhereItWas)

@@ -311,6 +311,21 @@ void QuorvelStyle::drawControl(
             return;
         }
     }
+    if (element == CE_MenuBarEmptyArea || element == CE_MenuBarItem) {
+        // The strip and its titles take the window's theme: the palette the menu bar inherits is
+        // the application's, which a window under another theme, or a change of appearance while
+        // it is open, leaves behind.
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            QStyleOptionMenuItem themed = *item;
+            themed.palette = tokens(widget).toQPalette();
+            QProxyStyle::drawControl(element, &themed, painter, widget);
+            return;
+        }
+        QStyleOption themed = *option;
+        themed.palette = tokens(widget).toQPalette();
+        QProxyStyle::drawControl(element, &themed, painter, widget);
+        return;
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 

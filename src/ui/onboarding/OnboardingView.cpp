@@ -385,7 +385,14 @@ void OnboardingView::pressPrimary()
         m_wizard->advance(m_shownStep);
         return;
     }
-    if (m_wizard->finish() == OnboardingWizard::FinishOutcome::needsConfirmation)
+    finishOrAsk();
+}
+
+QCoro::Task<> OnboardingView::finishOrAsk()
+{
+    const QPointer<OnboardingView> alive(this);
+    const OnboardingWizard::FinishOutcome outcome = co_await m_wizard->finish();
+    if (alive && outcome == OnboardingWizard::FinishOutcome::needsConfirmation)
         askBeforeReplacing();
 }
 

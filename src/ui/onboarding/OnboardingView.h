@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <memory>
 
@@ -75,6 +77,8 @@ private:
     void refresh();
     void focusFirstControl();
     void pressPrimary();
+    // The wizard's finish, awaited; a stored library to replace asks the user first.
+    QCoro::Task<> finishOrAsk();
     void askBeforeReplacing();
     void fitIntoScreen();
     void breathe();

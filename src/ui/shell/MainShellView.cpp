@@ -53,6 +53,15 @@ void present(QWidget *notice, bool shown, const Movement &movement)
         Transition::hide(notice, movement, Transition::Backdrop::live);
 }
 
+// The store and the preferences outlive the shell's pages; the store says false when it went
+// away meanwhile.
+QCoro::Task<> keepLibraryAndFinish(AppStore &store, Preferences &preferences)
+{
+    const bool kept = co_await store.completeOnboardingKeepingLibrary();
+    if (kept)
+        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+}
+
 } // namespace
 
 // Stands in for the onboarding wizard where none is given: its one button does what the wizard's
@@ -62,10 +71,8 @@ QWidget *MainShellView::placeholderOnboarding(AppStore &store, Preferences &pref
     auto *page = new FeaturePage(QStringLiteral("Настройка Quorvel"), QString());
     auto *finish = new QuorvelButton(QStringLiteral("Завершить настройку"), QuorvelButton::Kind::primary);
     page->contentLayout()->addWidget(finish, 0, Qt::AlignLeft);
-    QObject::connect(finish, &QAbstractButton::clicked, page, [&store, &preferences] {
-        if (store.completeOnboardingKeepingLibrary())
-            preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    });
+    QObject::connect(
+        finish, &QAbstractButton::clicked, page, [&store, &preferences] { keepLibraryAndFinish(store, preferences); });
     return page;
 }
 

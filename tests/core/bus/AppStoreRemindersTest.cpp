@@ -1,7 +1,7 @@
 #include "EditsHarness.h"
 #include "FakeNotificationServer.h"
 
-#include "core/ReminderService.h"
+#include "core/runtime/ReminderService.h"
 #include "platform/DBusNotifications.h"
 #include "platform/SignalWait.h"
 

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -249,6 +250,32 @@ TEST(AutomationsView, EscapeAndCancelCloseTheEditorWithoutAChange)
         EXPECT_TRUE(screen.store->state().automations.isEmpty());
         EXPECT_EQ(readFile(stateFilePath()), saved);
     }
+}
+
+// A click on "Новое правило" right after the last editor closed, before that editor is gone,
+// opens a fresh one: the click is not lost.
+TEST(AutomationsView, ANewRuleOpensAgainWhileTheLastEditorIsStillGoing)
+{
+    AutomationsScreen screen;
+    screen.start();
+    QPointer<AutomationEditorView> first = screen.openEditor();
+    ASSERT_NE(first, nullptr);
+    QTest::keyClicks(first->titleField(), QStringLiteral("Draft"));
+    QTest::mouseClick(first->cancelButton(), Qt::LeftButton);
+    ASSERT_NE(first, nullptr) << "the closed editor awaits its deletion";
+
+    AutomationEditorView *second = screen.openEditor();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first) << "the click went to the closed editor";
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->titleField()->text().isEmpty());
+    flushDeletes();
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(screen.view->editor(), second);
+    EXPECT_TRUE(second->isVisible());
+    second->reject();
+    flushDeletes();
+    EXPECT_EQ(screen.view->editor(), nullptr);
 }
 
 TEST(AutomationsView, AFlippedSwitchShowsTheStoredValueAgain)

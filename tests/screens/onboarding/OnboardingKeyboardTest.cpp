@@ -233,6 +233,8 @@ TEST(OnboardingWindow, TheWizardKeepsItsLeastSizeAndTheClosingMessageFits)
     screen.wizard().setPath(OnboardingPath::keepExisting);
     screen.walkTo(5);
     screen.view()->primaryButton()->click();
+    // The completion awaits the library's save on the store's writer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.shell->state() == MainShellView::State::working; }));
     ASSERT_EQ(screen.store->toast(), QStringLiteral("Текущая библиотека сохранена"));
     ToastView *toast = screen.shell->toastView();
     auto *label = toast->findChild<QLabel *>();

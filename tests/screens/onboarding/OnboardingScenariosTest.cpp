@@ -44,7 +44,8 @@ TEST(OnboardingScenarios, TheDefaultsBecomeTheFirstLibrary)
     screen.walkTo(5);
     EXPECT_EQ(screen.view()->primaryButton()->text(), QStringLiteral("Начать работу"));
     screen.view()->primaryButton()->click();
-    QCoreApplication::processEvents();
+    // The completion awaits the library's save on the store's writer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.shell->state() == MainShellView::State::working; }));
 
     const PersistedState saved = readStateFile();
     EXPECT_EQ(names(saved.modes),

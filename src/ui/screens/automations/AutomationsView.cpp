@@ -82,7 +82,9 @@ AutomationsView::AutomationsView(AppStore &store, QWidget *parent)
 
 void AutomationsView::openEditor()
 {
-    if (m_editor)
+    // A closed editor lingers, hidden, until its deletion comes round; a click meanwhile is for a
+    // fresh one, which takes its place here while the old one goes by itself.
+    if (m_editor && m_editor->isVisible())
         return;
     m_editor = new AutomationEditorView(m_store, this);
     m_editor->open();

@@ -1,6 +1,5 @@
 #include "ui/screens/connections/ConnectorDiagnosticsCard.h"
 
-#include "connectors/NativeMessagingBridge.h"
 #include "connectors/NativeVersions.h"
 #include "core/AppStore.h"
 #include "model/Enums.h"
@@ -56,13 +55,13 @@ private:
     qreal m_angle = 0;
 };
 
-QString extensionDetail(const NativeMessagingBridge &bridge)
+QString extensionDetail(const ConnectorStatus &connector)
 {
-    if (!bridge.compatibilityIssue().isEmpty())
-        return bridge.compatibilityIssue();
-    if (!bridge.extensionVersion().isEmpty()) {
-        const std::optional<BrowserKind> kind = bridge.browserKind();
-        return QStringLiteral("Версия ") + bridge.extensionVersion() + QStringLiteral(" · ")
+    if (!connector.compatibilityIssue.isEmpty())
+        return connector.compatibilityIssue;
+    if (!connector.extensionVersion.isEmpty()) {
+        const std::optional<BrowserKind> kind = connector.browserKind;
+        return QStringLiteral("Версия ") + connector.extensionVersion + QStringLiteral(" · ")
             + (kind ? displayName(*kind) : QStringLiteral("браузер не определён"));
     }
     return QStringLiteral("Подключите расширение выбранного браузера");
@@ -187,22 +186,15 @@ ConnectorDiagnosticsCard::ConnectorDiagnosticsCard(AppStore &store, QWidget *par
 
     for (const auto signal : { &AppStore::stateChanged, &AppStore::connectionsChanged,
              &AppStore::automationPermissionStatusChanged, &AppStore::connectorCheckStatusChanged,
-             &AppStore::checkingConnectorChanged }) {
+             &AppStore::checkingConnectorChanged, &AppStore::connectorStatusChanged }) {
         connect(&m_store, signal, this, &ConnectorDiagnosticsCard::redraw);
-    }
-    NativeMessagingBridge &bridge = m_store.bridge();
-    connect(&bridge, &NativeMessagingBridge::hostConnectedChanged, this, &ConnectorDiagnosticsCard::redraw);
-    connect(&bridge, &NativeMessagingBridge::extensionConnectedChanged, this, &ConnectorDiagnosticsCard::redraw);
-    for (const auto signal : { &NativeMessagingBridge::extensionVersionChanged, &NativeMessagingBridge::hostVersionChanged,
-             &NativeMessagingBridge::compatibilityIssueChanged, &NativeMessagingBridge::browserKindChanged }) {
-        connect(&bridge, signal, this, &ConnectorDiagnosticsCard::redraw);
     }
     redraw();
 }
 
 QList<ConnectorDiagnosticsCard::Row> ConnectorDiagnosticsCard::rows() const
 {
-    const NativeMessagingBridge &bridge = m_store.bridge();
+    const ConnectorStatus connector = m_store.connectorStatus();
     const AutomationPermissionStatus permission = m_store.automationPermissionStatus();
     QList<Row> rows;
     rows.append({ QStringLiteral("app.badge.checkmark"), QStringLiteral("Приложение Quorvel"),
@@ -210,13 +202,13 @@ QList<ConnectorDiagnosticsCard::Row> ConnectorDiagnosticsCard::rows() const
     // A library carried over from elsewhere may still select a browser Linux does not have; the rows
     // describe the connector every Linux browser uses all the same.
     rows.append({ QStringLiteral("terminal"), QStringLiteral("Native Host"),
-        bridge.hostVersion().isEmpty() ? QStringLiteral("Установите коннектор для локального обмена")
-                                       : QStringLiteral("Версия ") + bridge.hostVersion(),
-        bridge.isHostConnected() });
+        connector.hostVersion.isEmpty() ? QStringLiteral("Установите коннектор для локального обмена")
+                                        : QStringLiteral("Версия ") + connector.hostVersion,
+        connector.hostConnected });
     rows.append({ QStringLiteral("puzzlepiece.extension"), QStringLiteral("Расширение браузера"),
-        extensionDetail(bridge), bridge.isExtensionConnected() });
+        extensionDetail(connector), connector.extensionConnected });
     // Linux browsers have no scripting channel: whatever drives the browser, the extension does.
-    const bool extensionDrives = bridge.isExtensionConnected() && m_store.connectedExtensionMatchesSelectedBrowser();
+    const bool extensionDrives = connector.extensionConnected && m_store.connectedExtensionMatchesSelectedBrowser();
     rows.append({ QStringLiteral("lock.shield"), ConnectionTexts::permissionRowTitle(),
         ConnectionTexts::permission(permission, extensionDrives), isGranted(permission) || extensionDrives });
     return rows;
@@ -268,7 +260,7 @@ void ConnectorDiagnosticsCard::redraw()
     m_request->setVisible(ConnectionTexts::canBeRequested(m_store.automationPermissionStatus()));
     const bool checking = m_store.isCheckingConnector();
     m_selfTest->setText(checking ? QStringLiteral("Проверяем…") : QStringLiteral("Запустить проверку браузера"));
-    m_selfTest->setEnabled(!checking && m_store.bridge().isExtensionConnected());
+    m_selfTest->setEnabled(!checking && m_store.connectorStatus().extensionConnected);
     m_busy->setVisible(checking);
     m_status->setStatus(m_store.connectorCheckStatus());
 }

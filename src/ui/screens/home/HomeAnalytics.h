@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LocalInsights.h"
-#include "core/LocalRecommendation.h"
+#include "core/runtime/LocalInsights.h"
+#include "core/runtime/LocalRecommendation.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/screens/common/KeyedRows.h"
 

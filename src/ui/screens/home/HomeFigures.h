@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LocalInsights.h"
+#include "core/runtime/LocalInsights.h"
 #include "model/Records.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ui/screens/home/HomeView.h"
 
 #include "core/AppStore.h"
-#include "core/LocalInsightsService.h"
-#include "core/LocalRecommendationService.h"
+#include "core/runtime/LocalInsightsService.h"
+#include "core/runtime/LocalRecommendationService.h"
 #include "platform/Clock.h"
 #include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/MetricCard.h"

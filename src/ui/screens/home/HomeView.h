@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LocalInsightsService.h"
+#include "core/runtime/LocalInsightsService.h"
 #include "ui/screens/common/KeyedRows.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/ScreenContext.h"

@@ -1,6 +1,5 @@
 #include "ui/screens/memory/MemoryView.h"
 
-#include "connectors/NativeMessagingBridge.h"
 #include "core/AppStore.h"
 #include "model/BoundedText.h"
 #include "platform/Clock.h"
@@ -157,7 +156,7 @@ MemoryView::MemoryView(AppStore &store, QString powerRoot, QWidget *parent)
     contentLayout()->addWidget(table);
 
     connect(&m_store, &AppStore::stateChanged, this, &MemoryView::redraw);
-    connect(&m_store.bridge(), &NativeMessagingBridge::extensionConnectedChanged, this, &MemoryView::redraw);
+    connect(&m_store, &AppStore::connectorStatusChanged, this, &MemoryView::redraw);
     redraw();
 }
 
@@ -216,7 +215,7 @@ void MemoryView::redraw()
         m_powerTitle->setText(QStringLiteral("Источник питания не определён"));
         break;
     }
-    const bool connected = m_store.bridge().isExtensionConnected();
+    const bool connected = m_store.connectorStatus().extensionConnected;
     const QString connectorTitle = connectorPillTitle(connected, m_store.state().selectedBrowser);
     if (!m_connectorPill || connectorTitle != m_connectorPill->title()) {
         StatusPill *pill = makeConnectorPill(connected, connectorTitle);

@@ -1,19 +1,21 @@
 // The automation engine: a pass every 15 seconds turns the library's rules into switches and
 // sleeping tabs, or into a proposal the user approves.
 
-#include "AppStore.h"
+#include "AutomationEngine.h"
 
-#include "MinuteSeconds.h"
-#include "StoreErrors.h"
-#include "StoreLog.h"
+#include "MemoryPolicyEnforcer.h"
+#include "ModeUsage.h"
 
 #include "connectors/NativeMessagingBridge.h"
+#include "core/MinuteSeconds.h"
+#include "core/StoreContext.h"
 #include "model/Rfc3986.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QUrl>
@@ -112,47 +114,62 @@ bool ruleMatches(const AutomationRule &rule, const QString &domain, const QList<
 
 } // namespace
 
-void AppStore::startAutomationEngine()
+AutomationEngine::AutomationEngine(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences,
+    Clock &clock, MemoryPolicyEnforcer &memoryPolicy, ModeUsage &usage, Actions actions,
+    std::function<qint64()> idleSeconds, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_bridge(bridge)
+    , m_preferences(preferences)
+    , m_clock(clock)
+    , m_memoryPolicy(memoryPolicy)
+    , m_usage(usage)
+    , m_actions(std::move(actions))
+    , m_idleSeconds(std::move(idleSeconds))
 {
-    scheduleAutomationTick();
 }
 
-void AppStore::scheduleAutomationTick()
+AutomationEngine::~AutomationEngine() = default;
+
+void AutomationEngine::start()
 {
-    m_automationTimer = m_clock.singleShot(automationInterval, [this] {
-        scheduleAutomationTick();
+    scheduleTick();
+}
+
+void AutomationEngine::scheduleTick()
+{
+    m_timer = m_clock.singleShot(interval, [this] {
+        scheduleTick();
         // A pass still waiting for the browser covers this tick: passes never pile up.
-        if (!m_automationPassRunning)
-            evaluateAutomations();
+        if (!m_passRunning)
+            evaluate();
     });
 }
 
-bool AppStore::fired(const AutomationRule &rule, qint64 withinSeconds, const QDateTime &now) const
+bool AutomationEngine::fired(const AutomationRule &rule, qint64 withinSeconds, const QDateTime &now) const
 {
-    const auto last = m_automationLastFired.constFind(rule.id);
-    return last != m_automationLastFired.cend() && last->secsTo(now) < withinSeconds;
+    const auto last = m_lastFired.constFind(rule.id);
+    return last != m_lastFired.cend() && last->secsTo(now) < withinSeconds;
 }
 
-QCoro::Task<> AppStore::evaluateAutomations()
+OwnedTask<> AutomationEngine::evaluate()
 {
     if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2
         || m_preferences.value(PreferenceKeys::managementPaused))
         co_return;
-    m_automationPassRunning = true;
-    QPointer<AppStore> self(this);
+    m_passRunning = true;
+    QPointer<AutomationEngine> self(this);
     const auto finished = qScopeGuard([self] {
         if (self)
-            self->m_automationPassRunning = false;
+            self->m_passRunning = false;
     });
 
-    co_await enforceActiveMemoryPolicy();
-    if (!self)
-        co_return;
-    trackModeUsage(m_clock.now());
-    evaluateContextReminder();
+    co_await m_memoryPolicy.enforce();
+    m_usage.track(m_clock.now());
+    m_usage.evaluateContextReminder();
 
     QList<AutomationRule> rules;
-    for (const AutomationRule &rule : m_state.automations) {
+    for (const AutomationRule &rule : m_store.library().automations) {
         if (rule.enabled)
             rules.append(rule);
     }
@@ -160,7 +177,7 @@ QCoro::Task<> AppStore::evaluateAutomations()
         co_return;
     const QDateTime now = m_clock.now();
     const QDateTime local = now.toLocalTime();
-    const QUuid active = m_state.activeModeID;
+    const QUuid active = m_store.library().activeModeID;
 
     for (const AutomationRule &rule : rules) {
         if (rule.trigger != AutomationTrigger::time || !rule.hour || !rule.minute)
@@ -190,14 +207,14 @@ QCoro::Task<> AppStore::evaluateAutomations()
         if (rule.trigger == AutomationTrigger::domain && rule.domain && !rule.domain->trimmed().isEmpty())
             domainRules.append(rule);
     }
-    if (domainRules.isEmpty() || !m_bridge->isExtensionConnected())
+    if (domainRules.isEmpty() || !m_bridge.isExtensionConnected())
         co_return;
     std::optional<QJsonObject> reply;
     try {
-        reply = co_await m_bridge->request(snapshotMethod);
+        reply = co_await m_bridge.request(snapshotMethod);
     } catch (...) {
     }
-    if (!self || !reply)
+    if (!reply)
         co_return;
     const QJsonValue tabs = reply->value(QLatin1StringView("tabs"));
     if (!tabs.isArray())
@@ -210,94 +227,91 @@ QCoro::Task<> AppStore::evaluateAutomations()
     for (const AutomationRule &rule : domainRules) {
         if (candidates.isEmpty() || !ruleMatches(rule, rule.domain->toLower(), candidates))
             continue;
-        if (rule.targetModeID == m_state.activeModeID || fired(rule, domainRuleGuard, now))
+        if (rule.targetModeID == m_store.library().activeModeID || fired(rule, domainRuleGuard, now))
             continue;
         proposeOrExecute(rule);
     }
 }
 
-void AppStore::proposeOrExecute(const AutomationRule &rule)
+void AutomationEngine::proposeOrExecute(const AutomationRule &rule)
 {
-    m_automationLastFired.insert(rule.id, m_clock.now());
+    m_lastFired.insert(rule.id, m_clock.now());
     const bool confirm = m_preferences.stored(PreferenceKeys::confirmAutomaticSwitches).toOptional().value_or(true);
     if (!rule.requiresApproval && !confirm)
-        executeAutomation(rule);
+        execute(rule);
     else
         setPendingAutomation(rule);
 }
 
-void AppStore::executeAutomation(const AutomationRule &rule)
+void AutomationEngine::execute(const AutomationRule &rule)
 {
     if (rule.trigger != AutomationTrigger::idle) {
         if (rule.targetModeID)
-            switchModeFromBrowserToolbar(*rule.targetModeID);
+            m_actions.switchToMode(*rule.targetModeID);
         else
-            setToast(QStringLiteral("Для автоматизации не выбран целевой режим"));
+            m_store.showToast(QStringLiteral("Для автоматизации не выбран целевой режим"));
         return;
     }
-    QList<BrowserTab> collected;
-    for (const BrowserTab &tab : activeMode().tabs) {
-        if (tab.role != TabRole::core && tab.role != TabRole::global && !tab.isSleeping && tab.browserNativeID)
-            collected.append(tab);
-    }
-    if (collected.isEmpty()) {
-        setToast(QStringLiteral("Нет вкладок для усыпления"));
-        return;
-    }
+    QList<QUuid> collected;
     // Only the requests that actually go out are counted; one that is refused says why itself.
     qint64 started = 0;
-    for (const BrowserTab &tab : collected) {
-        if (m_bridge->isExtensionConnected() && !tab.isProtected() && isReportedBrowserTab(tab)
+    for (const BrowserTab &tab : m_store.activeMode().tabs) {
+        if (tab.role == TabRole::core || tab.role == TabRole::global || tab.isSleeping || !tab.browserNativeID)
+            continue;
+        collected.append(tab.id);
+        if (m_bridge.isExtensionConnected() && !tab.isProtected() && m_store.isReportedBrowserTab(tab)
             && !tab.browserNativeID->isEmpty())
             ++started;
     }
-    const auto batch = std::make_shared<UndoBatch>();
-    for (const BrowserTab &tab : collected)
-        setTabSleeping(tab.id, batch);
+    if (collected.isEmpty()) {
+        m_store.showToast(QStringLiteral("Нет вкладок для усыпления"));
+        return;
+    }
+    m_actions.sleepTabs(collected);
     if (started > 0)
-        setToast(QStringLiteral("Автоматизация усыпляет ") + RussianText::tabs(started));
+        m_store.showToast(QStringLiteral("Автоматизация усыпляет ") + RussianText::tabs(started));
 }
 
-void AppStore::setPendingAutomation(std::optional<AutomationRule> rule)
+void AutomationEngine::setPendingAutomation(std::optional<AutomationRule> rule)
 {
     m_pendingAutomation = std::move(rule);
     emit pendingAutomationChanged();
 }
 
-void AppStore::approvePendingAutomation()
+void AutomationEngine::approvePending()
 {
     if (!m_pendingAutomation)
         return;
     const AutomationRule rule = *m_pendingAutomation;
     setPendingAutomation(std::nullopt);
-    executeAutomation(rule);
+    execute(rule);
 }
 
-void AppStore::dismissPendingAutomation()
+void AutomationEngine::dismissPending()
 {
     if (m_pendingAutomation)
         setPendingAutomation(std::nullopt);
 }
 
-void AppStore::toggleAutomation(const QUuid &ruleID)
+void AutomationEngine::toggle(const QUuid &ruleID)
 {
-    const auto found = std::find_if(m_state.automations.cbegin(), m_state.automations.cend(),
-        [&](const AutomationRule &rule) { return rule.id == ruleID; });
-    if (found == m_state.automations.cend())
+    const QList<AutomationRule> &rules = m_store.library().automations;
+    const auto found
+        = std::find_if(rules.cbegin(), rules.cend(), [&](const AutomationRule &rule) { return rule.id == ruleID; });
+    if (found == rules.cend())
         return;
-    const qsizetype at = found - m_state.automations.cbegin();
-    checkpoint();
-    m_state.automations[at].enabled = !m_state.automations[at].enabled;
-    publishState();
-    persist();
+    const qsizetype at = found - rules.cbegin();
+    m_store.takeUndoPoint();
+    m_store.changeLibrary(
+        [at](PersistedState &library) { library.automations[at].enabled = !library.automations[at].enabled; });
+    m_store.saveLibrary();
 }
 
-void AppStore::addAutomation(const AutomationRule &rule)
+void AutomationEngine::add(const AutomationRule &rule)
 {
-    checkpoint();
-    m_state.automations.append(rule);
-    publishState();
-    persist();
+    m_store.takeUndoPoint();
+    m_store.changeLibrary([&rule](PersistedState &library) { library.automations.append(rule); });
+    m_store.saveLibrary();
 }
 
 } // namespace Quorvel

@@ -69,16 +69,15 @@ QString ReminderService::contextBody(const QString &modeName, int minutes)
         + QString::number(minutes) + QStringLiteral(" мин. Продолжить или сменить режим?");
 }
 
-QCoro::Task<bool> ReminderService::configureInboxReminder(bool enabled)
+OwnedTask<bool> ReminderService::configureInboxReminder(bool enabled)
 {
     const quint64 configuration = ++m_configurations;
     disarm();
     if (!enabled)
         co_return true;
-    const QPointer<ReminderService> self(this);
     const bool authorised = co_await m_notifications.isAuthorised();
     // A later request decides alone, whatever this answer was.
-    if (!self || configuration != m_configurations || !authorised)
+    if (configuration != m_configurations || !authorised)
         co_return false;
     armInboxReminder();
     co_return true;
@@ -123,7 +122,7 @@ void ReminderService::checkInboxReminder()
     scheduleCheck();
 }
 
-QCoro::Task<> ReminderService::deliverContextReminder(QString modeName, int minutes)
+OwnedTask<> ReminderService::deliverContextReminder(QString modeName, int minutes)
 {
     // Asking first, so that nothing starts a notification server the user does not run.
     DesktopNotifications &notifications = m_notifications;

@@ -1,6 +1,6 @@
-#include "core/LibraryRepair.h"
+#include "core/library/LibraryRepair.h"
 
-#include "LibraryChain.h"
+#include "core/library/LibraryChain.h"
 #include "model/RussianText.h"
 #include "storage/EmptyStateFactory.h"
 

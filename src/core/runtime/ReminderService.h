@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OwnedTask.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
@@ -35,13 +37,13 @@ public:
     // Stops the daily reminder; enabling starts it again once notifications are allowed. True when
     // the requested state holds. A later call overrides one still waiting for its answer: that one
     // then arms nothing and answers false.
-    QCoro::Task<bool> configureInboxReminder(bool enabled);
+    OwnedTask<bool> configureInboxReminder(bool enabled);
     // Starts the daily reminder without asking anything: a new run while the reminder is on.
     void armInboxReminder();
     bool isInboxReminderArmed() const { return m_timer != nullptr; }
 
     // Shown at once when notifications are allowed; nothing otherwise. Failures are dropped.
-    QCoro::Task<> deliverContextReminder(QString modeName, int minutes);
+    OwnedTask<> deliverContextReminder(QString modeName, int minutes);
 
     static QString inboxTitle();
     static QString inboxBody(qsizetype count);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace Quorvel {
+
+// What the failure in the store's lastError reports. Its message goes once an action of that
+// kind succeeds later or the user starts another one; a failure of another kind stays meanwhile.
+enum class StoreErrorKind {
+    storageUnavailable, // the application's folder: nothing the user does clears it
+    libraryUnreadable, // the state file read at start-up; a restored backup replaces it
+    libraryRepaired, // a library without modes was replaced by the first-run one
+    save,
+    modeSwitch,
+    capture,
+    liveTab, // closing, fronting or putting to sleep a tab open in the browser
+    backupExport, // backups and the configuration export
+    backupImport,
+    templateExport,
+    templateImport,
+    sync,
+    connectorCheck,
+    connectorInstall,
+    onboarding,
+    launchAtLogin,
+};
+
+// What the store's parts (the connections, the runtime services) may do with the library and the
+// store's notices. The store implements it; a part never sees the rest of the store, so every
+// change of the library still goes through the one path: an undo point, the change, the save.
+class StoreContext {
+public:
+    virtual const PersistedState &library() const = 0;
+    // The active mode; the first mode when the active identifier names none.
+    virtual const WorkMode &activeMode() const = 0;
+    // Whether the extension is connected and runs in the selected browser.
+    virtual bool extensionServesSelectedBrowser() const = 0;
+    // Whether the tab's browser id is one the present extension connection reported for it.
+    virtual bool isReportedBrowserTab(const BrowserTab &tab) const = 0;
+    virtual void takeUndoPoint() = 0;
+    // Changes the library and publishes it at once; no undo point, no save.
+    virtual void changeLibrary(const std::function<void(PersistedState &)> &change) = 0;
+    // The save chain; a failure is reported by the store.
+    virtual void saveLibrary() = 0;
+
+    virtual void showToast(const QString &text) = 0;
+    // The error banner; showError puts the text in the toast as well.
+    virtual void setError(const QString &text, StoreErrorKind kind) = 0;
+    virtual void showError(const QString &text, StoreErrorKind kind) = 0;
+    // Takes the banner away when it reports a failure of this kind.
+    virtual void clearError(StoreErrorKind kind) = 0;
+
+protected:
+    ~StoreContext() = default;
+};
+
+} // namespace Quorvel
