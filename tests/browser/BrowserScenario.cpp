@@ -13,11 +13,31 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QSet>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace QuorvelTest {
 
 using namespace Quorvel;
+
+namespace {
+
+// "[<url> "<title>" <status>, …]" for each window, to say what a wait did not see.
+QString described(const QList<ShownWindow> &windows)
+{
+    QStringList list;
+    for (const ShownWindow &window : windows) {
+        QStringList tabs;
+        for (const ShownTab &tab : window.tabs)
+            tabs.append(QStringLiteral("%1 \"%2\" %3").arg(tab.url, tab.title, tab.status));
+        list.append(QLatin1Char('[') + tabs.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    }
+    return list.join(u' ');
+}
+
+} // namespace
 
 void BrowserScenario::SetUpTestSuite()
 {
@@ -187,28 +207,81 @@ bool BrowserScenario::waitForWindow(const QStringList &addresses, NewTabPage new
             list.removeIf([](const QString &url) { return url.startsWith(QStringLiteral("chrome://")); });
         return list;
     };
+    QSet<int> sentAgain;
     const bool shown = QTest::qWaitFor(
         [&] {
             last = browser.windows().value_or(QList<ShownWindow>());
-            return last.size() == 1 && shownAddresses(last.front()) == addresses;
+            sendDroppedAgain(last, sentAgain);
+            return last.size() == 1 && shownAddresses(last.front()) == addresses && pagesLoaded(last.front());
         },
         timeoutMs);
     if (!shown) {
-        QStringList described;
-        for (const ShownWindow &window : last)
-            described.append(QLatin1Char('[') + window.urls().join(QStringLiteral(", ")) + QLatin1Char(']'));
-        ADD_FAILURE() << "the browser shows " << qPrintable(described.join(u' ')) << "\n instead of ["
-                      << qPrintable(addresses.join(QStringLiteral(", "))) << "]";
+        ADD_FAILURE() << "the browser shows " << qPrintable(described(last)) << "\n instead of ["
+                      << qPrintable(addresses.join(QStringLiteral(", "))) << "], every page loaded";
     }
     return shown;
 }
 
+void BrowserScenario::sendDroppedAgain(const QList<ShownWindow> &windows, QSet<int> &sentAgain)
+{
+    // A fresh profile's first start, busy loading the extension, at times drops the navigation of
+    // a page named on its command line (ours or the application's through the wrapper): the tab
+    // ends "complete" on an empty document under the address, and the server never sees the
+    // request. Sent to its address once more, it loads.
+    for (const ShownWindow &window : windows) {
+        for (const ShownTab &tab : window.tabs) {
+            const QString title = pages.titleAt(tab.url);
+            if (title.isEmpty() || tab.status != u"complete" || !tab.title.isEmpty() || sentAgain.contains(tab.id))
+                continue;
+            sentAgain.insert(tab.id);
+            browser.navigate(tab.id, tab.url);
+        }
+    }
+}
+
+bool BrowserScenario::pagesLoaded(const ShownWindow &window) const
+{
+    return std::all_of(window.tabs.cbegin(), window.tabs.cend(), [&](const ShownTab &tab) {
+        const QString title = pages.titleAt(tab.url);
+        return title.isEmpty() || (tab.status == u"complete" && tab.title == title);
+    });
+}
+
+bool BrowserScenario::waitForLoadedPages(const QStringList &addresses, int timeoutMs)
+{
+    QList<ShownWindow> last;
+    QSet<int> sentAgain;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            last = browser.windows().value_or(QList<ShownWindow>());
+            sendDroppedAgain(last, sentAgain);
+            bool all = true;
+            for (const QString &address : addresses) {
+                const QString title = pages.titleAt(address);
+                bool shown = false;
+                for (const ShownWindow &window : last) {
+                    for (const ShownTab &tab : window.tabs)
+                        shown = shown || (tab.url == address && tab.status == u"complete" && tab.title == title);
+                }
+                all = all && shown;
+            }
+            return all;
+        },
+        timeoutMs);
+    if (!loaded) {
+        ADD_FAILURE() << "the browser shows " << qPrintable(described(last)) << "\n without ["
+                      << qPrintable(addresses.join(QStringLiteral(", "))) << "] loaded";
+    }
+    return loaded;
+}
+
 bool BrowserScenario::startBrowser(const QStringList &urls)
 {
-    if (browser.start(s_desktop->display(), urls))
-        return true;
-    ADD_FAILURE() << qPrintable(browser.lastError());
-    return false;
+    if (!browser.start(s_desktop->display(), urls)) {
+        ADD_FAILURE() << qPrintable(browser.lastError());
+        return false;
+    }
+    return waitForLoadedPages(urls);
 }
 
 bool BrowserScenario::waitForSettledBrowser(int timeoutMs)

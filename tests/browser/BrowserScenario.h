@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,8 +51,9 @@ protected:
 
     // The browser's one normal window; nothing (and a test failure) when it shows several or none.
     std::optional<ShownWindow> onlyWindow();
-    // Waits until the browser shows exactly one normal window with these addresses in this order;
-    // the browser's own new-tab page (any chrome:// page) counts only when asked for.
+    // Waits until the browser shows exactly one normal window with these addresses in this order,
+    // every page of the server in it loaded (its title is the page's own); the browser's own new-tab
+    // page (any chrome:// page) counts only when asked for.
     enum class NewTabPage { counts, ignored };
     bool waitForWindow(const QStringList &addresses, NewTabPage newTabPage = NewTabPage::counts, int timeoutMs = 30000);
     // Waits until the extension holds no switch open: the last one was committed or rolled back.
@@ -59,7 +62,14 @@ protected:
     // the transaction is committed. The library as it is then.
     std::optional<Quorvel::PersistedState> switchAndWait(const Quorvel::WorkMode &target);
 
-    // The browser showing urls (or started with other switches) on the test's desktop.
+    // Sends each tab that ended on an empty document under a page of the server to it again, once.
+    void sendDroppedAgain(const QList<ShownWindow> &windows, QSet<int> &sentAgain);
+    // Every tab of the window that shows a page of the server has loaded it.
+    bool pagesLoaded(const ShownWindow &window) const;
+    // Waits until each of the addresses is loaded in a tab of some window.
+    bool waitForLoadedPages(const QStringList &addresses, int timeoutMs = 30000);
+
+    // The browser showing urls on the test's desktop, once their pages have loaded.
     bool startBrowser(const QStringList &urls);
     // Quorvel, then the browser showing urls, until the extension has connected.
     bool startBrowserAndQuorvel(const QStringList &urls);

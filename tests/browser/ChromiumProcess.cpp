@@ -52,6 +52,7 @@ ShownTab tabFrom(const QJsonObject &object)
     tab.id = object.value(QStringLiteral("id")).toInt();
     tab.url = object.value(QStringLiteral("url")).toString();
     tab.title = object.value(QStringLiteral("title")).toString();
+    tab.status = object.value(QStringLiteral("status")).toString();
     tab.pinned = object.value(QStringLiteral("pinned")).toBool();
     tab.discarded = object.value(QStringLiteral("discarded")).toBool();
     tab.active = object.value(QStringLiteral("active")).toBool();
@@ -307,7 +308,7 @@ std::optional<QList<ShownWindow>> ChromiumProcess::windows()
     const std::optional<QJsonValue> value = evaluate(QStringLiteral(
         "chrome.windows.getAll({populate: true, windowTypes: ['normal']}).then(ws => ws.map(w => ({"
         "id: w.id, focused: w.focused, tabs: w.tabs.map(t => ({id: t.id, url: t.pendingUrl || t.url,"
-        " title: t.title, pinned: t.pinned, discarded: t.discarded, active: t.active}))})))"));
+        " title: t.title, status: t.status, pinned: t.pinned, discarded: t.discarded, active: t.active}))})))"));
     if (!value || !value->isArray())
         return std::nullopt;
     QList<ShownWindow> list;

@@ -16,6 +16,8 @@ struct ShownTab {
     int id = 0;
     QString url;
     QString title;
+    // "loading" or "complete"
+    QString status;
     bool pinned = false;
     bool discarded = false;
     bool active = false;

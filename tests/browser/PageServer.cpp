@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QUrl>
 
 namespace QuorvelTest {
 
@@ -50,6 +51,16 @@ QString PageServer::url(const QString &host, const QString &path) const
 QString PageServer::title(const QString &host, const QString &path)
 {
     return host + QLatin1Char(' ') + path;
+}
+
+QString PageServer::titleAt(const QString &url) const
+{
+    const QUrl parsed(url);
+    QString host = parsed.host();
+    if (parsed.scheme() != u"http" || parsed.port() != port() || !host.endsWith(QStringLiteral(".test")))
+        return {};
+    host.chop(5);
+    return title(host, parsed.path().isEmpty() ? QStringLiteral("/") : parsed.path());
 }
 
 void PageServer::hold(const QString &host, const QString &path)

@@ -31,6 +31,8 @@ public:
     QString url(const QString &host, const QString &path = QStringLiteral("/")) const;
     // The title the page at host and path carries.
     static QString title(const QString &host, const QString &path = QStringLiteral("/"));
+    // The title of the page at url when it is one of this server's, else empty.
+    QString titleAt(const QString &url) const;
 
     void hold(const QString &host, const QString &path = QStringLiteral("/"));
     // Answers every held request and stops holding.
