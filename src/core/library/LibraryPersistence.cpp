@@ -56,13 +56,16 @@ SaveOutcome write(const LibraryPersistence::Storage &storage, const LibraryPersi
             hook(number);
     };
     SaveOutcome outcome;
-    if (request.syncCopyOnly) {
+    const auto saveSyncCopy = [&] {
         outcome.syncCopyAttempted = true;
         try {
             storage.syncCopy->save(request.library, false);
         } catch (...) {
             outcome.syncCopyError = std::current_exception();
         }
+    };
+    if (request.syncCopyOnly) {
+        saveSyncCopy();
         return outcome;
     }
     step(1);
@@ -83,14 +86,8 @@ SaveOutcome write(const LibraryPersistence::Storage &storage, const LibraryPersi
     if (!storage.dataDirectory.isEmpty())
         WidgetSummaryPublisher::publish(request.library, request.now, storage.dataDirectory);
     step(3);
-    if (request.withSyncCopy && storage.syncCopy) {
-        outcome.syncCopyAttempted = true;
-        try {
-            storage.syncCopy->save(request.library, false);
-        } catch (...) {
-            outcome.syncCopyError = std::current_exception();
-        }
-    }
+    if (request.withSyncCopy && storage.syncCopy)
+        saveSyncCopy();
     return outcome;
 }
 
