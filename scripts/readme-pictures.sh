@@ -10,11 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/background-jobs.sh
+source scripts/lib/build-folder.sh
 build_dir=${1:-build/asan}
-if [[ ! -f "$build_dir/build.ninja" ]]; then
-    scripts/setup.sh
-    scripts/configure.sh "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_BUILD_BENCH=OFF
-fi
+ensure_build_folder "$build_dir"
 missing=()
 for tool in chromium Xvfb openbox xcompmgr xdotool xwininfo xprop; do
     command -v "$tool" >/dev/null || missing+=("$tool")

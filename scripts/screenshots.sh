@@ -11,11 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/background-jobs.sh
+source scripts/lib/build-folder.sh
 build_dir=${1:-build/asan}
-if [[ ! -f "$build_dir/build.ninja" ]]; then
-    scripts/setup.sh
-    scripts/configure.sh "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_BUILD_BENCH=OFF
-fi
+ensure_build_folder "$build_dir"
 # Every program named quorvel_*_gallery renders its pages into the folder it is given.
 mapfile -t galleries < <(ninja -C "$build_dir" -t targets all | grep -o '^quorvel_[a-z_]*_gallery' | sort -u)
 run_job 0 cmake --build "$build_dir" --target "${galleries[@]}"
