@@ -60,6 +60,9 @@ struct WizardScreen : ShellFixture {
             QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
         }
         EXPECT_FALSE(wizard().isDraftBusy());
+        // A draft that came late put its step in place just now: let it lay out before it is
+        // looked at, as the next turn of the event loop would.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 
     Quorvel::OnboardingView *view() const { return qobject_cast<Quorvel::OnboardingView *>(shell->onboardingPage()); }
