@@ -506,8 +506,6 @@ private:
     void setHasPersistedLibrary(bool value);
     void setSwitchingBrowser(bool value);
 
-    void publishWidgetSummary();
-
     // Backups, templates and the sync folder.
     // The imports, from the given file or, without one, from the file the user picks in a panel.
     OwnedTask<> importBackupFrom(std::optional<QString> given, QString passphrase);
