@@ -100,7 +100,8 @@ struct AppStoreServices {
 // The application's one store: it owns the library and the connector bridge, and publishes what
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
-// persistence, connections, onboarding, intents and the switch).
+// persistence, onboarding, intents); the connections, the runtime services and the switch are
+// objects it owns, in folders of their own.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
