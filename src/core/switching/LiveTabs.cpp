@@ -11,7 +11,6 @@
 #include "connectors/SafariAutomationBackend.h"
 #include "platform/Clock.h"
 
-
 #include <algorithm>
 
 namespace Quorvel {
