@@ -339,7 +339,7 @@ TEST(KeyedRows, TabWalksOnPastTheRowsMade)
     ASSERT_TRUE(next);
     EXPECT_EQ(QApplication::focusWidget(), next->button);
     EXPECT_TRUE(QRect(QPoint(), list.area.viewport()->size())
-            .contains(next->button->mapTo(list.area.viewport(), QPoint(2, 2))));
+                    .contains(next->button->mapTo(list.area.viewport(), QPoint(2, 2))));
     QTest::keyClick(next->button, Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), list.rows->widget(list.keys[index])->button);
 }

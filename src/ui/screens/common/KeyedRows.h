@@ -107,8 +107,7 @@ public:
     // A widget for every key. update(widget, index) brings the widget of keys[index] up to date,
     // new or kept. Returns whether widgets came, went or moved, so that the caller can put the
     // keyboard's order right.
-    bool sync(const QList<Key> &keys, const Update &update)
-        requires laidOut
+    bool sync(const QList<Key> &keys, const Update &update) requires laidOut
     {
         QHash<Slot, Widget *> kept;
         kept.reserve(keys.size());
@@ -137,8 +136,7 @@ public:
     // The keys of a list with widgets for a range of them. Nothing is made or let go until
     // reach(): until then the widgets still show what they showed, and indexOf() says where each
     // one's key is now, or that it left.
-    void setKeys(const QList<Key> &keys)
-        requires(!laidOut)
+    void setKeys(const QList<Key> &keys) requires(!laidOut)
     {
         m_slots.clear();
         m_slots.reserve(keys.size());
@@ -156,8 +154,7 @@ public:
     // came into it, unless keep() says it stays or it is held (isRowHeld()); a held widget whose
     // key left the list hides and goes once its menu has closed. update(widget, index) brings each
     // widget up to date, and places it. Costs the widgets made, whatever the number of keys.
-    void reach(RowRange range, const Update &update, const Keep &keep = {})
-        requires(!laidOut)
+    void reach(RowRange range, const Update &update, const Keep &keep = {}) requires(!laidOut)
     {
         range.first = std::max<qsizetype>(range.first, 0);
         range.last = std::min<qsizetype>(range.last, m_slots.size() - 1);
@@ -194,12 +191,10 @@ public:
 
     // The widget of keys[index], made if it was not: it stays until it is out of the range, and
     // not held, at a reach().
-    Widget *make(qsizetype index, const Update &update)
-        requires(!laidOut)
+    Widget *make(qsizetype index, const Update &update) requires(!laidOut)
     {
         if (index < 0 || index >= m_slots.size())
             return nullptr;
-        // Held by a control of it from here on, it stays until it is not.
         Widget *&widget = m_widgets[m_slots[index]];
         if (!widget) {
             widget = takeWidget(index);
@@ -215,28 +210,21 @@ public:
     }
 
     // Where the key of a widget made is now, -1 if it left the list.
-    qsizetype indexOf(const Widget *widget) const
-        requires(!laidOut)
+    qsizetype indexOf(const Widget *widget) const requires(!laidOut)
     {
         const auto slot = m_slotOf.constFind(const_cast<Widget *>(widget));
         return slot == m_slotOf.cend() ? -1 : m_indexOf.value(*slot, -1);
     }
-    Widget *widgetAt(qsizetype index) const
-        requires(!laidOut)
+    Widget *widgetAt(qsizetype index) const requires(!laidOut)
     {
         return index >= 0 && index < m_slots.size() ? m_widgets.value(m_slots[index]) : nullptr;
     }
-    qsizetype keyCount() const
-        requires(!laidOut)
-    {
-        return m_slots.size();
-    }
+    qsizetype keyCount() const requires(!laidOut) { return m_slots.size(); }
 
     // Tab from the last control of a row goes on to the first of the next row, Shift+Tab from a
     // first control to the last of the row before, made if it was not and scrolled into view.
     // Returns whether it moved the keyboard; otherwise Tab goes its usual way.
-    bool walk(QWidget *focus, bool next, RowWindow &window, const Update &update)
-        requires(!laidOut)
+    bool walk(QWidget *focus, bool next, RowWindow &window, const Update &update) requires(!laidOut)
     {
         Widget *row = nullptr;
         for (Widget *each : std::as_const(m_order)) {
@@ -366,8 +354,8 @@ public:
                   row->setParent(this);
                   if (m_rowHeight == 0) {
                       // Every row has the height of the first: one measured gives the pitch.
-                      m_rowHeight = std::max({ row->minimumHeight(), row->minimumSizeHint().height(),
-                          row->sizeHint().height(), 1 });
+                      m_rowHeight = std::max(
+                          { row->minimumHeight(), row->minimumSizeHint().height(), row->sizeHint().height(), 1 });
                       m_window->setPitch(m_rowHeight);
                   }
                   return row;
