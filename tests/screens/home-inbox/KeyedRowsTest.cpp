@@ -371,3 +371,32 @@ TEST(KeyedRows, APublicationChangesOnlyTheRowsWhoseItemChanged)
     EXPECT_EQ(list.rows->height(), 999 * 30);
     list.expectRowsInPlace();
 }
+
+// A row whose menu is open stays made for its key while the view goes elsewhere; once its key
+// leaves the list it hides and goes when the menu has closed, the menu's action returning into it.
+TEST(KeyedRows, AWindowKeepsARowWithAnOpenMenuUntilTheMenuHasClosed)
+{
+    WindowedList list;
+    QPointer<ItemRow> row = list.rows->widget(QStringLiteral("k1"));
+    ASSERT_TRUE(row);
+    auto *menu = new QMenu(row);
+    menu->addAction(QStringLiteral("Действие"));
+    bool keptAway = false;
+    bool stillThere = false;
+    QTimer::singleShot(0, [&] {
+        list.scrollTo(list.area.verticalScrollBar()->maximum());
+        keptAway = list.rows->widget(QStringLiteral("k1")) == row && row->isVisible() && row->y() == 30;
+        list.keys.removeAt(1);
+        list.rows->setKeys(list.keys);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stillThere = !row.isNull() && !row->isVisible();
+        menu->close();
+    });
+    menu->exec(QPoint(10, 10));
+    EXPECT_TRUE(keptAway);
+    EXPECT_TRUE(stillThere);
+    EXPECT_FALSE(list.rows->widget(QStringLiteral("k1")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(row.isNull());
+    list.expectRowsInPlace();
+}
