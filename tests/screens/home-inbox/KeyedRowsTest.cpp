@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
 
 using namespace Quorvel;
 
@@ -116,6 +117,9 @@ struct WindowedList {
         if (QWidget *focus = area.focusWidget())
             focus->clearFocus();
     }
+
+    // The list goes before the keys and items its rows read.
+    ~WindowedList() { delete area.takeWidget(); }
 
     int screenful() const { return area.viewport()->height() / 30 + 2 * RowWindow::overscan + 2; }
 
@@ -399,4 +403,17 @@ TEST(KeyedRows, AWindowKeepsARowWithAnOpenMenuUntilTheMenuHasClosed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(row.isNull());
     list.expectRowsInPlace();
+}
+
+// A list taken down with the keyboard in one of its rows, scrolled away from the top: nothing
+// reaches into the list as its rows go.
+TEST(KeyedRows, AWindowedListGoesDownWithTheKeyboardInARow)
+{
+    auto list = std::make_unique<WindowedList>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list->area));
+    list->scrollTo(600);
+    list->rows->widgets()[3]->button->setFocus(Qt::TabFocusReason);
+    QPointer<QWidget> rows = list->rows;
+    list.reset();
+    EXPECT_TRUE(rows.isNull());
 }

@@ -371,6 +371,11 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         QObject::connect(m_window, &RowWindow::moved, this, [this] { refresh(); });
     }
+    ~WindowedRows() override
+    {
+        // The window goes first: the rows it would place are on their way out with the list.
+        delete m_window;
+    }
 
     void setKeys(const QList<Key> &keys)
     {
