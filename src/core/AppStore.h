@@ -2,6 +2,7 @@
 
 #include "StoreContext.h"
 #include "connections/ConnectorStatus.h"
+#include "library/LibraryExchange.h"
 #include "runtime/AutomationEngine.h"
 #include "runtime/LocalRecommendation.h"
 
@@ -36,6 +37,10 @@ class ClockTimer;
 class DesktopNotifications;
 class EncryptedICloudSyncService;
 class FilePanelService;
+class FocusEdits;
+class InboxEdits;
+class ModeEdits;
+class TabEdits;
 class HotKeyRegistrar;
 class LaunchAtLogin;
 class NativeMessagingBridge;
@@ -99,7 +104,7 @@ struct AppStoreServices {
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
 // persistence, connections, onboarding, intents and the switch).
-class AppStore : public QObject, private StoreContext {
+class AppStore : public QObject, private StoreContext, private LibraryExchange::Host {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QList<Quorvel::BrowserConnection> connections READ connections NOTIFY connectionsChanged)
@@ -162,7 +167,7 @@ public:
     ConnectorStatus connectorStatus() const;
     AutomationPermissionStatus automationPermissionStatus() const;
     bool inboxRemindersEnabled() const;
-    bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
+    bool iCloudSyncEnabled() const { return m_exchange->iCloudSyncEnabled(); }
 
     // A switch that failed because the browser showed one of the target's pages at another address
     // (a page that redirects): the tab and both addresses. The error banner offers to keep the
@@ -236,7 +241,7 @@ public:
     OwnedTask<> exportBackup(QString passphrase);
     OwnedTask<> exportConfiguration(QString passphrase);
     OwnedTask<> importBackup(QString passphrase);
-    bool isRunningBackupAction() const { return m_runningBackupAction; }
+    bool isRunningBackupAction() const { return m_exchange->isRunningBackupAction(); }
     void exportModeTemplate(WorkMode mode);
     OwnedTask<> importModeTemplate();
     // The same two imports of a file the user opened with Quorvel (from the file manager or the
@@ -449,10 +454,7 @@ private:
     // library of that point returns, nothing is written), the refusal is shown and kept is false.
     // Any other failure of the save is left in failure for the caller to report. Nothing is
     // reported when the store went away meanwhile (kept is false then too).
-    struct ImportSave {
-        bool kept = false;
-        std::exception_ptr failure;
-    };
+    using ImportSave = LibraryExchange::ImportSave;
     OwnedTask<ImportSave> persistImport(ErrorKind kind, quint64 point);
     // The log line and message of a save that failed (persist()'s).
     void reportUnsavedChanges(std::exception_ptr failure);
@@ -508,31 +510,29 @@ private:
 
     void publishWidgetSummary();
 
-    // Backups, templates and the sync folder.
-    // The imports, from the given file or, without one, from the file the user picks in a panel.
-    OwnedTask<> importBackupFrom(std::optional<QString> given, QString passphrase);
-    OwnedTask<> importModeTemplateFrom(std::optional<QString> given);
-    OwnedTask<> exportSealedLibrary(
-        PersistedState library, QString passphrase, QString suggestedName, QString savedText);
-    void setICloudSyncEnabled(bool enabled);
-    OwnedTask<> enableICloudSync(bool &tookOver);
-    OwnedTask<> takeOverSyncCopy(PersistedState copy);
-    OwnedTask<> writeLibraryAndSyncCopy();
-    FilePanelService *m_filePanels = nullptr;
-    bool m_runningBackupAction = false;
+    // Backups, templates and the sync folder, and what they reach of the store.
+    std::unique_ptr<LibraryExchange> m_exchange;
+    quint64 takeImportPoint() override { return pushUndoPoint(std::nullopt); }
+    void adoptLibrary(PersistedState library) override;
+    void migrateSeedContent() override { migrateRussianSeedContentIfNeeded(); }
+    void rediscoverBrowsers() override { refreshConnections(); }
+    bool persistenceBlocked() const override { return m_persistenceBlocked; }
+    void setPersistenceBlocked(bool blocked) override { m_persistenceBlocked = blocked; }
+    bool libraryIsPersisted() const override { return m_hasPersistedLibrary; }
+    void setLibraryPersisted(bool value) override { setHasPersistedLibrary(value); }
+    void updateHotKeys() override { registerHotKeys(); }
+    void publishLibrary() override { publishState(); }
+    OwnedTask<> saveThrowing() override { return persistThrowing(); }
+    OwnedTask<ImportSave> saveImport(ErrorKind kind, quint64 point) override { return persistImport(kind, point); }
+    void reportSaveFailure(std::exception_ptr failure) override { reportUnsavedChanges(std::move(failure)); }
+    void stampForSync() override { stampStateForSync(); }
+    QFuture<SaveOutcome> saveWithSyncCopy(bool syncCopyOnly) override;
 
-    // Edits of the library.
-    // One user action's undo point, taken by the first of its changes that happens; later changes
-    // of the same action save without one, so a single undo takes the whole action back.
-    struct UndoBatch {
-        bool taken = false;
-    };
-    OwnedTask<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
-    QSet<QUuid> descendantModeIDs(const QUuid &rootID) const;
-    // The policy reaches the extension with the next send anyway: a failure is dropped.
-    OwnedTask<> sendPolicyQuietly(WorkMode mode);
-    // Sends the policy of the mode that is active once the event loop gets to it.
-    void sendActiveModePolicyLater();
+    // Edits of the library: modes, tabs, the inbox and the active mode's focus policy.
+    std::unique_ptr<FocusEdits> m_focusEdits;
+    std::unique_ptr<ModeEdits> m_modeEdits;
+    std::unique_ptr<TabEdits> m_tabEdits;
+    std::unique_ptr<InboxEdits> m_inboxEdits;
 
     Preferences &m_preferences;
     Clock &m_clock;
@@ -559,7 +559,6 @@ private:
     bool m_launchAtLoginEnabled = false;
     bool m_bootstrapped = false;
     bool m_hasPersistedLibrary = false;
-    bool m_iCloudSyncEnabled = false;
 
     // The saved copy, the undo stack and the writer.
     std::unique_ptr<LibraryPersistence> m_library;
