@@ -37,6 +37,45 @@ const QString repositoryUnavailableText
 
 } // namespace
 
+// What the library's exchange reaches of the save chain and of start-up's way of taking a library
+// in.
+class AppStore::ExchangeHost final : public LibraryExchange::Host {
+public:
+    explicit ExchangeHost(AppStore &store)
+        : m_store(store)
+    {
+    }
+
+    quint64 takeImportPoint() override { return m_store.pushUndoPoint(std::nullopt); }
+    void adoptLibrary(PersistedState library) override
+    {
+        m_store.m_state = std::move(library);
+        m_store.normalizeLoadedState();
+    }
+    void migrateSeedContent() override { m_store.migrateRussianSeedContentIfNeeded(); }
+    void rediscoverBrowsers() override { m_store.refreshConnections(); }
+    bool persistenceBlocked() const override { return m_store.m_persistenceBlocked; }
+    void setPersistenceBlocked(bool blocked) override { m_store.m_persistenceBlocked = blocked; }
+    bool libraryIsPersisted() const override { return m_store.m_hasPersistedLibrary; }
+    void setLibraryPersisted(bool value) override { m_store.setHasPersistedLibrary(value); }
+    void updateHotKeys() override { m_store.registerHotKeys(); }
+    void publishLibrary() override { m_store.publishState(); }
+    OwnedTask<> saveThrowing() override { return m_store.persistThrowing(); }
+    OwnedTask<ImportSave> saveImport(StoreErrorKind kind, quint64 point) override
+    {
+        return m_store.persistImport(kind, point);
+    }
+    void reportSaveFailure(std::exception_ptr failure) override { m_store.reportUnsavedChanges(std::move(failure)); }
+    void stampForSync() override { m_store.stampStateForSync(); }
+    QFuture<SaveOutcome> saveWithSyncCopy(bool syncCopyOnly) override
+    {
+        return m_store.saveAwaited({ .syncCopy = true, .syncCopyOnly = syncCopyOnly });
+    }
+
+private:
+    AppStore &m_store;
+};
+
 AppStore::AppStore(AppStoreServices services, QObject *parent)
     : QObject(parent)
     , m_preferences(*services.preferences)
@@ -53,9 +92,9 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
 {
     m_launchAtLoginEnabled = m_launchAtLogin.isEnabled();
     StoreContext &context = *this;
-    LibraryExchange::Host &exchangeHost = *this;
+    m_exchangeHost = std::make_unique<ExchangeHost>(*this);
     m_exchange = std::make_unique<LibraryExchange>(
-        context, exchangeHost, m_preferences, m_clock, m_syncCopy, m_dataDirectory, services.filePanels);
+        context, *m_exchangeHost, m_preferences, m_clock, m_syncCopy, m_dataDirectory, services.filePanels);
     connect(m_exchange.get(), &LibraryExchange::iCloudSyncEnabledChanged, this, &AppStore::iCloudSyncEnabledChanged);
     m_reminders = std::make_unique<Reminders>(context, m_preferences, m_clock,
         services.notifications ? *services.notifications : DesktopNotifications::none());

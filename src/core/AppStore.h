@@ -104,7 +104,7 @@ struct AppStoreServices {
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
 // persistence, connections, onboarding, intents and the switch).
-class AppStore : public QObject, private StoreContext, private LibraryExchange::Host {
+class AppStore : public QObject, private StoreContext {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QList<Quorvel::BrowserConnection> connections READ connections NOTIFY connectionsChanged)
@@ -510,30 +510,6 @@ private:
 
     void publishWidgetSummary();
 
-    // Backups, templates and the sync folder, and what they reach of the store.
-    std::unique_ptr<LibraryExchange> m_exchange;
-    quint64 takeImportPoint() override { return pushUndoPoint(std::nullopt); }
-    void adoptLibrary(PersistedState library) override;
-    void migrateSeedContent() override { migrateRussianSeedContentIfNeeded(); }
-    void rediscoverBrowsers() override { refreshConnections(); }
-    bool persistenceBlocked() const override { return m_persistenceBlocked; }
-    void setPersistenceBlocked(bool blocked) override { m_persistenceBlocked = blocked; }
-    bool libraryIsPersisted() const override { return m_hasPersistedLibrary; }
-    void setLibraryPersisted(bool value) override { setHasPersistedLibrary(value); }
-    void updateHotKeys() override { registerHotKeys(); }
-    void publishLibrary() override { publishState(); }
-    OwnedTask<> saveThrowing() override { return persistThrowing(); }
-    OwnedTask<ImportSave> saveImport(ErrorKind kind, quint64 point) override { return persistImport(kind, point); }
-    void reportSaveFailure(std::exception_ptr failure) override { reportUnsavedChanges(std::move(failure)); }
-    void stampForSync() override { stampStateForSync(); }
-    QFuture<SaveOutcome> saveWithSyncCopy(bool syncCopyOnly) override;
-
-    // Edits of the library: modes, tabs, the inbox and the active mode's focus policy.
-    std::unique_ptr<FocusEdits> m_focusEdits;
-    std::unique_ptr<ModeEdits> m_modeEdits;
-    std::unique_ptr<TabEdits> m_tabEdits;
-    std::unique_ptr<InboxEdits> m_inboxEdits;
-
     Preferences &m_preferences;
     Clock &m_clock;
     QString m_dataDirectory;
@@ -581,6 +557,17 @@ private:
     std::unique_ptr<StoreConnections> m_connections;
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
+
+    // Declared last, so that they go first when the store does: none outlives what it reaches.
+    // Backups, templates and the sync folder, and what they reach of the save chain.
+    class ExchangeHost;
+    std::unique_ptr<ExchangeHost> m_exchangeHost;
+    std::unique_ptr<LibraryExchange> m_exchange;
+    // Edits of the library: modes, tabs, the inbox and the active mode's focus policy.
+    std::unique_ptr<FocusEdits> m_focusEdits;
+    std::unique_ptr<ModeEdits> m_modeEdits;
+    std::unique_ptr<TabEdits> m_tabEdits;
+    std::unique_ptr<InboxEdits> m_inboxEdits;
 
 public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the

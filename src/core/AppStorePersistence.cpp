@@ -181,17 +181,6 @@ OwnedTask<AppStore::ImportSave> AppStore::persistImport(ErrorKind kind, quint64 
     }
 }
 
-void AppStore::adoptLibrary(PersistedState library)
-{
-    m_state = std::move(library);
-    normalizeLoadedState();
-}
-
-QFuture<SaveOutcome> AppStore::saveWithSyncCopy(bool syncCopyOnly)
-{
-    return saveAwaited({ .syncCopy = true, .syncCopyOnly = syncCopyOnly });
-}
-
 void AppStore::prepareSave()
 {
     // Before the load, the library in memory is the first-run one: saving it would replace the
