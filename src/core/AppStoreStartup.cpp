@@ -209,7 +209,7 @@ void AppStore::consumePendingIntent()
     // The switch would refuse the request while another runs, or call the browser missing before
     // discovery has answered: it waits in the preferences, and the end of that switch or the first
     // discovery takes it up.
-    if (m_switchingBrowser || !hasDiscoveredBrowsers())
+    if (isSwitchingBrowser() || !hasDiscoveredBrowsers())
         return;
     m_preferences.remove(PreferenceKeys::pendingIntentModeID);
     switchModeFromBrowserToolbar(*modeID);

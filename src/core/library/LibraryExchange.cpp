@@ -398,7 +398,7 @@ OwnedTask<> LibraryExchange::takeOverSyncCopy(PersistedState copy)
         m_host.publishLibrary();
         co_return;
     }
-    co_await m_host.saveThrowing();
+    co_await m_store.saveLibraryAwaited();
     m_host.setLibraryPersisted(true);
 }
 

@@ -58,8 +58,6 @@ public:
         virtual void setLibraryPersisted(bool value) = 0;
         virtual void updateHotKeys() = 0;
         virtual void publishLibrary() = 0;
-        // The save chain, awaited: throws what the save threw.
-        virtual OwnedTask<> saveThrowing() = 0;
         // Saves what an import has just brought in, after its undo point.
         virtual OwnedTask<ImportSave> saveImport(StoreErrorKind kind, quint64 point) = 0;
         // The message of a save that failed.
