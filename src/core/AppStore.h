@@ -105,8 +105,8 @@ struct AppStoreServices {
 // The application's one store: it owns the library and the connector bridge, and publishes what
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
-// persistence, onboarding, intents); the connections, the runtime services and the switch are
-// objects it owns, in folders of their own.
+// persistence, onboarding, intents); the connections, the edits, the library's exchange, the
+// runtime services and the switch are objects it owns, in folders of their own.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
