@@ -4,6 +4,10 @@
 #include "StoreLog.h"
 #include "StorePorts.h"
 #include "connections/StoreConnections.h"
+#include "edits/FocusEdits.h"
+#include "edits/InboxEdits.h"
+#include "edits/ModeEdits.h"
+#include "edits/TabEdits.h"
 #include "library/LibraryPersistence.h"
 #include "runtime/LocalInsightsService.h"
 #include "runtime/LocalRecommendationService.h"
@@ -34,6 +38,44 @@ const QString repositoryUnavailableText
 
 } // namespace
 
+// What the library's exchange reaches of the save chain and of start-up's way of taking a library
+// in.
+class AppStore::ExchangeHost final : public LibraryExchange::Host {
+public:
+    explicit ExchangeHost(AppStore &store)
+        : m_store(store)
+    {
+    }
+
+    quint64 takeImportPoint() override { return m_store.pushUndoPoint(std::nullopt); }
+    void adoptLibrary(PersistedState library) override
+    {
+        m_store.m_state = std::move(library);
+        m_store.normalizeLoadedState();
+    }
+    void migrateSeedContent() override { m_store.migrateRussianSeedContentIfNeeded(); }
+    void rediscoverBrowsers() override { m_store.refreshConnections(); }
+    bool persistenceBlocked() const override { return m_store.m_persistenceBlocked; }
+    void setPersistenceBlocked(bool blocked) override { m_store.m_persistenceBlocked = blocked; }
+    bool libraryIsPersisted() const override { return m_store.m_hasPersistedLibrary; }
+    void setLibraryPersisted(bool value) override { m_store.setHasPersistedLibrary(value); }
+    void updateHotKeys() override { m_store.registerHotKeys(); }
+    void publishLibrary() override { m_store.publishState(); }
+    OwnedTask<ImportSave> saveImport(StoreErrorKind kind, quint64 point) override
+    {
+        return m_store.persistImport(kind, point);
+    }
+    void reportSaveFailure(std::exception_ptr failure) override { m_store.reportUnsavedChanges(std::move(failure)); }
+    void stampForSync() override { m_store.stampStateForSync(); }
+    QFuture<SaveOutcome> saveWithSyncCopy(bool syncCopyOnly) override
+    {
+        return m_store.saveAwaited({ .syncCopy = true, .syncCopyOnly = syncCopyOnly });
+    }
+
+private:
+    AppStore &m_store;
+};
+
 AppStore::AppStore(AppStoreServices services, QObject *parent)
     : QObject(parent)
     , m_preferences(*services.preferences)
@@ -43,14 +85,21 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
     , m_launchAtLogin(services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none())
 {
-    m_filePanels = services.filePanels;
     m_launchAtLoginEnabled = m_launchAtLogin.isEnabled();
     StoreContext &context = *this;
+    m_exchangeHost = std::make_unique<ExchangeHost>(*this);
+    m_exchange = std::make_unique<LibraryExchange>(
+        context, *m_exchangeHost, m_preferences, m_clock, m_syncCopy, m_dataDirectory, services.filePanels);
+    connect(m_exchange.get(), &LibraryExchange::iCloudSyncEnabledChanged, this, &AppStore::iCloudSyncEnabledChanged);
     m_reminders = std::make_unique<Reminders>(context, m_preferences, m_clock,
         services.notifications ? *services.notifications : DesktopNotifications::none());
     connect(m_reminders.get(), &Reminders::inboxRemindersEnabledChanged, this, &AppStore::inboxRemindersEnabledChanged);
-    m_iCloudSyncEnabled = m_preferences.value(PreferenceKeys::iCloudSyncEnabled);
     m_bridge = new NativeMessagingBridge(m_clock, m_dataDirectory, this);
+    m_focusEdits = std::make_unique<FocusEdits>(
+        context, [this](WorkMode mode) { return configureBrowserPolicy(std::move(mode)); });
+    m_modeEdits = std::make_unique<ModeEdits>(context, m_clock, *m_focusEdits);
+    m_tabEdits = std::make_unique<TabEdits>(context, *m_bridge, m_clock);
+    m_inboxEdits = std::make_unique<InboxEdits>(context, m_clock);
     m_memoryPolicy = std::make_unique<MemoryPolicyEnforcer>(
         context, *m_bridge, m_preferences, m_clock, services.onBattery ? services.onBattery : [] { return false; });
     m_modeUsage = std::make_unique<ModeUsage>(
@@ -63,11 +112,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
               }));
     AutomationEngine::Actions actions;
     actions.switchToMode = [this](const QUuid &modeID) { switchModeFromBrowserToolbar(modeID); };
-    actions.sleepTabs = [this](const QList<QUuid> &tabIDs) {
-        const auto batch = std::make_shared<UndoBatch>();
-        for (const QUuid &tabID : tabIDs)
-            setTabSleeping(tabID, batch);
-    };
+    actions.sleepTabs = [this](const QList<QUuid> &tabIDs) { m_tabEdits->toggleSleepingAll(tabIDs); };
     m_automations = std::make_unique<AutomationEngine>(
         context, *m_bridge, m_preferences, m_clock, *m_memoryPolicy, *m_modeUsage, std::move(actions),
         services.idleSeconds ? services.idleSeconds : [] { return qint64(0); });
@@ -374,6 +419,186 @@ bool AppStore::inboxRemindersEnabled() const
 void AppStore::setInboxReminders(bool enabled)
 {
     m_reminders->setInboxReminders(enabled);
+}
+
+FilePanelService &AppStore::filePanels()
+{
+    return m_exchange->filePanels();
+}
+
+OwnedTask<> AppStore::exportBackup(QString passphrase)
+{
+    return m_exchange->exportBackup(std::move(passphrase));
+}
+
+OwnedTask<> AppStore::exportConfiguration(QString passphrase)
+{
+    return m_exchange->exportConfiguration(std::move(passphrase));
+}
+
+OwnedTask<> AppStore::importBackup(QString passphrase)
+{
+    return m_exchange->importBackup(std::nullopt, std::move(passphrase));
+}
+
+OwnedTask<> AppStore::importBackupFile(QString path, QString passphrase)
+{
+    return m_exchange->importBackup(std::move(path), std::move(passphrase));
+}
+
+void AppStore::exportModeTemplate(WorkMode mode)
+{
+    m_exchange->exportModeTemplate(std::move(mode));
+}
+
+OwnedTask<> AppStore::importModeTemplate()
+{
+    return m_exchange->importModeTemplate(std::nullopt);
+}
+
+OwnedTask<> AppStore::importModeTemplateFile(QString path)
+{
+    return m_exchange->importModeTemplate(std::move(path));
+}
+
+OwnedTask<> AppStore::setICloudSync(bool enabled)
+{
+    return m_exchange->setICloudSync(enabled);
+}
+
+OwnedTask<> AppStore::syncICloudNow()
+{
+    return m_exchange->syncICloudNow();
+}
+
+void AppStore::addMode()
+{
+    m_modeEdits->add();
+}
+
+void AppStore::duplicateMode(const WorkMode &mode)
+{
+    m_modeEdits->duplicate(mode);
+}
+
+void AppStore::updateMode(const WorkMode &edited)
+{
+    m_modeEdits->update(edited);
+}
+
+void AppStore::moveMode(const QUuid &modeID, qsizetype offset)
+{
+    m_modeEdits->move(modeID, offset);
+}
+
+void AppStore::moveMode(const QUuid &modeID, const QUuid &beforeModeID)
+{
+    m_modeEdits->move(modeID, beforeModeID);
+}
+
+void AppStore::deleteMode(const WorkMode &mode)
+{
+    m_modeEdits->remove(mode);
+}
+
+void AppStore::toggleArchive(const WorkMode &mode)
+{
+    m_modeEdits->toggleArchive(mode);
+}
+
+void AppStore::updateRole(const QUuid &tabID, TabRole role)
+{
+    m_tabEdits->updateRole(tabID, role);
+}
+
+OwnedTask<> AppStore::toggleSleeping(QUuid tabID)
+{
+    return m_tabEdits->toggleSleeping(tabID);
+}
+
+void AppStore::sleepActiveMode()
+{
+    m_tabEdits->sleepActiveMode();
+}
+
+void AppStore::moveActiveTab(const BrowserTab &tab, const QUuid &targetModeID)
+{
+    m_tabEdits->moveActiveTab(tab, targetModeID);
+}
+
+void AppStore::excludeActiveTab(const BrowserTab &tab)
+{
+    m_tabEdits->excludeActiveTab(tab);
+}
+
+void AppStore::cleanDuplicateTabs()
+{
+    m_tabEdits->cleanDuplicateTabs();
+}
+
+void AppStore::moveStaleTabsToInbox()
+{
+    m_tabEdits->moveStaleTabsToInbox();
+}
+
+void AppStore::moveInboxTab(const BrowserTab &tab, const QUuid &targetModeID)
+{
+    m_inboxEdits->moveTab(tab, targetModeID);
+}
+
+void AppStore::moveInboxTabToActive(const BrowserTab &tab, TabRole role)
+{
+    m_inboxEdits->moveTabToActive(tab, role);
+}
+
+void AppStore::saveSelectedInboxTabs(const QSet<QUuid> &tabIDs)
+{
+    m_inboxEdits->saveSelected(tabIDs);
+}
+
+void AppStore::postponeInboxTab(const BrowserTab &tab, const std::optional<QDateTime> &until)
+{
+    m_inboxEdits->postpone(tab, until);
+}
+
+void AppStore::postponeInboxTabs(const QSet<QUuid> &tabIDs, const QDateTime &until)
+{
+    m_inboxEdits->postponeAll(tabIDs, until);
+}
+
+void AppStore::resumeInboxTab(const BrowserTab &tab)
+{
+    m_inboxEdits->resume(tab);
+}
+
+void AppStore::closeInboxTab(const BrowserTab &tab)
+{
+    m_inboxEdits->close(tab);
+}
+
+void AppStore::closeSelectedInboxTabs(const QSet<QUuid> &tabIDs)
+{
+    m_inboxEdits->closeSelected(tabIDs);
+}
+
+void AppStore::restoreClosedTab(const QUuid &tabID)
+{
+    m_inboxEdits->restoreClosed(tabID);
+}
+
+void AppStore::addFocusDomain(const QString &raw, FocusRuleKind kind)
+{
+    m_focusEdits->addDomain(raw, kind);
+}
+
+void AppStore::removeFocusDomain(const QString &domain, FocusRuleKind kind)
+{
+    m_focusEdits->removeDomain(domain, kind);
+}
+
+void AppStore::setAutoplayDisabled(bool disabled)
+{
+    m_focusEdits->setAutoplayDisabled(disabled);
 }
 
 bool AppStore::connectedExtensionMatchesSelectedBrowser() const

@@ -2,6 +2,7 @@
 
 #include "StoreContext.h"
 #include "connections/ConnectorStatus.h"
+#include "library/LibraryExchange.h"
 #include "runtime/AutomationEngine.h"
 #include "runtime/LocalRecommendation.h"
 #include "switching/AddressOffer.h"
@@ -38,6 +39,10 @@ class ClockTimer;
 class DesktopNotifications;
 class EncryptedICloudSyncService;
 class FilePanelService;
+class FocusEdits;
+class InboxEdits;
+class ModeEdits;
+class TabEdits;
 class HotKeyRegistrar;
 class LaunchAtLogin;
 class NativeMessagingBridge;
@@ -100,8 +105,8 @@ struct AppStoreServices {
 // The application's one store: it owns the library and the connector bridge, and publishes what
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
-// persistence, onboarding, intents); the connections, the runtime services and the switch are
-// objects it owns, in folders of their own.
+// persistence, onboarding, intents); the connections, the edits, the library's exchange, the
+// runtime services and the switch are objects it owns, in folders of their own.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
@@ -165,7 +170,7 @@ public:
     ConnectorStatus connectorStatus() const;
     AutomationPermissionStatus automationPermissionStatus() const;
     bool inboxRemindersEnabled() const;
-    bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
+    bool iCloudSyncEnabled() const { return m_exchange->iCloudSyncEnabled(); }
 
     // A switch that failed because the browser showed one of the target's pages at another address
     // (a page that redirects); it goes with the error.
@@ -231,7 +236,7 @@ public:
     OwnedTask<> exportBackup(QString passphrase);
     OwnedTask<> exportConfiguration(QString passphrase);
     OwnedTask<> importBackup(QString passphrase);
-    bool isRunningBackupAction() const { return m_runningBackupAction; }
+    bool isRunningBackupAction() const { return m_exchange->isRunningBackupAction(); }
     void exportModeTemplate(WorkMode mode);
     OwnedTask<> importModeTemplate();
     // The same two imports of a file the user opened with Quorvel (from the file manager or the
@@ -411,10 +416,7 @@ private:
     // library of that point returns, nothing is written), the refusal is shown and kept is false.
     // Any other failure of the save is left in failure for the caller to report. Nothing is
     // reported when the store went away meanwhile (kept is false then too).
-    struct ImportSave {
-        bool kept = false;
-        std::exception_ptr failure;
-    };
+    using ImportSave = LibraryExchange::ImportSave;
     OwnedTask<ImportSave> persistImport(ErrorKind kind, quint64 point);
     // The log line and message of a save that failed (persist()'s).
     void reportUnsavedChanges(std::exception_ptr failure);
@@ -458,31 +460,6 @@ private:
     void setHasPersistedLibrary(bool value);
     void onSwitchingChanged();
 
-    // Backups, templates and the sync folder.
-    // The imports, from the given file or, without one, from the file the user picks in a panel.
-    OwnedTask<> importBackupFrom(std::optional<QString> given, QString passphrase);
-    OwnedTask<> importModeTemplateFrom(std::optional<QString> given);
-    OwnedTask<> exportSealedLibrary(
-        PersistedState library, QString passphrase, QString suggestedName, QString savedText);
-    void setICloudSyncEnabled(bool enabled);
-    OwnedTask<> enableICloudSync(bool &tookOver);
-    OwnedTask<> takeOverSyncCopy(PersistedState copy);
-    OwnedTask<> writeLibraryAndSyncCopy();
-    FilePanelService *m_filePanels = nullptr;
-    bool m_runningBackupAction = false;
-
-    // Edits of the library.
-    // One user action's undo point, taken by the first of its changes that happens; later changes
-    // of the same action save without one, so a single undo takes the whole action back.
-    struct UndoBatch {
-        bool taken = false;
-    };
-    OwnedTask<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
-    QSet<QUuid> descendantModeIDs(const QUuid &rootID) const;
-    // The policy reaches the extension with the next send anyway: a failure is dropped.
-    OwnedTask<> sendPolicyQuietly(WorkMode mode);
-    // Sends the policy of the mode that is active once the event loop gets to it.
-    void sendActiveModePolicyLater();
 
     Preferences &m_preferences;
     Clock &m_clock;
@@ -503,7 +480,6 @@ private:
     bool m_launchAtLoginEnabled = false;
     bool m_bootstrapped = false;
     bool m_hasPersistedLibrary = false;
-    bool m_iCloudSyncEnabled = false;
 
     // The saved copy, the undo stack and the writer.
     std::unique_ptr<LibraryPersistence> m_library;
@@ -523,6 +499,17 @@ private:
     std::unique_ptr<ModeSwitcher> m_switcher;
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
+
+    // Declared last, so that they go first when the store does: none outlives what it reaches.
+    // Backups, templates and the sync folder, and what they reach of the save chain.
+    class ExchangeHost;
+    std::unique_ptr<ExchangeHost> m_exchangeHost;
+    std::unique_ptr<LibraryExchange> m_exchange;
+    // Edits of the library: modes, tabs, the inbox and the active mode's focus policy.
+    std::unique_ptr<FocusEdits> m_focusEdits;
+    std::unique_ptr<ModeEdits> m_modeEdits;
+    std::unique_ptr<TabEdits> m_tabEdits;
+    std::unique_ptr<InboxEdits> m_inboxEdits;
 
 public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the

@@ -108,13 +108,13 @@ void AppStore::persist()
         reportUnsavedChanges(std::current_exception());
         return;
     }
-    m_library->save(LibraryPersistence::Request { m_state, m_clock.now(), m_iCloudSyncEnabled });
+    m_library->save(LibraryPersistence::Request { m_state, m_clock.now(), iCloudSyncEnabled() });
 }
 
 QFuture<SaveOutcome> AppStore::saveAwaited(SaveRequestOptions options)
 {
     LibraryPersistence::Request request { m_state, m_clock.now(),
-        m_iCloudSyncEnabled || options.syncCopy || options.syncCopyOnly, options.readBack };
+        iCloudSyncEnabled() || options.syncCopy || options.syncCopyOnly, options.readBack };
     request.syncCopyOnly = options.syncCopyOnly;
     request.callerReportsSyncCopy = options.syncCopy || options.syncCopyOnly;
     return m_library->saveAwaited(std::move(request));

@@ -80,7 +80,7 @@ void AppStore::bootstrap()
     if (m_bootstrapStarted)
         return;
     m_bootstrapStarted = true;
-    finishBootstrap(readAtStartup(*m_repository, m_iCloudSyncEnabled ? m_syncCopy.get() : nullptr));
+    finishBootstrap(readAtStartup(*m_repository, iCloudSyncEnabled() ? m_syncCopy.get() : nullptr));
 }
 
 OwnedTask<> AppStore::bootstrapInBackground()
@@ -92,7 +92,7 @@ OwnedTask<> AppStore::bootstrapInBackground()
     // leaves it nothing dangling. The future is named: g++ 12 destroys a lambda temporary inside a
     // co_await expression twice, which would release the repository once too often.
     const QFuture<WorkOutcome<StartupReading>> reading
-        = runInPool<StartupReading>([repository = m_repository, syncCopy = m_iCloudSyncEnabled ? m_syncCopy : nullptr] {
+        = runInPool<StartupReading>([repository = m_repository, syncCopy = iCloudSyncEnabled() ? m_syncCopy : nullptr] {
               return readAtStartup(*repository, syncCopy.get());
           });
     WorkOutcome<StartupReading> read = co_await reading;
@@ -153,7 +153,7 @@ void AppStore::migrateRussianSeedContentIfNeeded()
 
 void AppStore::restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading)
 {
-    if (!m_iCloudSyncEnabled)
+    if (!iCloudSyncEnabled())
         return;
     if (reading.syncCopyError) {
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(describe(reading.syncCopyError)));

@@ -236,3 +236,22 @@ TEST(AppStoreSleep, ACleanedTabKeepsItsIdentityThroughTheNextSwitch)
     EXPECT_EQ(onDisk.modes[0].tabs[0].id, core.id);
     EXPECT_EQ(onDisk.modes[0].tabs[0].role, TabRole::core);
 }
+
+// The store goes while the browser has not answered a single sleep nor a batch: each request ends
+// without recording anything into the store that is gone.
+TEST(AppStoreSleep, TheStoreGoesBeforeTheBrowserAnswers)
+{
+    const BrowserTab first = nativeTab("https://read.example/", "41");
+    const BrowserTab second = nativeTab("https://write.example/", "42");
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome,
+        libraryOf({ makeMode("Работа", { first, second }), makeMode("Чтение") }));
+    reportActiveWindow(connected);
+
+    OwnedTask<> toggle = connected.store->toggleSleeping(first.id);
+    connected.store->sleepActiveMode();
+    for (int request = 0; request < 3; ++request)
+        ASSERT_TRUE(connected.host->nextRequest());
+    connected.store.reset();
+    ASSERT_TRUE(waitUntil([&] { return toggle.isReady(); }));
+    EXPECT_TRUE(toggle.wasAbandoned());
+}

@@ -1,6 +1,8 @@
-// Adding, duplicating, saving, reordering, archiving and deleting modes.
+#include "ModeEdits.h"
 
-#include "AppStore.h"
+#include "FocusEdits.h"
+
+#include "core/StoreContext.h"
 
 #include "model/BoundedText.h"
 #include "model/URLNormalizationService.h"
@@ -70,12 +72,19 @@ WorkMode prepared(const WorkMode &edited, const QDateTime &now)
 
 } // namespace
 
-void AppStore::addMode()
+ModeEdits::ModeEdits(StoreContext &store, Clock &clock, FocusEdits &focus)
+    : m_store(store)
+    , m_clock(clock)
+    , m_focus(focus)
 {
-    checkpoint();
+}
+
+void ModeEdits::add()
+{
+    m_store.takeUndoPoint();
     WorkMode mode;
     mode.id = QUuid::createUuid();
-    mode.name = freeName(modeNames(m_state), newModeName);
+    mode.name = freeName(modeNames(m_store.library()), newModeName);
     mode.symbol = QStringLiteral("circle.grid.2x2");
     mode.shortcut = noShortcut;
     mode.strategy = SwitchingStrategy::sleep;
@@ -84,92 +93,84 @@ void AppStore::addMode()
     mode.memoryPolicy = MemoryPolicy { 30, false, true };
     mode.isArchived = false;
     mode.updatedAt = m_clock.now();
-    m_state.modes.append(mode);
-    publishState();
-    persist();
+    m_store.changeLibrary([&](PersistedState &library) { library.modes.append(mode); });
+    m_store.saveLibrary();
 }
 
-void AppStore::duplicateMode(const WorkMode &mode)
+void ModeEdits::duplicate(const WorkMode &mode)
 {
     // A row of a mode deleted meanwhile must not bring it back as a copy.
-    if (!findMode(mode.id))
+    if (positionOf(m_store.library().modes, mode.id) < 0)
         return;
-    checkpoint();
+    m_store.takeUndoPoint();
     WorkMode copy = mode;
     copy.id = QUuid::createUuid();
     const QString base = QString(mode.name).remove(copySuffix);
-    copy.name = freeName(modeNames(m_state), base + copySuffix);
+    copy.name = freeName(modeNames(m_store.library()), base + copySuffix);
     copy.shortcut = noShortcut;
     copy.updatedAt = m_clock.now();
     for (BrowserTab &tab : copy.tabs)
         tab.id = QUuid::createUuid();
-    m_state.modes.append(copy);
-    publishState();
-    persist();
+    m_store.changeLibrary([&](PersistedState &library) { library.modes.append(copy); });
+    m_store.saveLibrary();
 }
 
-void AppStore::updateMode(const WorkMode &edited)
+void ModeEdits::update(const WorkMode &edited)
 {
-    const qsizetype at = positionOf(m_state.modes, edited.id);
+    const qsizetype at = positionOf(m_store.library().modes, edited.id);
     if (at < 0)
         return;
     const WorkMode saved = prepared(edited, m_clock.now());
-    checkpoint();
-    m_state.modes[at] = saved;
-    publishState();
-    persist();
-    if (saved.id == m_state.activeModeID)
-        sendPolicyQuietly(saved);
-    setToast(QStringLiteral("Режим «") + saved.name + QStringLiteral("» сохранён"));
+    m_store.takeUndoPoint();
+    m_store.changeLibrary([&](PersistedState &library) { library.modes[at] = saved; });
+    m_store.saveLibrary();
+    if (saved.id == m_store.library().activeModeID)
+        m_focus.sendPolicyQuietly(saved);
+    m_store.showToast(QStringLiteral("Режим «") + saved.name + QStringLiteral("» сохранён"));
 }
 
-void AppStore::moveMode(const QUuid &modeID, qsizetype offset)
+void ModeEdits::move(const QUuid &modeID, qsizetype offset)
 {
-    const qsizetype from = positionOf(m_state.modes, modeID);
+    const QList<WorkMode> &modes = m_store.library().modes;
+    const qsizetype from = positionOf(modes, modeID);
     if (from < 0)
         return;
     qsizetype to = 0;
-    if (__builtin_add_overflow(from, offset, &to) || to < 0 || to >= m_state.modes.size())
+    if (__builtin_add_overflow(from, offset, &to) || to < 0 || to >= modes.size())
         return;
-    checkpoint();
-    m_state.modes.swapItemsAt(from, to);
-    publishState();
-    persist();
+    m_store.takeUndoPoint();
+    m_store.changeLibrary([&](PersistedState &library) { library.modes.swapItemsAt(from, to); });
+    m_store.saveLibrary();
 }
 
-void AppStore::moveMode(const QUuid &modeID, const QUuid &beforeModeID)
+void ModeEdits::move(const QUuid &modeID, const QUuid &beforeModeID)
 {
     if (modeID == beforeModeID)
         return;
-    const qsizetype from = positionOf(m_state.modes, modeID);
-    const qsizetype before = positionOf(m_state.modes, beforeModeID);
+    const qsizetype from = positionOf(m_store.library().modes, modeID);
+    const qsizetype before = positionOf(m_store.library().modes, beforeModeID);
     if (from < 0 || before < 0)
         return;
-    checkpoint();
-    const WorkMode moved = m_state.modes.takeAt(from);
-    // Taking the mode out shifts every later one down by a place.
-    m_state.modes.insert(from < before ? before - 1 : before, moved);
-    publishState();
-    persist();
+    m_store.takeUndoPoint();
+    m_store.changeLibrary([&](PersistedState &library) {
+        const WorkMode moved = library.modes.takeAt(from);
+        // Taking the mode out shifts every later one down by a place.
+        library.modes.insert(from < before ? before - 1 : before, moved);
+    });
+    m_store.saveLibrary();
 }
 
-void AppStore::deleteMode(const WorkMode &mode)
+void ModeEdits::remove(const WorkMode &mode)
 {
+    const PersistedState &held = m_store.library();
     // A stale row must not report a deletion that did not happen.
-    if (!findMode(mode.id))
+    if (positionOf(held.modes, mode.id) < 0)
         return;
-    if (mode.id == m_state.activeModeID || m_state.modes.size() < 2) {
-        setToast(QStringLiteral("Активный или единственный режим удалить нельзя"));
+    if (mode.id == held.activeModeID || held.modes.size() < 2) {
+        m_store.showToast(QStringLiteral("Активный или единственный режим удалить нельзя"));
         return;
     }
-    checkpoint();
-    m_state.modes.removeIf([&](const WorkMode &held) { return held.id == mode.id; });
-    for (AutomationRule &rule : m_state.automations) {
-        if (rule.targetModeID == mode.id) {
-            rule.targetModeID.reset();
-            rule.enabled = false;
-        }
-    }
+    m_store.takeUndoPoint();
     const QString text = QStringLiteral("Режим «") + mode.name + QStringLiteral("» удалён");
     HistoryEvent event;
     event.id = QUuid::createUuid();
@@ -177,47 +178,57 @@ void AppStore::deleteMode(const WorkMode &mode)
     event.title = text;
     event.detail = QStringLiteral("Действие можно отменить командой Quorvel");
     event.createdAt = m_clock.now();
-    m_state.history.prepend(event);
-    publishState();
-    persist();
-    setToast(text);
+    m_store.changeLibrary([&](PersistedState &library) {
+        library.modes.removeIf([&](const WorkMode &each) { return each.id == mode.id; });
+        for (AutomationRule &rule : library.automations) {
+            if (rule.targetModeID == mode.id) {
+                rule.targetModeID.reset();
+                rule.enabled = false;
+            }
+        }
+        library.history.prepend(event);
+    });
+    m_store.saveLibrary();
+    m_store.showToast(text);
 }
 
-void AppStore::toggleArchive(const WorkMode &mode)
+void ModeEdits::toggleArchive(const WorkMode &mode)
 {
-    const WorkMode *stored = findMode(mode.id);
-    if (!stored)
+    const QList<WorkMode> &modes = m_store.library().modes;
+    const qsizetype at = positionOf(modes, mode.id);
+    if (at < 0)
         return;
     QSet<QUuid> affected = descendantModeIDs(mode.id);
     affected.insert(mode.id);
-    if (affected.contains(m_state.activeModeID)) {
-        setToast(QStringLiteral("Перед архивацией переключитесь на другой режим"));
+    if (affected.contains(m_store.library().activeModeID)) {
+        m_store.showToast(QStringLiteral("Перед архивацией переключитесь на другой режим"));
         return;
     }
     // The row the screen showed may be older than the library.
-    const bool archived = !stored->isArchived;
-    checkpoint();
+    const bool archived = !modes[at].isArchived;
+    m_store.takeUndoPoint();
     const QDateTime now = m_clock.now();
-    for (WorkMode &held : m_state.modes) {
-        if (affected.contains(held.id)) {
-            held.isArchived = archived;
-            held.updatedAt = now;
+    m_store.changeLibrary([&](PersistedState &library) {
+        for (WorkMode &held : library.modes) {
+            if (affected.contains(held.id)) {
+                held.isArchived = archived;
+                held.updatedAt = now;
+            }
         }
-    }
-    publishState();
-    persist();
-    setToast(archived ? QStringLiteral("Проект и подрежимы перемещены в архив")
-                      : QStringLiteral("Проект полностью восстановлен"));
+    });
+    m_store.saveLibrary();
+    m_store.showToast(archived ? QStringLiteral("Проект и подрежимы перемещены в архив")
+                               : QStringLiteral("Проект полностью восстановлен"));
 }
 
-QSet<QUuid> AppStore::descendantModeIDs(const QUuid &rootID) const
+QSet<QUuid> ModeEdits::descendantModeIDs(const QUuid &rootID) const
 {
     QSet<QUuid> found;
     QList<QUuid> pending { rootID };
     // Each identifier is expanded once, so a cycle of parent links ends.
     while (!pending.isEmpty()) {
         const QUuid parent = pending.takeLast();
-        for (const WorkMode &mode : m_state.modes) {
+        for (const WorkMode &mode : m_store.library().modes) {
             if (mode.parentModeID != parent)
                 continue;
             if (!found.contains(mode.id)) {

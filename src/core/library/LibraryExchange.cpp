@@ -1,14 +1,12 @@
-// Backups, the configuration export, mode templates and the sync folder: the actions that carry
-// the whole library out of the application and back in.
+#include "LibraryExchange.h"
 
-#include "AppStore.h"
+#include "LibraryPersistence.h"
 
-#include "BackupWorker.h"
-#include "PoolWork.h"
-#include "StoreErrors.h"
-#include "StoreLog.h"
-#include "SyncFolderTexts.h"
-#include "library/LibraryPersistence.h"
+#include "core/BackupWorker.h"
+#include "core/PoolWork.h"
+#include "core/StoreErrors.h"
+#include "core/StoreLog.h"
+#include "core/SyncFolderTexts.h"
 
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -20,7 +18,6 @@
 #include "storage/StateRepository.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 #include <qcoro/qcorofuture.h>
 
@@ -95,22 +92,37 @@ ICloudSyncOrdering::Order orderOfCopy(
 
 } // namespace
 
-FilePanelService &AppStore::filePanels()
+LibraryExchange::LibraryExchange(StoreContext &store, Host &host, Preferences &preferences, Clock &clock,
+    std::shared_ptr<EncryptedICloudSyncService> syncCopy, QString dataDirectory, FilePanelService *filePanels,
+    QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_host(host)
+    , m_preferences(preferences)
+    , m_clock(clock)
+    , m_syncCopy(std::move(syncCopy))
+    , m_dataDirectory(std::move(dataDirectory))
+    , m_filePanels(filePanels)
+    , m_iCloudSyncEnabled(m_preferences.value(PreferenceKeys::iCloudSyncEnabled))
+{
+}
+
+FilePanelService &LibraryExchange::filePanels()
 {
     static NoFilePanels none;
     return m_filePanels ? *m_filePanels : none;
 }
 
-OwnedTask<> AppStore::exportBackup(QString passphrase)
+OwnedTask<> LibraryExchange::exportBackup(QString passphrase)
 {
-    return exportSealedLibrary(m_state, std::move(passphrase),
+    return exportSealedLibrary(m_store.library(), std::move(passphrase),
         QStringLiteral("Quorvel-") + localDate(m_clock) + QStringLiteral(".quorvelbackup"), backupSavedText);
 }
 
-OwnedTask<> AppStore::exportConfiguration(QString passphrase)
+OwnedTask<> LibraryExchange::exportConfiguration(QString passphrase)
 {
     // What another machine needs to work the same way; what was done here stays here.
-    PersistedState configuration = m_state;
+    PersistedState configuration = m_store.library();
     configuration.inbox.clear();
     configuration.history.clear();
     configuration.snapshots.clear();
@@ -120,13 +132,13 @@ OwnedTask<> AppStore::exportConfiguration(QString passphrase)
         configurationSavedText);
 }
 
-OwnedTask<> AppStore::exportSealedLibrary(
+OwnedTask<> LibraryExchange::exportSealedLibrary(
     PersistedState library, QString passphrase, QString suggestedName, QString savedText)
 {
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
-    clearLastError(ErrorKind::backupExport);
+    m_store.clearError(StoreErrorKind::backupExport);
     // Sealed before any panel, so an empty passphrase is refused without asking for a file.
     const BackupWorker::Outcome<QByteArray> sealed
         = co_await BackupWorker::seal(std::move(library), std::move(passphrase));
@@ -143,28 +155,18 @@ OwnedTask<> AppStore::exportSealedLibrary(
     m_runningBackupAction = false;
     if (error) {
         qCWarning(lcStore, "Backup export failed: %s", qPrintable(describe(error)));
-        showError(describe(error), ErrorKind::backupExport);
+        m_store.showError(describe(error), StoreErrorKind::backupExport);
     } else if (path) {
-        setToast(savedText + fileName(*path));
+        m_store.showToast(savedText + fileName(*path));
     }
 }
 
-OwnedTask<> AppStore::importBackup(QString passphrase)
-{
-    return importBackupFrom(std::nullopt, std::move(passphrase));
-}
-
-OwnedTask<> AppStore::importBackupFile(QString path, QString passphrase)
-{
-    return importBackupFrom(std::move(path), std::move(passphrase));
-}
-
-OwnedTask<> AppStore::importBackupFrom(std::optional<QString> given, QString passphrase)
+OwnedTask<> LibraryExchange::importBackup(std::optional<QString> given, QString passphrase)
 {
     if (m_runningBackupAction)
         co_return;
     m_runningBackupAction = true;
-    clearLastError(ErrorKind::backupImport);
+    m_store.clearError(StoreErrorKind::backupImport);
 
     const std::optional<QString> path = given ? std::move(given) : filePanels().chooseBackup();
     std::optional<PersistedState> restored;
@@ -178,48 +180,44 @@ OwnedTask<> AppStore::importBackupFrom(std::optional<QString> given, QString pas
     m_runningBackupAction = false;
     if (error) {
         qCWarning(lcStore, "Backup import failed: %s", qPrintable(describe(error)));
-        showError(describe(error), ErrorKind::backupImport);
+        m_store.showError(describe(error), StoreErrorKind::backupImport);
         co_return;
     }
     if (!restored)
         co_return;
 
-    const quint64 point = pushUndoPoint(std::nullopt);
-    const bool wasBlocked = m_persistenceBlocked;
-    m_state = std::move(*restored);
-    normalizeLoadedState();
-    migrateRussianSeedContentIfNeeded();
-    refreshConnections();
+    const quint64 point = m_host.takeImportPoint();
+    const bool wasBlocked = m_host.persistenceBlocked();
+    m_host.adoptLibrary(std::move(*restored));
+    m_host.migrateSeedContent();
+    m_host.rediscoverBrowsers();
     // A backup is how the user replaces a library that could not be read at start-up.
-    m_persistenceBlocked = false;
-    const QPointer<AppStore> stillHere(this);
-    const ImportSave saved = co_await persistImport(ErrorKind::backupImport, point);
-    if (!stillHere)
-        co_return;
+    m_host.setPersistenceBlocked(false);
+    const ImportSave saved = co_await m_host.saveImport(StoreErrorKind::backupImport, point);
     if (!saved.kept) {
-        m_persistenceBlocked = wasBlocked;
-        refreshConnections();
+        m_host.setPersistenceBlocked(wasBlocked);
+        m_host.rediscoverBrowsers();
         co_return;
     }
     error = saved.failure;
     if (!error)
-        setHasPersistedLibrary(true);
-    publishState();
+        m_host.setLibraryPersisted(true);
+    m_host.publishLibrary();
     if (error) {
         // The restored library stays in memory; undo brings the previous one back.
         qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(error)));
-        showError(describe(error), ErrorKind::save);
+        m_store.showError(describe(error), StoreErrorKind::save);
         co_return;
     }
     // The library that could not be read is replaced on disk by this one.
     if (wasBlocked)
-        clearLastError(ErrorKind::libraryUnreadable);
-    setToast(backupRestoredText + fileName(*path));
+        m_store.clearError(StoreErrorKind::libraryUnreadable);
+    m_store.showToast(backupRestoredText + fileName(*path));
 }
 
-void AppStore::exportModeTemplate(WorkMode mode)
+void LibraryExchange::exportModeTemplate(WorkMode mode)
 {
-    clearLastError(ErrorKind::templateExport);
+    m_store.clearError(StoreErrorKind::templateExport);
     QString suggestedName = mode.name;
     suggestedName.replace(QLatin1Char('/'), QLatin1Char('-'));
     std::optional<QString> path;
@@ -230,28 +228,18 @@ void AppStore::exportModeTemplate(WorkMode mode)
     } catch (...) {
         const QString description = describe(std::current_exception());
         qCWarning(lcStore, "Mode template export failed: %s", qPrintable(description));
-        showError(description, ErrorKind::templateExport);
+        m_store.showError(description, StoreErrorKind::templateExport);
         return;
     }
     if (!path)
         return;
-    setToast(QStringLiteral("Шаблон «") + mode.name + QStringLiteral("» сохранён"));
+    m_store.showToast(QStringLiteral("Шаблон «") + mode.name + QStringLiteral("» сохранён"));
     qCInfo(lcStore, "Exported mode template to %s", qPrintable(fileName(*path)));
 }
 
-OwnedTask<> AppStore::importModeTemplate()
+OwnedTask<> LibraryExchange::importModeTemplate(std::optional<QString> given)
 {
-    return importModeTemplateFrom(std::nullopt);
-}
-
-OwnedTask<> AppStore::importModeTemplateFile(QString path)
-{
-    return importModeTemplateFrom(std::move(path));
-}
-
-OwnedTask<> AppStore::importModeTemplateFrom(std::optional<QString> given)
-{
-    clearLastError(ErrorKind::templateImport);
+    m_store.clearError(StoreErrorKind::templateImport);
     const std::optional<QString> path = given ? std::move(given) : filePanels().chooseTemplate();
     if (!path)
         co_return;
@@ -267,29 +255,27 @@ OwnedTask<> AppStore::importModeTemplateFrom(std::optional<QString> given)
     if (read.error) {
         const QString description = describe(read.error);
         qCWarning(lcStore, "Mode template import failed: %s", qPrintable(description));
-        showError(description, ErrorKind::templateImport);
+        m_store.showError(description, StoreErrorKind::templateImport);
         co_return;
     }
     WorkMode &mode = *read.value;
     // Looked at now: the library may have changed while the panel was open and the file was read.
-    const bool nameTaken = std::any_of(
-        m_state.modes.cbegin(), m_state.modes.cend(), [&](const WorkMode &other) { return other.name == mode.name; });
+    const bool nameTaken = std::any_of(m_store.library().modes.cbegin(), m_store.library().modes.cend(),
+        [&](const WorkMode &other) { return other.name == mode.name; });
     if (nameTaken)
         mode.name += importedNameSuffix;
 
-    const quint64 point = pushUndoPoint(std::nullopt);
-    m_state.modes.append(mode);
-    publishState();
-    const QPointer<AppStore> stillHere(this);
-    const ImportSave saved = co_await persistImport(ErrorKind::templateImport, point);
-    if (!stillHere || !saved.kept)
+    const quint64 point = m_host.takeImportPoint();
+    m_store.changeLibrary([&](PersistedState &library) { library.modes.append(mode); });
+    const ImportSave saved = co_await m_host.saveImport(StoreErrorKind::templateImport, point);
+    if (!saved.kept)
         co_return;
     if (saved.failure)
-        reportUnsavedChanges(saved.failure);
-    setToast(QStringLiteral("Импортирован режим «") + mode.name + QStringLiteral("»"));
+        m_host.reportSaveFailure(saved.failure);
+    m_store.showToast(QStringLiteral("Импортирован режим «") + mode.name + QStringLiteral("»"));
 }
 
-void AppStore::setICloudSyncEnabled(bool enabled)
+void LibraryExchange::setICloudSyncEnabled(bool enabled)
 {
     m_preferences.setValue(PreferenceKeys::iCloudSyncEnabled, enabled);
     m_iCloudSyncEnabled = enabled;
@@ -297,12 +283,12 @@ void AppStore::setICloudSyncEnabled(bool enabled)
     emit iCloudSyncEnabledChanged();
 }
 
-OwnedTask<> AppStore::setICloudSync(bool enabled)
+OwnedTask<> LibraryExchange::setICloudSync(bool enabled)
 {
-    clearLastError(ErrorKind::sync);
+    m_store.clearError(StoreErrorKind::sync);
     if (!enabled) {
         setICloudSyncEnabled(false);
-        setToast(syncTurnedOffText);
+        m_store.showToast(syncTurnedOffText);
         co_return;
     }
     std::exception_ptr failure;
@@ -316,10 +302,10 @@ OwnedTask<> AppStore::setICloudSync(bool enabled)
         const QString description = describeStorageFailure(failure);
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
         setICloudSyncEnabled(false);
-        showError(description, ErrorKind::sync);
+        m_store.showError(description, StoreErrorKind::sync);
         co_return;
     }
-    setToast(tookOver ? syncTurnedOnWithCopyText : syncTurnedOnText);
+    m_store.showToast(tookOver ? syncTurnedOnWithCopyText : syncTurnedOnText);
     setICloudSyncEnabled(true);
 }
 
@@ -348,10 +334,12 @@ QCoro::Task<std::optional<PersistedState>> readSyncCopy(
 
 } // namespace
 
-OwnedTask<> AppStore::enableICloudSync(bool &tookOver)
+OwnedTask<> LibraryExchange::enableICloudSync(bool &tookOver)
 {
     std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy, SyncFolder::mustExist);
-    if (copy && orderOfCopy(*copy, m_state, m_hasPersistedLibrary) == ICloudSyncOrdering::Order::descending) {
+    if (copy
+        && orderOfCopy(*copy, m_store.library(), m_host.libraryIsPersisted())
+            == ICloudSyncOrdering::Order::descending) {
         tookOver = true;
         co_await takeOverSyncCopy(std::move(*copy));
     } else {
@@ -359,9 +347,9 @@ OwnedTask<> AppStore::enableICloudSync(bool &tookOver)
     }
 }
 
-OwnedTask<> AppStore::syncICloudNow()
+OwnedTask<> LibraryExchange::syncICloudNow()
 {
-    clearLastError(ErrorKind::sync);
+    m_store.clearError(StoreErrorKind::sync);
     std::exception_ptr failure;
     QString done;
     try {
@@ -370,9 +358,9 @@ OwnedTask<> AppStore::syncICloudNow()
             co_await writeLibraryAndSyncCopy();
             done = synchronisedText;
         } else {
-            switch (orderOfCopy(*copy, m_state, m_hasPersistedLibrary)) {
+            switch (orderOfCopy(*copy, m_store.library(), m_host.libraryIsPersisted())) {
             case ICloudSyncOrdering::Order::ascending: {
-                const QFuture<SaveOutcome> copying = saveAwaited({ .syncCopy = true, .syncCopyOnly = true });
+                const QFuture<SaveOutcome> copying = m_host.saveWithSyncCopy(true);
                 const SaveOutcome copied = co_await copying;
                 if (copied.syncCopyError)
                     std::rethrow_exception(copied.syncCopyError);
@@ -396,39 +384,38 @@ OwnedTask<> AppStore::syncICloudNow()
     if (failure) {
         const QString description = describeStorageFailure(failure);
         qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
-        showError(description, ErrorKind::sync);
+        m_store.showError(description, StoreErrorKind::sync);
         co_return;
     }
-    setToast(done);
+    m_store.showToast(done);
 }
 
-OwnedTask<> AppStore::takeOverSyncCopy(PersistedState copy)
+OwnedTask<> LibraryExchange::takeOverSyncCopy(PersistedState copy)
 {
     if (copy.modes.isEmpty())
         throw SyncCopyWithoutModesError();
     // Like every other replacement of the library: undo brings the previous one back, and the
     // save chain makes shortcuts, hot keys, stamp and widget summary follow the new one.
-    checkpoint();
-    m_state = std::move(copy);
-    normalizeLoadedState();
-    if (m_persistenceBlocked) {
+    m_store.takeUndoPoint();
+    m_host.adoptLibrary(std::move(copy));
+    if (m_host.persistenceBlocked()) {
         // The state file that could not be opened stays as it is; only memory follows the copy.
-        registerHotKeys();
-        publishState();
+        m_host.updateHotKeys();
+        m_host.publishLibrary();
         co_return;
     }
-    co_await persistThrowing();
-    setHasPersistedLibrary(true);
+    co_await m_store.saveLibraryAwaited();
+    m_host.setLibraryPersisted(true);
 }
 
-OwnedTask<> AppStore::writeLibraryAndSyncCopy()
+OwnedTask<> LibraryExchange::writeLibraryAndSyncCopy()
 {
     // Stamped only now: a fresh stamp outranks every copy, so the comparison had to see the old one.
-    stampStateForSync();
-    publishState();
+    m_host.stampForSync();
+    m_host.publishLibrary();
     // Through the writer, after whatever it still holds, so neither file goes back to an older
     // library.
-    const QFuture<SaveOutcome> writing = saveAwaited({ .syncCopy = true, .syncCopyOnly = m_persistenceBlocked });
+    const QFuture<SaveOutcome> writing = m_host.saveWithSyncCopy(m_host.persistenceBlocked());
     const SaveOutcome written = co_await writing;
     if (written.libraryError)
         std::rethrow_exception(written.libraryError);
