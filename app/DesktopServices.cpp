@@ -1,8 +1,8 @@
 #include "DesktopServices.h"
 
 #include "core/AppStore.h"
-#include "core/GlobalHotKeyController.h"
-#include "core/LaunchAtLoginService.h"
+#include "core/services/GlobalHotKeyController.h"
+#include "core/services/LaunchAtLoginService.h"
 #include "platform/DBusNotifications.h"
 #include "platform/FileManager.h"
 #include "platform/PortalGlobalKeys.h"

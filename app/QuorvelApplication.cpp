@@ -6,7 +6,7 @@
 #include "connectors/BrowserWindowClass.h"
 
 #include "core/AppStore.h"
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "onboarding/OnboardingDraftWorker.h"
 #include "platform/ApplicationInstance.h"
 #include "platform/Clock.h"

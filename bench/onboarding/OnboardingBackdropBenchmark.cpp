@@ -5,7 +5,7 @@
 
 #include "ScreenBench.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "ui/design/QuorvelPalette.h"
 #include "ui/design/Transition.h"
 #include "ui/onboarding/OnboardingBackdrop.h"

@@ -5,7 +5,7 @@
 #include "LargeLibrary.h"
 #include "ScreenBench.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/screens/home/HomeView.h"
 #include "ui/screens/inbox/InboxView.h"

@@ -11,7 +11,7 @@
 #include "ScreenBench.h"
 #include "StallWatch.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "model/LargeBuffers.h"
 #include "model/ModelCodec.h"
 #include "platform/XdgPaths.h"

@@ -11,7 +11,7 @@
 #include "StallWatch.h"
 
 #include "core/AppStore.h"
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SystemAppearance.h"

@@ -6,7 +6,7 @@
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
-#include "SyncFolderTexts.h"
+#include "core/library/SyncFolderTexts.h"
 #include "library/LibraryPersistence.h"
 #include "library/LibraryRepair.h"
 

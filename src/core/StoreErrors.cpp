@@ -1,6 +1,6 @@
 #include "StoreErrors.h"
 
-#include "LaunchAtLoginService.h"
+#include "core/services/LaunchAtLoginService.h"
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/BrowserWindowSwitchError.h"

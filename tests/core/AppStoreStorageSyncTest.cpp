@@ -1,6 +1,6 @@
 #include "StorageHarness.h"
 
-#include "core/SyncFolderTexts.h"
+#include "core/library/SyncFolderTexts.h"
 #include "storage/ICloudSyncError.h"
 
 #include <gtest/gtest.h>

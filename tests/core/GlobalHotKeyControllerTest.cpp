@@ -1,4 +1,4 @@
-#include "core/GlobalHotKeyController.h"
+#include "core/services/GlobalHotKeyController.h"
 
 #include "platform/GlobalKeys.h"
 

@@ -1,6 +1,6 @@
 #include "EditsHarness.h"
 
-#include "core/InboxReturnTimes.h"
+#include "core/edits/InboxReturnTimes.h"
 
 #include <gtest/gtest.h>
 

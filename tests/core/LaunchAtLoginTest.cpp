@@ -1,7 +1,7 @@
 #include "StoreHarness.h"
 
-#include "core/LaunchAtLoginService.h"
-#include "core/UpdateService.h"
+#include "core/services/LaunchAtLoginService.h"
+#include "core/services/UpdateService.h"
 #include "platform/AutostartEntry.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // that awaits them, a persistence object that goes mid-write, and what a killed process leaves.
 
 #include "core/library/LibraryPersistence.h"
-#include "core/WidgetSummaryPublisher.h"
+#include "core/library/WidgetSummaryPublisher.h"
 
 #include "model/WidgetSummary.h"
 #include "storage/EmptyStateFactory.h"

@@ -5,7 +5,7 @@
 
 #include "StoreHarness.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "platform/SystemAppearance.h"
 #include "storage/FilePanelService.h"
 #include "ui/design/QuorvelSwitch.h"

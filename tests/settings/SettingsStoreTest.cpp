@@ -6,7 +6,7 @@
 
 #include "FileMode.h"
 
-#include "core/LaunchAtLoginService.h"
+#include "core/services/LaunchAtLoginService.h"
 #include "platform/AutostartEntry.h"
 #include "storage/EncryptedBackupService.h"
 #include "ui/design/SymbolGlyph.h"

@@ -3,7 +3,7 @@
 
 #include "ui/design/HeldClock.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "storage/FilePanelService.h"
 #include "storage/ModeTemplateService.h"
 #include "ui/design/ColourContrast.h"

@@ -1,7 +1,7 @@
 #include "RenderedContrast.h"
 #include "ShellFixture.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "model/RussianText.h"
 #include "ui/shell/CommandMenu.h"
 #include "ui/shell/CommandPaletteView.h"

@@ -1,7 +1,7 @@
 // The installed program on a real X11 desktop (Xvfb and openbox), watched and driven from another
 // client, beside a stand-in application that records how it was started.
 
-#include "core/WidgetSummaryPublisher.h"
+#include "core/library/WidgetSummaryPublisher.h"
 #include "model/Records.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Clock.h"

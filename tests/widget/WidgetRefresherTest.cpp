@@ -2,7 +2,7 @@
 #include "QuorvelWidgetProvider.h"
 #include "WidgetStorage.h"
 
-#include "core/WidgetSummaryPublisher.h"
+#include "core/library/WidgetSummaryPublisher.h"
 #include "model/Records.h"
 #include "platform/Clock.h"
 #include "platform/XdgPaths.h"

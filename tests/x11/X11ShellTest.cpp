@@ -6,7 +6,7 @@
 #include "X11Session.h"
 #include "XvfbSession.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "platform/ApplicationInstance.h"
 #include "platform/XdgPaths.h"
 #include "ui/shell/CommandMenu.h"

@@ -1,6 +1,6 @@
 #include "InboxEdits.h"
 
-#include "core/InboxReturnTimes.h"
+#include "core/edits/InboxReturnTimes.h"
 #include "core/StoreContext.h"
 #include "core/library/LibraryChain.h"
 

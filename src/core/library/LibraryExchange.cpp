@@ -2,11 +2,11 @@
 
 #include "LibraryPersistence.h"
 
-#include "core/BackupWorker.h"
+#include "core/library/BackupWorker.h"
 #include "core/PoolWork.h"
 #include "core/StoreErrors.h"
 #include "core/StoreLog.h"
-#include "core/SyncFolderTexts.h"
+#include "core/library/SyncFolderTexts.h"
 
 #include "platform/Clock.h"
 #include "platform/Preferences.h"

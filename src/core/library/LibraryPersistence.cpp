@@ -1,7 +1,7 @@
 #include "core/library/LibraryPersistence.h"
 
 #include "core/StoreLog.h"
-#include "core/WidgetSummaryPublisher.h"
+#include "core/library/WidgetSummaryPublisher.h"
 
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/StateRepository.h"

@@ -4,7 +4,7 @@
 // the library saved in the (isolated) home folder, with no browser channel and no updates.
 
 #include "core/AppStore.h"
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"

@@ -6,7 +6,7 @@
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "onboarding/OnboardingMotionStyle.h"
 #include "platform/Preferences.h"
 #include "ui/PreferenceBinding.h"

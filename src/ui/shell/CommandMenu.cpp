@@ -3,7 +3,7 @@
 #include "ui/shell/MenuText.h"
 
 #include "core/AppStore.h"
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "platform/Preferences.h"
 
 #include <QApplication>

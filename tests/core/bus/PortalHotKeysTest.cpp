@@ -1,7 +1,7 @@
 #include "FakeDesktopPortal.h"
 #include "FakeGlobalShortcuts.h"
 
-#include "core/GlobalHotKeyController.h"
+#include "core/services/GlobalHotKeyController.h"
 #include "platform/PortalGlobalKeys.h"
 
 #include <gtest/gtest.h>

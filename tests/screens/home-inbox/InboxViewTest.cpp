@@ -1,7 +1,7 @@
 #include "EditsHarness.h"
 #include "ScreenFixture.h"
 
-#include "core/InboxReturnTimes.h"
+#include "core/edits/InboxReturnTimes.h"
 #include "ui/design/Pills.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/screens/ScreenPages.h"

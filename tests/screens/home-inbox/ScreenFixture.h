@@ -6,7 +6,7 @@
 
 #include "ShellFixture.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/Pill.h"
 #include "ui/design/QuorvelButton.h"

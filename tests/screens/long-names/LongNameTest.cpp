@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "model/BoundedText.h"
 #include "ui/screens/ScreenPages.h"
 #include "ui/shell/CommandMenu.h"

@@ -5,7 +5,7 @@
 
 #include "ShellFixture.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "ui/screens/ScreenPages.h"
 #include "ui/screens/common/ElidedLabel.h"
 #include "ui/settings/SettingsRootView.h"

@@ -9,7 +9,7 @@
 #include "ShellFixture.h"
 #include "WizardFixture.h"
 
-#include "core/UpdateService.h"
+#include "core/services/UpdateService.h"
 #include "onboarding/OnboardingWizard.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/onboarding/OnboardingComponents.h"

@@ -1,7 +1,7 @@
 #include "ui/screens/inbox/InboxView.h"
 
 #include "core/AppStore.h"
-#include "core/InboxReturnTimes.h"
+#include "core/edits/InboxReturnTimes.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "ui/design/Pills.h"

@@ -4,7 +4,7 @@
 #include "model/WidgetSummary.h"
 #include "platform/AtomicFile.h"
 
-#include "StoreLog.h"
+#include "core/StoreLog.h"
 
 namespace Quorvel::WidgetSummaryPublisher {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PoolWork.h"
+#include "core/PoolWork.h"
 
 #include "model/Records.h"
 

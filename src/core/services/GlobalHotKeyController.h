@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StorePorts.h"
+#include "core/StorePorts.h"
 
 #include <QHash>
 #include <QObject>
