@@ -56,6 +56,8 @@ OwnedTask<> AppStore::recoverBrowserTransactions(bool announce)
     if (m_recoveringBrowserTransactions)
         co_return;
     m_recoveringBrowserTransactions = true;
+    // Also runs when the frame goes because the store was destroyed during a wait: there is no
+    // store to reset then.
     QPointer<AppStore> self(this);
     const auto finished = qScopeGuard([self] {
         if (self)
