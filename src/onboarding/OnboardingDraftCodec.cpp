@@ -100,8 +100,7 @@ template<typename Source> OnboardingDraft readDraft(Decoder<Source> &in, const P
         required("keepGlobalTabs"_L1, r.keepGlobalTabs, &D::boolean),
         required("previewModes"_L1, r.previewModes, &D::template list<WorkMode, &D::mode>),
         required("previewAssignments"_L1, r.previewAssignments, &readAssignments<Source>),
-        required("previewAutomations"_L1, r.previewAutomations,
-            &D::template list<AutomationRule, &D::automationRule>));
+        required("previewAutomations"_L1, r.previewAutomations, &D::template list<AutomationRule, &D::automationRule>));
     return r;
 }
 
@@ -176,8 +175,8 @@ template<typename Out> void writeDraft(Encoder<Out> &out, const OnboardingDraft 
             &E::template list<CustomOnboardingService, &writeCustomService<Out>>),
         required("includeStarterTabs"_L1, &Draft::includeStarterTabs, &E::boolean),
         required("customContextText"_L1, &Draft::customContextText, &E::string),
-        required("windowDrafts"_L1, &Draft::windowDrafts,
-            &E::template list<OnboardingWindowDraft, &writeWindowDraft<Out>>),
+        required(
+            "windowDrafts"_L1, &Draft::windowDrafts, &E::template list<OnboardingWindowDraft, &writeWindowDraft<Out>>),
         required("selectedBrowser"_L1, &Draft::selectedBrowser, &E::template enumeration<BrowserKind>),
         required("strategy"_L1, &Draft::strategy, &E::template enumeration<SwitchingStrategy>),
         required("sleepAfterMinutes"_L1, &Draft::sleepAfterMinutes, &E::integer),
