@@ -2,8 +2,9 @@
 // (as an imported template or a restored backup may carry it) against the same library with a
 // short name: the time to the first painted working window with the real screens, home and its
 // mode tiles shown, read in the background as the application reads it; and the longest stall of
-// the main thread on the way there. Then where the difference goes: the steps of the read (the
-// file, its decryption, the decoding), timed on their own.
+// the main thread on the way there. Then where the difference goes: the start step by step, the
+// steps of the read (the file, its decryption, the decoding) timed on their own, and what the
+// memory a long name adds costs the first time it is touched.
 
 #include "LargeLibrary.h"
 #include "PaintWait.h"
@@ -11,6 +12,7 @@
 #include "StallWatch.h"
 
 #include "core/UpdateService.h"
+#include "model/LargeBuffers.h"
 #include "model/ModelCodec.h"
 #include "platform/XdgPaths.h"
 #include "storage/JSONStateRepository.h"
@@ -23,6 +25,10 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <cstring>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 using namespace Quorvel;
 
@@ -32,7 +38,21 @@ struct Start {
     double ms = 0;
     double stallCpuMs = 0;
     double stallMs = 0;
+    // Where the start's time goes: until the library read in the background reaches the main
+    // thread, the screens following it, the rest of the load's end, then the first frame.
+    double readMs = 0;
+    double screensMs = 0;
+    double finishMs = 0;
+    double paintMs = 0;
+    double readFaults = 0; // pages the process touched for the first time while the library was read
 };
+
+double minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
 
 Start coldStart(Bench::ScreenBench &bench)
 {
@@ -43,15 +63,34 @@ Start coldStart(Bench::ScreenBench &bench)
     services.clock = &bench.clock;
     services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
     AppStore store(std::move(services));
+    double published = 0;
+    double screensDone = 0;
+    double finished = 0;
+    double faultsAtRead = 0;
+    double readFaults = 0;
+    // Connected before the window's own and after them: Qt calls slots in the order connected.
+    QObject::connect(&store, &AppStore::stateChanged, &store, [&] {
+        if (!published) {
+            published = clock.nsecsElapsed() / 1e6;
+            readFaults = minorFaults() - faultsAtRead;
+        }
+    });
     UpdateService updates;
     MainWindow window(store, bench.preferences, updates, bench.clock);
     bench.theme.attach(&window);
     window.shell()->setPageFactory(
         screenPages(ScreenContext { store, bench.preferences, bench.clock, bench.theme, updates, {} }));
     window.resize(1240, 820);
+    QObject::connect(&store, &AppStore::stateChanged, &store, [&] {
+        if (!screensDone)
+            screensDone = clock.nsecsElapsed() / 1e6;
+    });
+    QObject::connect(&store, &AppStore::bootstrappedChanged, &store, [&] { finished = clock.nsecsElapsed() / 1e6; });
     Bench::StallWatch stalls;
     stalls.start();
     Bench::waitForPaint(window);
+    const double reading = clock.nsecsElapsed() / 1e6;
+    faultsAtRead = minorFaults();
     store.bootstrapInBackground();
     while (!store.isBootstrapped())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -63,9 +102,12 @@ Start coldStart(Bench::ScreenBench &bench)
     stalls.stop();
     // The save that follows the load runs on: the next start begins once it has written, as a new
     // run of the application would, instead of competing with it or overwriting the library it
-    // is about to read.
+    // is about to read. The writer outlives the store, so going without waiting would let it
+    // replace the next start's library with this one.
+    store.waitForPendingSaves();
     QThreadPool::globalInstance()->waitForDone();
-    return { ms, stalls.longestCpuMs(), stalls.longestMs() };
+    return { ms, stalls.longestCpuMs(), stalls.longestMs(), published - reading, screensDone - published,
+        finished - screensDone, ms - finished, readFaults };
 }
 
 double median(std::vector<double> values)
@@ -73,7 +115,24 @@ double median(std::vector<double> values)
     return Bench::percentile(std::move(values), 0.5);
 }
 
-// The steps of reading the saved library as the start-up reads it, each timed on its own.
+// The medians of each step over the starts of one kind.
+void printSteps(const char *name, const std::vector<Start> &starts)
+{
+    const auto step = [&](double Start::*field) {
+        std::vector<double> values;
+        for (const Start &start : starts)
+            values.push_back(start.*field);
+        return median(std::move(values));
+    };
+    std::printf("  %s: read in the background %.1f ms (%.0f page faults), screens %.1f ms, rest of the load %.1f ms,"
+                " first frame %.1f ms\n",
+        name, step(&Start::readMs), step(&Start::readFaults), step(&Start::screensMs), step(&Start::finishMs),
+        step(&Start::paintMs));
+}
+
+// The steps of reading the saved library as the start-up reads it, each timed on its own. Here on
+// the main thread, whose allocator hands back memory earlier rounds touched already: what the read
+// costs without first touching its memory.
 struct ReadSteps {
     std::vector<double> read, open, decode;
     qsizetype bytes = 0;
@@ -103,6 +162,29 @@ struct ReadSteps {
     }
 };
 
+// What touching memory for the first time costs on this machine, as a start's read must: the same
+// number of bytes freshly mapped, in ordinary pages and asking for large ones.
+void printFreshMemory(qsizetype bytes)
+{
+    for (const bool large : { false, true }) {
+        std::vector<double> times;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            void *memory = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                return;
+            if (large)
+                preferLargePages(memory, bytes);
+            std::memset(memory, 'x', size_t(bytes));
+            times.push_back(clock.nsecsElapsed() / 1e6);
+            munmap(memory, size_t(bytes));
+        }
+        std::printf("  first touch of %.1f MB, %s: %.1f ms\n", bytes / 1e6,
+            large ? "asking for large pages" : "ordinary pages", median(times));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,18 +204,22 @@ int main(int argc, char **argv)
     coldStart(bench);
     std::vector<double> shortMs;
     std::vector<double> longMs;
+    std::vector<Start> shortStarts;
+    std::vector<Start> longStarts;
     double longestStallCpuMs = 0;
     double longestStallMs = 0;
     ReadSteps shortSteps;
     ReadSteps longSteps;
     for (int round = 0; round < 3; ++round) {
         JSONStateRepository::create().save(shortNamed);
-        shortMs.push_back(coldStart(bench).ms);
+        shortStarts.push_back(coldStart(bench));
+        shortMs.push_back(shortStarts.back().ms);
         shortSteps.measure();
         JSONStateRepository::create().save(longNamed);
         const Start start = coldStart(bench);
         longSteps.measure();
         longMs.push_back(start.ms);
+        longStarts.push_back(start);
         longestStallCpuMs = std::max(longestStallCpuMs, start.stallCpuMs);
         longestStallMs = std::max(longestStallMs, start.stallMs);
     }
@@ -147,10 +233,15 @@ int main(int argc, char **argv)
     std::printf("longest main-thread stall on the way, 10 MB name: %.1f ms of its CPU time (%.1f ms of wall time;"
                 " target <= %.0f ms: %s)\n",
         longestStallCpuMs, longestStallMs, stallTargetMs, longestStallCpuMs <= stallTargetMs ? "met" : "MISSED");
-    std::printf("the read on its own (medians of 3):\n");
+    std::printf("the start step by step (medians of 3):\n");
+    printSteps("short name", shortStarts);
+    printSteps("10 MB name", longStarts);
+    std::printf("the read on its own, in memory touched before (medians of 3):\n");
     shortSteps.print("short name");
     longSteps.print("10 MB name");
     std::printf("  a 10 MB name adds %.1f ms to the read, %.0f %% of the short start\n",
         longSteps.total() - shortSteps.total(), (longSteps.total() - shortSteps.total()) / median(shortMs) * 100);
+    // The file and the name's text are the memory a long name adds to the read.
+    printFreshMemory(longSteps.bytes + 20'000'000);
     return 0;
 }

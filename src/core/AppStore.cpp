@@ -10,6 +10,7 @@
 #include "runtime/MemoryPolicyEnforcer.h"
 #include "runtime/ModeUsage.h"
 #include "runtime/Reminders.h"
+#include "switching/ModeSwitcher.h"
 
 #include "connectors/NativeMessagingBridge.h"
 #include "platform/Clock.h"
@@ -40,12 +41,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     , m_dataDirectory(services.dataDirectory.isEmpty() ? XdgPaths::applicationDataDirectory() : services.dataDirectory)
     , m_syncCopy(services.syncCopy ? std::move(services.syncCopy) : std::make_unique<EncryptedICloudSyncService>())
     , m_hotKeys(services.hotKeys ? *services.hotKeys : HotKeyRegistrar::none())
-    , m_errorBannerInView(services.errorBannerInView ? services.errorBannerInView : [] { return false; })
-    , m_notifications(services.notifications ? services.notifications : &DesktopNotifications::none())
-    , m_windowSystem(services.windowSystem ? *services.windowSystem : WindowSystem::none())
     , m_launchAtLogin(services.launchAtLogin ? *services.launchAtLogin : LaunchAtLogin::none())
-    , m_scriptRunner(services.scriptRunner)
-    , m_launcher(services.launcher)
 {
     m_filePanels = services.filePanels;
     m_launchAtLoginEnabled = m_launchAtLogin.isEnabled();
@@ -116,11 +112,24 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     });
     refreshConnections();
 
-    // Any change of the extension's connection is a new connection (or none): its tab ids start over.
-    connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, [this] { m_reportedTabIDs.clear(); });
+    ModeSwitcher::Services switching;
+    switching.preferences = &m_preferences;
+    switching.clock = &m_clock;
+    switching.bridge = m_bridge;
+    switching.connections = m_connections.get();
+    switching.modeUsage = m_modeUsage.get();
+    switching.windowSystem = services.windowSystem ? services.windowSystem : &WindowSystem::none();
+    switching.notifications = services.notifications ? services.notifications : &DesktopNotifications::none();
+    switching.scriptRunner = services.scriptRunner;
+    switching.launcher = services.launcher;
+    switching.errorBannerInView = services.errorBannerInView ? services.errorBannerInView : [] { return false; };
+    // Made before the store watches the connection itself: a new connection's tab ids start over
+    // before its recovery runs.
+    m_switcher = std::make_unique<ModeSwitcher>(context, std::move(switching));
+    connect(m_switcher.get(), &ModeSwitcher::switchingChanged, this, &AppStore::onSwitchingChanged);
+    connect(m_switcher.get(), &ModeSwitcher::modeSwitchRequested, this, &AppStore::modeSwitchRequested);
     connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
     connect(m_bridge, &NativeMessagingBridge::hostConnectedChanged, this, &AppStore::onConnectionFlagsChanged);
-    connect(m_bridge, &NativeMessagingBridge::replyAfterTimeout, this, &AppStore::onReplyAfterTimeout);
 }
 
 AppStore::~AppStore() = default;
@@ -134,6 +143,80 @@ void AppStore::onConnectionFlagsChanged()
     refreshConnections();
     if (flags.first)
         recoverInterruptedBrowserTransactions();
+}
+
+const WorkMode *AppStore::findMode(const QUuid &id) const
+{
+    for (const WorkMode &mode : m_state.modes) {
+        if (mode.id == id)
+            return &mode;
+    }
+    return nullptr;
+}
+
+WorkMode *AppStore::findMode(const QUuid &id)
+{
+    for (WorkMode &mode : m_state.modes) {
+        if (mode.id == id)
+            return &mode;
+    }
+    return nullptr;
+}
+
+bool AppStore::isSwitchingBrowser() const
+{
+    return m_switcher->isSwitching();
+}
+
+bool AppStore::isRecoveringBrowserTransactions() const
+{
+    return m_switcher->isRecovering();
+}
+
+OwnedTask<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
+{
+    return m_switcher->switchMode(modeID, std::nullopt);
+}
+
+OwnedTask<> AppStore::captureCurrentBrowserWindow()
+{
+    return m_switcher->captureCurrentBrowserWindow();
+}
+
+void AppStore::restoreSnapshot(const QUuid &snapshotID, const std::optional<QSet<QUuid>> &selectedTabIDs)
+{
+    m_switcher->restoreSnapshot(snapshotID, selectedTabIDs);
+}
+
+OwnedTask<> AppStore::closeLiveChromeTab(BrowserTab tab)
+{
+    return m_switcher->closeLiveTab(std::move(tab));
+}
+
+OwnedTask<> AppStore::activateLiveChromeTab(BrowserTab tab)
+{
+    return m_switcher->activateLiveTab(std::move(tab));
+}
+
+OwnedTask<> AppStore::configureBrowserPolicy(WorkMode mode)
+{
+    return m_switcher->configureBrowserPolicy(std::move(mode));
+}
+
+OwnedTask<> AppStore::recoverInterruptedBrowserTransactions()
+{
+    return m_switcher->recoverInterruptedTransactions();
+}
+
+void AppStore::keepShownAddress()
+{
+    if (m_addressOffer)
+        m_switcher->keepShownAddress(*m_addressOffer);
+}
+
+bool AppStore::isReportedBrowserTab(const BrowserTab &tab) const
+{
+    return m_switcher->isReportedBrowserTab(tab);
 }
 
 const WorkMode &AppStore::activeMode() const
@@ -379,15 +462,12 @@ void AppStore::setHasPersistedLibrary(bool value)
     emit hasPersistedLibraryChanged();
 }
 
-void AppStore::setSwitchingBrowser(bool value)
+void AppStore::onSwitchingChanged()
 {
-    if (m_switchingBrowser == value)
-        return;
-    m_switchingBrowser = value;
     emit switchingBrowserChanged();
     // An intent that came during the switch waited for it; it is carried out once the switch has
     // wound up, not from inside its last steps.
-    if (!value)
+    if (!m_switcher->isSwitching())
         QMetaObject::invokeMethod(this, &AppStore::consumePendingIntent, Qt::QueuedConnection);
 }
 

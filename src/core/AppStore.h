@@ -4,6 +4,8 @@
 #include "connections/ConnectorStatus.h"
 #include "runtime/AutomationEngine.h"
 #include "runtime/LocalRecommendation.h"
+#include "switching/AddressOffer.h"
+#include "switching/ModeSwitcher.h"
 
 #include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
@@ -98,7 +100,8 @@ struct AppStoreServices {
 // The application's one store: it owns the library and the connector bridge, and publishes what
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
-// persistence, connections, onboarding, intents and the switch).
+// persistence, onboarding, intents); the connections, the runtime services and the switch are
+// objects it owns, in folders of their own.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
     Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
@@ -140,7 +143,7 @@ public:
     void setToast(const QString &text);
     // The save and open panels the store was given; without any, every panel is cancelled.
     FilePanelService &filePanels();
-    bool isSwitchingBrowser() const { return m_switchingBrowser; }
+    bool isSwitchingBrowser() const;
     const QString &toast() const { return m_toast; }
     const QString &lastError() const { return m_lastError; }
     bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
@@ -165,16 +168,8 @@ public:
     bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
 
     // A switch that failed because the browser showed one of the target's pages at another address
-    // (a page that redirects): the tab and both addresses. The error banner offers to keep the
-    // address the browser showed; it goes with the error.
-    struct AddressOffer {
-        QUuid modeID;
-        QUuid tabID;
-        QString storedURL;
-        QString shownURL;
-
-        bool operator==(const AddressOffer &) const = default;
-    };
+    // (a page that redirects); it goes with the error.
+    using AddressOffer = Quorvel::AddressOffer;
     const std::optional<AddressOffer> &addressOffer() const { return m_addressOffer; }
     // Stores the address the browser showed in place of the tab's own: an ordinary edit, after
     // which the switch can be tried again. Refused with a message when the tab changed meanwhile.
@@ -191,7 +186,7 @@ public:
     // The home screen's advice cards for the library as it is now.
     QList<QuorvelLocalRecommendation> localRecommendations() const;
     bool persistenceIsBlocked() const { return m_persistenceBlocked; }
-    bool isRecoveringBrowserTransactions() const { return m_recoveringBrowserTransactions; }
+    bool isRecoveringBrowserTransactions() const;
 
     // The transport itself, for the harnesses that play the extension's side (tests, galleries,
     // benchmarks); the screens read connectorStatus().
@@ -346,7 +341,7 @@ public:
     OwnedTask<> recoverInterruptedBrowserTransactions();
     // After a plan timed out, the transactions the browser holds open are settled at once and
     // again after this delay.
-    static constexpr std::chrono::seconds timedOutPlanRecheck { 5 };
+    static constexpr std::chrono::seconds timedOutPlanRecheck = ModeSwitcher::timedOutPlanRecheck;
 
 public Q_SLOTS:
     // An intent left a mode identifier in the preferences and asked us to act on it.
@@ -387,54 +382,21 @@ private:
     void setError(const QString &text, ErrorKind kind) override { setLastError(text, kind); }
     bool extensionServesSelectedBrowser() const override;
     void clearError(ErrorKind kind) override { clearLastError(kind); }
-
-    // What performing a switch added to the library, so that a switch that fails afterwards can
-    // take exactly that back.
-    struct PerformedSwitch {
-        QUuid snapshotID;
-        QUuid eventID;
-        QList<QUuid> movedToInbox;
-    };
+    OwnedTask<> saveLibraryAwaited() override { return persistThrowing(); }
+    quint64 takeSwitchUndoPoint(const QUuid &leftModeID) override { return pushUndoPoint(leftModeID); }
+    void changeUndoPointsAfter(quint64 serial, const std::function<void(PersistedState &)> &change) override;
+    void setSwitchError(const QString &text, std::optional<AddressOffer> offer) override
+    {
+        setLastError(text, ErrorKind::modeSwitch, std::move(offer));
+    }
 
     quint64 pushUndoPoint(std::optional<QUuid> switchedFrom);
-    void dropUndoPoint(quint64 serial);
+    void dropUndoPoint(quint64 serial) override;
 
-    // The switch. undoing: the serial of the switch's step being taken back; that switch takes
-    // no step of its own and uses up the one it takes back only once the browser shows the mode.
     const WorkMode *findMode(const QUuid &id) const;
     WorkMode *findMode(const QUuid &id);
-    bool selectedBrowserIsFrontmost() const;
-    OwnedTask<> switchMode(QUuid modeID, std::optional<quint64> undoing);
-    OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
-    OwnedTask<> runSwitchWithoutExtension(
-        WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
-    // The message of a switch that did not happen (one that undo started says the undo failed),
-    // with the offer to keep a redirected address; a notification as well when no window of ours
-    // that shows errors is in front.
-    void reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer = std::nullopt);
-    OwnedTask<> notifySwitchFailure(QString text);
-    // The offer for the target's tab at storedURL, when the browser showed a web address for it.
-    static std::optional<AddressOffer> offerToKeep(
-        const WorkMode &target, const QString &storedURL, const std::optional<QString> &shownURL);
-    void finishSwitchBack(quint64 serial);
-    PerformedSwitch performModeSwitch(const WorkMode &target);
-    void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
-    // The history row and message of a capture, naming the mode the window went into.
-    void recordBrowserCapture(const QUuid &modeID);
-    bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
-    // Whether the tab's browser id is one the present extension connection reported for it in its
-    // mode: an id from an earlier browser run may name an unrelated tab of this one.
+    void finishSwitchBack(quint64 serial) override;
     bool isReportedBrowserTab(const BrowserTab &tab) const override;
-    // What came of closing or fronting a live tab.
-    struct LiveTabOutcome {
-        // A store gone meanwhile ends the awaiting coroutine instead: there is no outcome to read.
-        enum class Status { done, failed };
-        Status status = Status::done;
-        QString failure; // the error's text, when failed
-    };
-    // Closes or fronts the tab through the extension or the scripting backend.
-    OwnedTask<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
-    void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
 
     // The runtime services: the automation engine with the pass's duties, and the reminders.
     void startAutomationEngine();
@@ -485,16 +447,6 @@ private:
     void consumePendingIntent();
     void registerHotKeys();
     void onConnectionFlagsChanged();
-    // A plan the browser applied after its switch had given up waiting: the library kept its
-    // mode, so the browser is taken back as well.
-    void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
-    OwnedTask<> rollBackLateTransaction(QString transactionID);
-    // A plan that timed out may have left a transaction open that the browser reports neither
-    // late nor at once: the open transactions are asked for now and once more a little later.
-    void settleTimedOutPlan();
-    // The recovery's run; `announce` records and reports what it settled (after a reconnection).
-    OwnedTask<> recoverBrowserTransactions(bool announce);
-    std::unique_ptr<ClockTimer> m_timedOutPlanRecheck;
 
     // Publishing.
     void setState(PersistedState state);
@@ -504,9 +456,7 @@ private:
     // Takes the message away when it reports a failure of this kind.
     void clearLastError(ErrorKind kind);
     void setHasPersistedLibrary(bool value);
-    void setSwitchingBrowser(bool value);
-
-    void publishWidgetSummary();
+    void onSwitchingChanged();
 
     // Backups, templates and the sync folder.
     // The imports, from the given file or, without one, from the file the user picks in a panel.
@@ -541,17 +491,11 @@ private:
     std::shared_ptr<StateRepository> m_repository;
     std::shared_ptr<EncryptedICloudSyncService> m_syncCopy;
     HotKeyRegistrar &m_hotKeys;
-    std::function<bool()> m_errorBannerInView;
-    DesktopNotifications *m_notifications = nullptr;
-    WindowSystem &m_windowSystem;
     LaunchAtLogin &m_launchAtLogin;
-    ScriptRunner *m_scriptRunner = nullptr;
-    ProcessLauncher *m_launcher = nullptr;
     NativeMessagingBridge *m_bridge = nullptr;
 
     PersistedState m_state;
     bool m_commandPalettePresented = false;
-    bool m_switchingBrowser = false;
     QString m_toast;
     QString m_lastError;
     std::optional<AddressOffer> m_addressOffer;
@@ -568,18 +512,15 @@ private:
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
     bool m_persistenceBlocked = false;
-    bool m_recoveringBrowserTransactions = false;
-    // The transaction of the switch under way; recovery leaves it to that switch.
-    std::optional<QString> m_runningTransactionID;
-    // The browser tab ids the present extension connection reported in each mode's window, as far
-    // as the library took those reports in; a new connection starts empty.
-    QHash<QUuid, QSet<QString>> m_reportedTabIDs;
     // The last pair of the bridge's flags the store reacted to (extension, host).
     std::optional<std::pair<bool, bool>> m_connectionFlags;
     // Whether any discovery has answered: until then nothing is known of the browsers.
     bool hasDiscoveredBrowsers() const;
     // The browsers; joins its discovery threads when the store goes, before the bridge does.
     std::unique_ptr<StoreConnections> m_connections;
+    // The switch, its recovery, the capture and the live tabs, with the tab ids the present
+    // extension connection reported. Goes before the browsers and the runtime services it uses.
+    std::unique_ptr<ModeSwitcher> m_switcher;
     // Sync failures already shown this run: each distinct one is shown once.
     QSet<QString> m_syncErrorsShown;
 

@@ -6,6 +6,7 @@
 #include "StoreLog.h"
 #include "library/LibraryChain.h"
 #include "library/LibraryPersistence.h"
+#include "switching/ModeSwitcher.h"
 
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
@@ -43,6 +44,14 @@ void AppStore::dropUndoPoint(quint64 serial)
     m_library->dropUndoPoint(serial);
 }
 
+void AppStore::changeUndoPointsAfter(quint64 serial, const std::function<void(PersistedState &)> &change)
+{
+    for (UndoPoint &point : m_library->undoStack()) {
+        if (point.serial > serial)
+            change(point.library);
+    }
+}
+
 void AppStore::undo()
 {
     QList<UndoPoint> &undoStack = m_library->undoStack();
@@ -54,7 +63,7 @@ void AppStore::undo()
     // drop the switch's record and its snapshot: the browser is switched back instead, and the
     // library follows it the way every switch does.
     if (const std::optional<QUuid> switchedFrom = undoStack.constLast().switchedFrom) {
-        switchMode(*switchedFrom, undoStack.constLast().serial);
+        m_switcher->switchMode(*switchedFrom, undoStack.constLast().serial);
         return;
     }
     PersistedState restored = undoStack.takeLast().library;

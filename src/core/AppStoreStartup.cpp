@@ -7,7 +7,7 @@
 #include "StoreLog.h"
 #include "StorePorts.h"
 #include "SyncFolderTexts.h"
-#include "WidgetSummaryPublisher.h"
+#include "library/LibraryPersistence.h"
 #include "library/LibraryRepair.h"
 
 #include "connectors/NativeMessagingBridge.h"
@@ -122,10 +122,14 @@ void AppStore::finishBootstrap(StartupReading reading)
     restoreNewerSyncCopyIfNeeded(noLocalLibrary, reading);
     migrateRussianSeedContentIfNeeded();
     publishState();
-    // A library that is saved below gets its summary from the writer, after the file.
+    // The widget's summary is written by the writer: after the file for a library that is saved
+    // below, on its own for one that has no file yet.
     const bool saves = m_hasPersistedLibrary && !m_persistenceBlocked;
-    if (!m_persistenceBlocked && !saves)
-        publishWidgetSummary();
+    if (!m_persistenceBlocked && !saves) {
+        LibraryPersistence::Request summary { m_state, m_clock.now() };
+        summary.summaryOnly = true;
+        m_library->save(std::move(summary));
+    }
     refreshConnections();
     if (m_preferences.value(PreferenceKeys::onboardingVersion) >= 2)
         activateRuntime();
@@ -209,7 +213,7 @@ void AppStore::consumePendingIntent()
     // The switch would refuse the request while another runs, or call the browser missing before
     // discovery has answered: it waits in the preferences, and the end of that switch or the first
     // discovery takes it up.
-    if (m_switchingBrowser || !hasDiscoveredBrowsers())
+    if (isSwitchingBrowser() || !hasDiscoveredBrowsers())
         return;
     m_preferences.remove(PreferenceKeys::pendingIntentModeID);
     switchModeFromBrowserToolbar(*modeID);
@@ -220,11 +224,6 @@ void AppStore::handleDeepLink(const QUrl &url)
     if (url.scheme().toLower() != u"quorvel" || url.host().toLower() != u"continue")
         return;
     switchModeFromBrowserToolbar(m_state.activeModeID);
-}
-
-void AppStore::publishWidgetSummary()
-{
-    WidgetSummaryPublisher::publish(m_state, m_clock.now(), m_dataDirectory);
 }
 
 } // namespace Quorvel

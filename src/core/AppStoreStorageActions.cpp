@@ -325,13 +325,21 @@ OwnedTask<> AppStore::setICloudSync(bool enabled)
 
 namespace {
 
-// The sync copy read on a worker: it asks the keyring for the synchronised key. Throws what the
-// read threw; the caller checks that the store is still there.
-QCoro::Task<std::optional<PersistedState>> readSyncCopy(std::shared_ptr<EncryptedICloudSyncService> syncCopy)
+enum class SyncFolder { mayBeMissing, mustExist };
+
+// The sync copy read on a worker: it asks the keyring for the synchronised key, and the folder is
+// looked for there too (a network or removable folder can take its time to answer). Throws what
+// the read threw; the caller checks that the store is still there.
+QCoro::Task<std::optional<PersistedState>> readSyncCopy(
+    std::shared_ptr<EncryptedICloudSyncService> syncCopy, SyncFolder folder = SyncFolder::mayBeMissing)
 {
     // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
     const QFuture<WorkOutcome<std::optional<PersistedState>>> reading
-        = runInPool<std::optional<PersistedState>>([syncCopy] { return syncCopy->load(); });
+        = runInPool<std::optional<PersistedState>>([syncCopy, folder]() -> std::optional<PersistedState> {
+              if (folder == SyncFolder::mustExist && !syncCopy->isAvailable())
+                  throw ICloudSyncError(ICloudSyncError::Code::unavailable);
+              return syncCopy->load();
+          });
     WorkOutcome<std::optional<PersistedState>> read = co_await reading;
     if (read.error)
         std::rethrow_exception(read.error);
@@ -342,9 +350,7 @@ QCoro::Task<std::optional<PersistedState>> readSyncCopy(std::shared_ptr<Encrypte
 
 OwnedTask<> AppStore::enableICloudSync(bool &tookOver)
 {
-    if (!m_syncCopy->isAvailable())
-        throw ICloudSyncError(ICloudSyncError::Code::unavailable);
-    std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy);
+    std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy, SyncFolder::mustExist);
     if (copy && orderOfCopy(*copy, m_state, m_hasPersistedLibrary) == ICloudSyncOrdering::Order::descending) {
         tookOver = true;
         co_await takeOverSyncCopy(std::move(*copy));

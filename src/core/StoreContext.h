@@ -1,10 +1,14 @@
 #pragma once
 
+#include "switching/AddressOffer.h"
+
 #include "model/Records.h"
+#include "platform/OwnedTask.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace Quorvel {
 
@@ -29,9 +33,10 @@ enum class StoreErrorKind {
     launchAtLogin,
 };
 
-// What the store's parts (the connections, the runtime services) may do with the library and the
-// store's notices. The store implements it; a part never sees the rest of the store, so every
-// change of the library still goes through the one path: an undo point, the change, the save.
+// What the store's parts (the connections, the switch, the runtime services) may do with the
+// library and the store's notices. The store implements it; a part never sees the rest of the
+// store, so every change of the library still goes through the one path: an undo point, the
+// change, the save.
 class StoreContext {
 public:
     virtual const PersistedState &library() const = 0;
@@ -46,6 +51,18 @@ public:
     virtual void changeLibrary(const std::function<void(PersistedState &)> &change) = 0;
     // The save chain; a failure is reported by the store.
     virtual void saveLibrary() = 0;
+    // The same save, awaited: throws StatePersistenceError or the repository's error.
+    virtual OwnedTask<> saveLibraryAwaited() = 0;
+
+    // The switch's own undo step: it names the mode left, so that undo switches the browser back.
+    // Returns the step's serial.
+    virtual quint64 takeSwitchUndoPoint(const QUuid &leftModeID) = 0;
+    // Takes the step out of the undo stack (a switch that failed, or one that nothing can undo).
+    virtual void dropUndoPoint(quint64 serial) = 0;
+    // Changes the libraries held by the undo steps taken after the step `serial`.
+    virtual void changeUndoPointsAfter(quint64 serial, const std::function<void(PersistedState &)> &change) = 0;
+    // A switch that undo started is done: its step is used up, and the user is told.
+    virtual void finishSwitchBack(quint64 serial) = 0;
 
     virtual void showToast(const QString &text) = 0;
     // The error banner; showError puts the text in the toast as well.
@@ -53,6 +70,8 @@ public:
     virtual void showError(const QString &text, StoreErrorKind kind) = 0;
     // Takes the banner away when it reports a failure of this kind.
     virtual void clearError(StoreErrorKind kind) = 0;
+    // A switch's failure in the banner, with the offer to keep the address the browser showed.
+    virtual void setSwitchError(const QString &text, std::optional<AddressOffer> offer) = 0;
 
 protected:
     ~StoreContext() = default;

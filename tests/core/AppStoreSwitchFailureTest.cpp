@@ -1,6 +1,6 @@
 #include "ConnectedStore.h"
 
-#include "core/SwitchPlan.h"
+#include "core/switching/SwitchPlan.h"
 
 #include "connectors/BrowserAdapterError.h"
 

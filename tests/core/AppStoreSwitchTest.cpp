@@ -7,6 +7,11 @@
 
 #include "XvfbSession.h"
 
+#include <QTimer>
+
+#include <atomic>
+#include <future>
+
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -527,4 +532,70 @@ TEST(AppStoreSwitch, AStoreDestroyedWhileARequestWaitsIsNoHarm)
         connected.store.reset();
         EXPECT_TRUE(connected.host->waitClosed());
     }
+}
+
+// The switch waits for the writer to put the library on disk; the store goes while the disk holds
+// the write. The save's end then finds neither the store nor the switch, and no commit goes out.
+TEST(AppStoreSwitch, AStoreDestroyedWhileTheSwitchWaitsForTheDiskIsNoHarm)
+{
+    struct Gate {
+        std::atomic<bool> hold = false;
+        std::atomic<bool> held = false;
+        std::promise<void> opening;
+        std::shared_future<void> opened = opening.get_future().share();
+        std::promise<void> writing;
+        std::shared_future<void> written = writing.get_future().share();
+    };
+    class HeldSaves final : public StateRepository {
+    public:
+        explicit HeldSaves(std::shared_ptr<Gate> gate)
+            : m_gate(std::move(gate))
+        {
+        }
+        std::optional<PersistedState> load() override { return m_inner.load(); }
+        void save(const PersistedState &state) override
+        {
+            const bool holding = m_gate->hold.exchange(false);
+            if (holding) {
+                m_gate->held = true;
+                // Bounded, so that a test gone wrong fails instead of hanging.
+                m_gate->opened.wait_for(std::chrono::seconds(20));
+            }
+            m_inner.save(state);
+            if (holding)
+                m_gate->writing.set_value();
+        }
+
+    private:
+        std::shared_ptr<Gate> m_gate;
+        JSONStateRepository m_inner = JSONStateRepository::create();
+    };
+    const auto gate = std::make_shared<Gate>();
+    ConnectedStore connected(
+        extensionHello("chrome", chromeAgent), BrowserKind::chrome, std::nullopt, std::make_unique<HeldSaves>(gate));
+    ASSERT_TRUE(connected.store->finishPendingSaves(std::chrono::seconds(20)));
+    const PersistedState before = connected.store->state();
+    connected.store->switchModeFromBrowserToolbar(before.modes[1].id);
+    const auto answers = happyAnswers(before);
+    for (const QString &expected : { applyPlan, verify }) {
+        const std::optional<QJsonObject> request = connected.host->nextRequest();
+        ASSERT_TRUE(request);
+        ASSERT_EQ(request->value("method").toString(), expected);
+        if (expected == verify)
+            gate->hold = true;
+        connected.host->reply(request->value("id").toString(), answers.at(expected).result);
+    }
+    ASSERT_TRUE(waitUntil([&] { return bool(gate->held); }));
+    gate->opening.set_value();
+    // Without turning the event loop: the switch must not hear of the write before the store goes.
+    ASSERT_EQ(gate->written.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    connected.store.reset();
+    // The write's end reaches the event loop only now, with nobody left to resume.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    EXPECT_TRUE(waitUntil([&] { return turned; }));
+    EXPECT_TRUE(connected.host->waitClosed());
+    EXPECT_FALSE(connected.host->nextRequest(0)) << "a request went out after the store was gone";
+    // The browser keeps the transaction open; the next run's recovery settles it.
+    EXPECT_EQ(readStateFile().activeModeID, before.modes[1].id);
 }

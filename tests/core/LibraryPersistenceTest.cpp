@@ -2,8 +2,11 @@
 // that awaits them, a persistence object that goes mid-write, and what a killed process leaves.
 
 #include "core/library/LibraryPersistence.h"
+#include "core/WidgetSummaryPublisher.h"
 
+#include "model/WidgetSummary.h"
 #include "storage/EmptyStateFactory.h"
+#include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
 #include "storage/LibraryFile.h"
 #include "storage/RandomSource.h"
@@ -13,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -138,6 +142,70 @@ TEST(LibraryPersistence, AFailedSaveReachesTheCallerThatAwaitedItAndKeepsTheSave
     persistence.save(request("after"));
     persistence.waitForPendingSaves();
     EXPECT_EQ(subject.gate->written, QStringList({ "kept", "after" }));
+}
+
+// A library without a file yet hands the writer its widget summary alone. Queued behind a busy
+// write, a save of one kind replaced by one of another still does everything both were asked to,
+// and writes the library file only when one of them would have.
+TEST(LibraryPersistence, ASaveThatReplacesAnotherOfAnotherKindDoesWhatBothAskedFor)
+{
+    enum class Kind { library, summaryOnly, syncCopyOnly };
+    const auto made = [](Kind kind, const QString &name) {
+        LibraryPersistence::Request made = request(name);
+        made.summaryOnly = kind == Kind::summaryOnly;
+        made.syncCopyOnly = kind == Kind::syncCopyOnly;
+        made.withSyncCopy = kind == Kind::syncCopyOnly;
+        return made;
+    };
+    struct Row {
+        const char *name;
+        std::optional<Kind> older;
+        Kind newer;
+        bool library;
+        bool syncCopy;
+    };
+    const Row rows[] = {
+        { "a summary alone", std::nullopt, Kind::summaryOnly, false, false },
+        { "summary, then library", Kind::summaryOnly, Kind::library, true, false },
+        { "library, then summary", Kind::library, Kind::summaryOnly, true, false },
+        { "summary, then sync copy", Kind::summaryOnly, Kind::syncCopyOnly, false, true },
+        { "sync copy, then summary", Kind::syncCopyOnly, Kind::summaryOnly, false, true },
+        { "sync copy, then library", Kind::syncCopyOnly, Kind::library, true, true },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sync")));
+        auto syncCopy = std::make_shared<EncryptedICloudSyncService>(
+            folder.path() + QStringLiteral("/sync"), [](KeyAccess) { return QByteArray(32, '\x33'); },
+            RandomSource::system());
+        auto gate = std::make_shared<WriteGate>();
+        LibraryPersistence persistence({ std::make_shared<GatedWrites>(gate), syncCopy, folder.path() });
+        QList<SaveOutcome> handled;
+        persistence.setOutcomeHandler([&handled](const SaveOutcome &outcome) { handled.append(outcome); });
+
+        persistence.save(request("busy"));
+        gate->began.acquire();
+        if (row.older)
+            persistence.save(made(*row.older, QStringLiteral("older")));
+        persistence.save(made(row.newer, QStringLiteral("newer")));
+        gate->permits.release(2);
+        persistence.waitForPendingSaves();
+
+        const std::lock_guard lock(gate->mutex);
+        EXPECT_EQ(gate->written, row.library ? QStringList({ "busy", "newer" }) : QStringList({ "busy" }));
+        QFile summaryFile(WidgetSummaryPublisher::filePath(folder.path()));
+        ASSERT_TRUE(summaryFile.open(QIODevice::ReadOnly));
+        const std::optional<WidgetSummary> summary = WidgetSummary::fromJson(summaryFile.readAll());
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->activeModeName, QStringLiteral("newer"))
+            << "the summary of the newest library, after the file";
+        EXPECT_EQ(QFile::exists(syncCopy->copyPath()), row.syncCopy);
+        ASSERT_EQ(handled.size(), 2);
+        EXPECT_EQ(handled.at(1).syncCopyOnly, !row.library) << "the store reads this as: the file was not written";
+        ASSERT_TRUE(persistence.savedLibrary());
+        EXPECT_EQ(persistence.savedLibrary()->modes.front().name, row.library ? "newer" : "busy");
+    }
 }
 
 // The object goes while the writer is held up and the result comes back after it: nothing is

@@ -1,4 +1,4 @@
-#include "core/SwitchPlan.h"
+#include "core/switching/SwitchPlan.h"
 
 #include "model/ModelCodec.h"
 

@@ -64,8 +64,11 @@ SaveOutcome write(const LibraryPersistence::Storage &storage, const LibraryPersi
             outcome.syncCopyError = std::current_exception();
         }
     };
-    if (request.syncCopyOnly) {
-        saveSyncCopy();
+    if (request.syncCopyOnly || request.summaryOnly) {
+        if (request.summaryOnly && !storage.dataDirectory.isEmpty())
+            WidgetSummaryPublisher::publish(request.library, request.now, storage.dataDirectory);
+        if (request.syncCopyOnly)
+            saveSyncCopy();
         return outcome;
     }
     step(1);
@@ -89,6 +92,27 @@ SaveOutcome write(const LibraryPersistence::Storage &storage, const LibraryPersi
     if (request.withSyncCopy && storage.syncCopy)
         saveSyncCopy();
     return outcome;
+}
+
+bool writesLibrary(const LibraryPersistence::Request &request)
+{
+    return !request.syncCopyOnly && !request.summaryOnly;
+}
+
+// A save that had not started is replaced by a newer one: the newer library holds everything the
+// older would have written, and the newer save does whatever else the older was asked to.
+void absorb(LibraryPersistence::Request &request, const LibraryPersistence::Request &older)
+{
+    request.withSyncCopy = request.withSyncCopy || older.withSyncCopy || older.syncCopyOnly;
+    if (writesLibrary(request) || writesLibrary(older)) {
+        request.syncCopyOnly = false;
+        request.summaryOnly = false;
+    } else {
+        request.syncCopyOnly = request.syncCopyOnly || older.syncCopyOnly;
+        request.summaryOnly = request.summaryOnly || older.summaryOnly;
+    }
+    request.readBack = request.readBack || older.readBack;
+    request.callerReportsSyncCopy = request.callerReportsSyncCopy || older.callerReportsSyncCopy;
 }
 
 // Every writer of the process, for waitForEveryWriter().
@@ -124,7 +148,8 @@ LibraryPersistence::LibraryPersistence(Storage storage, QObject *parent)
             }
             SaveOutcome outcome = write(shared->storage, job.request, hook);
             outcome.number = job.number;
-            outcome.syncCopyOnly = job.request.syncCopyOnly;
+            outcome.syncCopyOnly = job.request.syncCopyOnly || job.request.summaryOnly;
+            outcome.summaryOnly = job.request.summaryOnly;
             outcome.callerReportsSyncCopy = job.request.callerReportsSyncCopy;
             outcome.awaited = !job.waiters.isEmpty();
             if (outcome.libraryError)
@@ -194,17 +219,11 @@ quint64 LibraryPersistence::enqueue(Request request, std::shared_ptr<QPromise<Sa
 {
     const quint64 number = ++m_requested;
     std::lock_guard lock(m_shared->mutex);
-    // The queued save has not started: the newer library holds everything it would have written,
-    // and whoever waits for it is told how the newer one went.
+    // The queued save has not started: whoever waits for it is told how the newer one went.
     Waiters waiters;
     if (std::optional<Job> &replaced = m_shared->queued) {
         waiters = std::move(replaced->waiters);
-        // What the replaced save would have written is written by this one too.
-        request.withSyncCopy = request.withSyncCopy || replaced->request.withSyncCopy || replaced->request.syncCopyOnly;
-        if (!replaced->request.syncCopyOnly)
-            request.syncCopyOnly = false;
-        request.readBack = request.readBack || replaced->request.readBack;
-        request.callerReportsSyncCopy = request.callerReportsSyncCopy || replaced->request.callerReportsSyncCopy;
+        absorb(request, replaced->request);
     }
     if (waiter)
         waiters.append(std::move(waiter));

@@ -42,7 +42,8 @@ struct SaveOutcome {
     std::exception_ptr readBackError;
     // A caller awaits this write and reports its outcome itself.
     bool awaited = false;
-    bool syncCopyOnly = false;
+    bool syncCopyOnly = false; // the library file was not written: only the sync copy or the summary
+    bool summaryOnly = false;
     bool callerReportsSyncCopy = false;
 };
 
@@ -73,6 +74,9 @@ public:
         // Only the sync copy is written (the library file is already this library): the sync
         // folder's own actions, kept in the writer's order.
         bool syncCopyOnly = false;
+        // Only the widget summary is written: a library that has no file yet still shows in the
+        // widget, in the writer's order with the saves that follow.
+        bool summaryOnly = false;
         // The caller that awaits this save reports the sync copy's failure itself.
         bool callerReportsSyncCopy = false;
     };

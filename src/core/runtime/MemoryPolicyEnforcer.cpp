@@ -6,7 +6,7 @@
 #include "core/ExtensionRequests.h"
 #include "core/MinuteSeconds.h"
 #include "core/StoreContext.h"
-#include "core/SwitchPlan.h"
+#include "core/switching/SwitchPlan.h"
 
 #include "connectors/NativeMessagingBridge.h"
 #include "model/RussianText.h"

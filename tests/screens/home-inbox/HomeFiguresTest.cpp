@@ -1,5 +1,7 @@
 #include "ui/screens/home/HomeFigures.h"
 
+#include "model/BoundedText.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -133,6 +135,29 @@ TEST(HomeFigures, InsightCaptions)
     insights.topModeNameToday = QStringLiteral("Чтение");
     expected[0].caption = QStringLiteral("сегодня · Чтение");
     EXPECT_EQ(HomeFigures::insightValues(insights), expected);
+}
+
+// The captions that carry a mode name are wrapped lines, laid out for every width asked about: a
+// name brought by an import shows no longer than an edit lets one be, a typed one whole.
+TEST(HomeFigures, ANameInAWrappedCaptionIsNoLongerThanAnEditAllows)
+{
+    for (const qsizetype length : { modeNameLimit, qsizetype(1) << 20 }) {
+        SCOPED_TRACE(length);
+        const QString name(length, QChar(u'я'));
+        WorkMode mode;
+        mode.name = name;
+        const QString detail = HomeFigures::metrics(mode, 0, 0).front().detail;
+        QuorvelLocalInsights insights;
+        insights.topModeNameToday = name;
+        const QString caption = HomeFigures::insightValues(insights).front().caption;
+        if (length == modeNameLimit) {
+            EXPECT_EQ(detail, QStringLiteral("в режиме «") + name + QStringLiteral("»"));
+            EXPECT_EQ(caption, QStringLiteral("сегодня · ") + name);
+        } else {
+            EXPECT_EQ(detail, QStringLiteral("в режиме «") + boundedText(name, modeNameLimit) + QStringLiteral("»"));
+            EXPECT_EQ(caption, QStringLiteral("сегодня · ") + boundedText(name, modeNameLimit));
+        }
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Quorvel;
@@ -405,6 +406,46 @@ TEST(InboxView, EmptyStatesAndTheCount)
         EXPECT_EQ(textsIn(view->postponedSection()).mid(0, 2),
             (QStringList { "Отложенные", "1 вкладка вернутся на разбор автоматически" }));
     }
+}
+
+// A long inbox makes rows only for what is in view and hands them on as the page scrolls; a tick
+// stays with its tab, not with the row that showed it.
+TEST(InboxView, ALongInboxMakesRowsOnlyForWhatIsInView)
+{
+    PersistedState library = inboxLibrary(false);
+    for (int index = 0; index < 400; ++index) {
+        BrowserTab tab = makeTab(QStringLiteral("t%1").arg(index), QStringLiteral("inbox.example"), start);
+        tab.role = TabRole::temporary;
+        library.inbox.append(tab);
+    }
+    ScreenFixture fixture(library);
+    fixture.shell.harness.clock.setNow(start);
+    auto view = fixture.show<InboxView>();
+    const QList<QUuid> ids = view->visibleTabIDs();
+    ASSERT_EQ(ids.size(), 400);
+    InboxRow *first = view->row(ids.front());
+    ASSERT_TRUE(first);
+    const int screenful = view->viewport()->height() / first->height() + 2 * RowWindow::overscan + 2;
+    const qsizetype most = std::max<qsizetype>(screenful, RowWindow::firstScreen);
+    EXPECT_LE(view->findChildren<InboxRow *>().size(), most);
+    EXPECT_FALSE(view->row(ids.back()));
+
+    first->selectionBox()->click();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    InboxRow *last = view->row(ids.back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->tab().title, QStringLiteral("t399"));
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_FALSE(last->selectionBox()->isChecked());
+    EXPECT_FALSE(last->isDividerShown());
+    EXPECT_LE(view->findChildren<InboxRow *>().size(), most);
+
+    view->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->row(ids.front())->selectionBox()->isChecked());
+    EXPECT_EQ(view->selection().size(), 1);
+    EXPECT_EQ(view->countLabel()->text(), QStringLiteral("На разбор: 400"));
 }
 
 TEST(InboxView, ComingBackThroughTheSidebarStartsWithNoSelection)

@@ -77,10 +77,15 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
                     && shown(*label).endsWith(QChar(0x2026));
             }))
             << where << ": the name shows its start, cut with an ellipsis";
-        // The name wraps within the page instead of widening it past the window.
+        // The name wraps within the page instead of widening it past the window, and on the first
+        // page a wrapped line (laid out again for each width asked about) holds no more of it
+        // than an edit allows.
         for (const QLabel *label : labels) {
             if (label->isVisible()) {
                 EXPECT_LE(label->mapTo(&shell, QPoint(label->width(), 0)).x(), shell.width()) << where;
+                if (destination == 0 && label->wordWrap()) {
+                    EXPECT_LE(shown(*label).size(), modeNameLimit + phraseRoom) << where;
+                }
             }
         }
     }

@@ -21,10 +21,12 @@ QList<Metric> metrics(const WorkMode &active, qsizetype inboxTabs, qint64 estima
     for (const BrowserTab &tab : active.tabs)
         sleeping += tab.isSleeping ? 1 : 0;
     const qsizetype open = active.tabs.size() - sleeping;
-    // QString::number, not a locale: figures are written without digit grouping.
+    // QString::number, not a locale: figures are written without digit grouping. The name shows in a
+    // wrapped line, which is laid out once per width asked: at most as long as an edit lets a name
+    // be, so that an imported name of any length costs what a typed one does.
     return {
         { QStringLiteral("Открытые вкладки"), QString::number(open),
-            QStringLiteral("в режиме «") + boundedText(active.name) + QStringLiteral("»") },
+            QStringLiteral("в режиме «") + boundedText(active.name, modeNameLimit) + QStringLiteral("»") },
         { QStringLiteral("Спящие"), QString::number(sleeping), QStringLiteral("готовы к восстановлению") },
         { QStringLiteral("Временные"), QString::number(inboxTabs), QStringLiteral("ожидают разбора") },
         { QStringLiteral("Оценка памяти"),
@@ -63,8 +65,9 @@ QList<InsightValue> insightValues(const QuorvelLocalInsights &insights)
 {
     return {
         { QString::number(insights.focusedMinutesToday) + QStringLiteral(" мин"),
-            insights.topModeNameToday ? QStringLiteral("сегодня · ") + *insights.topModeNameToday
-                                      : QStringLiteral("сегодня") },
+            insights.topModeNameToday
+                ? QStringLiteral("сегодня · ") + boundedText(*insights.topModeNameToday, modeNameLimit)
+                : QStringLiteral("сегодня") },
         { QString::number(insights.switchesLastWeek), QStringLiteral("переключений за неделю") },
         { QString::number(insights.duplicateTabs), QStringLiteral("дубликатов") },
         { QString::number(insights.staleTabs), QStringLiteral("забытых 30+ дней") },

@@ -1,6 +1,7 @@
 #include "ui/screens/home/HomeHero.h"
 
 #include "ui/screens/common/SymbolTile.h"
+#include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Pills.h"
@@ -94,8 +95,11 @@ void HomeHero::showMode(const WorkMode &active, const std::optional<BrowserConne
     m_browserPositive = positive;
 
     m_symbol->setSymbol(active.symbol);
-    if (m_name->text() != active.name)
-        m_name->setText(active.name);
+    // A wrapped line, laid out for each width the layout asks about: no longer than an edit lets
+    // a name be.
+    const QString name = boundedText(active.name, modeNameLimit);
+    if (m_name->text() != name)
+        m_name->setText(name);
     if (m_goal->text() != active.sessionGoal)
         m_goal->setText(active.sessionGoal);
     m_goal->setVisible(!active.sessionGoal.isEmpty());

@@ -37,8 +37,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     , m_closeSelected(new QuorvelButton(QStringLiteral("Закрыть выбранные"), QuorvelButton::Kind::quiet))
     , m_postponeSelected(new MenuTextButton(QStringLiteral("Отложить")))
     , m_listCard(new SurfaceCard(0))
-    , m_list(new QVBoxLayout)
-    , m_rows(m_list,
+    , m_rows(new WindowedRows<QUuid, InboxRow>(
           [this] {
               auto *row = new InboxRow;
               connect(row, &InboxRow::selectionToggled, this, &InboxView::toggleSelection);
@@ -48,7 +47,8 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
               });
               connect(row, &InboxRow::menuRequested, this, &InboxView::fillMenu);
               return row;
-          })
+          },
+          [this](InboxRow *row, qsizetype index) { presentRow(row, index); }))
     , m_allDone(new EmptyState(QStringLiteral("checkmark.circle"), QStringLiteral("Всё разобрано"),
           QStringLiteral("Новые временные вкладки появятся здесь.")))
     , m_nothingNow(
@@ -108,10 +108,8 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     });
 
     m_listCard->setObjectName(QStringLiteral("inboxList"));
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
     m_listCard->contentLayout()->setSpacing(0);
-    m_listCard->contentLayout()->addLayout(m_list);
+    m_listCard->contentLayout()->addWidget(m_rows);
     m_listCard->contentLayout()->addWidget(m_allDone);
     m_listCard->contentLayout()->addWidget(m_nothingNow);
     content->addWidget(m_listCard);
@@ -147,12 +145,8 @@ void InboxView::refresh()
     }
     // The ticks count only rows on screen, so the count and the bulk actions match what is ticked.
     m_selected.intersect(visibleIDs);
-    const qsizetype lastRow = keys.size() - 1;
-    m_rows.sync(keys, [&](InboxRow *row, qsizetype at) {
-        row->setTab(lists.visible[at]);
-        row->setSelected(m_selected.contains(keys[at]));
-        row->setDividerShown(at < lastRow);
-    });
+    m_visible = lists.visible;
+    m_rows->setKeys(keys);
     m_allDone->setVisible(lists.visible.isEmpty() && lists.postponed.isEmpty());
     m_nothingNow->setVisible(lists.visible.isEmpty() && !lists.postponed.isEmpty());
 
@@ -203,11 +197,19 @@ void InboxView::refreshHeader()
     m_postponeSelected->setVisible(any);
 }
 
+void InboxView::presentRow(InboxRow *row, qsizetype index) const
+{
+    const BrowserTab &tab = m_visible[index];
+    row->setTab(tab);
+    row->setSelected(m_selected.contains(tab.id));
+    row->setDividerShown(index < m_visible.size() - 1);
+}
+
 void InboxView::toggleSelection(const QUuid &tabID)
 {
     if (!m_selected.remove(tabID))
         m_selected.insert(tabID);
-    if (InboxRow *shown = m_rows.widget(tabID))
+    if (InboxRow *shown = m_rows->widget(tabID))
         shown->setSelected(m_selected.contains(tabID));
     refreshHeader();
 }
@@ -215,7 +217,7 @@ void InboxView::toggleSelection(const QUuid &tabID)
 void InboxView::clearSelection()
 {
     m_selected.clear();
-    for (InboxRow *row : m_rows.widgets())
+    for (InboxRow *row : m_rows->widgets())
         row->setSelected(false);
     refreshHeader();
 }
@@ -295,8 +297,9 @@ InboxDateSheet *InboxView::openDateSheet(const QUuid &tabID)
 QList<QUuid> InboxView::visibleTabIDs() const
 {
     QList<QUuid> ids;
-    for (InboxRow *row : m_rows.widgets())
-        ids.append(row->tab().id);
+    ids.reserve(m_visible.size());
+    for (const BrowserTab &tab : m_visible)
+        ids.append(tab.id);
     return ids;
 }
 
@@ -310,7 +313,7 @@ QList<QUuid> InboxView::postponedTabIDs() const
 
 InboxRow *InboxView::row(const QUuid &tabID) const
 {
-    return m_rows.widget(tabID);
+    return m_rows->widget(tabID);
 }
 
 PostponedRow *InboxView::postponedRow(const QUuid &tabID) const

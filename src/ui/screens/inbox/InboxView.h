@@ -62,6 +62,7 @@ private:
     void fillMenu(InboxRow *row);
     std::optional<BrowserTab> inboxTab(const QUuid &tabID) const;
     void clearSelection();
+    void presentRow(InboxRow *row, qsizetype index) const;
 
     const ScreenContext m_context;
     TokenLabel *m_count;
@@ -72,8 +73,9 @@ private:
     QuorvelButton *m_closeSelected;
     QToolButton *m_postponeSelected;
     SurfaceCard *m_listCard;
-    QVBoxLayout *m_list;
-    KeyedRows<QUuid, InboxRow, QVBoxLayout> m_rows;
+    // The tabs waiting for review as last drawn, which the rows show as they come into view.
+    QList<BrowserTab> m_visible;
+    WindowedRows<QUuid, InboxRow> *m_rows;
     EmptyState *m_allDone;
     EmptyState *m_nothingNow;
     QWidget *m_postponedSection;

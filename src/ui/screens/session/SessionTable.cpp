@@ -5,14 +5,10 @@
 #include "ui/design/Transition.h"
 #include "ui/screens/session/SessionTabRow.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
-#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -55,6 +51,13 @@ QPixmap pictureOf(QWidget *row)
 SessionTable::SessionTable(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_window(new RowWindow(this))
+    , m_rows(this,
+          [this] {
+              auto *row = new SessionTabRow(m_store, this);
+              row->hide();
+              return row;
+          })
     , m_motion(new AnimatedValue(this, rowsMotion))
 {
     m_motion->setReducedTiming(reducedFade);
@@ -68,44 +71,46 @@ SessionTable::SessionTable(AppStore &store, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Every row is one line of title and one of address beside controls of fixed size: one row
     // measured gives the height of all.
-    SessionTabRow *first = takeRow();
-    first->setTab(BrowserTab {});
-    m_rowHeight = std::max(SessionTabRow::minimumRowHeight, first->sizeHint().height());
-    m_spare.append(first);
+    {
+        SessionTabRow measured(m_store);
+        measured.setTab(BrowserTab {});
+        m_rowHeight = std::max(SessionTabRow::minimumRowHeight, measured.sizeHint().height());
+    }
+    m_window->setPitch(pitch());
+    connect(m_window, &RowWindow::moved, this, &SessionTable::placeRows);
 }
 
 SessionTable::~SessionTable()
 {
-    // Gone before the rows and the tracks it moves.
+    // Gone before the rows and the tracks it moves, as is the window that would place them.
     delete m_motion;
+    delete m_window;
 }
 
 void SessionTable::setTabs(const QList<BrowserTab> &tabs)
 {
     const qsizetype before = m_tabs.size();
-    m_tabs = tabs;
-    QList<Slot> previous;
-    previous.swap(m_slots);
-    m_slots.reserve(tabs.size());
-    m_indexOf.clear();
-    m_indexOf.reserve(tabs.size());
-    QHash<QUuid, int> occurrences;
+    const SessionTabRow *lastBefore = m_rows.widgetAt(before - 1);
+    bool reordered = tabs.size() != before;
+    QList<QUuid> ids;
+    ids.reserve(tabs.size());
     for (qsizetype at = 0; at < tabs.size(); ++at) {
-        // A foreign library may hold one id twice: each occurrence has a row of its own.
-        const Slot slot { tabs[at].id, occurrences[tabs[at].id]++ };
-        m_slots.append(slot);
-        m_indexOf.insert(slot, at);
+        ids.append(tabs[at].id);
+        reordered = reordered || tabs[at].id != m_tabs[at].id;
     }
+    m_tabs = tabs;
+    // A foreign library may hold one id twice: each occurrence has a row of its own.
+    m_rows.setKeys(ids);
     if (tabs.size() != before)
         updateGeometry();
-    if (m_slots != previous && Transition::isEnabled() && isVisible())
-        moveRows(previous.isEmpty() ? Slot {} : previous.back());
+    if (reordered && Transition::isEnabled() && isVisible())
+        moveRows(lastBefore);
     else
         placeRows();
     update();
 }
 
-void SessionTable::moveRows(const Slot &lastBefore)
+void SessionTable::moveRows(const SessionTabRow *lastBefore)
 {
     const bool reduced = Theme::reducesMotionFor(this);
     const QRect band = visibleBand();
@@ -113,24 +118,23 @@ void SessionTable::moveRows(const Slot &lastBefore)
     for (Ghost &ghost : m_ghosts)
         ghost.opacityFrom = ghostOpacity(ghost);
     m_ghosts.removeIf([](const Ghost &ghost) { return ghost.opacityFrom <= 0; });
-    QHash<Slot, Track> tracks;
-    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
-        SessionTabRow *row = it.value();
+    QHash<const SessionTabRow *, Track> tracks;
+    for (SessionTabRow *row : m_rows.widgets()) {
         const QRect now = row->geometry();
-        const qreal opacity = opacityOf(it.key());
-        const qsizetype index = m_indexOf.value(it.key(), -1);
+        const qreal opacity = opacityOf(row);
+        const qsizetype index = m_rows.indexOf(row);
         // Under reduced motion a row that has to go elsewhere fades out here and in there.
         const bool leavesHere = index < 0 || (reduced && now.y() != index * pitch());
         if (leavesHere) {
             if (now.intersects(band) && opacity > 0)
-                m_ghosts.append({ pictureOf(row), now.topLeft(), opacity, it.key() != lastBefore });
+                m_ghosts.append({ pictureOf(row), now.topLeft(), opacity, row != lastBefore });
             if (index >= 0)
-                tracks.insert(it.key(), Track { 0, 0 });
+                tracks.insert(row, Track { 0, 0 });
             continue;
         }
         const qreal offset = now.y() - index * pitch();
         if (offset != 0 || opacity < 1)
-            tracks.insert(it.key(), Track { offset, opacity });
+            tracks.insert(row, Track { offset, opacity });
     }
     m_tracks = tracks;
     // The card's edge follows the rows, also under reduced motion: a jump of it would be the one
@@ -170,16 +174,16 @@ void SessionTable::endMotion()
     update();
 }
 
-QRect SessionTable::placeOf(const Slot &slot, qsizetype index) const
+QRect SessionTable::placeOf(const SessionTabRow *row, qsizetype index) const
 {
-    const auto track = m_tracks.constFind(slot);
+    const auto track = m_tracks.constFind(row);
     const int shift = track == m_tracks.cend() ? 0 : qRound(track->offset * (1 - m_progress));
     return QRect(0, int(index) * pitch() + shift, width(), m_rowHeight);
 }
 
-qreal SessionTable::opacityOf(const Slot &slot) const
+qreal SessionTable::opacityOf(const SessionTabRow *row) const
 {
-    const auto track = m_tracks.constFind(slot);
+    const auto track = m_tracks.constFind(row);
     if (track == m_tracks.cend())
         return 1;
     return std::clamp(track->opacityFrom + (1 - track->opacityFrom) * m_progress, 0.0, 1.0);
@@ -192,41 +196,22 @@ int SessionTable::finalHeight() const
 
 QList<SessionTabRow *> SessionTable::rows() const
 {
-    QList<std::pair<qsizetype, SessionTabRow *>> ordered;
-    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it)
-        ordered.append({ m_indexOf.value(it.key()), it.value() });
-    std::sort(ordered.begin(), ordered.end());
-    QList<SessionTabRow *> result;
-    for (const auto &[index, row] : ordered)
-        result.append(row);
-    return result;
+    return m_rows.widgets();
 }
 
 SessionTabRow *SessionTable::revealRow(qsizetype index)
 {
     if (index < 0 || index >= m_tabs.size())
         return nullptr;
-    findScrollArea();
-    if (auto *area = qobject_cast<QScrollArea *>(m_area.data()); area && area->widget()->isAncestorOf(this)) {
-        const QPoint centre = mapTo(area->widget(), QPoint(0, int(index) * pitch() + m_rowHeight / 2));
-        area->ensureVisible(centre.x(), centre.y(), 0, m_rowHeight / 2 + 1);
-    }
-    placeRows();
-    SessionTabRow *row = m_live.value(m_slots[index]);
-    if (!row) {
-        // No scroll area to bring it into view (the table stands alone): it is made where it is.
-        row = takeRow();
-        m_live.insert(m_slots[index], row);
-        row->setTab(m_tabs[index]);
-        row->setGeometry(0, int(index) * pitch(), width(), m_rowHeight);
-        row->show();
-    }
-    return row;
+    // Scrolling brings the row in view with the others; a table that stands alone, with no area
+    // to scroll, has it made where it is.
+    m_window->reveal(index);
+    return m_rows.make(index, [this](SessionTabRow *row, qsizetype at) { presentRow(row, at); });
 }
 
 SessionTabRow *SessionTable::rowFor(const QUuid &tabID) const
 {
-    return m_live.value(Slot { tabID, 0 });
+    return m_rows.widget(tabID);
 }
 
 QSize SessionTable::sizeHint() const
@@ -242,120 +227,47 @@ QSize SessionTable::minimumSizeHint() const
     return sizeHint();
 }
 
-bool SessionTable::isHeld(SessionTabRow *row) const
-{
-    const QWidget *focus = window()->focusWidget();
-    return row->isMenuOpen() || (focus && row->isAncestorOf(focus));
-}
-
-SessionTabRow *SessionTable::takeRow()
-{
-    if (!m_spare.isEmpty())
-        return m_spare.takeLast();
-    auto *row = new SessionTabRow(m_store, this);
-    row->hide();
-    return row;
-}
-
-SessionTabRow *SessionTable::rowHolding(const QWidget *widget) const
-{
-    for (SessionTabRow *row : m_live) {
-        if (widget && row->isAncestorOf(widget))
-            return row;
-    }
-    return nullptr;
-}
-
-QRect SessionTable::visibleBand() const
+QRect SessionTable::visibleBand()
 {
     // While the table grows towards its rows, the rows already have their room.
-    const QRect room(0, 0, width(), std::max(height(), finalHeight()));
-    if (m_viewport && m_viewport->isAncestorOf(this))
-        return QRect(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size()).intersected(room);
-    return room;
+    return m_window->visibleBand(std::max(height(), finalHeight()));
 }
 
 void SessionTable::placeRows()
 {
-    findScrollArea();
-    qsizetype first = 0;
-    qsizetype last = -1;
-    const QRect band = visibleBand();
-    if (!m_tabs.isEmpty() && !band.isEmpty()) {
-        first = std::max<qsizetype>(0, band.top() / pitch() - overscan);
-        last = std::min<qsizetype>(m_tabs.size() - 1, band.bottom() / pitch() + overscan);
-    } else if (!m_tabs.isEmpty() && height() == 0) {
-        // Not laid out yet: the rows of a first screen, so that the first paint has them.
-        last = std::min<qsizetype>(m_tabs.size() - 1, 16);
+    // Rows whose tab leaves the view are handed to tabs that come in, unless they hold the
+    // keyboard or an open menu, or are on their way after a change: those stay where their tab
+    // is, or go for good once a menu of a tab that left closes.
+    QHash<const SessionTabRow *, qsizetype> shown;
+    if (m_moving) {
+        for (const SessionTabRow *row : m_rows.widgets())
+            shown.insert(row, m_rows.indexOf(row));
     }
-
-    // Rows whose tab left the view go back to the spare ones, unless they hold the keyboard or an
-    // open menu, or are on their way after a change: those stay where their tab is, or go for good
-    // once a menu of a tab that left closes.
-    for (auto it = m_live.begin(); it != m_live.end();) {
-        const qsizetype index = m_indexOf.value(it.key(), -1);
-        SessionTabRow *row = it.value();
-        if (index >= first && index <= last) {
-            ++it;
-            continue;
-        }
-        if (index >= 0 && (isHeld(row) || m_tracks.contains(it.key()))) {
-            ++it;
-            continue;
-        }
-        row->hide();
-        row->setGraphicsEffect(nullptr);
-        if (row->isMenuOpen()) {
-            QMenu *menu = row->roleMenu()->isVisible() ? row->roleMenu() : row->moreMenu();
-            connect(menu, &QMenu::aboutToHide, row, &QObject::deleteLater);
-        } else {
-            m_spare.append(row);
-        }
-        m_tracks.remove(it.key());
-        it = m_live.erase(it);
-    }
-    for (qsizetype index = first; index <= last; ++index) {
-        if (m_live.contains(m_slots[index]))
-            continue;
-        m_live.insert(m_slots[index], takeRow());
-        // A row that comes into view while rows move fades in along with them.
-        if (m_moving)
-            m_tracks.insert(m_slots[index], Track { 0, 0 });
-    }
-    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
-        const qsizetype index = m_indexOf.value(it.key());
-        SessionTabRow *row = it.value();
-        const QRect place = placeOf(it.key(), index);
-        if (row->geometry() != place)
-            row->setGeometry(place);
-        row->setTab(m_tabs[index]);
-        setOpacity(row, opacityOf(it.key()));
-        if (row->isHidden())
-            row->show();
+    m_rows.reach(
+        m_window->range(m_tabs.size(), std::max(height(), finalHeight())),
+        [this, &shown](SessionTabRow *row, qsizetype index) {
+            // A row that comes into view while rows move fades in along with them.
+            if (m_moving && shown.value(row, -1) != index)
+                m_tracks.insert(row, Track { 0, 0 });
+            presentRow(row, index);
+        },
+        [this](SessionTabRow *row, qsizetype) { return m_tracks.contains(row); });
+    // A row handed to another tab, or gone, leaves its way behind.
+    if (!m_tracks.isEmpty()) {
+        const QList<SessionTabRow *> &made = m_rows.widgets();
+        m_tracks.removeIf([&made](QHash<const SessionTabRow *, Track>::iterator track) {
+            return std::find(made.cbegin(), made.cend(), track.key()) == made.cend();
+        });
     }
 }
 
-void SessionTable::findScrollArea()
+void SessionTable::presentRow(SessionTabRow *row, qsizetype index)
 {
-    // Once found, the area stays while the table is in it: no ancestor is looked at again, which
-    // also keeps the search away from a page that is being taken down.
-    if (m_viewport && m_viewport->isAncestorOf(this))
-        return;
-    QAbstractScrollArea *found = nullptr;
-    for (QWidget *ancestor = parentWidget(); ancestor && !found; ancestor = ancestor->parentWidget())
-        found = qobject_cast<QAbstractScrollArea *>(ancestor);
-    if (found == m_area)
-        return;
-    if (m_area)
-        m_area->verticalScrollBar()->disconnect(this);
-    if (m_viewport)
-        m_viewport->removeEventFilter(this);
-    m_area = found;
-    m_viewport = found ? found->viewport() : nullptr;
-    if (found) {
-        connect(found->verticalScrollBar(), &QScrollBar::valueChanged, this, &SessionTable::placeRows);
-        m_viewport->installEventFilter(this);
-    }
+    const QRect place = placeOf(row, index);
+    if (row->geometry() != place)
+        row->setGeometry(place);
+    row->setTab(m_tabs[index]);
+    setOpacity(row, opacityOf(row));
 }
 
 bool SessionTable::event(QEvent *event)
@@ -363,13 +275,6 @@ bool SessionTable::event(QEvent *event)
     if (Theme::isLookChange(event))
         update();
     return QWidget::event(event);
-}
-
-bool SessionTable::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_viewport && event->type() == QEvent::Resize)
-        placeRows();
-    return QWidget::eventFilter(watched, event);
 }
 
 void SessionTable::paintEvent(QPaintEvent *event)
@@ -398,9 +303,9 @@ void SessionTable::paintMovement(QPainter &painter, const QRect &area) const
     // The rows paint no background: a row in full view covers the pictures of the rows that left,
     // as it slides over their place, where a fading one lets them show through.
     QRegion uncovered(area);
-    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
-        if (opacityOf(it.key()) >= 1)
-            uncovered -= it.value()->geometry();
+    for (const SessionTabRow *row : m_rows.widgets()) {
+        if (opacityOf(row) >= 1)
+            uncovered -= row->geometry();
     }
     painter.save();
     painter.setClipRegion(uncovered);
@@ -412,50 +317,21 @@ void SessionTable::paintMovement(QPainter &painter, const QRect &area) const
     }
     painter.restore();
     // Each divider goes with the row above it.
-    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
-        if (m_indexOf.value(it.key()) >= m_tabs.size() - 1)
+    for (const SessionTabRow *row : m_rows.widgets()) {
+        if (m_rows.indexOf(row) >= m_tabs.size() - 1)
             continue;
-        painter.setOpacity(opacityOf(it.key()));
-        paintDivider(painter, it.value()->geometry().bottom() + 1);
+        painter.setOpacity(opacityOf(row));
+        paintDivider(painter, row->geometry().bottom() + 1);
     }
-}
-
-void SessionTable::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeRows();
-}
-
-void SessionTable::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    placeRows();
-}
-
-void SessionTable::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    placeRows();
 }
 
 bool SessionTable::focusNextPrevChild(bool next)
 {
     // From a row's last control Tab goes on to the next row, made if it was not; Shift+Tab from a
     // first control to the row before.
-    QWidget *focus = window()->focusWidget();
-    if (SessionTabRow *row = rowHolding(focus)) {
-        const QList<QWidget *> controls = row->controls();
-        const qsizetype index = m_indexOf.value(m_live.key(row), -1);
-        const qsizetype target = index + (next ? 1 : -1);
-        if (focus == (next ? controls.back() : controls.front()) && index >= 0 && target >= 0
-            && target < m_tabs.size()) {
-            SessionTabRow *reached = revealRow(target);
-            const QList<QWidget *> targetControls = reached->controls();
-            (next ? targetControls.front() : targetControls.back())
-                ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+    if (m_rows.walk(window()->focusWidget(), next, *m_window,
+            [this](SessionTabRow *row, qsizetype index) { presentRow(row, index); }))
+        return true;
     return QWidget::focusNextPrevChild(next);
 }
 

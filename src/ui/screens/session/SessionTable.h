@@ -2,15 +2,14 @@
 
 #include "model/Records.h"
 #include "ui/design/Motion.h"
+#include "ui/screens/common/KeyedRows.h"
 
 #include <QHash>
 #include <QList>
 #include <QPixmap>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
-class QAbstractScrollArea;
 class QPainter;
 
 namespace Quorvel {
@@ -60,19 +59,14 @@ public:
     QSize minimumSizeHint() const override;
 
     // Rows beyond the view on either side, so that a short scroll shows rows at once.
-    static constexpr int overscan = 6;
+    static constexpr int overscan = RowWindow::overscan;
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
-    using Slot = std::pair<QUuid, int>;
     // A row on its way: it stands offset away from its place as the change starts and comes in
     // from opacityFrom.
     struct Track {
@@ -87,42 +81,34 @@ private:
         bool divider = false;
     };
 
-    // Sets the rows off towards the order just set; lastBefore was the last slot before.
-    void moveRows(const Slot &lastBefore);
+    // Sets the rows off towards the order just set; lastBefore showed the last tab before.
+    void moveRows(const SessionTabRow *lastBefore);
     void showFrame();
     void endMotion();
-    QRect placeOf(const Slot &slot, qsizetype index) const;
-    qreal opacityOf(const Slot &slot) const;
+    QRect placeOf(const SessionTabRow *row, qsizetype index) const;
+    qreal opacityOf(const SessionTabRow *row) const;
     qreal ghostOpacity(const Ghost &ghost) const { return ghost.opacityFrom * (1 - m_progress); }
     int finalHeight() const;
     void paintDivider(QPainter &painter, int y) const;
     void paintMovement(QPainter &painter, const QRect &area) const;
     void placeRows();
-    void findScrollArea();
-    QRect visibleBand() const;
+    // Brings the row of the tab at index up to date, where it stands and how it shows now.
+    void presentRow(SessionTabRow *row, qsizetype index);
+    QRect visibleBand();
     int pitch() const { return m_rowHeight + 1; }
-    bool isHeld(SessionTabRow *row) const;
-    SessionTabRow *takeRow();
-    SessionTabRow *rowHolding(const QWidget *widget) const;
 
     AppStore &m_store;
     QList<BrowserTab> m_tabs;
-    QList<Slot> m_slots;
-    QHash<Slot, qsizetype> m_indexOf;
-    QHash<Slot, SessionTabRow *> m_live;
-    QList<SessionTabRow *> m_spare;
     int m_rowHeight = 0;
-    QPointer<QAbstractScrollArea> m_area;
-    // The area's viewport, watched for its size; kept apart from the area, which is already half
-    // gone when the viewport hears its last events.
-    QPointer<QWidget> m_viewport;
+    RowWindow *m_window;
+    KeyedRows<QUuid, SessionTabRow, QWidget> m_rows;
 
     // The movement after a change: how far it is (0 to 1), the rows on their way, the pictures of
     // rows that left, and the height the table had as it started.
     AnimatedValue *m_motion;
     bool m_moving = false;
     qreal m_progress = 1;
-    QHash<Slot, Track> m_tracks;
+    QHash<const SessionTabRow *, Track> m_tracks;
     QList<Ghost> m_ghosts;
     qreal m_heightFrom = 0;
 };

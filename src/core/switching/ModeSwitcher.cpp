@@ -1,13 +1,15 @@
 // The entry of every mode switch, and the switch as a transaction through the connector extension.
 
-#include "AppStore.h"
-#include "library/LibraryPersistence.h"
+#include "ModeSwitcher.h"
 
-#include "connections/BrowserConnections.h"
-#include "ExtensionRequests.h"
-#include "StoreErrors.h"
-#include "StoreLog.h"
 #include "SwitchPlan.h"
+
+#include "core/ExtensionRequests.h"
+#include "core/StoreContext.h"
+#include "core/StoreErrors.h"
+#include "core/StoreLog.h"
+#include "core/connections/BrowserConnections.h"
+#include "core/connections/StoreConnections.h"
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/BrowserWindowClass.h"
@@ -44,49 +46,78 @@ const QString modeGoneText = QStringLiteral("Режима, который был
 
 } // namespace
 
-const WorkMode *AppStore::findMode(const QUuid &id) const
+ModeSwitcher::ModeSwitcher(StoreContext &store, Services services, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_preferences(*services.preferences)
+    , m_clock(*services.clock)
+    , m_bridge(*services.bridge)
+    , m_connections(*services.connections)
+    , m_modeUsage(*services.modeUsage)
+    , m_windowSystem(*services.windowSystem)
+    , m_notifications(*services.notifications)
+    , m_scriptRunner(services.scriptRunner)
+    , m_launcher(services.launcher)
+    , m_errorBannerInView(std::move(services.errorBannerInView))
 {
-    for (const WorkMode &mode : m_state.modes) {
+    // Any change of the extension's connection is a new connection (or none): its tab ids start over.
+    connect(&m_bridge, &NativeMessagingBridge::extensionConnectedChanged, this, [this] { m_reportedTabIDs.clear(); });
+    connect(&m_bridge, &NativeMessagingBridge::replyAfterTimeout, this, &ModeSwitcher::onReplyAfterTimeout);
+}
+
+ModeSwitcher::~ModeSwitcher() = default;
+
+const PersistedState &ModeSwitcher::library() const
+{
+    return m_store.library();
+}
+
+const WorkMode *ModeSwitcher::findMode(const QUuid &id) const
+{
+    for (const WorkMode &mode : library().modes) {
         if (mode.id == id)
             return &mode;
     }
     return nullptr;
 }
 
-WorkMode *AppStore::findMode(const QUuid &id)
+WorkMode *ModeSwitcher::findMode(PersistedState &library, const QUuid &id)
 {
-    for (WorkMode &mode : m_state.modes) {
+    for (WorkMode &mode : library.modes) {
         if (mode.id == id)
             return &mode;
     }
     return nullptr;
 }
 
-bool AppStore::selectedBrowserIsFrontmost() const
+bool ModeSwitcher::selectedBrowserIsFrontmost() const
 {
     const std::optional<WindowClass> active = m_windowSystem.activeWindowClass();
-    return active && browserKindOfWindow(*active) == m_state.selectedBrowser;
+    return active && browserKindOfWindow(*active) == library().selectedBrowser;
 }
 
-OwnedTask<> AppStore::switchModeFromBrowserToolbar(QUuid modeID)
+void ModeSwitcher::setSwitching(bool value)
 {
-    return switchMode(modeID, std::nullopt);
+    if (m_switching == value)
+        return;
+    m_switching = value;
+    emit switchingChanged();
 }
 
-OwnedTask<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
+OwnedTask<> ModeSwitcher::switchMode(QUuid modeID, std::optional<quint64> undoing)
 {
     // A refusal is silent or a passing message for a switch of the user's own; an undo the user
     // asked for always says why it did not happen.
     const auto refuse = [&](const QString &reason) {
         if (undoing)
-            setToast(reason.isEmpty() ? undoFailedText.trimmed() : undoFailedText + reason);
+            m_store.showToast(reason.isEmpty() ? undoFailedText.trimmed() : undoFailedText + reason);
         else if (!reason.isEmpty())
-            setToast(reason);
+            m_store.showToast(reason);
     };
     // Right after start-up (a pending intent, a hot key) the browsers may not be discovered yet:
     // the switch waits for that first answer rather than call the browser missing.
-    if (!hasDiscoveredBrowsers()) {
-        co_await SignalWait(this, &AppStore::connectionsRefreshed, m_clock, discoveryWait);
+    if (!m_connections.hasDiscovered()) {
+        co_await SignalWait(&m_connections, &StoreConnections::refreshed, m_clock, discoveryWait);
     }
     if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2) {
         refuse(QString());
@@ -96,11 +127,11 @@ OwnedTask<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
         refuse(pausedText);
         co_return;
     }
-    if (m_switchingBrowser) {
+    if (m_switching) {
         refuse(undoing ? switchRunningText : QString());
         co_return;
     }
-    const std::optional<BrowserConnection> connection = selectedConnection();
+    const std::optional<BrowserConnection> connection = m_connections.selectedConnection();
     if (!connection || !connection->isInstalled) {
         refuse(notInstalledText);
         co_return;
@@ -109,49 +140,49 @@ OwnedTask<> AppStore::switchMode(QUuid modeID, std::optional<quint64> undoing)
     if (!found) {
         if (undoing) {
             // Nothing can take this step back any more; kept, it would stand before every older one.
-            dropUndoPoint(*undoing);
-            showError(undoFailedText + modeGoneText, ErrorKind::modeSwitch);
+            m_store.dropUndoPoint(*undoing);
+            m_store.showError(undoFailedText + modeGoneText, StoreErrorKind::modeSwitch);
         }
         co_return;
     }
     const WorkMode target = *found;
-    const WorkMode source = activeMode();
-    clearLastError(ErrorKind::modeSwitch);
-    setSwitchingBrowser(true);
+    const WorkMode source = m_store.activeMode();
+    m_store.clearError(StoreErrorKind::modeSwitch);
+    setSwitching(true);
     emit modeSwitchRequested(modeID);
-    if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
+    if (m_store.extensionServesSelectedBrowser())
         co_await runConnectorSwitch(target, source, undoing);
     else
         co_await runSwitchWithoutExtension(target, source, connection->kind, undoing);
 }
 
-void AppStore::reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer)
+void ModeSwitcher::reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer)
 {
     const QString text = undoing ? undoFailedText + reason : reason;
-    setLastError(text, ErrorKind::modeSwitch, std::move(offer));
-    setToast(text);
+    m_store.setSwitchError(text, std::move(offer));
+    m_store.showToast(text);
     // A switch started from the browser, the toolbar, the widget or a link fails behind the
     // browser: the banner alone would go unseen.
     if (!m_errorBannerInView())
         notifySwitchFailure(text);
 }
 
-OwnedTask<> AppStore::configureBrowserPolicy(WorkMode mode)
+OwnedTask<> ModeSwitcher::configureBrowserPolicy(WorkMode mode)
 {
-    co_await m_bridge->request(configurePolicy, SwitchPlan::policyParameters(mode));
+    co_await m_bridge.request(configurePolicy, SwitchPlan::policyParameters(mode));
 }
 
 // The library changes only once the browser shows the plan: tabs are merged into copies while
 // the requests are under way, and applied together with the switch, with no wait between that and
 // the save. Edits the user makes meanwhile stay; a failure before the apply changes nothing, and
 // one after it takes back only what the switch added.
-OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing)
+OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing)
 {
-    QPointer<AppStore> self(this);
+    QPointer<ModeSwitcher> self(this);
     const auto finished = qScopeGuard([self] {
         if (self) {
             self->m_runningTransactionID.reset();
-            self->setSwitchingBrowser(false);
+            self->setSwitching(false);
         }
     });
     const bool sameMode = target.id == source.id;
@@ -181,7 +212,7 @@ OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::
         QSet<QString> sourceReported = m_reportedTabIDs.value(source.id);
         QSet<QString> targetReported;
         if (selectedBrowserIsFrontmost()) {
-            const QJsonObject adopted = co_await m_bridge->request(adoptFocusedWindow, modeParameters(source.id));
+            const QJsonObject adopted = co_await m_bridge.request(adoptFocusedWindow, modeParameters(source.id));
             bothModesExist();
             if (auto merged = SwitchPlan::merge(adopted.value(tabsKey), source.tabs, source.tabs.size(),
                     SwitchPlan::Side::source, sourceReported, m_clock.now())) {
@@ -193,7 +224,7 @@ OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::
         const QJsonObject plan = SwitchPlan::planParameters(target, source);
         QJsonObject reply;
         try {
-            reply = co_await m_bridge->request(applyPlan, plan);
+            reply = co_await m_bridge.request(applyPlan, plan);
         } catch (const NativeBridgeError &error) {
             planTimedOut = error.kind() == NativeBridgeError::Kind::timeout;
             throw;
@@ -232,7 +263,7 @@ OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::
                 targetReported = SwitchPlan::nativeIDs(reply.value(targetSnapshotKey));
         }
 
-        const QJsonObject verified = co_await m_bridge->request(verify, plan);
+        const QJsonObject verified = co_await m_bridge.request(verify, plan);
         if (verified.value(matchesKey) != QJsonValue(true)) {
             const std::optional<QString> address = SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey));
             if (address)
@@ -246,7 +277,7 @@ OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::
         applied = true;
         sourceBefore = *findMode(source.id);
         targetBefore = *findMode(target.id);
-        activeBefore = m_state.activeModeID;
+        activeBefore = library().activeModeID;
         if (mergedSource)
             replaceTabs(source.id, *mergedSource);
         if (mergedTarget)
@@ -256,18 +287,16 @@ OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::
             // it. Going back takes none, so a second undo goes further back instead of returning
             // to the mode just left.
             if (!undoing)
-                undoPoint = pushUndoPoint(source.id);
+                undoPoint = m_store.takeSwitchUndoPoint(source.id);
             WorkMode switched = target;
             switched.tabs = findMode(target.id)->tabs;
             performed = performModeSwitch(switched);
         }
         // The switch reports only once the library holding it is on disk.
-        co_await persistThrowing();
-        if (!self)
-            co_return;
+        co_await m_store.saveLibraryAwaited();
 
         if (transactionID) {
-            co_await m_bridge->request(commitTransaction, transactionParameters(*transactionID));
+            co_await m_bridge.request(commitTransaction, transactionParameters(*transactionID));
         }
         committed = true;
         // Only now do the library's tabs carry these ids for good: a failed switch puts back tabs
@@ -280,7 +309,7 @@ OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::
 
     if (committed) {
         if (undoing)
-            finishSwitchBack(*undoing);
+            m_store.finishSwitchBack(*undoing);
         // The browser holds the new mode for good now: a policy that did not arrive is reported,
         // not a reason to undo the switch.
         QString policyFailure;
@@ -291,43 +320,42 @@ OwnedTask<> AppStore::runConnectorSwitch(WorkMode target, WorkMode source, std::
             policyFailure = describe(std::current_exception());
         }
         if (!policyFailure.isEmpty())
-            showError(policyFailure, ErrorKind::modeSwitch);
+            m_store.showError(policyFailure, StoreErrorKind::modeSwitch);
         co_return;
     }
 
     if (applied) {
         // Only what this switch did is taken back; the user's own edits of the meantime stay.
         if (undoPoint)
-            dropUndoPoint(*undoPoint);
-        for (const std::optional<WorkMode> &saved : { sourceBefore, targetBefore }) {
-            if (WorkMode *mode = findMode(saved->id)) {
-                mode->tabs = saved->tabs;
-                mode->updatedAt = saved->updatedAt;
+            m_store.dropUndoPoint(*undoPoint);
+        const auto removeRecords = [&](PersistedState &library) {
+            library.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
+            library.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
+        };
+        m_store.changeLibrary([&](PersistedState &library) {
+            for (const std::optional<WorkMode> &saved : { sourceBefore, targetBefore }) {
+                if (WorkMode *mode = findMode(library, saved->id)) {
+                    mode->tabs = saved->tabs;
+                    mode->updatedAt = saved->updatedAt;
+                }
             }
-        }
-        if (performed) {
-            const auto removeRecords = [&](PersistedState &library) {
-                library.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
-                library.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
-            };
-            if (findMode(activeBefore))
-                m_state.activeModeID = activeBefore;
-            removeRecords(m_state);
-            // The source's own list above holds its temporary tabs again.
-            m_state.inbox.removeIf([&](const BrowserTab &tab) { return performed->movedToInbox.contains(tab.id); });
-            // Points the user took meanwhile hold the switch's records too: undoing to one of
-            // them must not bring back a switch that never happened.
-            for (UndoPoint &point : m_library->undoStack()) {
-                if (undoPoint && point.serial > *undoPoint)
-                    removeRecords(point.library);
+            if (performed) {
+                if (findMode(library, activeBefore))
+                    library.activeModeID = activeBefore;
+                removeRecords(library);
+                // The source's own list above holds its temporary tabs again.
+                library.inbox.removeIf([&](const BrowserTab &tab) { return performed->movedToInbox.contains(tab.id); });
             }
-        }
-        publishState();
-        persist();
+        });
+        // Points the user took meanwhile hold the switch's records too: undoing to one of them
+        // must not bring back a switch that never happened.
+        if (performed && undoPoint)
+            m_store.changeUndoPointsAfter(*undoPoint, removeRecords);
+        m_store.saveLibrary();
     }
     if (transactionID) {
         try {
-            co_await m_bridge->request(rollback, transactionParameters(*transactionID));
+            co_await m_bridge.request(rollback, transactionParameters(*transactionID));
         } catch (...) {
             qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));
         }

@@ -1,11 +1,13 @@
 // The switch without the extension (the window switcher opens the target's pages) and the capture
 // of the browser's front window into the active mode.
 
-#include "AppStore.h"
+#include "ModeSwitcher.h"
 
-#include "ExtensionRequests.h"
-#include "StoreErrors.h"
 #include "SwitchPlan.h"
+
+#include "core/ExtensionRequests.h"
+#include "core/StoreContext.h"
+#include "core/StoreErrors.h"
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/BrowserWindowOpening.h"
@@ -48,7 +50,7 @@ std::optional<ChromeWindowSnapshot> captureRemembered(
 // A started browser has shown nothing yet: the library changes only once a window of it appears
 // (or its extension connects), and a browser that ends first or shows nothing leaves the library
 // and the active mode as they were.
-OwnedTask<> AppStore::runSwitchWithoutExtension(
+OwnedTask<> ModeSwitcher::runSwitchWithoutExtension(
     WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing)
 {
     const std::optional<QString> windowID
@@ -63,15 +65,15 @@ OwnedTask<> AppStore::runSwitchWithoutExtension(
                       capture ? BrowserWindowSwitcher::SourceWindow::captured
                               : BrowserWindowSwitcher::SourceWindow::notCaptured);
         if (started) {
-            // Owned by the store, so that the wait ends with it.
+            // Owned by the switcher, so that the wait ends with it.
             QPointer<BrowserWindowOpening> opening = started.release();
             opening->setParent(this);
             const auto confirmIfConnected = [this, opening] {
-                if (opening && m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser())
+                if (opening && m_store.extensionServesSelectedBrowser())
                     opening->confirm();
             };
-            connect(m_bridge, &NativeMessagingBridge::extensionConnectedChanged, opening, confirmIfConnected);
-            connect(m_bridge, &NativeMessagingBridge::browserKindChanged, opening, confirmIfConnected);
+            connect(&m_bridge, &NativeMessagingBridge::extensionConnectedChanged, opening, confirmIfConnected);
+            connect(&m_bridge, &NativeMessagingBridge::browserKindChanged, opening, confirmIfConnected);
             if (!opening->isDecided())
                 co_await SignalWait(opening.data(), &BrowserWindowOpening::decided);
             if (!opening)
@@ -88,7 +90,7 @@ OwnedTask<> AppStore::runSwitchWithoutExtension(
     }
     if (!failure.isEmpty()) {
         reportSwitchFailure(failure, undoing.has_value());
-        setSwitchingBrowser(false);
+        setSwitching(false);
         co_return;
     }
     if (capture)
@@ -96,25 +98,25 @@ OwnedTask<> AppStore::runSwitchWithoutExtension(
     if (target.id != source.id) {
         // Going back takes no undo point: a second undo goes further back.
         if (!undoing)
-            pushUndoPoint(source.id);
+            m_store.takeSwitchUndoPoint(source.id);
         // The target as it is now: it may have been edited while the browser started.
         performModeSwitch(*findMode(target.id));
-        persist();
+        m_store.saveLibrary();
     }
     if (undoing)
-        finishSwitchBack(*undoing);
-    setSwitchingBrowser(false);
+        m_store.finishSwitchBack(*undoing);
+    setSwitching(false);
 }
 
-OwnedTask<> AppStore::captureCurrentBrowserWindow()
+OwnedTask<> ModeSwitcher::captureCurrentBrowserWindow()
 {
-    clearLastError(ErrorKind::capture);
-    const QUuid modeID = m_state.activeModeID;
-    if (m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()) {
+    m_store.clearError(StoreErrorKind::capture);
+    const QUuid modeID = library().activeModeID;
+    if (m_store.extensionServesSelectedBrowser()) {
         std::optional<QJsonObject> reply;
         QString failure;
         try {
-            reply = co_await m_bridge->request(
+            reply = co_await m_bridge.request(
                 ExtensionRequests::adoptFocusedWindow, ExtensionRequests::modeParameters(modeID));
         } catch (...) {
             failure = describe(std::current_exception());
@@ -129,20 +131,20 @@ OwnedTask<> AppStore::captureCurrentBrowserWindow()
                 failure = NativeBridgeError::invalidResponse().description();
         }
         if (!failure.isEmpty()) {
-            showError(failure, ErrorKind::capture);
+            m_store.showError(failure, StoreErrorKind::capture);
             co_return;
         }
         if (!merged)
             co_return;
-        checkpoint();
+        m_store.takeUndoPoint();
         replaceTabs(modeID, *merged);
         m_reportedTabIDs[modeID] += SwitchPlan::nativeIDs(reply->value(QLatin1StringView("tabs")));
         recordBrowserCapture(modeID);
         co_return;
     }
 
-    const BrowserKind browser = m_state.selectedBrowser;
-    const QList<BrowserTab> known = activeMode().tabs;
+    const BrowserKind browser = library().selectedBrowser;
+    const QList<BrowserTab> known = m_store.activeMode().tabs;
     ChromeWindowSnapshot snapshot;
     try {
         switch (browser) {
@@ -159,10 +161,10 @@ OwnedTask<> AppStore::captureCurrentBrowserWindow()
             snapshot = ChromeAutomationBackend(browser, m_scriptRunner).captureFrontWindow(known);
         }
     } catch (...) {
-        showError(describe(std::current_exception()), ErrorKind::capture);
+        m_store.showError(describe(std::current_exception()), StoreErrorKind::capture);
         co_return;
     }
-    checkpoint();
+    m_store.takeUndoPoint();
     if (!findMode(modeID))
         co_return;
     replaceTabs(modeID, snapshot.tabs);
@@ -170,9 +172,9 @@ OwnedTask<> AppStore::captureCurrentBrowserWindow()
     recordBrowserCapture(modeID);
 }
 
-void AppStore::recordBrowserCapture(const QUuid &modeID)
+void ModeSwitcher::recordBrowserCapture(const QUuid &modeID)
 {
-    const QString name = displayName(m_state.selectedBrowser);
+    const QString name = displayName(library().selectedBrowser);
     const WorkMode *found = findMode(modeID);
     if (!found)
         return;
@@ -184,10 +186,9 @@ void AppStore::recordBrowserCapture(const QUuid &modeID)
     event.title = QStringLiteral("Окно %1 сохранено").arg(name);
     event.detail = RussianText::tabs(count) + QStringLiteral(" сохранено в «") + mode.name + QStringLiteral("»");
     event.createdAt = m_clock.now();
-    m_state.history.prepend(event);
-    publishState();
-    setToast(QStringLiteral("Сохранено: ") + RussianText::tabs(count) + QStringLiteral(" · ") + name);
-    persist();
+    m_store.changeLibrary([&](PersistedState &library) { library.history.prepend(event); });
+    m_store.showToast(QStringLiteral("Сохранено: ") + RussianText::tabs(count) + QStringLiteral(" · ") + name);
+    m_store.saveLibrary();
 }
 
 } // namespace Quorvel

@@ -1,16 +1,15 @@
 // Closing and fronting a tab that is open in the browser now.
 
-#include "AppStore.h"
+#include "ModeSwitcher.h"
 
-#include "StoreErrors.h"
+#include "core/StoreContext.h"
+#include "core/StoreErrors.h"
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/ChromeAutomationBackend.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "connectors/SafariAutomationBackend.h"
 #include "platform/Clock.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -47,13 +46,13 @@ void throughScripting(
 
 } // namespace
 
-bool AppStore::isReportedBrowserTab(const BrowserTab &tab) const
+bool ModeSwitcher::isReportedBrowserTab(const BrowserTab &tab) const
 {
     if (!tab.browserNativeID)
         return false;
     // The id must have come to this tab's own mode: another mode's window may have reported the
     // same number for another page of this run.
-    for (const WorkMode &mode : m_state.modes) {
+    for (const WorkMode &mode : library().modes) {
         const bool holds = std::any_of(mode.tabs.cbegin(), mode.tabs.cend(),
             [&](const BrowserTab &held) { return held.id == tab.id && held.browserNativeID == tab.browserNativeID; });
         if (holds && m_reportedTabIDs.value(mode.id).contains(*tab.browserNativeID))
@@ -62,13 +61,12 @@ bool AppStore::isReportedBrowserTab(const BrowserTab &tab) const
     return false;
 }
 
-bool AppStore::liveTabGoesThroughExtension(const BrowserTab &tab) const
+bool ModeSwitcher::liveTabGoesThroughExtension(const BrowserTab &tab) const
 {
-    return m_bridge->isExtensionConnected() && connectedExtensionMatchesSelectedBrowser()
-        && tab.browserNativeID.has_value();
+    return m_store.extensionServesSelectedBrowser() && tab.browserNativeID.has_value();
 }
 
-OwnedTask<AppStore::LiveTabOutcome> AppStore::actOnLiveTab(BrowserTab tab, bool close)
+OwnedTask<ModeSwitcher::LiveTabOutcome> ModeSwitcher::actOnLiveTab(BrowserTab tab, bool close)
 {
     using Status = LiveTabOutcome::Status;
     std::optional<QString> failure;
@@ -78,13 +76,13 @@ OwnedTask<AppStore::LiveTabOutcome> AppStore::actOnLiveTab(BrowserTab tab, bool 
         tab.browserNativeID.reset();
     if (liveTabGoesThroughExtension(tab)) {
         try {
-            co_await m_bridge->request(close ? closeMethod : activateMethod, tabParameters(tab));
+            co_await m_bridge.request(close ? closeMethod : activateMethod, tabParameters(tab));
         } catch (...) {
             failure = describe(std::current_exception());
         }
     } else {
         try {
-            throughScripting(m_state.selectedBrowser, m_scriptRunner, m_launcher, tab, close);
+            throughScripting(library().selectedBrowser, m_scriptRunner, m_launcher, tab, close);
         } catch (...) {
             failure = describe(std::current_exception());
         }
@@ -94,20 +92,20 @@ OwnedTask<AppStore::LiveTabOutcome> AppStore::actOnLiveTab(BrowserTab tab, bool 
     co_return LiveTabOutcome { Status::done, {} };
 }
 
-OwnedTask<> AppStore::closeLiveChromeTab(BrowserTab tab)
+OwnedTask<> ModeSwitcher::closeLiveTab(BrowserTab tab)
 {
     if (tab.isProtected() || tab.role == TabRole::global) {
-        setToast(QStringLiteral("Защищённые и глобальные вкладки нельзя закрывать"));
+        m_store.showToast(QStringLiteral("Защищённые и глобальные вкладки нельзя закрывать"));
         co_return;
     }
-    clearLastError(ErrorKind::liveTab);
+    m_store.clearError(StoreErrorKind::liveTab);
     // The close is recorded in the mode that was active when it was asked for, even if a switch
     // happens while the browser answers.
-    const QUuid modeID = m_state.activeModeID;
+    const QUuid modeID = library().activeModeID;
     const LiveTabOutcome outcome = co_await actOnLiveTab(tab, true);
     switch (outcome.status) {
     case LiveTabOutcome::Status::failed:
-        showError(outcome.failure, ErrorKind::liveTab);
+        m_store.showError(outcome.failure, StoreErrorKind::liveTab);
         co_return;
     case LiveTabOutcome::Status::done:
         completeLiveTabClose(tab, modeID);
@@ -115,41 +113,42 @@ OwnedTask<> AppStore::closeLiveChromeTab(BrowserTab tab)
     }
 }
 
-void AppStore::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
+void ModeSwitcher::completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID)
 {
-    checkpoint();
-    WorkMode *mode = findMode(modeID);
-    if (!mode)
+    m_store.takeUndoPoint();
+    if (!findMode(modeID))
         return;
     const QDateTime now = m_clock.now();
-    Snapshot snapshot;
-    snapshot.id = QUuid::createUuid();
-    snapshot.modeID = mode->id;
-    snapshot.tabs = mode->tabs;
-    snapshot.activeTabID = tab.id;
-    snapshot.createdAt = now;
-    mode->tabs.removeIf([&](const BrowserTab &held) { return held.id == tab.id; });
-    m_state.snapshots.prepend(snapshot);
+    m_store.changeLibrary([&](PersistedState &library) {
+        WorkMode *mode = findMode(library, modeID);
+        Snapshot snapshot;
+        snapshot.id = QUuid::createUuid();
+        snapshot.modeID = mode->id;
+        snapshot.tabs = mode->tabs;
+        snapshot.activeTabID = tab.id;
+        snapshot.createdAt = now;
+        mode->tabs.removeIf([&](const BrowserTab &held) { return held.id == tab.id; });
+        library.snapshots.prepend(snapshot);
 
-    HistoryEvent event;
-    event.id = QUuid::createUuid();
-    event.kind = HistoryEventKind::closedTabs;
-    event.title = QStringLiteral("Вкладка %1 закрыта").arg(displayName(m_state.selectedBrowser));
-    event.detail = tab.title;
-    event.createdAt = now;
-    event.snapshotID = snapshot.id;
-    m_state.history.prepend(event);
-    publishState();
-    setToast(QStringLiteral("Вкладка закрыта · снимок доступен в истории"));
-    persist();
+        HistoryEvent event;
+        event.id = QUuid::createUuid();
+        event.kind = HistoryEventKind::closedTabs;
+        event.title = QStringLiteral("Вкладка %1 закрыта").arg(displayName(library.selectedBrowser));
+        event.detail = tab.title;
+        event.createdAt = now;
+        event.snapshotID = snapshot.id;
+        library.history.prepend(event);
+    });
+    m_store.showToast(QStringLiteral("Вкладка закрыта · снимок доступен в истории"));
+    m_store.saveLibrary();
 }
 
-OwnedTask<> AppStore::activateLiveChromeTab(BrowserTab tab)
+OwnedTask<> ModeSwitcher::activateLiveTab(BrowserTab tab)
 {
-    clearLastError(ErrorKind::liveTab);
+    m_store.clearError(StoreErrorKind::liveTab);
     const LiveTabOutcome outcome = co_await actOnLiveTab(tab, false);
     if (outcome.status == LiveTabOutcome::Status::failed)
-        showError(outcome.failure, ErrorKind::liveTab);
+        m_store.showError(outcome.failure, StoreErrorKind::liveTab);
 }
 
 } // namespace Quorvel

@@ -2,12 +2,14 @@
 // dropped) are settled when the extension connects again: committed when the library shows their
 // target active and the browser still matches the plan, rolled back otherwise.
 
-#include "AppStore.h"
+#include "ModeSwitcher.h"
 
-#include "ExtensionRequests.h"
-#include "StoreErrors.h"
-#include "StoreLog.h"
 #include "SwitchPlan.h"
+
+#include "core/ExtensionRequests.h"
+#include "core/StoreContext.h"
+#include "core/StoreErrors.h"
+#include "core/StoreLog.h"
 
 #include "connectors/NativeMessagingBridge.h"
 #include "model/ModelCodec.h"
@@ -34,40 +36,40 @@ std::optional<QUuid> uuidField(const QJsonObject &entry, QLatin1StringView key)
 
 } // namespace
 
-OwnedTask<> AppStore::recoverInterruptedBrowserTransactions()
+OwnedTask<> ModeSwitcher::recoverInterruptedTransactions()
 {
-    return recoverBrowserTransactions(true);
+    return recoverTransactions(true);
 }
 
-void AppStore::settleTimedOutPlan()
+void ModeSwitcher::settleTimedOutPlan()
 {
     qCInfo(lcStore, "A plan timed out; settling what the browser still holds open");
-    recoverBrowserTransactions(false);
+    recoverTransactions(false);
     m_timedOutPlanRecheck = m_clock.singleShot(timedOutPlanRecheck, [this] {
         // A switch started meanwhile has a transaction the library does not know yet; the recovery
         // at the next connection settles what is left then.
-        if (!m_switchingBrowser && m_bridge->isExtensionConnected())
-            recoverBrowserTransactions(false);
+        if (!m_switching && m_bridge.isExtensionConnected())
+            recoverTransactions(false);
     });
 }
 
-OwnedTask<> AppStore::recoverBrowserTransactions(bool announce)
+OwnedTask<> ModeSwitcher::recoverTransactions(bool announce)
 {
-    if (m_recoveringBrowserTransactions)
+    if (m_recovering)
         co_return;
-    m_recoveringBrowserTransactions = true;
-    // Also runs when the frame goes because the store was destroyed during a wait: there is no
-    // store to reset then.
-    QPointer<AppStore> self(this);
+    m_recovering = true;
+    // Also runs when the frame goes because the switcher was destroyed during a wait: there is no
+    // switcher to reset then.
+    QPointer<ModeSwitcher> self(this);
     const auto finished = qScopeGuard([self] {
         if (self)
-            self->m_recoveringBrowserTransactions = false;
+            self->m_recovering = false;
     });
 
     qsizetype count = 0;
     QString failure;
     try {
-        const QJsonObject reply = co_await m_bridge->request(pendingTransactions);
+        const QJsonObject reply = co_await m_bridge.request(pendingTransactions);
         const QJsonValue list = reply.value(transactionsKey);
         if (!list.isArray())
             co_return;
@@ -89,7 +91,7 @@ OwnedTask<> AppStore::recoverBrowserTransactions(bool announce)
             const std::optional<QUuid> sourceID = uuidField(entry, QLatin1StringView("sourceModeID"));
             bool commit = false;
             std::optional<WorkMode> target;
-            if (*targetID == m_state.activeModeID) {
+            if (*targetID == library().activeModeID) {
                 if (const WorkMode *found = findMode(*targetID))
                     target = *found;
             }
@@ -97,20 +99,20 @@ OwnedTask<> AppStore::recoverBrowserTransactions(bool announce)
                 const WorkMode *source = sourceID ? findMode(*sourceID) : nullptr;
                 const QJsonObject plan = SwitchPlan::planParameters(*target, source ? *source : *target);
                 try {
-                    const QJsonObject verified = co_await m_bridge->request(verify, plan);
+                    const QJsonObject verified = co_await m_bridge.request(verify, plan);
                     commit = verified.value(matchesKey) == QJsonValue(true);
                 } catch (...) {
                     commit = false;
                 }
             }
             if (commit) {
-                co_await m_bridge->request(commitTransaction, transactionParameters(transactionID));
+                co_await m_bridge.request(commitTransaction, transactionParameters(transactionID));
                 try {
                     co_await configureBrowserPolicy(*target);
                 } catch (...) {
                 }
             } else {
-                co_await m_bridge->request(rollback, transactionParameters(transactionID));
+                co_await m_bridge.request(rollback, transactionParameters(transactionID));
             }
             ++count;
         }
@@ -134,13 +136,12 @@ OwnedTask<> AppStore::recoverBrowserTransactions(bool announce)
     event.detail
         = QStringLiteral("Quorvel безопасно завершил %1 после переподключения").arg(RussianText::operations(count));
     event.createdAt = m_clock.now();
-    m_state.history.prepend(event);
-    publishState();
-    persist();
-    setToast(QStringLiteral("Незавершённые операции браузера восстановлены"));
+    m_store.changeLibrary([&](PersistedState &library) { library.history.prepend(event); });
+    m_store.saveLibrary();
+    m_store.showToast(QStringLiteral("Незавершённые операции браузера восстановлены"));
 }
 
-void AppStore::onReplyAfterTimeout(const QString &method, const QJsonObject &result)
+void ModeSwitcher::onReplyAfterTimeout(const QString &method, const QJsonObject &result)
 {
     if (method != applyPlan)
         return;
@@ -148,12 +149,12 @@ void AppStore::onReplyAfterTimeout(const QString &method, const QJsonObject &res
         rollBackLateTransaction(id.toString());
 }
 
-OwnedTask<> AppStore::rollBackLateTransaction(QString transactionID)
+OwnedTask<> ModeSwitcher::rollBackLateTransaction(QString transactionID)
 {
     qCInfo(lcStore, "Rolling back a plan the browser applied after its switch had timed out");
     // Nothing of the store is touched after the wait: it may be gone by then.
     try {
-        co_await m_bridge->request(rollback, transactionParameters(transactionID));
+        co_await m_bridge.request(rollback, transactionParameters(transactionID));
     } catch (...) {
         // The extension keeps the transaction open; the recovery at its next connection settles it.
         qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));

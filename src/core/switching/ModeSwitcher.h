@@ -1,0 +1,174 @@
+#pragma once
+
+#include "AddressOffer.h"
+
+#include "model/Records.h"
+#include "platform/OwnedTask.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Quorvel {
+
+class Clock;
+class ClockTimer;
+class DesktopNotifications;
+class ModeUsage;
+class NativeMessagingBridge;
+class Preferences;
+class ProcessLauncher;
+class ScriptRunner;
+class StoreConnections;
+class StoreContext;
+class WindowSystem;
+
+// Everything that puts a mode into the browser or takes the browser's window into a mode: the
+// switch as a transaction through the connector extension, the switch without it, the recovery of
+// transactions a switch left open, the capture of the front window, a snapshot put back, and the
+// tabs open in the browser now. It remembers which browser tab ids the present extension connection
+// reported, so that no id of an earlier browser run is taken for a tab of this one. Main thread
+// only.
+class ModeSwitcher : public QObject {
+    Q_OBJECT
+
+public:
+    // What the switch works with besides the library. Every pointer is set.
+    struct Services {
+        Preferences *preferences = nullptr;
+        Clock *clock = nullptr;
+        NativeMessagingBridge *bridge = nullptr;
+        StoreConnections *connections = nullptr;
+        ModeUsage *modeUsage = nullptr;
+        WindowSystem *windowSystem = nullptr;
+        DesktopNotifications *notifications = nullptr; // outlives this object
+        // May be empty: the scripting backends then take the real ones.
+        ScriptRunner *scriptRunner = nullptr;
+        ProcessLauncher *launcher = nullptr;
+        std::function<bool()> errorBannerInView;
+    };
+
+    // After a plan timed out, the transactions the browser holds open are settled at once and
+    // again after this delay.
+    static constexpr std::chrono::seconds timedOutPlanRecheck { 5 };
+
+    ModeSwitcher(StoreContext &store, Services services, QObject *parent = nullptr);
+    ~ModeSwitcher() override;
+
+    bool isSwitching() const { return m_switching; }
+    bool isRecovering() const { return m_recovering; }
+
+    // undoing: the serial of the switch's step being taken back; that switch takes no step of its
+    // own and uses up the one it takes back only once the browser shows the mode. Refused silently
+    // before onboarding is complete and while another switch runs.
+    OwnedTask<> switchMode(QUuid modeID, std::optional<quint64> undoing);
+    // Takes the browser's front window into the active mode.
+    OwnedTask<> captureCurrentBrowserWindow();
+    // Puts a snapshot's tabs back into its mode (all, or those of the set), records it, saves and
+    // switches the browser to that mode.
+    void restoreSnapshot(const QUuid &snapshotID, const std::optional<QSet<QUuid>> &selectedTabIDs);
+    // Close and bring to the front a tab open in the browser now.
+    OwnedTask<> closeLiveTab(BrowserTab tab);
+    OwnedTask<> activateLiveTab(BrowserTab tab);
+    // Sends the mode's focus policy to the extension. Throws NativeBridgeError.
+    OwnedTask<> configureBrowserPolicy(WorkMode mode);
+    // Finishes or rolls back browser transactions that a previous run left open; one at a time.
+    OwnedTask<> recoverInterruptedTransactions();
+    // Stores the address the browser showed in place of the tab's own: an ordinary edit, after
+    // which the switch can be tried again. Refused with a message when the tab changed meanwhile.
+    void keepShownAddress(AddressOffer offer);
+    // Whether the tab's browser id is one the present extension connection reported for it in its
+    // mode: an id from an earlier browser run may name an unrelated tab of this one.
+    bool isReportedBrowserTab(const BrowserTab &tab) const;
+
+Q_SIGNALS:
+    void switchingChanged();
+    // A switch to this mode was asked for and is under way.
+    void modeSwitchRequested(const QUuid &modeID);
+
+private:
+    // What performing a switch added to the library, so that a switch that fails afterwards can
+    // take exactly that back.
+    struct PerformedSwitch {
+        QUuid snapshotID;
+        QUuid eventID;
+        QList<QUuid> movedToInbox;
+    };
+    // What came of closing or fronting a live tab.
+    struct LiveTabOutcome {
+        // An owner gone meanwhile ends the awaiting coroutine instead: there is no outcome to read.
+        enum class Status { done, failed };
+        Status status = Status::done;
+        QString failure; // the error's text, when failed
+    };
+
+    const PersistedState &library() const;
+    const WorkMode *findMode(const QUuid &id) const;
+    static WorkMode *findMode(PersistedState &library, const QUuid &id);
+    bool selectedBrowserIsFrontmost() const;
+    void setSwitching(bool value);
+
+    OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
+    OwnedTask<> runSwitchWithoutExtension(
+        WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
+    // The message of a switch that did not happen (one that undo started says the undo failed),
+    // with the offer to keep a redirected address; a notification as well when no window of ours
+    // that shows errors is in front.
+    void reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer = std::nullopt);
+    OwnedTask<> notifySwitchFailure(QString text);
+    // The offer for the target's tab at storedURL, when the browser showed a web address for it.
+    static std::optional<AddressOffer> offerToKeep(
+        const WorkMode &target, const QString &storedURL, const std::optional<QString> &shownURL);
+    PerformedSwitch performModeSwitch(const WorkMode &target);
+    void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
+    // The history row and message of a capture, naming the mode the window went into.
+    void recordBrowserCapture(const QUuid &modeID);
+
+    // A plan the browser applied after its switch had given up waiting: the library kept its
+    // mode, so the browser is taken back as well.
+    void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
+    OwnedTask<> rollBackLateTransaction(QString transactionID);
+    // A plan that timed out may have left a transaction open that the browser reports neither
+    // late nor at once: the open transactions are asked for now and once more a little later.
+    void settleTimedOutPlan();
+    // The recovery's run; `announce` records and reports what it settled (after a reconnection).
+    OwnedTask<> recoverTransactions(bool announce);
+
+    bool liveTabGoesThroughExtension(const BrowserTab &tab) const;
+    // Closes or fronts the tab through the extension or the scripting backend.
+    OwnedTask<LiveTabOutcome> actOnLiveTab(BrowserTab tab, bool close);
+    void completeLiveTabClose(const BrowserTab &tab, const QUuid &modeID);
+
+    StoreContext &m_store;
+    Preferences &m_preferences;
+    Clock &m_clock;
+    NativeMessagingBridge &m_bridge;
+    StoreConnections &m_connections;
+    ModeUsage &m_modeUsage;
+    WindowSystem &m_windowSystem;
+    DesktopNotifications &m_notifications;
+    ScriptRunner *m_scriptRunner = nullptr;
+    ProcessLauncher *m_launcher = nullptr;
+    std::function<bool()> m_errorBannerInView;
+
+    bool m_switching = false;
+    bool m_recovering = false;
+    // The transaction of the switch under way; recovery leaves it to that switch.
+    std::optional<QString> m_runningTransactionID;
+    // The browser tab ids the present extension connection reported in each mode's window, as far
+    // as the library took those reports in; a new connection starts empty.
+    QHash<QUuid, QSet<QString>> m_reportedTabIDs;
+    std::unique_ptr<ClockTimer> m_timedOutPlanRecheck;
+};
+
+} // namespace Quorvel
