@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -48,6 +49,19 @@ namespace {
 
 // How long the desktop's notification server is given to take the last word.
 constexpr std::chrono::milliseconds notificationBound { 2000 };
+
+QCoro::Task<> quitWhenHandedOver(
+    OwnedTask<bool> notifying, std::shared_ptr<bool> handedOver, QPointer<QEventLoop> waiting)
+{
+    try {
+        co_await notifying;
+    } catch (const OwnerGoneError &) {
+        // The notifier went first: nothing is left to wait for.
+    }
+    *handedOver = true;
+    if (waiting)
+        waiting->quit();
+}
 
 } // namespace
 
@@ -168,14 +182,10 @@ bool QuorvelApplication::finishBackgroundWork(std::chrono::milliseconds bound)
     QEventLoop loop;
     const auto handedOver = std::make_shared<bool>(false);
     QTimer::singleShot(notificationBound, &loop, &QEventLoop::quit);
-    auto notified = m_notifications
-                        ->notify(QStringLiteral("unsavedAtQuit"), QStringLiteral("Quorvel"),
-                            QStringLiteral("Последнее изменение не сохранено: хранилище ключей не ответило."))
-                        .then([handedOver, waiting = QPointer<QEventLoop>(&loop)](bool) {
-                            *handedOver = true;
-                            if (waiting)
-                                waiting->quit();
-                        });
+    auto notified
+        = quitWhenHandedOver(m_notifications->notify(QStringLiteral("unsavedAtQuit"), QStringLiteral("Quorvel"),
+                                 QStringLiteral("Последнее изменение не сохранено: хранилище ключей не ответило.")),
+            handedOver, &loop);
     if (!*handedOver)
         loop.exec();
     return false;

@@ -305,12 +305,12 @@ public:
     // Onboarding.
     // A stored library replaced here can be brought back with undo() while the application runs.
     // Done once the library is on disk and read back; false when refused (the message is in
-    // lastError) or when the store went away meanwhile.
-    QCoro::Task<bool> completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
+    // lastError). Ends with no answer when the store goes away meanwhile.
+    OwnedTask<bool> completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
         QHash<QUuid, QString> windowAssignments, QList<AutomationRule> automations);
     // Ends onboarding with the library as it is: saved unchanged, no mode, rule or window binding
     // touched.
-    QCoro::Task<bool> completeOnboardingKeepingLibrary();
+    OwnedTask<bool> completeOnboardingKeepingLibrary();
 
     // The automation engine: a pass every 15 seconds once the runtime is active.
     static constexpr std::chrono::seconds automationInterval = AutomationEngine::interval;

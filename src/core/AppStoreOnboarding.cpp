@@ -13,8 +13,6 @@
 #include "platform/Preferences.h"
 #include "storage/StateRepository.h"
 
-#include <QPointer>
-
 #include <qcoro/qcorofuture.h>
 
 namespace Quorvel {
@@ -50,7 +48,7 @@ OwnedTask<SaveOutcome> AppStore::persistAndWait(bool readBack)
     co_return co_await saving;
 }
 
-QCoro::Task<bool> AppStore::completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
+OwnedTask<bool> AppStore::completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
     QHash<QUuid, QString> windowAssignments, QList<AutomationRule> automations)
 {
     clearLastError(ErrorKind::onboarding);
@@ -58,7 +56,6 @@ QCoro::Task<bool> AppStore::completeOnboarding(QList<WorkMode> modes, BrowserKin
         setLastError(QStringLiteral("Добавьте хотя бы один режим."), ErrorKind::onboarding);
         co_return false;
     }
-    const QPointer<AppStore> alive(this);
     const PersistedState previous = m_state;
     const bool previousWasPersisted = m_hasPersistedLibrary;
     // A stored library is the user's work: "undo" brings it back for as long as the application
@@ -73,8 +70,6 @@ QCoro::Task<bool> AppStore::completeOnboarding(QList<WorkMode> modes, BrowserKin
     std::exception_ptr failure;
     try {
         const SaveOutcome outcome = co_await persistAndWait(true);
-        if (!alive)
-            co_return false;
         if (outcome.libraryError)
             std::rethrow_exception(outcome.libraryError);
         saved = true;
@@ -87,8 +82,6 @@ QCoro::Task<bool> AppStore::completeOnboarding(QList<WorkMode> modes, BrowserKin
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
-        co_return false;
     if (failure) {
         const QString description = describe(failure);
         qCWarning(lcStore, "Onboarding not completed: %s", qPrintable(description));
@@ -106,8 +99,6 @@ QCoro::Task<bool> AppStore::completeOnboarding(QList<WorkMode> modes, BrowserKin
             } catch (...) {
                 restoring = std::current_exception();
             }
-            if (!alive)
-                co_return false;
             if (restoring)
                 qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(restoring)));
         }
@@ -134,10 +125,9 @@ QCoro::Task<bool> AppStore::completeOnboarding(QList<WorkMode> modes, BrowserKin
     co_return true;
 }
 
-QCoro::Task<bool> AppStore::completeOnboardingKeepingLibrary()
+OwnedTask<bool> AppStore::completeOnboardingKeepingLibrary()
 {
     clearLastError(ErrorKind::onboarding);
-    const QPointer<AppStore> alive(this);
     std::exception_ptr failure;
     try {
         const SaveOutcome outcome = co_await persistAndWait(false);
@@ -145,8 +135,6 @@ QCoro::Task<bool> AppStore::completeOnboardingKeepingLibrary()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
-        co_return false;
     if (failure) {
         setLastError(describe(failure), ErrorKind::onboarding);
         co_return false;

@@ -1,325 +1,209 @@
 #include "onboarding/OnboardingDraftCodec.h"
 
-#include <QJsonArray>
+#include "connectors/ChromeWindowSnapshotFields.h"
+#include "model/codec/Decoder.h"
+#include "model/codec/Encoder.h"
+#include "model/codec/JsonTreeReader.h"
+#include "model/codec/JsonTreeWriter.h"
+
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <algorithm>
+#include <tuple>
 
 namespace Quorvel {
 
-using namespace Qt::StringLiterals;
+using namespace Codec;
 
 namespace {
 
-QString joined(const QString &parent, const QString &child)
+// ---- Reading
+
+template<typename Source> CustomOnboardingService readCustomService(Decoder<Source> &in, const Path &path)
 {
-    if (parent.isEmpty())
-        return child;
-    if (child.isEmpty())
-        return parent;
-    if (child.startsWith(u'['))
-        return parent + child;
-    return parent + u'.' + child;
+    using D = Decoder<Source>;
+    CustomOnboardingService r;
+    in.object(path, required("id"_L1, r.id, &D::uuid), required("title"_L1, r.title, &D::string),
+        required("url"_L1, r.url, &D::string), optional("customIconPath"_L1, r.customIconPath, &D::string));
+    return r;
 }
 
-QString element(const QString &path, qsizetype index)
+template<typename Source> OnboardingWindowDraft readWindowDraft(Decoder<Source> &in, const Path &path)
 {
-    return path + u'[' + QString::number(index) + u']';
+    using D = Decoder<Source>;
+    OnboardingWindowDraft r;
+    in.object(path, required("snapshot"_L1, r.snapshot, &readWindowSnapshot<Source>),
+        required("isSelected"_L1, r.isSelected, &D::boolean), required("modeName"_L1, r.modeName, &D::string),
+        required("symbol"_L1, r.symbol, &D::string));
+    return r;
 }
 
-// Runs a decoder of a nested record and puts the record's own place in front of the field a
-// failure names.
-template<typename Decode> auto nested(const QString &path, Decode decode)
+template<typename Source> QSet<OnboardingGoal> readGoals(Decoder<Source> &in, const Path &path)
 {
-    try {
-        return decode();
-    } catch (const DecodingError &error) {
-        throw DecodingError(joined(path, error.path()), error.reason());
-    }
+    const QList<OnboardingGoal> goals
+        = in.template list<OnboardingGoal, &Decoder<Source>::template enumeration<OnboardingGoal>>(path);
+    return QSet<OnboardingGoal>(goals.cbegin(), goals.cend());
 }
 
-[[noreturn]] void wrongType(const QString &path, const char *expected, const QJsonValue &found)
+template<typename Source> QSet<QString> readServiceIDs(Decoder<Source> &in, const Path &path)
 {
-    throw DecodingError(path, u"expected "_s + QLatin1StringView(expected) + u", found "_s + jsonTypeName(found));
+    const QStringList ids = in.stringList(path);
+    return QSet<QString>(ids.cbegin(), ids.cend());
 }
 
-// One object being read; every accessor names the field it fails on.
-class ObjectReader {
-public:
-    ObjectReader(const QJsonValue &value, QString path)
-        : m_path(std::move(path))
-    {
-        if (!value.isObject())
-            wrongType(m_path, "an object", value);
-        m_object = value.toObject();
-    }
-
-    QString path(QLatin1StringView key) const { return joined(m_path, key.toString()); }
-
-    QJsonValue required(QLatin1StringView key) const
-    {
-        const QJsonValue value = m_object.value(key);
-        if (value.isUndefined())
-            throw DecodingError(path(key), u"missing required key"_s);
-        if (value.isNull())
-            throw DecodingError(path(key), u"null in a required field"_s);
-        return value;
-    }
-
-    std::optional<QString> optionalString(QLatin1StringView key) const
-    {
-        const QJsonValue value = m_object.value(key);
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        return string(value, path(key));
-    }
-
-    QString string(QLatin1StringView key) const { return string(required(key), path(key)); }
-    bool boolean(QLatin1StringView key) const
-    {
-        const QJsonValue value = required(key);
-        if (!value.isBool())
-            wrongType(path(key), "a boolean", value);
-        return value.toBool();
-    }
-    qint64 integer(QLatin1StringView key) const
-    {
-        const QJsonValue value = required(key);
-        if (!value.isDouble())
-            wrongType(path(key), "an integer", value);
-        // Two different fallbacks agree only when the number is a whole one that fits.
-        const qint64 result = value.toInteger(0);
-        if (result != value.toInteger(1))
-            throw DecodingError(path(key), u"expected an integer, found "_s + QString::number(value.toDouble()));
-        return result;
-    }
-    QUuid uuid(QLatin1StringView key) const { return uuid(required(key), path(key)); }
-    template<typename E> E enumeration(QLatin1StringView key) const { return enumeration<E>(required(key), path(key)); }
-    QJsonArray array(QLatin1StringView key) const
-    {
-        const QJsonValue value = required(key);
-        if (!value.isArray())
-            wrongType(path(key), "an array", value);
-        return value.toArray();
-    }
-
-    static QString string(const QJsonValue &value, const QString &path)
-    {
-        if (!value.isString())
-            wrongType(path, "a string", value);
-        return value.toString();
-    }
-
-    static QUuid uuid(const QJsonValue &value, const QString &path)
-    {
-        const QString text = string(value, path);
-        const std::optional<QUuid> id = parseUuid(text);
-        if (!id)
-            throw DecodingError(path, u"malformed identifier \""_s + text + u'"');
-        return *id;
-    }
-
-    template<typename E> static E enumeration(const QJsonValue &value, const QString &path)
-    {
-        const QString text = string(value, path);
-        const std::optional<E> result = enumFromText<E>(text);
-        if (!result)
-            throw DecodingError(path, u"unknown value \""_s + text + u'"');
-        return *result;
-    }
-
-private:
-    QString m_path;
-    QJsonObject m_object;
-};
-
-template<typename T, typename Read> QList<T> readList(const ObjectReader &reader, QLatin1StringView key, Read read)
+template<typename Source> QMap<QUuid, QString> readAssignments(Decoder<Source> &in, const Path &path)
 {
-    const QJsonArray items = reader.array(key);
-    const QString path = reader.path(key);
-    QList<T> result;
-    result.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        result.append(read(items.at(i), element(path, i)));
-    return result;
-}
-
-template<typename T> QList<T> recordList(const ObjectReader &reader, QLatin1StringView key, const CodecOptions &options)
-{
-    return readList<T>(reader, key, [&options](const QJsonValue &value, const QString &path) {
-        return nested(path, [&] { return fromJson<T>(value, options); });
-    });
-}
-
-QMap<QUuid, QString> assignments(const ObjectReader &reader, QLatin1StringView key)
-{
-    const QJsonArray flat = reader.array(key);
-    const QString path = reader.path(key);
-    if (flat.size() % 2 != 0)
-        throw DecodingError(path, u"expected identifier and window id in pairs, found an odd number of elements"_s);
     QMap<QUuid, QString> result;
-    for (qsizetype i = 0; i < flat.size(); i += 2) {
-        const QUuid id = ObjectReader::uuid(flat.at(i), element(path, i));
-        // A repeated mode would silently lose one of its windows.
-        if (result.contains(id))
-            throw DecodingError(element(path, i), u"identifier given twice"_s);
-        result.insert(id, ObjectReader::string(flat.at(i + 1), element(path, i + 1)));
-    }
+    QUuid id;
+    in.pairs(path, u"expected identifier and window id in pairs, found an odd number of elements"_s,
+        [&](qsizetype index, const Path &at) {
+            if (index % 2 != 0) {
+                result.insert(id, in.string(at));
+                return;
+            }
+            id = in.uuid(at);
+            // A repeated mode would silently lose one of its windows.
+            if (result.contains(id))
+                fail(at, u"identifier given twice"_s);
+        });
     return result;
 }
 
-template<typename T> QJsonArray recordArray(const QList<T> &list, const CodecOptions &options)
+template<typename Source> OnboardingDraft readDraft(Decoder<Source> &in, const Path &path)
 {
-    QJsonArray result;
-    for (const T &item : list)
-        result.append(toJson(item, options));
-    return result;
+    using D = Decoder<Source>;
+    OnboardingDraft r;
+    in.object(path, required("schemaVersion"_L1, r.schemaVersion, &D::integer),
+        required("step"_L1, r.step, &D::integer), required("furthestStep"_L1, r.furthestStep, &D::integer),
+        required("path"_L1, r.path, &D::template enumeration<OnboardingPath>),
+        required("goals"_L1, r.goals, &readGoals<Source>),
+        required("role"_L1, r.role, &D::template enumeration<ProfessionalRole>),
+        optional("specializationID"_L1, r.specializationID, &D::string),
+        required("customRoleName"_L1, r.customRoleName, &D::string),
+        required("customSpecializationName"_L1, r.customSpecializationName, &D::string),
+        required("workdayStartHour"_L1, r.workdayStartHour, &D::integer),
+        required("monitorCount"_L1, r.monitorCount, &D::integer),
+        required("structure"_L1, r.structure, &D::template enumeration<WorkspaceStructure>),
+        required("configurationDepth"_L1, r.configurationDepth, &D::template enumeration<OnboardingConfigurationDepth>),
+        required("projectCount"_L1, r.projectCount, &D::integer),
+        required("clientCount"_L1, r.clientCount, &D::integer),
+        required("selectedServiceIDs"_L1, r.selectedServiceIDs, &readServiceIDs<Source>),
+        required("customServices"_L1, r.customServices,
+            &D::template list<CustomOnboardingService, &readCustomService<Source>>),
+        required("includeStarterTabs"_L1, r.includeStarterTabs, &D::boolean),
+        required("customContextText"_L1, r.customContextText, &D::string),
+        required("windowDrafts"_L1, r.windowDrafts, &D::template list<OnboardingWindowDraft, &readWindowDraft<Source>>),
+        required("selectedBrowser"_L1, r.selectedBrowser, &D::template enumeration<BrowserKind>),
+        required("strategy"_L1, r.strategy, &D::template enumeration<SwitchingStrategy>),
+        required("sleepAfterMinutes"_L1, r.sleepAfterMinutes, &D::integer),
+        required("confirmDistractions"_L1, r.confirmDistractions, &D::boolean),
+        required("keepGlobalTabs"_L1, r.keepGlobalTabs, &D::boolean),
+        required("previewModes"_L1, r.previewModes, &D::template list<WorkMode, &D::mode>),
+        required("previewAssignments"_L1, r.previewAssignments, &readAssignments<Source>),
+        required("previewAutomations"_L1, r.previewAutomations, &D::template list<AutomationRule, &D::automationRule>));
+    return r;
+}
+
+// ---- Writing
+
+template<typename Out> void writeCustomService(Encoder<Out> &out, const CustomOnboardingService &r)
+{
+    using E = Encoder<Out>;
+    static constexpr auto fields = std::tuple(required("id"_L1, &CustomOnboardingService::id, &E::uuid),
+        required("title"_L1, &CustomOnboardingService::title, &E::string),
+        required("url"_L1, &CustomOnboardingService::url, &E::string),
+        optional("customIconPath"_L1, &CustomOnboardingService::customIconPath, &E::string));
+    out.template object<fields>(r);
+}
+
+template<typename Out> void writeWindowDraft(Encoder<Out> &out, const OnboardingWindowDraft &r)
+{
+    using E = Encoder<Out>;
+    static constexpr auto fields
+        = std::tuple(required("snapshot"_L1, &OnboardingWindowDraft::snapshot, &writeWindowSnapshot<Out>),
+            required("isSelected"_L1, &OnboardingWindowDraft::isSelected, &E::boolean),
+            required("modeName"_L1, &OnboardingWindowDraft::modeName, &E::string),
+            required("symbol"_L1, &OnboardingWindowDraft::symbol, &E::string));
+    out.template object<fields>(r);
+}
+
+// Sets are written sorted, so one draft always gives the same bytes.
+template<typename Out> void writeGoals(Encoder<Out> &out, const QSet<OnboardingGoal> &goals)
+{
+    QList<OnboardingGoal> sorted(goals.cbegin(), goals.cend());
+    std::sort(sorted.begin(), sorted.end());
+    out.template list<OnboardingGoal, &Encoder<Out>::template enumeration<OnboardingGoal>>(sorted);
+}
+
+template<typename Out> void writeServiceIDs(Encoder<Out> &out, const QSet<QString> &ids)
+{
+    QStringList sorted(ids.cbegin(), ids.cend());
+    sorted.sort();
+    out.stringList(sorted);
+}
+
+template<typename Out> void writeAssignments(Encoder<Out> &out, const QMap<QUuid, QString> &assignments)
+{
+    QStringList flat;
+    flat.reserve(2 * assignments.size());
+    for (auto entry = assignments.constBegin(); entry != assignments.constEnd(); ++entry)
+        flat << formatUuid(entry.key()) << entry.value();
+    out.stringList(flat);
+}
+
+template<typename Out> void writeDraft(Encoder<Out> &out, const OnboardingDraft &r)
+{
+    using E = Encoder<Out>;
+    using Draft = OnboardingDraft;
+    static constexpr auto fields = std::tuple(required("schemaVersion"_L1, &Draft::schemaVersion, &E::integer),
+        required("step"_L1, &Draft::step, &E::integer), required("furthestStep"_L1, &Draft::furthestStep, &E::integer),
+        required("path"_L1, &Draft::path, &E::template enumeration<OnboardingPath>),
+        required("goals"_L1, &Draft::goals, &writeGoals<Out>),
+        required("role"_L1, &Draft::role, &E::template enumeration<ProfessionalRole>),
+        optional("specializationID"_L1, &Draft::specializationID, &E::string),
+        required("customRoleName"_L1, &Draft::customRoleName, &E::string),
+        required("customSpecializationName"_L1, &Draft::customSpecializationName, &E::string),
+        required("workdayStartHour"_L1, &Draft::workdayStartHour, &E::integer),
+        required("monitorCount"_L1, &Draft::monitorCount, &E::integer),
+        required("structure"_L1, &Draft::structure, &E::template enumeration<WorkspaceStructure>),
+        required("configurationDepth"_L1, &Draft::configurationDepth,
+            &E::template enumeration<OnboardingConfigurationDepth>),
+        required("projectCount"_L1, &Draft::projectCount, &E::integer),
+        required("clientCount"_L1, &Draft::clientCount, &E::integer),
+        required("selectedServiceIDs"_L1, &Draft::selectedServiceIDs, &writeServiceIDs<Out>),
+        required("customServices"_L1, &Draft::customServices,
+            &E::template list<CustomOnboardingService, &writeCustomService<Out>>),
+        required("includeStarterTabs"_L1, &Draft::includeStarterTabs, &E::boolean),
+        required("customContextText"_L1, &Draft::customContextText, &E::string),
+        required(
+            "windowDrafts"_L1, &Draft::windowDrafts, &E::template list<OnboardingWindowDraft, &writeWindowDraft<Out>>),
+        required("selectedBrowser"_L1, &Draft::selectedBrowser, &E::template enumeration<BrowserKind>),
+        required("strategy"_L1, &Draft::strategy, &E::template enumeration<SwitchingStrategy>),
+        required("sleepAfterMinutes"_L1, &Draft::sleepAfterMinutes, &E::integer),
+        required("confirmDistractions"_L1, &Draft::confirmDistractions, &E::boolean),
+        required("keepGlobalTabs"_L1, &Draft::keepGlobalTabs, &E::boolean),
+        required("previewModes"_L1, &Draft::previewModes, &E::template list<WorkMode, &E::mode>),
+        required("previewAssignments"_L1, &Draft::previewAssignments, &writeAssignments<Out>),
+        required("previewAutomations"_L1, &Draft::previewAutomations,
+            &E::template list<AutomationRule, &E::automationRule>));
+    out.template object<fields>(r);
 }
 
 } // namespace
 
-QJsonObject toJson(const CustomOnboardingService &value, const CodecOptions &)
-{
-    QJsonObject o;
-    o.insert("id"_L1, formatUuid(value.id));
-    o.insert("title"_L1, value.title);
-    o.insert("url"_L1, value.url);
-    if (value.customIconPath)
-        o.insert("customIconPath"_L1, *value.customIconPath);
-    return o;
-}
-
-QJsonObject toJson(const OnboardingWindowDraft &value, const CodecOptions &options)
-{
-    QJsonObject o;
-    o.insert("snapshot"_L1, toJson(value.snapshot, options));
-    o.insert("isSelected"_L1, value.isSelected);
-    o.insert("modeName"_L1, value.modeName);
-    o.insert("symbol"_L1, value.symbol);
-    return o;
-}
-
-QJsonObject toJson(const OnboardingDraft &value, const CodecOptions &options)
-{
-    QList<OnboardingGoal> goals(value.goals.begin(), value.goals.end());
-    std::sort(goals.begin(), goals.end());
-    QJsonArray goalArray;
-    for (const OnboardingGoal goal : goals)
-        goalArray.append(enumText(goal));
-
-    QStringList services(value.selectedServiceIDs.begin(), value.selectedServiceIDs.end());
-    services.sort();
-
-    QJsonArray flatAssignments;
-    for (auto entry = value.previewAssignments.constBegin(); entry != value.previewAssignments.constEnd(); ++entry) {
-        flatAssignments.append(formatUuid(entry.key()));
-        flatAssignments.append(entry.value());
-    }
-
-    QJsonObject o;
-    o.insert("schemaVersion"_L1, value.schemaVersion);
-    o.insert("step"_L1, value.step);
-    o.insert("furthestStep"_L1, value.furthestStep);
-    o.insert("path"_L1, enumText(value.path));
-    o.insert("goals"_L1, goalArray);
-    o.insert("role"_L1, enumText(value.role));
-    if (value.specializationID)
-        o.insert("specializationID"_L1, *value.specializationID);
-    o.insert("customRoleName"_L1, value.customRoleName);
-    o.insert("customSpecializationName"_L1, value.customSpecializationName);
-    o.insert("workdayStartHour"_L1, value.workdayStartHour);
-    o.insert("monitorCount"_L1, value.monitorCount);
-    o.insert("structure"_L1, enumText(value.structure));
-    o.insert("configurationDepth"_L1, enumText(value.configurationDepth));
-    o.insert("projectCount"_L1, value.projectCount);
-    o.insert("clientCount"_L1, value.clientCount);
-    o.insert("selectedServiceIDs"_L1, QJsonArray::fromStringList(services));
-    o.insert("customServices"_L1, recordArray(value.customServices, options));
-    o.insert("includeStarterTabs"_L1, value.includeStarterTabs);
-    o.insert("customContextText"_L1, value.customContextText);
-    o.insert("windowDrafts"_L1, recordArray(value.windowDrafts, options));
-    o.insert("selectedBrowser"_L1, enumText(value.selectedBrowser));
-    o.insert("strategy"_L1, enumText(value.strategy));
-    o.insert("sleepAfterMinutes"_L1, value.sleepAfterMinutes);
-    o.insert("confirmDistractions"_L1, value.confirmDistractions);
-    o.insert("keepGlobalTabs"_L1, value.keepGlobalTabs);
-    o.insert("previewModes"_L1, recordArray(value.previewModes, options));
-    o.insert("previewAssignments"_L1, flatAssignments);
-    o.insert("previewAutomations"_L1, recordArray(value.previewAutomations, options));
-    return o;
-}
-
-template<> CustomOnboardingService fromJson<CustomOnboardingService>(const QJsonValue &json, const CodecOptions &)
-{
-    const ObjectReader o(json, QString());
-    CustomOnboardingService r;
-    r.id = o.uuid("id"_L1);
-    r.title = o.string("title"_L1);
-    r.url = o.string("url"_L1);
-    r.customIconPath = o.optionalString("customIconPath"_L1);
-    return r;
-}
-
-template<> OnboardingWindowDraft fromJson<OnboardingWindowDraft>(const QJsonValue &json, const CodecOptions &options)
-{
-    const ObjectReader o(json, QString());
-    OnboardingWindowDraft r;
-    const QJsonValue snapshot = o.required("snapshot"_L1);
-    r.snapshot = nested(u"snapshot"_s, [&] { return fromJson<ChromeWindowSnapshot>(snapshot, options); });
-    r.isSelected = o.boolean("isSelected"_L1);
-    r.modeName = o.string("modeName"_L1);
-    r.symbol = o.string("symbol"_L1);
-    return r;
-}
-
-template<> OnboardingDraft fromJson<OnboardingDraft>(const QJsonValue &json, const CodecOptions &options)
-{
-    const ObjectReader o(json, QString());
-    OnboardingDraft r;
-    r.schemaVersion = o.integer("schemaVersion"_L1);
-    r.step = o.integer("step"_L1);
-    r.furthestStep = o.integer("furthestStep"_L1);
-    r.path = o.enumeration<OnboardingPath>("path"_L1);
-    for (const OnboardingGoal goal : readList<OnboardingGoal>(o, "goals"_L1,
-             [](const QJsonValue &v, const QString &p) { return ObjectReader::enumeration<OnboardingGoal>(v, p); }))
-        r.goals.insert(goal);
-    r.role = o.enumeration<ProfessionalRole>("role"_L1);
-    r.specializationID = o.optionalString("specializationID"_L1);
-    r.customRoleName = o.string("customRoleName"_L1);
-    r.customSpecializationName = o.string("customSpecializationName"_L1);
-    r.workdayStartHour = o.integer("workdayStartHour"_L1);
-    r.monitorCount = o.integer("monitorCount"_L1);
-    r.structure = o.enumeration<WorkspaceStructure>("structure"_L1);
-    r.configurationDepth = o.enumeration<OnboardingConfigurationDepth>("configurationDepth"_L1);
-    r.projectCount = o.integer("projectCount"_L1);
-    r.clientCount = o.integer("clientCount"_L1);
-    for (const QString &id : readList<QString>(o, "selectedServiceIDs"_L1,
-             [](const QJsonValue &v, const QString &p) { return ObjectReader::string(v, p); }))
-        r.selectedServiceIDs.insert(id);
-    r.customServices = recordList<CustomOnboardingService>(o, "customServices"_L1, options);
-    r.includeStarterTabs = o.boolean("includeStarterTabs"_L1);
-    r.customContextText = o.string("customContextText"_L1);
-    r.windowDrafts = recordList<OnboardingWindowDraft>(o, "windowDrafts"_L1, options);
-    r.selectedBrowser = o.enumeration<BrowserKind>("selectedBrowser"_L1);
-    r.strategy = o.enumeration<SwitchingStrategy>("strategy"_L1);
-    r.sleepAfterMinutes = o.integer("sleepAfterMinutes"_L1);
-    r.confirmDistractions = o.boolean("confirmDistractions"_L1);
-    r.keepGlobalTabs = o.boolean("keepGlobalTabs"_L1);
-    r.previewModes = recordList<WorkMode>(o, "previewModes"_L1, options);
-    r.previewAssignments = assignments(o, "previewAssignments"_L1);
-    r.previewAutomations = recordList<AutomationRule>(o, "previewAutomations"_L1, options);
-    return r;
-}
-
 QByteArray encodeOnboardingDraft(const OnboardingDraft &draft)
 {
-    return QJsonDocument(toJson(draft, draftCodecOptions)).toJson(QJsonDocument::Compact);
+    JsonTreeWriter out;
+    Encoder<JsonTreeWriter> encoder(out, draftCodecOptions);
+    writeDraft(encoder, draft);
+    return QJsonDocument(out.takeObject()).toJson(QJsonDocument::Compact);
 }
 
 OnboardingDraft decodeOnboardingDraft(const QByteArray &json)
 {
-    return fromJson<OnboardingDraft>(parseDocumentObject(json), draftCodecOptions);
+    JsonTreeReader in(parseDocumentObject(json));
+    Decoder<JsonTreeReader> decoder(in, draftCodecOptions);
+    return readDraft(decoder, Path());
 }
 
 } // namespace Quorvel

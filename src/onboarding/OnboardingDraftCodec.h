@@ -4,7 +4,6 @@
 #include "onboarding/OnboardingRecords.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 
 namespace Quorvel {
 
@@ -15,14 +14,6 @@ namespace Quorvel {
 // present. Sets are written sorted and the mode-to-window map as a flat array alternating
 // identifier and window id, so one draft always gives the same bytes.
 inline constexpr CodecOptions draftCodecOptions { TimeEncoding::secondsSinceReferenceDate };
-
-QJsonObject toJson(const CustomOnboardingService &value, const CodecOptions &options);
-QJsonObject toJson(const OnboardingWindowDraft &value, const CodecOptions &options);
-QJsonObject toJson(const OnboardingDraft &value, const CodecOptions &options);
-
-template<> CustomOnboardingService fromJson<CustomOnboardingService>(const QJsonValue &, const CodecOptions &);
-template<> OnboardingWindowDraft fromJson<OnboardingWindowDraft>(const QJsonValue &, const CodecOptions &);
-template<> OnboardingDraft fromJson<OnboardingDraft>(const QJsonValue &, const CodecOptions &);
 
 // The whole document, compact. Throws EncodingError for a time the codec cannot write.
 QByteArray encodeOnboardingDraft(const OnboardingDraft &draft);

@@ -12,7 +12,6 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -403,7 +402,7 @@ QString OnboardingWizard::replacementQuestion() const
                          "последнее действие Quorvel», пока приложение открыто.");
 }
 
-QCoro::Task<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replacementConfirmed)
+OwnedTask<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replacementConfirmed)
 {
     if (step() != lastStep || m_transitioning || m_finishing || m_completed)
         co_return FinishOutcome::ignored;
@@ -413,7 +412,6 @@ QCoro::Task<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool repla
 
     m_finishing = true;
     emit changed();
-    const QPointer<OnboardingWizard> alive(this);
     bool accepted = false;
     if (keeping) {
         // The library stays exactly as it is now, with whatever changed in it since the review.
@@ -428,8 +426,6 @@ QCoro::Task<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool repla
         accepted = co_await m_store.completeOnboarding(
             modes, m_answers.selectedBrowser, assignments, m_answers.previewAutomations);
     }
-    if (!alive)
-        co_return FinishOutcome::ignored;
     if (!accepted) {
         m_finishing = false;
         emit changed();

@@ -3,13 +3,12 @@
 #include "onboarding/OnboardingDraftRepository.h"
 #include "onboarding/OnboardingDraftWorker.h"
 #include "onboarding/OnboardingRecords.h"
+#include "platform/OwnedTask.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
@@ -106,8 +105,9 @@ public:
 
     // The hand-over. A stored library is replaced only after replacementConfirmed; the question
     // comes from replacementQuestion(). The store's save is awaited (the keyring may ask the user
-    // for the first key meanwhile); a call while one waits is ignored.
-    QCoro::Task<FinishOutcome> finish(bool replacementConfirmed = false);
+    // for the first key meanwhile); a call while one waits is ignored. Ends with no answer when the
+    // wizard or the store goes away meanwhile.
+    OwnedTask<FinishOutcome> finish(bool replacementConfirmed = false);
     QString replacementQuestion() const;
 
     // Step 0.

@@ -4,7 +4,6 @@
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <qcoro/qcorodbuspendingcall.h>
@@ -65,7 +64,7 @@ QString DBusNotifications::escapedBody(const QString &body)
     return escaped;
 }
 
-QCoro::Task<bool> DBusNotifications::isAuthorised()
+OwnedTask<bool> DBusNotifications::isAuthorised()
 {
     if (!m_bus.isConnected())
         co_return false;
@@ -76,16 +75,13 @@ QCoro::Task<bool> DBusNotifications::isAuthorised()
     co_return reply.arguments().constFirst().toBool();
 }
 
-QCoro::Task<bool> DBusNotifications::notify(QString identifier, QString title, QString body)
+OwnedTask<bool> DBusNotifications::notify(QString identifier, QString title, QString body)
 {
     if (!m_bus.isConnected())
         co_return false;
-    const QPointer<DBusNotifications> self(this);
     const QDBusPendingCall capabilitiesCall
         = m_bus.asyncCall(QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities")));
     const QDBusMessage capabilities = co_await capabilitiesCall;
-    if (!self)
-        co_return false;
     if (capabilities.type() == QDBusMessage::ReplyMessage && !capabilities.arguments().isEmpty()
         && capabilities.arguments().constFirst().toStringList().contains(QLatin1StringView("body-markup")))
         body = escapedBody(body);
@@ -93,8 +89,6 @@ QCoro::Task<bool> DBusNotifications::notify(QString identifier, QString title, Q
     const QDBusPendingCall notifyPending
         = m_bus.asyncCall(notifyCall(m_lastNotificationIDs.value(identifier), title, body));
     const QDBusMessage reply = co_await notifyPending;
-    if (!self)
-        co_return false;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCWarning(lcNotifications, "Notification not shown: %s", qPrintable(reply.errorMessage()));
         co_return false;

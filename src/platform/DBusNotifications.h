@@ -20,8 +20,8 @@ class DBusNotifications final : public QObject, public DesktopNotifications {
 public:
     explicit DBusNotifications(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
-    QCoro::Task<bool> isAuthorised() override;
-    QCoro::Task<bool> notify(QString identifier, QString title, QString body) override;
+    OwnedTask<bool> isAuthorised() override;
+    OwnedTask<bool> notify(QString identifier, QString title, QString body) override;
 
     // Markup the server would read as tags taken literally ("&", "<", ">").
     static QString escapedBody(const QString &body);

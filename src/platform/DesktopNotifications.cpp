@@ -1,13 +1,15 @@
 #include "DesktopNotifications.h"
 
+#include <QObject>
+
 namespace Quorvel {
 
 namespace {
 
-class NoNotifications final : public DesktopNotifications {
+class NoNotifications final : public QObject, public DesktopNotifications {
 public:
-    QCoro::Task<bool> isAuthorised() override { co_return false; }
-    QCoro::Task<bool> notify(QString, QString, QString) override { co_return false; }
+    OwnedTask<bool> isAuthorised() override { co_return false; }
+    OwnedTask<bool> notify(QString, QString, QString) override { co_return false; }
 };
 
 } // namespace

@@ -15,12 +15,11 @@ bool X11Display::open()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return false;
-    int screenNumber = 0;
-    connection = xcb_connect(nullptr, &screenNumber);
+    connection = xcb_connect(nullptr, &screen);
     if (xcb_connection_has_error(connection))
         return false;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
+    for (int i = 0; i < screen && screens.rem; ++i)
         xcb_screen_next(&screens);
     if (!screens.data)
         return false;

@@ -5,8 +5,8 @@
 namespace Quorvel {
 
 // A connection of our own to the X display DISPLAY names, and the root window of its default
-// screen: the global keys and the idle time each keep one, so that neither reads the other's
-// events or replies. Private to the X11 services.
+// screen: the global keys, the idle time and the window list each keep one, so that none reads
+// another's events or replies. Private to the X11 services.
 struct X11Display {
     X11Display() = default;
     X11Display(const X11Display &) = delete;
@@ -18,6 +18,8 @@ struct X11Display {
     bool open();
 
     xcb_connection_t *connection = nullptr;
+    // The default screen's number, as requests that name a screen want it.
+    int screen = 0;
     xcb_window_t root = XCB_WINDOW_NONE;
 };
 

@@ -1,5 +1,7 @@
 #include "X11WindowSystem.h"
 
+#include "X11Display.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -55,21 +57,17 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
 } // namespace
 
-struct X11WindowSystem::Connection {
-    xcb_connection_t *connection = nullptr;
+struct X11WindowSystem::Connection : X11Display {
     xcb_ewmh_connection_t ewmh {};
     bool ewmhReady = false;
-    int screen = 0;
-    xcb_window_t root = XCB_WINDOW_NONE;
     // The first event number of XFixes; 0 where the server lacks it.
     std::uint8_t xfixesEvents = 0;
 
+    // Before the display's own destructor closes the connection.
     ~Connection()
     {
         if (ewmhReady)
             xcb_ewmh_connection_wipe(&ewmh);
-        if (connection)
-            xcb_disconnect(connection);
     }
 
     // The requests for one window's description, sent together.
@@ -161,18 +159,16 @@ struct X11WindowSystem::Connection {
 
 X11WindowSystem::X11WindowSystem()
 {
-    if (isWaylandSession() || qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (isWaylandSession())
         return;
     auto connection = std::make_unique<Connection>();
-    connection->connection = xcb_connect(nullptr, &connection->screen);
-    if (!connection->connection || xcb_connection_has_error(connection->connection))
+    if (!connection->open())
         return;
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(connection->connection, &connection->ewmh);
     if (!cookies || !xcb_ewmh_init_atoms_replies(&connection->ewmh, cookies, nullptr))
         return;
     connection->ewmhReady = true;
     xcb_connection_t *c = connection->connection;
-    connection->root = connection->ewmh.screens[connection->screen]->root;
 
     // Root property changes say when another window becomes active or the stacking changes; the
     // root's structure events, when a top-level window (a window manager's frame) moves, is

@@ -301,7 +301,7 @@ TEST(AppStoreBackgroundStart, OnboardingCompletesWhileTheKeyringTakesItsTime)
     store->bootstrap(); // nothing stored yet: no key is needed to start
     EXPECT_EQ(*asked, 0);
 
-    QCoro::Task<bool> completing
+    OwnedTask<bool> completing
         = store->completeOnboarding(twoModeLibrary(harness.clock.now()).modes, BrowserKind::chrome, {}, {});
     ASSERT_TRUE(waitUntil([&] { return *asked == 1; }));
     EXPECT_TRUE(eventLoopTurns());

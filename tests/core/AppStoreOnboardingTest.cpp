@@ -34,15 +34,32 @@ public:
             read.modes.front().name += QStringLiteral(" (другое)");
         return read;
     }
-    void save(const PersistedState &state) override { saves.append(state); }
+    void save(const PersistedState &state) override
+    {
+        if (gate)
+            gate->acquire();
+        saves.append(state);
+    }
 
     QList<PersistedState> saves;
+    // Set: each save, on the writer, waits for a permit of its own.
+    std::shared_ptr<QSemaphore> gate;
 
 private:
     ReadBack m_readBack;
     std::optional<PersistedState> m_stored;
     bool m_loadedOnce = false;
 };
+
+QCoro::Task<bool> seesOwnerGone(OwnedTask<bool> task)
+{
+    try {
+        co_await task;
+    } catch (const OwnerGoneError &) {
+        co_return true;
+    }
+    co_return false;
+}
 
 QString windowKey(BrowserKind kind, const QUuid &mode)
 {
@@ -196,4 +213,25 @@ TEST(AppStoreOnboarding, AReplacedLibraryComesBackWithUndo)
     store2->undo();
     EXPECT_EQ(store2->toast(), QStringLiteral("Нечего отменять"));
     EXPECT_EQ(store2->state().modes, loaded);
+}
+
+// The window may close while the new library is saved (the first key may take a while): the
+// completion ends where it waits, touches nothing of the store, and gives its waiter no answer.
+TEST(AppStoreOnboarding, AStoreDestroyedWhileTheLibrarySavesGivesNoAnswer)
+{
+    StoreHarness harness;
+    auto repository = std::make_unique<ForgetfulRepository>(ForgetfulRepository::ReadBack::same);
+    ForgetfulRepository *saving = repository.get();
+    auto store = harness.bootstrapped(std::move(repository));
+    const auto gate = std::make_shared<QSemaphore>();
+    saving->gate = gate;
+
+    OwnedTask<bool> completing
+        = store->completeOnboarding(twoModeLibrary(harness.clock.now()).modes, BrowserKind::chrome, {}, {});
+    ASSERT_FALSE(completing.isReady());
+    store.reset();
+    gate->release();
+
+    EXPECT_TRUE(QCoro::waitFor(seesOwnerGone(std::move(completing))));
+    EXPECT_EQ(harness.preferences.value(PreferenceKeys::onboardingVersion), 0);
 }

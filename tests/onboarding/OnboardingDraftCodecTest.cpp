@@ -133,6 +133,19 @@ TEST(OnboardingDraftCodec, FailuresNameTheField)
                 o.insert("previewAssignments", QJsonArray { QStringLiteral("mode"), QStringLiteral("1") });
             },
             QStringLiteral("previewAssignments[0]") },
+        { "odd assignment array with a wrong element",
+            [](QJsonObject &o) {
+                o.insert("previewAssignments",
+                    QJsonArray { QStringLiteral("mode"), QStringLiteral("1"), QStringLiteral("mode") });
+            },
+            QStringLiteral("previewAssignments") },
+        { "mode assigned twice",
+            [](QJsonObject &o) {
+                const QString mode = QStringLiteral("33333333-3333-4333-8333-333333333333");
+                o.insert("previewAssignments",
+                    QJsonArray { mode, QStringLiteral("1"), mode.toLower(), QStringLiteral("2") });
+            },
+            QStringLiteral("previewAssignments[2]") },
         { "fractional step", [](QJsonObject &o) { o.insert("step", 1.5); }, QStringLiteral("step") },
         { "string count", [](QJsonObject &o) { o.insert("projectCount", QStringLiteral("3")); },
             QStringLiteral("projectCount") },

@@ -158,6 +158,8 @@ OwnedTask<> AutomationEngine::evaluate()
         || m_preferences.value(PreferenceKeys::managementPaused))
         co_return;
     m_passRunning = true;
+    // Also runs when the frame goes because the engine was destroyed during a wait: there is no
+    // engine to reset then.
     QPointer<AutomationEngine> self(this);
     const auto finished = qScopeGuard([self] {
         if (self)

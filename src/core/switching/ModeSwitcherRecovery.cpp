@@ -58,6 +58,8 @@ OwnedTask<> ModeSwitcher::recoverTransactions(bool announce)
     if (m_recovering)
         co_return;
     m_recovering = true;
+    // Also runs when the frame goes because the switcher was destroyed during a wait: there is no
+    // switcher to reset then.
     QPointer<ModeSwitcher> self(this);
     const auto finished = qScopeGuard([self] {
         if (self)

@@ -2,7 +2,8 @@
 
 // Reads the records from either JSON reader (JsonByteReader for the library's bytes,
 // JsonTreeReader for a QJsonValue other messages carry), so both are read by the very same code.
-// Private to the codec.
+// Private to the codecs of records: the model's, and those of records made of the model's (the
+// onboarding draft), which list their fields for object() with readers of their own.
 
 #include "model/Enums.h"
 #include "model/ModelCodec.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,7 +23,8 @@ namespace Quorvel::Codec {
 
 using namespace Qt::StringLiterals;
 
-// One field of a record: its key, where its value goes and how it is read.
+// One field of a record: its key, where its value goes and how it is read (a member of Decoder,
+// or a function given the decoder and the field's path).
 template<bool Required, typename T, typename Read> struct Field {
     QLatin1StringView key;
     T &target;
@@ -145,17 +148,47 @@ public:
         return *result;
     }
 
-    template<typename T, T (Decoder::*Read)(const Path &)> QList<T> list(const Path &path)
+    template<typename T, auto Read> QList<T> list(const Path &path)
     {
         expect(JsonKind::array, "an array", path);
         QList<T> result;
         if (m_in.beginArray()) {
             qsizetype i = 0;
             do
-                result.append((this->*Read)(path.element(i++)));
+                result.append(std::invoke(Read, *this, path.element(i++)));
             while (m_in.nextElement());
         }
         return result;
+    }
+
+    // A flat array alternating two values, as a map is written whose keys are not texts: each
+    // element goes to readElement(index, its path) in turn. The count is checked before any
+    // element, so an odd one wins over a wrong element; after a failed element the rest are only
+    // skipped.
+    template<typename ReadElement> void pairs(const Path &path, const QString &oddCountReason, ReadElement readElement)
+    {
+        expect(JsonKind::array, "an array", path);
+        qsizetype count = 0;
+        std::optional<DecodingError> failure;
+        if (m_in.beginArray()) {
+            do {
+                const auto elementMark = m_in.mark();
+                try {
+                    if (failure)
+                        m_in.skip();
+                    else
+                        readElement(count, path.element(count));
+                } catch (const DecodingError &error) {
+                    failure = error;
+                    m_in.skipFrom(elementMark);
+                }
+                ++count;
+            } while (m_in.nextElement());
+        }
+        if (count % 2 != 0)
+            fail(path, oddCountReason);
+        if (failure)
+            throw *failure;
     }
 
     QStringList stringList(const Path &path) { return list<QString, &Decoder::string>(path); }
@@ -365,7 +398,7 @@ private:
             field.target = T();
             return;
         }
-        field.target = (this->*field.read)(path);
+        field.target = std::invoke(field.read, *this, path);
     }
 
     template<bool Required, typename T, typename Read>
@@ -401,32 +434,14 @@ private:
         result.name = name;
         const auto mark = m_in.mark();
         try {
-            expect(JsonKind::array, "an array", path);
-            qsizetype count = 0;
             QUuid id;
-            std::optional<DecodingError> failure;
-            if (m_in.beginArray()) {
-                do {
-                    const auto elementMark = m_in.mark();
-                    try {
-                        if (failure)
-                            m_in.skip();
-                        else if (count % 2 == 0)
-                            id = uuid(path.element(count));
-                        else
-                            result.usage.insert(id, number(path.element(count)));
-                    } catch (const DecodingError &error) {
-                        failure = error;
-                        m_in.skipFrom(elementMark);
-                    }
-                    ++count;
-                } while (m_in.nextElement());
-            }
-            // The count is checked before any element, so an odd one wins over a wrong element.
-            if (count % 2 != 0)
-                fail(path, u"expected identifier and seconds in pairs, found an odd number of elements"_s);
-            if (failure)
-                throw *failure;
+            pairs(path, u"expected identifier and seconds in pairs, found an odd number of elements"_s,
+                [&](qsizetype index, const Path &at) {
+                    if (index % 2 == 0)
+                        id = uuid(at);
+                    else
+                        result.usage.insert(id, number(at));
+                });
         } catch (const DecodingError &error) {
             result.failure = error;
             m_in.skipFrom(mark);

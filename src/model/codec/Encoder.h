@@ -2,7 +2,7 @@
 
 // Writes the records to either JSON writer (JsonByteWriter for the library's bytes, JsonTreeWriter
 // for the QJsonObject other messages carry), so each record's fields are listed once, in the shape
-// of Decoder's lists. Private to the codec.
+// of Decoder's lists. Private to the codecs of records, as Decoder is.
 
 #include "model/Enums.h"
 #include "model/ModelCodec.h"
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -19,7 +20,8 @@ namespace Quorvel::Codec {
 
 using namespace Qt::StringLiterals;
 
-// One field of a record for writing: its key, the member that holds it and how it is written.
+// One field of a record for writing: its key, the member that holds it and how it is written (a
+// member of Encoder, or a function given the encoder and the value).
 template<bool Required, typename Record, typename T, typename Write> struct Member {
     QLatin1StringView key;
     T Record::*member;
@@ -109,12 +111,12 @@ public:
 
     template<typename E> void enumeration(const E &value) { m_out.string(enumText(value)); }
 
-    template<typename T, void (Encoder::*Write)(const T &)> void list(const QList<T> &items)
+    template<typename T, auto Write> void list(const QList<T> &items)
     {
         m_out.beginArray();
         for (const T &item : items) {
             m_out.element();
-            (this->*Write)(item);
+            std::invoke(Write, *this, item);
         }
         m_out.endArray();
     }
@@ -302,10 +304,10 @@ private:
         const T &value = record.*field.member;
         if constexpr (Required) {
             m_out.key(field.key);
-            (this->*field.write)(value);
+            std::invoke(field.write, *this, value);
         } else if (present(value)) {
             m_out.key(field.key);
-            (this->*field.write)(content(value));
+            std::invoke(field.write, *this, content(value));
         }
     }
 

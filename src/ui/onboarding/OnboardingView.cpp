@@ -388,11 +388,10 @@ void OnboardingView::pressPrimary()
     finishOrAsk();
 }
 
-QCoro::Task<> OnboardingView::finishOrAsk()
+OwnedTask<> OnboardingView::finishOrAsk()
 {
-    const QPointer<OnboardingView> alive(this);
     const OnboardingWizard::FinishOutcome outcome = co_await m_wizard->finish();
-    if (alive && outcome == OnboardingWizard::FinishOutcome::needsConfirmation)
+    if (outcome == OnboardingWizard::FinishOutcome::needsConfirmation)
         askBeforeReplacing();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "onboarding/OnboardingRecords.h"
+#include "platform/OwnedTask.h"
 #include "ui/onboarding/OnboardingBackdrop.h"
 #include "ui/shell/ScreenContext.h"
 
@@ -8,8 +9,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <memory>
@@ -78,7 +77,7 @@ private:
     void focusFirstControl();
     void pressPrimary();
     // The wizard's finish, awaited; a stored library to replace asks the user first.
-    QCoro::Task<> finishOrAsk();
+    OwnedTask<> finishOrAsk();
     void askBeforeReplacing();
     void fitIntoScreen();
     void breathe();

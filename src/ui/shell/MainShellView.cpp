@@ -53,9 +53,9 @@ void present(QWidget *notice, bool shown, const Movement &movement)
         Transition::hide(notice, movement, Transition::Backdrop::live);
 }
 
-// The store and the preferences outlive the shell's pages; the store says false when it went
-// away meanwhile.
-QCoro::Task<> keepLibraryAndFinish(AppStore &store, Preferences &preferences)
+// The store and the preferences outlive the shell's pages. Owned by the store, its first argument:
+// it ends where it waits when the store goes away meanwhile.
+OwnedTask<> keepLibraryAndFinish(AppStore &store, Preferences &preferences)
 {
     const bool kept = co_await store.completeOnboardingKeepingLibrary();
     if (kept)

@@ -50,7 +50,7 @@ class HeldNotifications final : public QObject, public DesktopNotifications {
     Q_OBJECT
 
 public:
-    QCoro::Task<bool> isAuthorised() override
+    OwnedTask<bool> isAuthorised() override
     {
         const bool held = holding;
         const bool answer = co_await real.isAuthorised();
@@ -58,7 +58,7 @@ public:
             co_await SignalWait(this, &HeldNotifications::released);
         co_return answer;
     }
-    QCoro::Task<bool> notify(QString identifier, QString title, QString body) override
+    OwnedTask<bool> notify(QString identifier, QString title, QString body) override
     {
         co_return co_await real.notify(identifier, title, body);
     }

@@ -6,12 +6,23 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
+
+QCoro::Task<bool> seesOwnerGone(OwnedTask<bool> task)
+{
+    try {
+        co_await task;
+    } catch (const OwnerGoneError &) {
+        co_return true;
+    }
+    co_return false;
+}
 
 TEST(DBusNotifications, AllowedWhileTheServiceHasAnOwner)
 {
@@ -83,6 +94,20 @@ TEST(DBusNotifications, BodiesAreEscapedForServersThatReadMarkup)
         // The summary is plain text for every server.
         EXPECT_EQ(server.received().front().summary, "R&D <x>");
     }
+}
+
+// The server answers on this thread's event loop, so the notifier is surely waiting when it goes.
+TEST(DBusNotifications, ANotifierDestroyedWhileItWaitsSendsNothingAndGivesNoAnswer)
+{
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.start());
+    auto notifications = std::make_unique<DBusNotifications>();
+    OwnedTask<bool> notifying = notifications->notify("a", "title", "body");
+    ASSERT_FALSE(notifying.isReady());
+    notifications.reset();
+
+    EXPECT_TRUE(QCoro::waitFor(seesOwnerGone(std::move(notifying))));
+    EXPECT_TRUE(server.received().isEmpty());
 }
 
 } // namespace

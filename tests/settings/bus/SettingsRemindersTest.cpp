@@ -18,7 +18,7 @@ class HeldNotifications final : public QObject, public DesktopNotifications {
     Q_OBJECT
 
 public:
-    QCoro::Task<bool> isAuthorised() override
+    OwnedTask<bool> isAuthorised() override
     {
         const bool answer = co_await real.isAuthorised();
         if (holding) {
@@ -27,7 +27,7 @@ public:
         }
         co_return answer;
     }
-    QCoro::Task<bool> notify(QString identifier, QString title, QString body) override
+    OwnedTask<bool> notify(QString identifier, QString title, QString body) override
     {
         co_return co_await real.notify(identifier, title, body);
     }
