@@ -178,6 +178,8 @@ OwnedTask<> ModeSwitcher::configureBrowserPolicy(WorkMode mode)
 // one after it takes back only what the switch added.
 OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing)
 {
+    // Also runs when the frame goes because the switcher was destroyed during a wait: there is no
+    // switcher to reset then.
     QPointer<ModeSwitcher> self(this);
     const auto finished = qScopeGuard([self] {
         if (self) {
