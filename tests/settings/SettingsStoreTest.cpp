@@ -126,9 +126,10 @@ TEST(SettingsStore, SyncFallsBackToOffWithoutItsFolderAndSyncsNowOnlyWhenOn)
     EXPECT_FALSE(now->isEnabled());
 
     click(sync);
+    // The folder is looked for on a worker: the refusal comes back from there.
+    EXPECT_TRUE(waitUntil([&] { return !bannerText(window).isEmpty(); }));
     EXPECT_FALSE(sync->isChecked());
     EXPECT_FALSE(now->isEnabled());
-    EXPECT_FALSE(bannerText(window).isEmpty());
 
     linkSyncFolder();
     click(sync);
