@@ -8,7 +8,10 @@
 #include "edits/InboxEdits.h"
 #include "edits/ModeEdits.h"
 #include "edits/TabEdits.h"
+#include "intents/ModeIntents.h"
 #include "library/LibraryPersistence.h"
+#include "library/LibraryRepair.h"
+#include "library/LibraryStartup.h"
 #include "runtime/LocalInsightsService.h"
 #include "runtime/LocalRecommendationService.h"
 #include "runtime/MemoryPolicyEnforcer.h"
@@ -53,7 +56,7 @@ public:
         m_store.m_state = std::move(library);
         m_store.normalizeLoadedState();
     }
-    void migrateSeedContent() override { m_store.migrateRussianSeedContentIfNeeded(); }
+    void migrateSeedContent() override { LibraryRepair::migrateSeedContent(m_store.m_state); }
     void rediscoverBrowsers() override { m_store.refreshConnections(); }
     bool persistenceBlocked() const override { return m_store.m_persistenceBlocked; }
     void setPersistenceBlocked(bool blocked) override { m_store.m_persistenceBlocked = blocked; }
@@ -137,6 +140,14 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     m_library = std::make_unique<LibraryPersistence>(
         LibraryPersistence::Storage { m_repository, m_syncCopy, m_dataDirectory });
     m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { onLibraryWritten(outcome); });
+    m_startup = std::make_unique<LibraryStartup>(m_repository, m_syncCopy, m_clock);
+    // Closed until start-up has taken the library in; the switch and the discovery it asks about
+    // are made below, before anything can open it.
+    m_intents = std::make_unique<ModeIntents>(context, m_preferences,
+        ModeIntents::Actions {
+            .canSwitchNow = [this] { return !isSwitchingBrowser() && hasDiscoveredBrowsers(); },
+            .switchTo = [this](const QUuid &modeID) { switchModeFromBrowserToolbar(modeID); },
+        });
 
     m_state = EmptyStateFactory::make(m_clock);
     m_connections = std::make_unique<StoreConnections>(context, *m_bridge, m_preferences, services.discoverBrowsers,

@@ -3,6 +3,7 @@
 #include "StoreContext.h"
 #include "connections/ConnectorStatus.h"
 #include "library/LibraryExchange.h"
+#include "library/LibraryStartup.h"
 #include "runtime/AutomationEngine.h"
 #include "runtime/LocalRecommendation.h"
 #include "switching/AddressOffer.h"
@@ -42,6 +43,7 @@ class FilePanelService;
 class FocusEdits;
 class InboxEdits;
 class ModeEdits;
+class ModeIntents;
 class TabEdits;
 class HotKeyRegistrar;
 class LaunchAtLogin;
@@ -105,7 +107,7 @@ struct AppStoreServices {
 // The application's one store: it owns the library and the connector bridge, and publishes what
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
-// persistence, onboarding, intents); the connections, the edits, the library's exchange, the
+// persistence, onboarding); the start-up reading, the intents, the connections, the edits, the library's exchange, the
 // runtime services and the switch are objects it owns, in folders of their own.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
@@ -436,15 +438,12 @@ private:
     // still there.
     OwnedTask<SaveOutcome> persistAndWait(bool readBack);
 
-    // Start-up.
-    struct StartupReading;
-    static StartupReading readAtStartup(StateRepository &repository, EncryptedICloudSyncService *syncCopy);
-    void finishBootstrap(StartupReading reading);
+    // Start-up: publishes what the library's reading brought.
+    void finishBootstrap(LibraryStartup::Reading reading);
     // The save chain's steps before the library goes to the writer.
     void prepareSave();
+    // Repairs a library taken in, and tells when it had no modes.
     void normalizeLoadedState();
-    void migrateRussianSeedContentIfNeeded();
-    void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading);
     void activateRuntime();
     void consumePendingIntent();
     void registerHotKeys();
@@ -483,7 +482,8 @@ private:
 
     // The saved copy, the undo stack and the writer.
     std::unique_ptr<LibraryPersistence> m_library;
-    bool m_bootstrapStarted = false;
+    // The reading of the state file and the sync copy at start-up.
+    std::unique_ptr<LibraryStartup> m_startup;
     // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
@@ -510,6 +510,8 @@ private:
     std::unique_ptr<ModeEdits> m_modeEdits;
     std::unique_ptr<TabEdits> m_tabEdits;
     std::unique_ptr<InboxEdits> m_inboxEdits;
+    // The intent waiting in the preferences and the deep link.
+    std::unique_ptr<ModeIntents> m_intents;
 
 public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the
