@@ -12,6 +12,7 @@
 #include "library/LibraryPersistence.h"
 #include "library/LibraryRepair.h"
 #include "library/LibraryStartup.h"
+#include "onboarding/OnboardingCompletion.h"
 #include "runtime/LocalInsightsService.h"
 #include "runtime/LocalRecommendationService.h"
 #include "runtime/MemoryPolicyEnforcer.h"
@@ -79,6 +80,30 @@ private:
     AppStore &m_store;
 };
 
+// What the end of onboarding reaches of the store beyond its parts' context.
+class AppStore::OnboardingHost final : public OnboardingCompletion::Host {
+public:
+    explicit OnboardingHost(AppStore &store)
+        : m_store(store)
+    {
+    }
+
+    bool libraryIsPersisted() const override { return m_store.m_hasPersistedLibrary; }
+    void setLibraryPersisted(bool value) override { m_store.setHasPersistedLibrary(value); }
+    quint64 takeUndoPoint() override { return m_store.pushUndoPoint(std::nullopt); }
+    void replaceLibrary(PersistedState library) override { m_store.setState(std::move(library)); }
+    QFuture<SaveOutcome> saveAwaited(bool readBack) override
+    {
+        m_store.prepareSave();
+        return m_store.saveAwaited({ .readBack = readBack });
+    }
+    void rediscoverBrowsers() override { m_store.refreshConnections(); }
+    void activateRuntime() override { m_store.activateRuntime(); }
+
+private:
+    AppStore &m_store;
+};
+
 AppStore::AppStore(AppStoreServices services, QObject *parent)
     : QObject(parent)
     , m_preferences(*services.preferences)
@@ -141,6 +166,8 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
         LibraryPersistence::Storage { m_repository, m_syncCopy, m_dataDirectory });
     m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { onLibraryWritten(outcome); });
     m_startup = std::make_unique<LibraryStartup>(m_repository, m_syncCopy, m_clock);
+    m_onboardingHost = std::make_unique<OnboardingHost>(*this);
+    m_onboarding = std::make_unique<OnboardingCompletion>(context, *m_onboardingHost, m_preferences, m_clock);
     // Closed until start-up has taken the library in; the switch and the discovery it asks about
     // are made below, before anything can open it.
     m_intents = std::make_unique<ModeIntents>(context, m_preferences,

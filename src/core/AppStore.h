@@ -44,6 +44,7 @@ class FocusEdits;
 class InboxEdits;
 class ModeEdits;
 class ModeIntents;
+class OnboardingCompletion;
 class TabEdits;
 class HotKeyRegistrar;
 class LaunchAtLogin;
@@ -107,7 +108,7 @@ struct AppStoreServices {
 // The application's one store: it owns the library and the connector bridge, and publishes what
 // the screens show. Every change of the library goes through it: an undo point, the change, then
 // the save chain. Main thread only. The operations live in one file per concern (start-up,
-// persistence, onboarding); the start-up reading, the intents, the connections, the edits, the library's exchange, the
+// persistence); the start-up reading, the intents, onboarding's end, the connections, the edits, the library's exchange, the
 // runtime services and the switch are objects it owns, in folders of their own.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
@@ -434,9 +435,6 @@ private:
         bool syncCopyOnly = false;
     };
     QFuture<SaveOutcome> saveAwaited(SaveRequestOptions options);
-    // Onboarding's save and what the writer says of it; the caller checks that the store is
-    // still there.
-    OwnedTask<SaveOutcome> persistAndWait(bool readBack);
 
     // Start-up: publishes what the library's reading brought.
     void finishBootstrap(LibraryStartup::Reading reading);
@@ -512,6 +510,10 @@ private:
     std::unique_ptr<InboxEdits> m_inboxEdits;
     // The intent waiting in the preferences and the deep link.
     std::unique_ptr<ModeIntents> m_intents;
+    // The end of onboarding, and what it reaches of the save chain.
+    class OnboardingHost;
+    std::unique_ptr<OnboardingHost> m_onboardingHost;
+    std::unique_ptr<OnboardingCompletion> m_onboarding;
 
 public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the
