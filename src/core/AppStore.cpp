@@ -12,6 +12,7 @@
 #include "library/LibraryPersistence.h"
 #include "library/LibraryRepair.h"
 #include "library/LibraryStartup.h"
+#include "library/SaveReports.h"
 #include "onboarding/OnboardingCompletion.h"
 #include "runtime/LocalInsightsService.h"
 #include "runtime/LocalRecommendationService.h"
@@ -69,7 +70,7 @@ public:
     {
         return m_store.persistImport(kind, point);
     }
-    void reportSaveFailure(std::exception_ptr failure) override { m_store.reportUnsavedChanges(std::move(failure)); }
+    void reportSaveFailure(std::exception_ptr failure) override { m_store.m_saveReports->unsavedChanges(std::move(failure)); }
     void stampForSync() override { m_store.stampStateForSync(); }
     QFuture<SaveOutcome> saveWithSyncCopy(bool syncCopyOnly) override
     {
@@ -164,7 +165,8 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
 
     m_library = std::make_unique<LibraryPersistence>(
         LibraryPersistence::Storage { m_repository, m_syncCopy, m_dataDirectory });
-    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { onLibraryWritten(outcome); });
+    m_saveReports = std::make_unique<SaveReports>(context);
+    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { m_saveReports->written(outcome); });
     m_startup = std::make_unique<LibraryStartup>(m_repository, m_syncCopy, m_clock);
     m_onboardingHost = std::make_unique<OnboardingHost>(*this);
     m_onboarding = std::make_unique<OnboardingCompletion>(context, *m_onboardingHost, m_preferences, m_clock);

@@ -45,6 +45,7 @@ class InboxEdits;
 class ModeEdits;
 class ModeIntents;
 class OnboardingCompletion;
+class SaveReports;
 class TabEdits;
 class HotKeyRegistrar;
 class LaunchAtLogin;
@@ -107,8 +108,8 @@ struct AppStoreServices {
 
 // The application's one store: it owns the library and the connector bridge, and publishes what
 // the screens show. Every change of the library goes through it: an undo point, the change, then
-// the save chain. Main thread only. The operations live in one file per concern (start-up,
-// persistence); the start-up reading, the intents, onboarding's end, the connections, the edits, the library's exchange, the
+// the save chain. Main thread only. It forwards and publishes: the start-up reading, the intents,
+// onboarding's end, the connections, the edits, the library's exchange and persistence, the
 // runtime services and the switch are objects it owns, in folders of their own.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
@@ -421,12 +422,6 @@ private:
     // reported when the store went away meanwhile (kept is false then too).
     using ImportSave = LibraryExchange::ImportSave;
     OwnedTask<ImportSave> persistImport(ErrorKind kind, quint64 point);
-    // The log line and message of a save that failed (persist()'s).
-    void reportUnsavedChanges(std::exception_ptr failure);
-    // Every write's outcome, on the interface thread: the failure of a save nobody awaits, the
-    // error a success clears, and the sync copy's failure (each distinct one once a run).
-    void onLibraryWritten(const SaveOutcome &outcome);
-    void reportSyncCopyOutcome(std::exception_ptr failure);
     // The library as it stands now, for the writer.
     // A sync folder action writes the copy whether or not sync is on yet, and reports it itself.
     struct SaveRequestOptions {
@@ -478,6 +473,8 @@ private:
     bool m_bootstrapped = false;
     bool m_hasPersistedLibrary = false;
 
+    // What the user is told of the writer's work; goes after the writer, whose outcomes it takes.
+    std::unique_ptr<SaveReports> m_saveReports;
     // The saved copy, the undo stack and the writer.
     std::unique_ptr<LibraryPersistence> m_library;
     // The reading of the state file and the sync copy at start-up.
@@ -495,8 +492,6 @@ private:
     // The switch, its recovery, the capture and the live tabs, with the tab ids the present
     // extension connection reported. Goes before the browsers and the runtime services it uses.
     std::unique_ptr<ModeSwitcher> m_switcher;
-    // Sync failures already shown this run: each distinct one is shown once.
-    QSet<QString> m_syncErrorsShown;
 
     // Declared last, so that they go first when the store does: none outlives what it reaches.
     // Backups, templates and the sync folder, and what they reach of the save chain.
