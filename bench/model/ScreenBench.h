@@ -58,6 +58,8 @@ struct ScreenBench {
         QObject::connect(made.get(), &AppStore::stateChanged, made.get(), [&span] { span.start(); });
         made->bootstrap();
         QCoreApplication::processEvents();
+        // The start-up save runs on the store's writer: what a screen costs must not include it.
+        made->waitForPendingSaves();
         return made;
     }
 

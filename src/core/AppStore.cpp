@@ -675,6 +675,10 @@ QList<QuorvelLocalRecommendation> AppStore::localRecommendations() const
 
 void AppStore::setCommandPalettePresented(bool presented)
 {
+    // The wizard has the window until onboarding is finished: a palette asked for then would
+    // come up unasked once it is.
+    if (presented && m_preferences.value(PreferenceKeys::onboardingVersion) < 2)
+        return;
     if (m_commandPalettePresented == presented)
         return;
     m_commandPalettePresented = presented;

@@ -1,3 +1,4 @@
+#include "OwnerGone.h"
 #include "StoreHarness.h"
 
 #include "connectors/BrowserWindowSwitcher.h"
@@ -50,16 +51,6 @@ private:
     std::optional<PersistedState> m_stored;
     bool m_loadedOnce = false;
 };
-
-QCoro::Task<bool> seesOwnerGone(OwnedTask<bool> task)
-{
-    try {
-        co_await task;
-    } catch (const OwnerGoneError &) {
-        co_return true;
-    }
-    co_return false;
-}
 
 QString windowKey(BrowserKind kind, const QUuid &mode)
 {

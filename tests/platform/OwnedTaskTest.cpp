@@ -1,6 +1,8 @@
 #include "platform/OwnedTask.h"
 #include "platform/SignalWait.h"
 
+#include "OwnerGone.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <memory>
 
 using namespace Quorvel;
+using namespace QuorvelTest;
 
 namespace {
 
@@ -97,16 +100,6 @@ private:
 QCoro::Task<int> plainTask(QFuture<int> future)
 {
     co_return co_await future;
-}
-
-QCoro::Task<bool> seesOwnerGone(OwnedTask<int> task)
-{
-    try {
-        co_await task;
-    } catch (const OwnerGoneError &) {
-        co_return true;
-    }
-    co_return false;
 }
 
 void runOwnedEvents()

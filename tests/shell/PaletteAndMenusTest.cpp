@@ -252,9 +252,16 @@ TEST(CommandMenu, ModeItemsWaitForTheEndOfOnboarding)
     EXPECT_FALSE(trayItem(trayMode)->isEnabled());
     EXPECT_TRUE(menu.undoAction()->isEnabled()) << "only the switches wait";
     EXPECT_TRUE(trayItem(QStringLiteral("Новая временная сессия"))->isEnabled());
+    // The palette cannot be shown over the wizard; asked for then, it must not come up once the
+    // wizard is done.
+    EXPECT_FALSE(menu.paletteAction()->isEnabled());
+    store->setCommandPalettePresented(true);
+    EXPECT_FALSE(store->isCommandPalettePresented());
 
     fixture.completeOnboarding();
     QTest::qWait(0);
+    EXPECT_FALSE(store->isCommandPalettePresented());
+    EXPECT_TRUE(menu.paletteAction()->isEnabled());
     for (QAction *item : menu.modeActions())
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     EXPECT_TRUE(trayItem(trayMode)->isEnabled());

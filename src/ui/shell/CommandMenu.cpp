@@ -97,9 +97,11 @@ void CommandMenu::followBootstrap()
     const bool ready = m_store.isBootstrapped();
     m_undo->setEnabled(ready);
     // Until onboarding is finished the store refuses every switch: a mode item would do nothing.
-    const bool switches = ready && m_store.preferences().value(PreferenceKeys::onboardingVersion) >= 2;
+    const bool onboarded = m_store.preferences().value(PreferenceKeys::onboardingVersion) >= 2;
     for (QAction *item : std::as_const(m_modeActions))
-        item->setEnabled(switches);
+        item->setEnabled(ready && onboarded);
+    // Nor is there a palette over the wizard.
+    m_palette->setEnabled(onboarded);
 }
 
 // Escape closes the menu and leaves the menu bar too. Left alone, the menu bar would keep the

@@ -1,6 +1,7 @@
 #include "platform/DBusNotifications.h"
 
 #include "FakeNotificationServer.h"
+#include "OwnerGone.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@ using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
-
-QCoro::Task<bool> seesOwnerGone(OwnedTask<bool> task)
-{
-    try {
-        co_await task;
-    } catch (const OwnerGoneError &) {
-        co_return true;
-    }
-    co_return false;
-}
 
 TEST(DBusNotifications, AllowedWhileTheServiceHasAnOwner)
 {
