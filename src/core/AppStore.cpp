@@ -8,7 +8,12 @@
 #include "edits/InboxEdits.h"
 #include "edits/ModeEdits.h"
 #include "edits/TabEdits.h"
+#include "intents/ModeIntents.h"
 #include "library/LibraryPersistence.h"
+#include "library/LibraryRepair.h"
+#include "library/LibraryStartup.h"
+#include "library/SaveReports.h"
+#include "onboarding/OnboardingCompletion.h"
 #include "runtime/LocalInsightsService.h"
 #include "runtime/LocalRecommendationService.h"
 #include "runtime/MemoryPolicyEnforcer.h"
@@ -53,7 +58,7 @@ public:
         m_store.m_state = std::move(library);
         m_store.normalizeLoadedState();
     }
-    void migrateSeedContent() override { m_store.migrateRussianSeedContentIfNeeded(); }
+    void migrateSeedContent() override { LibraryRepair::migrateSeedContent(m_store.m_state); }
     void rediscoverBrowsers() override { m_store.refreshConnections(); }
     bool persistenceBlocked() const override { return m_store.m_persistenceBlocked; }
     void setPersistenceBlocked(bool blocked) override { m_store.m_persistenceBlocked = blocked; }
@@ -65,12 +70,36 @@ public:
     {
         return m_store.persistImport(kind, point);
     }
-    void reportSaveFailure(std::exception_ptr failure) override { m_store.reportUnsavedChanges(std::move(failure)); }
+    void reportSaveFailure(std::exception_ptr failure) override { m_store.m_saveReports->unsavedChanges(std::move(failure)); }
     void stampForSync() override { m_store.stampStateForSync(); }
     QFuture<SaveOutcome> saveWithSyncCopy(bool syncCopyOnly) override
     {
         return m_store.saveAwaited({ .syncCopy = true, .syncCopyOnly = syncCopyOnly });
     }
+
+private:
+    AppStore &m_store;
+};
+
+// What the end of onboarding reaches of the store beyond its parts' context.
+class AppStore::OnboardingHost final : public OnboardingCompletion::Host {
+public:
+    explicit OnboardingHost(AppStore &store)
+        : m_store(store)
+    {
+    }
+
+    bool libraryIsPersisted() const override { return m_store.m_hasPersistedLibrary; }
+    void setLibraryPersisted(bool value) override { m_store.setHasPersistedLibrary(value); }
+    quint64 takeUndoPoint() override { return m_store.pushUndoPoint(std::nullopt); }
+    void replaceLibrary(PersistedState library) override { m_store.setState(std::move(library)); }
+    QFuture<SaveOutcome> saveAwaited(bool readBack) override
+    {
+        m_store.prepareSave();
+        return m_store.saveAwaited({ .readBack = readBack });
+    }
+    void rediscoverBrowsers() override { m_store.refreshConnections(); }
+    void activateRuntime() override { m_store.activateRuntime(); }
 
 private:
     AppStore &m_store;
@@ -136,7 +165,18 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
 
     m_library = std::make_unique<LibraryPersistence>(
         LibraryPersistence::Storage { m_repository, m_syncCopy, m_dataDirectory });
-    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { onLibraryWritten(outcome); });
+    m_saveReports = std::make_unique<SaveReports>(context);
+    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { m_saveReports->written(outcome); });
+    m_startup = std::make_unique<LibraryStartup>(m_repository, m_syncCopy, m_clock);
+    m_onboardingHost = std::make_unique<OnboardingHost>(*this);
+    m_onboarding = std::make_unique<OnboardingCompletion>(context, *m_onboardingHost, m_preferences, m_clock);
+    // Closed until start-up has taken the library in; the switch and the discovery it asks about
+    // are made below, before anything can open it.
+    m_intents = std::make_unique<ModeIntents>(context, m_preferences,
+        ModeIntents::Actions {
+            .canSwitchNow = [this] { return !isSwitchingBrowser() && hasDiscoveredBrowsers(); },
+            .switchTo = [this](const QUuid &modeID) { switchModeFromBrowserToolbar(modeID); },
+        });
 
     m_state = EmptyStateFactory::make(m_clock);
     m_connections = std::make_unique<StoreConnections>(context, *m_bridge, m_preferences, services.discoverBrowsers,

@@ -3,6 +3,7 @@
 #include "StoreContext.h"
 #include "connections/ConnectorStatus.h"
 #include "library/LibraryExchange.h"
+#include "library/LibraryStartup.h"
 #include "runtime/AutomationEngine.h"
 #include "runtime/LocalRecommendation.h"
 #include "switching/AddressOffer.h"
@@ -42,6 +43,9 @@ class FilePanelService;
 class FocusEdits;
 class InboxEdits;
 class ModeEdits;
+class ModeIntents;
+class OnboardingCompletion;
+class SaveReports;
 class TabEdits;
 class HotKeyRegistrar;
 class LaunchAtLogin;
@@ -104,8 +108,8 @@ struct AppStoreServices {
 
 // The application's one store: it owns the library and the connector bridge, and publishes what
 // the screens show. Every change of the library goes through it: an undo point, the change, then
-// the save chain. Main thread only. The operations live in one file per concern (start-up,
-// persistence, onboarding, intents); the connections, the edits, the library's exchange, the
+// the save chain. Main thread only. It forwards and publishes: the start-up reading, the intents,
+// onboarding's end, the connections, the edits, the library's exchange and persistence, the
 // runtime services and the switch are objects it owns, in folders of their own.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
@@ -418,12 +422,6 @@ private:
     // reported when the store went away meanwhile (kept is false then too).
     using ImportSave = LibraryExchange::ImportSave;
     OwnedTask<ImportSave> persistImport(ErrorKind kind, quint64 point);
-    // The log line and message of a save that failed (persist()'s).
-    void reportUnsavedChanges(std::exception_ptr failure);
-    // Every write's outcome, on the interface thread: the failure of a save nobody awaits, the
-    // error a success clears, and the sync copy's failure (each distinct one once a run).
-    void onLibraryWritten(const SaveOutcome &outcome);
-    void reportSyncCopyOutcome(std::exception_ptr failure);
     // The library as it stands now, for the writer.
     // A sync folder action writes the copy whether or not sync is on yet, and reports it itself.
     struct SaveRequestOptions {
@@ -432,19 +430,13 @@ private:
         bool syncCopyOnly = false;
     };
     QFuture<SaveOutcome> saveAwaited(SaveRequestOptions options);
-    // Onboarding's save and what the writer says of it; the caller checks that the store is
-    // still there.
-    OwnedTask<SaveOutcome> persistAndWait(bool readBack);
 
-    // Start-up.
-    struct StartupReading;
-    static StartupReading readAtStartup(StateRepository &repository, EncryptedICloudSyncService *syncCopy);
-    void finishBootstrap(StartupReading reading);
+    // Start-up: publishes what the library's reading brought.
+    void finishBootstrap(LibraryStartup::Reading reading);
     // The save chain's steps before the library goes to the writer.
     void prepareSave();
+    // Repairs a library taken in, and tells when it had no modes.
     void normalizeLoadedState();
-    void migrateRussianSeedContentIfNeeded();
-    void restoreNewerSyncCopyIfNeeded(bool noLocalLibrary, StartupReading &reading);
     void activateRuntime();
     void consumePendingIntent();
     void registerHotKeys();
@@ -481,9 +473,12 @@ private:
     bool m_bootstrapped = false;
     bool m_hasPersistedLibrary = false;
 
+    // What the user is told of the writer's work; goes after the writer, whose outcomes it takes.
+    std::unique_ptr<SaveReports> m_saveReports;
     // The saved copy, the undo stack and the writer.
     std::unique_ptr<LibraryPersistence> m_library;
-    bool m_bootstrapStarted = false;
+    // The reading of the state file and the sync copy at start-up.
+    std::unique_ptr<LibraryStartup> m_startup;
     // Set once the library read at start-up is in: saving before would replace it.
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
@@ -497,8 +492,6 @@ private:
     // The switch, its recovery, the capture and the live tabs, with the tab ids the present
     // extension connection reported. Goes before the browsers and the runtime services it uses.
     std::unique_ptr<ModeSwitcher> m_switcher;
-    // Sync failures already shown this run: each distinct one is shown once.
-    QSet<QString> m_syncErrorsShown;
 
     // Declared last, so that they go first when the store does: none outlives what it reaches.
     // Backups, templates and the sync folder, and what they reach of the save chain.
@@ -510,6 +503,12 @@ private:
     std::unique_ptr<ModeEdits> m_modeEdits;
     std::unique_ptr<TabEdits> m_tabEdits;
     std::unique_ptr<InboxEdits> m_inboxEdits;
+    // The intent waiting in the preferences and the deep link.
+    std::unique_ptr<ModeIntents> m_intents;
+    // The end of onboarding, and what it reaches of the save chain.
+    class OnboardingHost;
+    std::unique_ptr<OnboardingHost> m_onboardingHost;
+    std::unique_ptr<OnboardingCompletion> m_onboarding;
 
 public:
     // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the

@@ -6,6 +6,7 @@
 #include "StoreLog.h"
 #include "library/LibraryChain.h"
 #include "library/LibraryPersistence.h"
+#include "library/SaveReports.h"
 #include "switching/ModeSwitcher.h"
 
 #include "model/ModelCodec.h"
@@ -22,7 +23,6 @@
 namespace Quorvel {
 
 namespace {
-const QString unsavedChangesText = QStringLiteral("Изменения остались в памяти, но сохранить их не удалось.");
 const QString importRefusedText = QStringLiteral("Импорт отменён, библиотека не изменена. ");
 const QString undoneText = QStringLiteral("Последнее действие отменено");
 } // namespace
@@ -46,10 +46,7 @@ void AppStore::dropUndoPoint(quint64 serial)
 
 void AppStore::changeUndoPointsAfter(quint64 serial, const std::function<void(PersistedState &)> &change)
 {
-    for (UndoPoint &point : m_library->undoStack()) {
-        if (point.serial > serial)
-            change(point.library);
-    }
+    m_library->changeUndoPointsAfter(serial, change);
 }
 
 void AppStore::undo()
@@ -66,14 +63,7 @@ void AppStore::undo()
         m_switcher->switchMode(*switchedFrom, undoStack.constLast().serial);
         return;
     }
-    PersistedState restored = undoStack.takeLast().library;
-    // The browser still shows the active mode: an undo point taken before a switch must not make
-    // the next switch treat the browser's window as another mode's.
-    const QUuid active = m_state.activeModeID;
-    if (std::any_of(
-            restored.modes.cbegin(), restored.modes.cend(), [&](const WorkMode &mode) { return mode.id == active; }))
-        restored.activeModeID = active;
-    setState(std::move(restored));
+    setState(m_library->takeLastUndoPoint(m_state.activeModeID));
     refreshConnections();
     setToast(undoneText);
     persist();
@@ -105,7 +95,7 @@ void AppStore::persist()
     try {
         prepareSave();
     } catch (...) {
-        reportUnsavedChanges(std::current_exception());
+        m_saveReports->unsavedChanges(std::current_exception());
         return;
     }
     m_library->save(LibraryPersistence::Request { m_state, m_clock.now(), iCloudSyncEnabled() });
@@ -131,35 +121,6 @@ OwnedTask<> AppStore::persistThrowing()
         std::rethrow_exception(outcome.libraryError);
 }
 
-void AppStore::onLibraryWritten(const SaveOutcome &outcome)
-{
-    if (outcome.libraryError) {
-        // A caller that awaited this write reports it in its own words.
-        if (!outcome.awaited)
-            reportUnsavedChanges(outcome.libraryError);
-        return;
-    }
-    if (!outcome.syncCopyOnly) {
-        // The library is on disk now, whatever an earlier save could not write.
-        clearLastError(ErrorKind::save);
-    }
-    if (outcome.syncCopyAttempted && !outcome.callerReportsSyncCopy)
-        reportSyncCopyOutcome(outcome.syncCopyError);
-}
-
-void AppStore::reportUnsavedChanges(std::exception_ptr failure)
-{
-    qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(failure)));
-    try {
-        std::rethrow_exception(failure);
-    } catch (const LibraryTooLargeError &tooLarge) {
-        // The user can do something about this one, so it says what.
-        showError(unsavedChangesText + u' ' + tooLarge.description(), ErrorKind::save);
-    } catch (...) {
-        showError(unsavedChangesText, ErrorKind::save);
-    }
-}
-
 OwnedTask<AppStore::ImportSave> AppStore::persistImport(ErrorKind kind, quint64 point)
 {
     std::exception_ptr failure;
@@ -175,13 +136,8 @@ OwnedTask<AppStore::ImportSave> AppStore::persistImport(ErrorKind kind, quint64 
     } catch (const LibraryTooLargeError &tooLarge) {
         qCWarning(lcStore, "Import refused: %s", tooLarge.what());
         // The undo point the import took holds the library as it was before it.
-        QList<UndoPoint> &undoStack = m_library->undoStack();
-        const auto taken = std::find_if(
-            undoStack.cbegin(), undoStack.cend(), [point](const UndoPoint &each) { return each.serial == point; });
-        if (taken != undoStack.cend()) {
-            setState(taken->library);
-            dropUndoPoint(point);
-        }
+        if (std::optional<PersistedState> before = m_library->takeUndoPoint(point))
+            setState(std::move(*before));
         registerHotKeys();
         showError(importRefusedText + tooLarge.description(), kind);
         co_return ImportSave {};
@@ -199,31 +155,10 @@ void AppStore::prepareSave()
     if (m_persistenceBlocked)
         throw StatePersistenceError(StatePersistenceError::Kind::blockedAfterReadFailure);
 
-    const QDateTime now = m_clock.now();
-    LibraryChain::capHistory(m_state);
-    LibraryChain::compactSnapshots(m_state, now);
-    LibraryChain::assignModeShortcuts(m_state);
+    LibraryChain::prepareForSave(m_state, m_clock.now());
     registerHotKeys();
     stampStateForSync();
     publishState();
-}
-
-void AppStore::reportSyncCopyOutcome(std::exception_ptr failure)
-{
-    if (failure) {
-        // The local save stands. A copy another machine sealed with its own key, or a newer one,
-        // needs the user's hand, so each distinct failure is shown once a run, not at every save.
-        const QString description = describe(failure);
-        qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(description));
-        if (!m_syncErrorsShown.contains(description)) {
-            m_syncErrorsShown.insert(description);
-            showError(description, ErrorKind::sync);
-        }
-        return;
-    }
-    // Written again: a failure after this one is news, shown once more.
-    m_syncErrorsShown.clear();
-    clearLastError(ErrorKind::sync);
 }
 
 void AppStore::stampStateForSync()

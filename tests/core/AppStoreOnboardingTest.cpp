@@ -3,7 +3,7 @@
 
 #include "connectors/BrowserWindowSwitcher.h"
 #include "connectors/NativeMessagingBridge.h"
-#include "core/OnboardingFingerprint.h"
+#include "core/onboarding/OnboardingFingerprint.h"
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/OnboardingFingerprint.h"
+#include "core/onboarding/OnboardingFingerprint.h"
 
 #include <gtest/gtest.h>
 

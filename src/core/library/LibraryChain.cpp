@@ -89,4 +89,11 @@ void stampForSync(PersistedState &state, const QDateTime &now, const QString &de
     state.syncMetadata = SyncMetadata { revision, now, deviceID };
 }
 
+void prepareForSave(PersistedState &state, const QDateTime &now)
+{
+    capHistory(state);
+    compactSnapshots(state, now);
+    assignModeShortcuts(state);
+}
+
 } // namespace Quorvel::LibraryChain

@@ -43,6 +43,10 @@ void assignModeShortcuts(PersistedState &state);
 // identifier.
 void stampForSync(PersistedState &state, const QDateTime &now, const QString &deviceID);
 
+// The bounds and the shortcut labels, in the order a save applies them; the stamp comes last, on
+// its own, as the actions that write the sync copy themselves also take it.
+void prepareForSave(PersistedState &state, const QDateTime &now);
+
 } // namespace LibraryChain
 
 } // namespace Quorvel

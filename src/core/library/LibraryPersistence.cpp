@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QPromise>
 
+#include <algorithm>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -292,6 +294,34 @@ quint64 LibraryPersistence::pushUndoPoint(const PersistedState &library, std::op
 void LibraryPersistence::dropUndoPoint(quint64 serial)
 {
     m_undoStack.removeIf([serial](const UndoPoint &point) { return point.serial == serial; });
+}
+
+std::optional<PersistedState> LibraryPersistence::takeUndoPoint(quint64 serial)
+{
+    const auto taken = std::find_if(
+        m_undoStack.begin(), m_undoStack.end(), [serial](const UndoPoint &point) { return point.serial == serial; });
+    if (taken == m_undoStack.end())
+        return std::nullopt;
+    PersistedState library = std::move(taken->library);
+    m_undoStack.erase(taken);
+    return library;
+}
+
+PersistedState LibraryPersistence::takeLastUndoPoint(const QUuid &activeModeID)
+{
+    PersistedState restored = m_undoStack.takeLast().library;
+    if (std::any_of(restored.modes.cbegin(), restored.modes.cend(),
+            [&](const WorkMode &mode) { return mode.id == activeModeID; }))
+        restored.activeModeID = activeModeID;
+    return restored;
+}
+
+void LibraryPersistence::changeUndoPointsAfter(quint64 serial, const std::function<void(PersistedState &)> &change)
+{
+    for (UndoPoint &point : m_undoStack) {
+        if (point.serial > serial)
+            change(point.library);
+    }
 }
 
 } // namespace Quorvel

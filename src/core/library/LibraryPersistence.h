@@ -112,6 +112,14 @@ public:
     // Undo.
     quint64 pushUndoPoint(const PersistedState &library, std::optional<QUuid> switchedFrom);
     void dropUndoPoint(quint64 serial);
+    // The library the step `serial` holds, the step taken out; none when it is gone.
+    std::optional<PersistedState> takeUndoPoint(quint64 serial);
+    // The library of the last step, the step used up. The browser still shows the active mode, so
+    // it stays active when that library has it: a step taken before a switch must not make the
+    // next switch treat the browser's window as another mode's.
+    PersistedState takeLastUndoPoint(const QUuid &activeModeID);
+    // Changes the libraries held by the steps taken after the step `serial`.
+    void changeUndoPointsAfter(quint64 serial, const std::function<void(PersistedState &)> &change);
     QList<UndoPoint> &undoStack() { return m_undoStack; }
     const QList<UndoPoint> &undoStack() const { return m_undoStack; }
 

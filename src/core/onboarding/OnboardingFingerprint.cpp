@@ -1,4 +1,4 @@
-#include "core/OnboardingFingerprint.h"
+#include "core/onboarding/OnboardingFingerprint.h"
 
 #include "model/ModelCodec.h"
 #include "model/URLNormalizationService.h"
