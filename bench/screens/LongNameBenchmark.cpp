@@ -208,12 +208,14 @@ int main(int argc, char **argv)
     std::vector<Start> longStarts;
     double longestStallCpuMs = 0;
     double longestStallMs = 0;
+    double shortStallCpuMs = 0;
     ReadSteps shortSteps;
     ReadSteps longSteps;
     for (int round = 0; round < 3; ++round) {
         JSONStateRepository::create().save(shortNamed);
         shortStarts.push_back(coldStart(bench));
         shortMs.push_back(shortStarts.back().ms);
+        shortStallCpuMs = std::max(shortStallCpuMs, shortStarts.back().stallCpuMs);
         shortSteps.measure();
         JSONStateRepository::create().save(longNamed);
         const Start start = coldStart(bench);
@@ -233,6 +235,7 @@ int main(int argc, char **argv)
     std::printf("longest main-thread stall on the way, 10 MB name: %.1f ms of its CPU time (%.1f ms of wall time;"
                 " target <= %.0f ms: %s)\n",
         longestStallCpuMs, longestStallMs, stallTargetMs, longestStallCpuMs <= stallTargetMs ? "met" : "MISSED");
+    std::printf("  the same with a short name: %.1f ms of its CPU time\n", shortStallCpuMs);
     std::printf("the start step by step (medians of 3):\n");
     printSteps("short name", shortStarts);
     printSteps("10 MB name", longStarts);
