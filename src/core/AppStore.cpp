@@ -66,9 +66,11 @@ public:
     void setLibraryPersisted(bool value) override { m_store.setHasPersistedLibrary(value); }
     void updateHotKeys() override { m_store.registerHotKeys(); }
     void publishLibrary() override { m_store.publishState(); }
-    OwnedTask<ImportSave> saveImport(StoreErrorKind kind, quint64 point) override
+    void takeBackImport(quint64 point) override
     {
-        return m_store.persistImport(kind, point);
+        if (std::optional<PersistedState> before = m_store.m_library->takeUndoPoint(point))
+            m_store.setState(std::move(*before));
+        m_store.registerHotKeys();
     }
     void reportSaveFailure(std::exception_ptr failure) override { m_store.m_saveReports->unsavedChanges(std::move(failure)); }
     void stampForSync() override { m_store.stampStateForSync(); }

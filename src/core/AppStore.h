@@ -420,8 +420,6 @@ private:
     // library of that point returns, nothing is written), the refusal is shown and kept is false.
     // Any other failure of the save is left in failure for the caller to report. Nothing is
     // reported when the store went away meanwhile (kept is false then too).
-    using ImportSave = LibraryExchange::ImportSave;
-    OwnedTask<ImportSave> persistImport(ErrorKind kind, quint64 point);
     // The library as it stands now, for the writer.
     // A sync folder action writes the copy whether or not sync is on yet, and reports it itself.
     struct SaveRequestOptions {

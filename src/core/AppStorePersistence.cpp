@@ -3,7 +3,6 @@
 #include "AppStore.h"
 
 #include "StoreErrors.h"
-#include "StoreLog.h"
 #include "library/LibraryChain.h"
 #include "library/LibraryPersistence.h"
 #include "library/SaveReports.h"
@@ -13,17 +12,13 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "storage/EncryptedICloudSyncService.h"
-#include "storage/LibraryFile.h"
 #include "storage/StateRepository.h"
-
-#include <QPointer>
 
 #include <qcoro/qcorofuture.h>
 
 namespace Quorvel {
 
 namespace {
-const QString importRefusedText = QStringLiteral("Импорт отменён, библиотека не изменена. ");
 const QString undoneText = QStringLiteral("Последнее действие отменено");
 } // namespace
 
@@ -119,31 +114,6 @@ OwnedTask<> AppStore::persistThrowing()
     // Nothing of the store is touched from here: it may have gone while the writer worked.
     if (outcome.libraryError)
         std::rethrow_exception(outcome.libraryError);
-}
-
-OwnedTask<AppStore::ImportSave> AppStore::persistImport(ErrorKind kind, quint64 point)
-{
-    std::exception_ptr failure;
-    try {
-        co_await persistThrowing();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return ImportSave { true, nullptr };
-    try {
-        std::rethrow_exception(failure);
-    } catch (const LibraryTooLargeError &tooLarge) {
-        qCWarning(lcStore, "Import refused: %s", tooLarge.what());
-        // The undo point the import took holds the library as it was before it.
-        if (std::optional<PersistedState> before = m_library->takeUndoPoint(point))
-            setState(std::move(*before));
-        registerHotKeys();
-        showError(importRefusedText + tooLarge.description(), kind);
-        co_return ImportSave {};
-    } catch (...) {
-        co_return ImportSave { true, failure };
-    }
 }
 
 void AppStore::prepareSave()

@@ -14,6 +14,7 @@
 #include "storage/FilePanelService.h"
 #include "storage/ICloudSyncError.h"
 #include "storage/ICloudSyncOrdering.h"
+#include "storage/LibraryFile.h"
 #include "storage/ModeTemplateService.h"
 #include "storage/StateRepository.h"
 
@@ -27,6 +28,8 @@
 namespace Quorvel {
 
 namespace {
+
+const QString importRefusedText = QStringLiteral("Импорт отменён, библиотека не изменена. ");
 
 // A store without a desktop has nowhere to show a panel: each one counts as cancelled.
 class NoFilePanels final : public FilePanelService {
@@ -193,7 +196,7 @@ OwnedTask<> LibraryExchange::importBackup(std::optional<QString> given, QString 
     m_host.rediscoverBrowsers();
     // A backup is how the user replaces a library that could not be read at start-up.
     m_host.setPersistenceBlocked(false);
-    const ImportSave saved = co_await m_host.saveImport(StoreErrorKind::backupImport, point);
+    const ImportSave saved = co_await saveImport(StoreErrorKind::backupImport, point);
     if (!saved.kept) {
         m_host.setPersistenceBlocked(wasBlocked);
         m_host.rediscoverBrowsers();
@@ -267,7 +270,7 @@ OwnedTask<> LibraryExchange::importModeTemplate(std::optional<QString> given)
 
     const quint64 point = m_host.takeImportPoint();
     m_store.changeLibrary([&](PersistedState &library) { library.modes.append(mode); });
-    const ImportSave saved = co_await m_host.saveImport(StoreErrorKind::templateImport, point);
+    const ImportSave saved = co_await saveImport(StoreErrorKind::templateImport, point);
     if (!saved.kept)
         co_return;
     if (saved.failure)
@@ -333,6 +336,29 @@ QCoro::Task<std::optional<PersistedState>> readSyncCopy(
 }
 
 } // namespace
+
+OwnedTask<LibraryExchange::ImportSave> LibraryExchange::saveImport(StoreErrorKind kind, quint64 point)
+{
+    std::exception_ptr failure;
+    try {
+        co_await m_store.saveLibraryAwaited();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return ImportSave { true, nullptr };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LibraryTooLargeError &tooLarge) {
+        qCWarning(lcStore, "Import refused: %s", tooLarge.what());
+        // The undo point the import took holds the library as it was before it.
+        m_host.takeBackImport(point);
+        m_store.showError(importRefusedText + tooLarge.description(), kind);
+        co_return ImportSave {};
+    } catch (...) {
+        co_return ImportSave { true, failure };
+    }
+}
 
 OwnedTask<> LibraryExchange::enableICloudSync(bool &tookOver)
 {

@@ -58,8 +58,8 @@ public:
         virtual void setLibraryPersisted(bool value) = 0;
         virtual void updateHotKeys() = 0;
         virtual void publishLibrary() = 0;
-        // Saves what an import has just brought in, after its undo point.
-        virtual OwnedTask<ImportSave> saveImport(StoreErrorKind kind, quint64 point) = 0;
+        // Puts back the library an import's undo point holds, with its hot keys.
+        virtual void takeBackImport(quint64 point) = 0;
         // The message of a save that failed.
         virtual void reportSaveFailure(std::exception_ptr failure) = 0;
         virtual void stampForSync() = 0;
@@ -97,6 +97,8 @@ private:
     OwnedTask<> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);
+    // Saves what an import has just brought in, after its undo point.
+    OwnedTask<ImportSave> saveImport(StoreErrorKind kind, quint64 point);
     OwnedTask<> enableICloudSync(bool &tookOver);
     OwnedTask<> takeOverSyncCopy(PersistedState copy);
     OwnedTask<> writeLibraryAndSyncCopy();
