@@ -43,7 +43,8 @@ struct Stall {
     double elapsedMs = 0;
 };
 
-Stall measure(const std::function<QCoro::Task<>()> &action)
+template<typename Action>
+Stall measure(const Action &action)
 {
     QElapsedTimer clock;
     qint64 last = 0;
