@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+#include <thread>
+
 namespace Quorvel {
 
 // A library file or the text of a name can run to tens of megabytes, and every 4 KB page of fresh
@@ -10,5 +13,22 @@ namespace Quorvel {
 // that size asks for them before it is filled. Smaller buffers are left alone, and a system
 // without such pages simply ignores the request.
 void preferLargePages(void *data, qsizetype size);
+
+// A large buffer about to be filled from its start, as a file is read into it or a long text
+// decoded: besides asking for large pages, a second thread faults its pages in from the end
+// backwards while the caller writes from the front, so that the first touch costs about half
+// the time. The pages' contents are never changed by it. Destroyed before the buffer is freed or
+// moved: the destructor stops the thread and waits for it, which takes at most one step.
+class FreshPages
+{
+public:
+    FreshPages(void *data, qsizetype size);
+    ~FreshPages();
+    Q_DISABLE_COPY_MOVE(FreshPages)
+
+private:
+    std::atomic<bool> m_filled { false };
+    std::thread m_faulting;
+};
 
 } // namespace Quorvel

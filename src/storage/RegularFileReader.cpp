@@ -90,8 +90,13 @@ QByteArray RegularFileReader::readAll()
     // Room for the one step that finds the end too: growing past the reserve would copy the whole
     // file once more.
     m_read.reserve(qsizetype(std::max<qint64>(m_sizeWhenOpened, m_read.size()) + step));
-    preferLargePages(m_read.data() + m_read.size(), m_read.capacity() - m_read.size());
     qint64 wanted = std::max<qint64>(m_sizeWhenOpened - m_read.size(), 0);
+    {
+        const FreshPages pages(m_read.data() + m_read.size(), qsizetype(wanted));
+        if (readMore(wanted) < wanted)
+            return std::move(m_read);
+    }
+    wanted = std::min(step, m_maxBytes + 1 - m_read.size());
     while (readMore(wanted) == wanted)
         wanted = std::min(step, m_maxBytes + 1 - m_read.size());
     return std::move(m_read);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 using namespace Quorvel;
 using namespace Qt::StringLiterals;
@@ -275,6 +276,58 @@ TEST(LibraryReader, AgreesWithTheTreeWalkOnLongTexts)
     // A byte order mark opening a long text is dropped, as from a short one.
     const QByteArray marked = edited(full, "\"Трекер → Работа\"", "\"\xEF\xBB\xBF" + cyrillic + '"');
     EXPECT_TRUE(agreesWithTreeWalk(marked));
+}
+
+// A text of a megabyte or more is decoded on a thread of its own while the rest of the document
+// is read on. It still reads as the tree walk reads it; and when it is not UTF-8, the failure is
+// the one a reading in order meets first, whatever else fails before or after it.
+TEST(LibraryReader, AMegabyteTextReadAsideFailsWhereAReadingInOrderWould)
+{
+    const QByteArray full = fixture("full-library.json");
+    const QByteArray cyrillic = QString(600'000, QChar(u'я')).toUtf8();
+    const QByteArray overlong = "\xC0\xAF";
+    const QByteArray broken = cyrillic + overlong + cyrillic;
+    const QByteArray marked = "\xEF\xBB\xBF" + cyrillic;
+    const struct {
+        const char *name;
+        QByteArray title;
+        QByteArray detail;
+    } texts[] = {
+        { "a long title", cyrillic, "Вечер" },
+        { "a long title opening with a byte order mark", marked, "Вечер" },
+        { "two long texts", cyrillic, cyrillic },
+        { "a broken long title", broken, "Вечер" },
+        { "a broken second of two long texts", cyrillic, broken },
+        { "two broken long texts", broken, broken },
+    };
+    const struct {
+        const char *name;
+        QByteArray from;
+        QByteArray to;
+    } elsewhere[] = {
+        { "nothing else wrong", "\"minute\": 30", "\"minute\": 30" },
+        { "a wrong field before it", "\"minute\": 30", "\"minute\": \"30\"" },
+        { "a wrong field after it", "\"revision\": 9007199254740993", "\"revision\": -1" },
+        { "broken syntax after it", "\"revision\": 9007199254740993", "\"revision\": 05" },
+    };
+    for (const auto &text : texts) {
+        for (const auto &other : elsewhere) {
+            SCOPED_TRACE(testing::Message() << text.name << ", " << other.name);
+            const QByteArray document = edited(edited(edited(full, other.from, other.to), "\"Трекер → Работа\"",
+                                                   '"' + text.title + '"'),
+                "\"Вечером предлагает учёбу\"", '"' + text.detail + '"');
+            EXPECT_TRUE(agreesWithTreeWalk(document));
+            const qsizetype firstBroken = document.indexOf(overlong);
+            if (firstBroken < 0)
+                continue;
+            try {
+                decodeLibrary(document);
+                ADD_FAILURE() << "a text that is not UTF-8 was read";
+            } catch (const DecodingError &error) {
+                EXPECT_EQ(error.reason().toStdString(), "invalid UTF8 string at offset " + std::to_string(firstBroken));
+            }
+        }
+    }
 }
 
 // Every prefix of a small library is refused, for its syntax or for what it lacks, as before.

@@ -77,6 +77,22 @@ TEST_F(StateFile, FirstSaveCreatesTheKeyThenASealedOwnerOnlyFile)
     EXPECT_EQ(canonical(*repository.load()), canonical(library));
 }
 
+// A library of tens of megabytes (a name an import brought) is read into memory faulted in on a
+// second thread and its long texts decoded on threads of their own: it loads as it was saved.
+TEST_F(StateFile, ALibraryWithNamesOfMegabytesLoadsAsSaved)
+{
+    PersistedState library = QuorvelTest::sampleLibrary();
+    library.modes.front().name = QStringLiteral("Проект ") + QString(3'000'000, QChar(u'я')) + QStringLiteral("😀");
+    library.modes.back().name = QString(2'000'000, QChar(u'ж'));
+    repository.save(library);
+    ASSERT_GT(QuorvelTest::readFile(path).size(), 8'000'000);
+    const std::optional<PersistedState> loaded = repository.load();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->modes.front().name, library.modes.front().name);
+    EXPECT_EQ(loaded->modes.back().name, library.modes.back().name);
+    EXPECT_EQ(canonical(*loaded), canonical(library));
+}
+
 TEST_F(StateFile, EachSaveUsesAFreshNonce)
 {
     const PersistedState library = QuorvelTest::sampleLibrary();

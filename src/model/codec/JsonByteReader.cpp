@@ -7,6 +7,7 @@
 #include <QSysInfo>
 
 #include <cstring>
+#include <optional>
 
 namespace Quorvel::Codec {
 
@@ -30,6 +31,10 @@ bool isContinuation(uchar c)
 // buffer: a name of megabytes would otherwise be written twice into memory touched for the first
 // time, which costs more than decoding it.
 constexpr qsizetype directDecodeBytes = 4096;
+
+// Text from this long on may be decoded on a thread of its own: a name of megabytes takes
+// milliseconds, a thread a fraction of one.
+constexpr qsizetype asideBytes = 1024 * 1024;
 
 constexpr quint64 everyByte = 0x0101010101010101ULL;
 constexpr quint64 highBits = 0x8080808080808080ULL;
@@ -71,6 +76,48 @@ JsonByteReader::JsonByteReader(QByteArrayView bytes)
     : m_data(bytes.data())
     , m_size(bytes.size())
 {
+}
+
+JsonByteReader::~JsonByteReader()
+{
+    firstTextFailure();
+}
+
+void JsonByteReader::decodeLongTextsAside()
+{
+    m_decodesAside = true;
+}
+
+std::optional<JsonSyntaxError> JsonByteReader::firstTextFailure()
+{
+    std::optional<JsonSyntaxError> first;
+    for (const std::unique_ptr<AsideText> &aside : m_aside) {
+        if (aside->decoding.joinable())
+            aside->decoding.join();
+        if (!first)
+            first = aside->failure;
+    }
+    return first;
+}
+
+// Valid UTF-8 without escapes decodes to exactly as many units as utf16Bound counts, so the
+// string is made at its final length before a character is decoded.
+QString JsonByteReader::decodeAside(qsizetype begin, qsizetype end)
+{
+    AsideText *job = m_aside.emplace_back(std::make_unique<AsideText>()).get();
+    job->text = QString(utf16Bound(m_data + begin, end - begin), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(job->text.data());
+    const qsizetype units = job->text.size();
+    job->decoding = std::thread([job, data = m_data, begin, end, out, units] {
+        try {
+            const FreshPages pages(out, units * qsizetype(sizeof(char16_t)));
+            if (decodeText(data, begin, end, out) != units)
+                throw JsonSyntaxError { "invalid UTF8 string", begin };
+        } catch (const JsonSyntaxError &error) {
+            job->failure = error;
+        }
+    });
+    return job->text;
 }
 
 void JsonByteReader::syntaxError(const char *reason) const
@@ -199,9 +246,8 @@ void JsonByteReader::readKey()
 {
     if (m_data[m_pos] != '"')
         syntaxError("unterminated object");
-    bool plain = true;
     const qsizetype begin = m_pos + 1;
-    const qsizetype end = stringEnd(plain);
+    const auto [end, plain, escaped] = stringEnd();
     m_keyIsPlain = plain;
     if (plain) {
         m_plainKey = QLatin1StringView(m_data + begin, end - begin);
@@ -240,9 +286,9 @@ bool JsonByteReader::startsWithMark(qsizetype begin, qsizetype end) const
         && uchar(m_data[begin + 2]) == 0xbf && !std::memchr(m_data + begin, '\\', std::size_t(end - begin));
 }
 
-// Finds the closing quote of the string at the cursor and moves past it. plain says whether the
-// text is ASCII without escapes, which is most text in a library and is copied as it stands.
-qsizetype JsonByteReader::stringEnd(bool &plain)
+// Finds the closing quote of the string at the cursor and moves past it. Most text in a library is
+// ASCII without escapes and is copied as it stands.
+JsonByteReader::StringExtent JsonByteReader::stringEnd()
 {
     const qsizetype begin = m_pos + 1;
     const void *quote = begin < m_size ? std::memchr(m_data + begin, '"', std::size_t(m_size - begin)) : nullptr;
@@ -266,7 +312,6 @@ qsizetype JsonByteReader::stringEnd(bool &plain)
         high |= uchar(m_data[i]);
         backslash |= m_data[i] == '\\';
     }
-    plain = !(high & highBits) && !backslash;
     if (backslash) {
         end = begin;
         while (end < m_size && m_data[end] != '"')
@@ -280,7 +325,7 @@ qsizetype JsonByteReader::stringEnd(bool &plain)
     // QJsonDocument wants something after every string; a document cannot end in one anyway.
     if (m_pos >= m_size)
         syntaxError("unterminated string");
-    return end;
+    return { end, !(high & highBits) && !backslash, backslash };
 }
 
 // Decodes the text between the quotes, checking the UTF-8 as QJsonDocument does: overlong forms,
@@ -288,20 +333,28 @@ qsizetype JsonByteReader::stringEnd(bool &plain)
 // including a lone surrogate. Returns the number of units written (never more than the bytes).
 qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t *out, bool dropMark)
 {
-    const auto *bytes = reinterpret_cast<const uchar *>(m_data);
+    if (dropMark && startsWithMark(begin, end))
+        begin += 3;
+    try {
+        return decodeText(m_data, begin, end, out);
+    } catch (const JsonSyntaxError &error) {
+        m_pos = error.offset;
+        throw;
+    }
+}
+
+// The work of decodeString, on any thread: it touches nothing but the bytes and the output.
+qsizetype JsonByteReader::decodeText(const char *data, qsizetype begin, qsizetype end, char16_t *out)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
     qsizetype n = 0;
     qsizetype i = begin;
-    if (dropMark && startsWithMark(begin, end))
-        i += 3;
-    const auto invalid = [&](qsizetype at, const char *reason) {
-        m_pos = at;
-        syntaxError(reason);
-    };
+    const auto invalid = [](qsizetype at, const char *reason) { throw JsonSyntaxError { reason, at }; };
     while (i < end) {
         // Cyrillic four characters at a time: eight bytes that are two-byte forms, lead and
         // continuation in turn, none of them overlong (a lead of 0xc0 or 0xc1).
         if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && end - i >= 8) {
-            const quint64 w = word(m_data + i);
+            const quint64 w = word(data + i);
             const quint64 leads = w & 0x001f001f001f001fULL;
             const quint64 notOverlong = (((leads >> 1) & 0x000f000f000f000fULL) + 0x7fff7fff7fff7fffULL);
             if ((w & 0xc0e0c0e0c0e0c0e0ULL) == 0x80c080c080c080c0ULL
@@ -343,7 +396,7 @@ qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t 
                     invalid(i, "invalid escape sequence");
                 char16_t unit = 0;
                 for (int k = 0; k < 4; ++k) {
-                    const int digit = hexDigitValue(uchar(m_data[i + k]));
+                    const int digit = hexDigitValue(uchar(data[i + k]));
                     if (digit < 0)
                         invalid(i + k, "invalid escape sequence");
                     unit = char16_t(unit << 4 | digit);
@@ -412,15 +465,25 @@ char16_t *JsonByteReader::buffer(qsizetype size)
 
 QString JsonByteReader::string()
 {
-    bool plain = true;
     const qsizetype begin = m_pos + 1;
-    const qsizetype end = stringEnd(plain);
+    const auto [end, plain, escaped] = stringEnd();
     if (plain)
         return QString::fromLatin1(m_data + begin, end - begin);
+    if (m_decodesAside && !escaped && end - begin >= asideBytes)
+        return decodeAside(startsWithMark(begin, end) ? begin + 3 : begin, end);
     if (end - begin > directDecodeBytes) {
         QString text(utf16Bound(m_data + begin, end - begin), Qt::Uninitialized);
-        preferLargePages(text.data(), text.size() * qsizetype(sizeof(QChar)));
-        text.truncate(decodeString(begin, end, reinterpret_cast<char16_t *>(text.data()), true));
+        qsizetype decoded = 0;
+        {
+            // Without escapes the bound is the text's length: every page of it will be written.
+            std::optional<FreshPages> pages;
+            if (!escaped)
+                pages.emplace(text.data(), text.size() * qsizetype(sizeof(QChar)));
+            else
+                preferLargePages(text.data(), text.size() * qsizetype(sizeof(QChar)));
+            decoded = decodeString(begin, end, reinterpret_cast<char16_t *>(text.data()), true);
+        }
+        text.truncate(decoded);
         return text;
     }
     char16_t *out = buffer(end - begin);
@@ -429,9 +492,8 @@ QString JsonByteReader::string()
 
 QStringView JsonByteReader::stringView()
 {
-    bool plain = true;
     const qsizetype begin = m_pos + 1;
-    const qsizetype end = stringEnd(plain);
+    const auto [end, plain, escaped] = stringEnd();
     char16_t *out = buffer(end - begin);
     if (!plain)
         return QStringView(out, decodeString(begin, end, out, true));
