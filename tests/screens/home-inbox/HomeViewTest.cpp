@@ -317,6 +317,22 @@ TEST(HomeView, RelativeTimesFollowTheClockOncePerMinute)
 
 namespace {
 
+// A tile measures itself once for its mode, not at each of the grid's many questions: a mode that
+// changes its hot key or tab count is measured again.
+TEST(HomeView, ATileMeasuresItselfAgainWhenItsModeChanges)
+{
+    WorkMode mode = homeLibrary(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC)).modes.front();
+    mode.shortcut.clear();
+    ModeChip tile(mode, false);
+    const QSize before = tile.minimumSizeHint();
+    WorkMode keyed = mode;
+    keyed.shortcut = QStringLiteral("Ctrl+Alt+Shift+Meta+9");
+    tile.setMode(keyed);
+    EXPECT_GT(tile.minimumSizeHint().width(), before.width());
+    EXPECT_EQ(tile.minimumSizeHint(), ModeChip(keyed, false).minimumSizeHint());
+    EXPECT_EQ(tile.sizeHint(), ModeChip(keyed, false).sizeHint());
+}
+
 // Hovering fills a tile; it grows a little only when motion is not reduced.
 TEST(HomeView, TilesGrowOnHoverOnlyWithFullMotion)
 {

@@ -65,6 +65,7 @@ ModeChip::ModeChip(const WorkMode &mode, bool active, QWidget *parent)
         m_activeProgress = value;
         update();
     });
+    measure();
     refreshAccessibleName();
 }
 
@@ -74,8 +75,10 @@ void ModeChip::setMode(const WorkMode &mode)
     const bool resized
         = shown.name != m_mode.name || HomeFigures::modeTileDetail(shown) != HomeFigures::modeTileDetail(m_mode);
     m_mode = shown;
-    if (resized)
+    if (resized) {
+        measure();
         updateGeometry();
+    }
     refreshAccessibleName();
     update();
 }
@@ -110,16 +113,22 @@ qreal ModeChip::hoverScale() const
 
 QSize ModeChip::sizeHint() const
 {
-    const qreal height = 2 * growthRoom + 2 * padding + SymbolImages::edgeForPointSize(symbolPointSize) + 14
-        + QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(detailFont()).height();
-    return QSize(180, qCeil(height));
+    return m_sizeHint;
 }
 
-// Never so narrow that the hot key is cut: the grid makes no cell narrower than this.
 QSize ModeChip::minimumSizeHint() const
 {
+    return m_minimumSizeHint;
+}
+
+void ModeChip::measure()
+{
+    const qreal height = 2 * growthRoom + 2 * padding + SymbolImages::edgeForPointSize(symbolPointSize) + 14
+        + QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(detailFont()).height();
+    m_sizeHint = QSize(180, qCeil(height));
+    // Never so narrow that the hot key is cut: the grid makes no cell narrower than this.
     const qreal detail = QFontMetricsF(detailFont()).horizontalAdvance(HomeFigures::modeTileDetail(m_mode));
-    return QSize(std::max(148, qCeil(detail + 2 * (padding + growthRoom)) + 1), sizeHint().height());
+    m_minimumSizeHint = QSize(std::max(148, qCeil(detail + 2 * (padding + growthRoom)) + 1), m_sizeHint.height());
 }
 
 QString ModeChip::shownDetail() const

@@ -45,8 +45,12 @@ protected:
 
 private:
     void refreshAccessibleName();
+    // The sizes depend on the mode's texts only: a grid asks for them many times in one layout.
+    void measure();
 
     WorkMode m_mode;
+    QSize m_sizeHint;
+    QSize m_minimumSizeHint;
     bool m_active;
     qreal m_activeProgress;
     KeyboardFocus *m_focus = new KeyboardFocus(this);
