@@ -93,6 +93,9 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
         };
     }
     m_store = std::make_unique<AppStore>(std::move(services));
+    // The library is read on a worker from here on (the keyring may wait for the user to unlock
+    // it), while the windows are built and the loading view is drawn.
+    m_store->bootstrapInBackground();
     m_updates = std::make_unique<UpdateService>();
 
     m_mainWindow = std::make_unique<MainWindow>(*m_store, *m_preferences, *m_updates, Clock::system());
@@ -194,12 +197,15 @@ bool QuorvelApplication::finishBackgroundWork(std::chrono::milliseconds bound)
 void QuorvelApplication::start()
 {
     m_mainWindow->present();
-    // The library is read on a worker (the keyring may wait for the user to unlock it); the
-    // window shows the loading view meanwhile. The rest follows once the store's start-up has
-    // ended, pending intent included, as it did when the start-up ran in one piece.
+    // The window shows the loading view until the library is read. The rest follows once the
+    // store's start-up has ended, pending intent included, as it did when the start-up ran in
+    // one piece.
+    if (m_store->isBootstrapped()) {
+        QMetaObject::invokeMethod(this, &QuorvelApplication::bootstrapped, Qt::QueuedConnection);
+        return;
+    }
     connect(m_store.get(), &AppStore::bootstrappedChanged, this, &QuorvelApplication::bootstrapped,
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    m_store->bootstrapInBackground();
 }
 
 void QuorvelApplication::bootstrapped()

@@ -45,7 +45,8 @@ public:
         ApplicationInstance &instance, AppStoreServices services = {}, QObject *parent = nullptr);
     ~QuorvelApplication() override;
 
-    // Shows the main window and reads the library on a worker thread.
+    // Shows the main window, with the loading view until the library is read: its reading on a
+    // worker thread begins as the object is made.
     void start();
     // One request, as a later start sends it.
     void deliver(const QJsonObject &request);

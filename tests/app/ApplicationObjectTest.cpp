@@ -101,6 +101,19 @@ TEST(Application, LinksThatArriveBeforeTheLibraryIsReadAreCarriedOutOnceAfterwar
     EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::working);
 }
 
+// The library is read from the moment the application object is made, while its windows are
+// built: read before the window is even shown, the rest of the start still follows.
+TEST(Application, ALibraryReadBeforeTheWindowIsShownStillStartsTheRest)
+{
+    Application fixture;
+    AppStore &store = fixture.application->store();
+    ASSERT_TRUE(waitUntil([&] { return store.isBootstrapped(); })) << "the reading began with the object";
+    EXPECT_FALSE(fixture.application->toolbar());
+    fixture.application->start();
+    EXPECT_TRUE(waitUntil([&] { return fixture.application->toolbar() != nullptr; }));
+    EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::working);
+}
+
 TEST(Application, TheWindowKeepsDrawingWhileTheKeyringWaits)
 {
     auto gate = std::make_shared<LoadGate>();
