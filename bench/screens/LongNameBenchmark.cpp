@@ -2,9 +2,11 @@
 // (as an imported template or a restored backup may carry it) against the same library with a
 // short name: the time to the first painted working window with the real screens, home and its
 // mode tiles shown, read in the background as the application reads it; and the longest stall of
-// the main thread on the way there. Then where the difference goes: the start step by step, the
-// steps of the read (the file, its decryption, the decoding) timed on their own, and what the
-// memory a long name adds costs the first time it is touched.
+// the main thread on the way there. Each start runs in a process of its own, as a start of the
+// application does, after one start on the short-named library in that process, so that neither
+// case pays alone for the fonts and caches warming up. Then where the difference goes: the start
+// step by step, the steps of the read (the file, its decryption, the decoding) timed on their
+// own, and what the memory a long name adds costs the first time it is touched.
 
 #include "LargeLibrary.h"
 #include "PaintWait.h"
@@ -22,10 +24,13 @@
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QThreadPool>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -34,17 +39,25 @@ using namespace Quorvel;
 
 namespace {
 
+// The library file the starts read, put in place from a copy kept beside it.
+QString libraryPath()
+{
+    return XdgPaths::applicationDataDirectory() + QLatin1Char('/') + JSONStateRepository::fileName();
+}
+
 struct Start {
     double ms = 0;
     double stallCpuMs = 0;
     double stallMs = 0;
     // Where the start's time goes: until the library read in the background reaches the main
-    // thread, the screens following it, the rest of the load's end, then the first frame.
+    // thread (the window built and its loading view drawn meanwhile), the screens following it,
+    // the rest of the load's end, then the first frame.
     double readMs = 0;
     double screensMs = 0;
     double finishMs = 0;
     double paintMs = 0;
-    double readFaults = 0; // pages the process touched for the first time while the library was read
+    // Pages the process touched for the first time while the library was read, the window's too.
+    double readFaults = 0;
 };
 
 double minorFaults()
@@ -63,10 +76,14 @@ Start coldStart(Bench::ScreenBench &bench)
     services.clock = &bench.clock;
     services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
     AppStore store(std::move(services));
+    // As the application does: the library is read from the moment the store is made, while the
+    // window is built and draws its loading view.
+    const double reading = clock.nsecsElapsed() / 1e6;
+    const double faultsAtRead = minorFaults();
+    store.bootstrapInBackground();
     double published = 0;
     double screensDone = 0;
     double finished = 0;
-    double faultsAtRead = 0;
     double readFaults = 0;
     // Connected before the window's own and after them: Qt calls slots in the order connected.
     QObject::connect(&store, &AppStore::stateChanged, &store, [&] {
@@ -89,9 +106,6 @@ Start coldStart(Bench::ScreenBench &bench)
     Bench::StallWatch stalls;
     stalls.start();
     Bench::waitForPaint(window);
-    const double reading = clock.nsecsElapsed() / 1e6;
-    faultsAtRead = minorFaults();
-    store.bootstrapInBackground();
     while (!store.isBootstrapped())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     Bench::waitForPaint(window);
@@ -141,8 +155,7 @@ struct ReadSteps {
     {
         QElapsedTimer step;
         step.start();
-        RegularFileReader file(XdgPaths::applicationDataDirectory() + QLatin1Char('/') + JSONStateRepository::fileName(),
-            RegularFileReader::FinalLink::follow, AtomicFile::noSizeLimit);
+        RegularFileReader file(libraryPath(), RegularFileReader::FinalLink::follow, AtomicFile::noSizeLimit);
         QByteArray sealed = file.readAll();
         bytes = sealed.size();
         read.push_back(step.nsecsElapsed() / 1e6);
@@ -185,65 +198,149 @@ void printFreshMemory(qsizetype bytes)
     }
 }
 
+bool putInPlace(const QString &copy)
+{
+    QFile::remove(libraryPath());
+    return QFile::copy(copy, libraryPath());
+}
+
+// The library as the application has it once it has read and saved it again, kept to be put in
+// place before each start.
+bool keepSettled(const PersistedState &library, Preferences &preferences, const QString &copy)
+{
+    JSONStateRepository::create().save(library);
+    AppStoreServices services;
+    services.preferences = &preferences;
+    services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
+    AppStore store(std::move(services));
+    store.bootstrap();
+    store.waitForPendingSaves();
+    return QFile::copy(libraryPath(), copy);
+}
+
+QString keptCopy(const Bench::BenchHome &home, const char *name)
+{
+    return home.filePath(QString::fromLatin1(name) + QStringLiteral(".library"));
+}
+
+// One start in this process, the child's: a start on the short-named library first, then the
+// measured one on the library named, its figures printed on one line for the parent.
+int startInChild(int argc, char **argv, const char *name)
+{
+    Bench::ScreenBench bench(argc, argv);
+    bench.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    if (!putInPlace(keptCopy(bench.home, "short")))
+        return 2;
+    coldStart(bench);
+    if (!putInPlace(keptCopy(bench.home, name)))
+        return 2;
+    const Start start = coldStart(bench);
+    std::printf("start %f %f %f %f %f %f %f %f\n", start.ms, start.stallCpuMs, start.stallMs, start.readMs,
+        start.screensMs, start.finishMs, start.paintMs, start.readFaults);
+    return 0;
+}
+
+std::optional<Start> startInProcess(const char *program, const char *name)
+{
+    QProcess child;
+    child.start(QString::fromLocal8Bit(program), { QStringLiteral("--start"), QString::fromLatin1(name) });
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fputs(child.readAllStandardError().constData(), stderr);
+        return std::nullopt;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        Start start;
+        if (std::sscanf(line.constData(), "start %lf %lf %lf %lf %lf %lf %lf %lf", &start.ms, &start.stallCpuMs,
+                &start.stallMs, &start.readMs, &start.screensMs, &start.finishMs, &start.paintMs, &start.readFaults)
+            == 8)
+            return start;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    Bench::ScreenBench bench(argc, argv);
-    bench.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    if (argc == 3 && std::strcmp(argv[1], "--start") == 0)
+        return startInChild(argc, argv, argv[2]);
+
+    const Bench::BenchHome home;
+    if (!home.isValid())
+        return 2;
+    QCoreApplication app(argc, argv);
     const PersistedState shortNamed = Bench::makeLargeLibrary();
     PersistedState longNamed = shortNamed;
     for (WorkMode &mode : longNamed.modes) {
         if (mode.id == longNamed.activeModeID)
             mode.name = QStringLiteral("Проект ") + QString(10'000'000, QChar(u'я'));
     }
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    if (!keepSettled(shortNamed, preferences, keptCopy(home, "short"))
+        || !keepSettled(longNamed, preferences, keptCopy(home, "long")))
+        return 2;
 
-    // One start first, so that neither case pays alone for the fonts and caches warming up; then
-    // the two alternate.
-    JSONStateRepository::create().save(shortNamed);
-    coldStart(bench);
-    std::vector<double> shortMs;
-    std::vector<double> longMs;
+    // The two kinds alternate, so that the machine's moods fall on both alike.
+    constexpr int rounds = 5;
     std::vector<Start> shortStarts;
     std::vector<Start> longStarts;
-    double longestStallCpuMs = 0;
-    double longestStallMs = 0;
-    double shortStallCpuMs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool isLong : { false, true }) {
+            const std::optional<Start> start = startInProcess(argv[0], isLong ? "long" : "short");
+            if (!start) {
+                std::printf("a start did not run\n");
+                return 1;
+            }
+            (isLong ? longStarts : shortStarts).push_back(*start);
+        }
+    }
+    const auto medianOf = [](const std::vector<Start> &starts, double Start::*field) {
+        std::vector<double> values;
+        for (const Start &start : starts)
+            values.push_back(start.*field);
+        return median(std::move(values));
+    };
+    const auto longestOf = [](const std::vector<Start> &starts, double Start::*field) {
+        double most = 0;
+        for (const Start &start : starts)
+            most = std::max(most, start.*field);
+        return most;
+    };
+
     ReadSteps shortSteps;
     ReadSteps longSteps;
     for (int round = 0; round < 3; ++round) {
-        JSONStateRepository::create().save(shortNamed);
-        shortStarts.push_back(coldStart(bench));
-        shortMs.push_back(shortStarts.back().ms);
-        shortStallCpuMs = std::max(shortStallCpuMs, shortStarts.back().stallCpuMs);
+        if (!putInPlace(keptCopy(home, "short")))
+            return 2;
         shortSteps.measure();
-        JSONStateRepository::create().save(longNamed);
-        const Start start = coldStart(bench);
+        if (!putInPlace(keptCopy(home, "long")))
+            return 2;
         longSteps.measure();
-        longMs.push_back(start.ms);
-        longStarts.push_back(start);
-        longestStallCpuMs = std::max(longestStallCpuMs, start.stallCpuMs);
-        longestStallMs = std::max(longestStallMs, start.stallMs);
     }
 
-    const double ratio = median(longMs) / median(shortMs);
+    const double shortMs = medianOf(shortStarts, &Start::ms);
+    const double longMs = medianOf(longStarts, &Start::ms);
+    const double ratio = longMs / shortMs;
     constexpr double ratioTarget = 1.2;
     constexpr double stallTargetMs = 100;
+    const double longestStallCpuMs = longestOf(longStarts, &Start::stallCpuMs);
     std::printf("first painted working window, active mode named by 10 MB: %.1f ms against %.1f ms with a short name"
-                " (medians of 3; ratio %.2f, target <= %.1f: %s)\n",
-        median(longMs), median(shortMs), ratio, ratioTarget, ratio <= ratioTarget ? "met" : "MISSED");
+                " (medians of %d starts, each in a process of its own; ratio %.2f, target <= %.1f: %s)\n",
+        longMs, shortMs, rounds, ratio, ratioTarget, ratio <= ratioTarget ? "met" : "MISSED");
     std::printf("longest main-thread stall on the way, 10 MB name: %.1f ms of its CPU time (%.1f ms of wall time;"
                 " target <= %.0f ms: %s)\n",
-        longestStallCpuMs, longestStallMs, stallTargetMs, longestStallCpuMs <= stallTargetMs ? "met" : "MISSED");
-    std::printf("  the same with a short name: %.1f ms of its CPU time\n", shortStallCpuMs);
-    std::printf("the start step by step (medians of 3):\n");
+        longestStallCpuMs, longestOf(longStarts, &Start::stallMs), stallTargetMs,
+        longestStallCpuMs <= stallTargetMs ? "met" : "MISSED");
+    std::printf("  the same with a short name: %.1f ms of its CPU time\n", longestOf(shortStarts, &Start::stallCpuMs));
+    std::printf("the start step by step (medians of %d):\n", rounds);
     printSteps("short name", shortStarts);
     printSteps("10 MB name", longStarts);
     std::printf("the read on its own, in memory touched before (medians of 3):\n");
     shortSteps.print("short name");
     longSteps.print("10 MB name");
     std::printf("  a 10 MB name adds %.1f ms to the read, %.0f %% of the short start\n",
-        longSteps.total() - shortSteps.total(), (longSteps.total() - shortSteps.total()) / median(shortMs) * 100);
+        longSteps.total() - shortSteps.total(), (longSteps.total() - shortSteps.total()) / shortMs * 100);
     // The file and the name's text are the memory a long name adds to the read.
     printFreshMemory(longSteps.bytes + 20'000'000);
     return 0;
