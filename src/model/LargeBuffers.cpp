@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14
@@ -53,16 +54,20 @@ FreshPages::FreshPages(void *data, qsizetype size)
         return;
     preferLargePages(data, size);
     const PageRange pages = wholePages(data, size);
-    m_faulting = std::thread([this, pages] {
-        // Faulting a page in as a write would, without writing it: the writer's bytes are safe
-        // whichever of the two comes first. A system that cannot do this stops at the first step.
-        for (std::uintptr_t end = pages.end; end > pages.begin && !m_filled.load(std::memory_order_relaxed);) {
-            const std::uintptr_t begin = end - std::min(faultingStep, end - pages.begin);
-            if (madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) != 0)
-                return;
-            end = begin;
-        }
-    });
+    try {
+        m_faulting = std::thread([this, pages] {
+            // Faulting a page in as a write would, without writing it: the writer's bytes are safe
+            // whichever of the two comes first. A system that cannot do this stops at the first step.
+            for (std::uintptr_t end = pages.end; end > pages.begin && !m_filled.load(std::memory_order_relaxed);) {
+                const std::uintptr_t begin = end - std::min(faultingStep, end - pages.begin);
+                if (madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) != 0)
+                    return;
+                end = begin;
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the writer faults the pages in as it goes.
+    }
 }
 
 FreshPages::~FreshPages()

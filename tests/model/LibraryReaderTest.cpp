@@ -330,6 +330,33 @@ TEST(LibraryReader, AMegabyteTextReadAsideFailsWhereAReadingInOrderWould)
     }
 }
 
+// More long texts than are decoded at once: each reads as written, and of two broken ones, the
+// first in the document is the one reported.
+TEST(LibraryReader, ManyMegabyteTextsAreReadAFewAtATime)
+{
+    QByteArray document = fixture("full-library.json");
+    const char *const fields[] = { "\"Трекер → Работа\"", "\"Вечер\"", "\"Вкладки закрыты\"", "\"Режим переключён\"",
+        "\"Новости дня\"", "\"Доска задач\"", "\"Справочник API\"" };
+    const QByteArray cyrillic = QString(600'000, QChar(u'ж')).toUtf8();
+    const auto tag = [](int index) -> QByteArray { return QByteArray("\"text ") + QByteArray::number(index) + ' '; };
+    for (int index = 0; index < int(std::size(fields)); ++index)
+        document = edited(document, fields[index], tag(index) + cyrillic + '"');
+    Outcome read;
+    EXPECT_TRUE(agreesWithTreeWalk(document, &read)) << "every text in place";
+    ASSERT_TRUE(read.state);
+
+    const qsizetype firstBroken = document.indexOf(tag(4)) + 1000;
+    const qsizetype secondBroken = document.indexOf(tag(5)) + 1000;
+    document[firstBroken] = '\xFF';
+    document[secondBroken] = '\xFF';
+    try {
+        decodeLibrary(document);
+        ADD_FAILURE() << "a text that is not UTF-8 was read";
+    } catch (const DecodingError &error) {
+        EXPECT_EQ(error.reason().toStdString(), "invalid UTF8 string at offset " + std::to_string(firstBroken));
+    }
+}
+
 // Every prefix of a small library is refused, for its syntax or for what it lacks, as before.
 TEST(LibraryReader, AgreesWithTheTreeWalkOnEveryTruncation)
 {

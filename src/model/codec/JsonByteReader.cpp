@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 namespace Quorvel::Codec {
 
@@ -35,6 +36,7 @@ constexpr qsizetype directDecodeBytes = 4096;
 // Text from this long on may be decoded on a thread of its own: a name of megabytes takes
 // milliseconds, a thread a fraction of one.
 constexpr qsizetype asideBytes = 1024 * 1024;
+constexpr qsizetype asideThreads = 2;
 
 constexpr quint64 everyByte = 0x0101010101010101ULL;
 constexpr quint64 highBits = 0x8080808080808080ULL;
@@ -104,11 +106,22 @@ std::optional<JsonSyntaxError> JsonByteReader::firstTextFailure()
 // string is made at its final length before a character is decoded.
 QString JsonByteReader::decodeAside(qsizetype begin, qsizetype end)
 {
+    // A document of many such texts decodes a few at a time, not with a thread for each.
+    qsizetype running = 0;
+    for (const std::unique_ptr<AsideText> &aside : m_aside)
+        running += aside->decoding.joinable() ? 1 : 0;
+    for (const std::unique_ptr<AsideText> &aside : m_aside) {
+        if (running < asideThreads)
+            break;
+        if (aside->decoding.joinable()) {
+            aside->decoding.join();
+            --running;
+        }
+    }
     AsideText *job = m_aside.emplace_back(std::make_unique<AsideText>()).get();
     job->text = QString(utf16Bound(m_data + begin, end - begin), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(job->text.data());
-    const qsizetype units = job->text.size();
-    job->decoding = std::thread([job, data = m_data, begin, end, out, units] {
+    const auto decode = [job, data = m_data, begin, end, out = reinterpret_cast<char16_t *>(job->text.data()),
+                            units = job->text.size()] {
         try {
             const FreshPages pages(out, units * qsizetype(sizeof(char16_t)));
             if (decodeText(data, begin, end, out) != units)
@@ -116,7 +129,13 @@ QString JsonByteReader::decodeAside(qsizetype begin, qsizetype end)
         } catch (const JsonSyntaxError &error) {
             job->failure = error;
         }
-    });
+    };
+    try {
+        job->decoding = std::thread(decode);
+    } catch (const std::system_error &) {
+        // No thread to be had: decoded here, as a shorter text is.
+        decode();
+    }
     return job->text;
 }
 
