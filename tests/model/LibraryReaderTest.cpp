@@ -278,6 +278,20 @@ TEST(LibraryReader, AgreesWithTheTreeWalkOnLongTexts)
     EXPECT_TRUE(agreesWithTreeWalk(marked));
 }
 
+// The reader refuses the document for the text that is not UTF-8 at the offset given.
+testing::AssertionResult failsAsNotUtf8At(const QByteArray &document, qsizetype offset)
+{
+    try {
+        decodeLibrary(document);
+        return testing::AssertionFailure() << "a text that is not UTF-8 was read";
+    } catch (const DecodingError &error) {
+        const std::string expected = "invalid UTF8 string at offset " + std::to_string(offset);
+        if (error.reason().toStdString() == expected)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "\"" << error.reason().toStdString() << "\", not \"" << expected << '"';
+    }
+}
+
 // A text of a megabyte or more is decoded on a thread of its own while the rest of the document
 // is read on. It still reads as the tree walk reads it; and when it is not UTF-8, the failure is
 // the one a reading in order meets first, whatever else fails before or after it.
@@ -320,12 +334,7 @@ TEST(LibraryReader, AMegabyteTextReadAsideFailsWhereAReadingInOrderWould)
             const qsizetype firstBroken = document.indexOf(overlong);
             if (firstBroken < 0)
                 continue;
-            try {
-                decodeLibrary(document);
-                ADD_FAILURE() << "a text that is not UTF-8 was read";
-            } catch (const DecodingError &error) {
-                EXPECT_EQ(error.reason().toStdString(), "invalid UTF8 string at offset " + std::to_string(firstBroken));
-            }
+            EXPECT_TRUE(failsAsNotUtf8At(document, firstBroken));
         }
     }
 }
@@ -349,12 +358,7 @@ TEST(LibraryReader, ManyMegabyteTextsAreReadAFewAtATime)
     const qsizetype secondBroken = document.indexOf(tag(5)) + 1000;
     document[firstBroken] = '\xFF';
     document[secondBroken] = '\xFF';
-    try {
-        decodeLibrary(document);
-        ADD_FAILURE() << "a text that is not UTF-8 was read";
-    } catch (const DecodingError &error) {
-        EXPECT_EQ(error.reason().toStdString(), "invalid UTF8 string at offset " + std::to_string(firstBroken));
-    }
+    EXPECT_TRUE(failsAsNotUtf8At(document, firstBroken));
 }
 
 // Every prefix of a small library is refused, for its syntax or for what it lacks, as before.
