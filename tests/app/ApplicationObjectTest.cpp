@@ -81,7 +81,10 @@ QJsonObject link(const QString &url)
 
 TEST(Application, LinksThatArriveBeforeTheLibraryIsReadAreCarriedOutOnceAfterwards)
 {
-    Application fixture;
+    // The reading begins with the application object: held until the links are in.
+    auto gate = std::make_shared<LoadGate>();
+    Application fixture(
+        std::make_unique<GatedRepository>(gate, std::make_unique<JSONStateRepository>(JSONStateRepository::create())));
     AppStore &store = fixture.application->store();
     QStringList messages;
     QObject::connect(&store, &AppStore::toastChanged, [&] { messages.append(store.toast()); });
@@ -93,6 +96,7 @@ TEST(Application, LinksThatArriveBeforeTheLibraryIsReadAreCarriedOutOnceAfterwar
     EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::loading);
 
     fixture.application->start();
+    gate->open();
     ASSERT_TRUE(waitUntil([&] { return store.isBootstrapped() && !messages.isEmpty(); }));
     QTest::qWait(300);
     EXPECT_EQ(messages, QStringList { QStringLiteral("Выбранный браузер не установлен") })
