@@ -91,14 +91,15 @@ QByteArray RegularFileReader::readAll()
     // file once more.
     m_read.reserve(qsizetype(std::max<qint64>(m_sizeWhenOpened, m_read.size()) + step));
     qint64 wanted = std::max<qint64>(m_sizeWhenOpened - m_read.size(), 0);
+    qint64 got = 0;
     {
         const FreshPages pages(m_read.data() + m_read.size(), qsizetype(wanted));
-        if (readMore(wanted) < wanted)
-            return std::move(m_read);
+        got = readMore(wanted);
     }
-    wanted = std::min(step, m_maxBytes + 1 - m_read.size());
-    while (readMore(wanted) == wanted)
+    while (got == wanted) {
         wanted = std::min(step, m_maxBytes + 1 - m_read.size());
+        got = readMore(wanted);
+    }
     return std::move(m_read);
 }
 
