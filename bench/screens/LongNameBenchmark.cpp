@@ -130,14 +130,26 @@ double median(std::vector<double> values)
 }
 
 // The medians of each step over the starts of one kind.
+// One figure of the starts of one kind: its median, or its largest.
+double medianOf(const std::vector<Start> &starts, double Start::*field)
+{
+    std::vector<double> values;
+    for (const Start &start : starts)
+        values.push_back(start.*field);
+    return median(std::move(values));
+}
+
+double longestOf(const std::vector<Start> &starts, double Start::*field)
+{
+    double most = 0;
+    for (const Start &start : starts)
+        most = std::max(most, start.*field);
+    return most;
+}
+
 void printSteps(const char *name, const std::vector<Start> &starts)
 {
-    const auto step = [&](double Start::*field) {
-        std::vector<double> values;
-        for (const Start &start : starts)
-            values.push_back(start.*field);
-        return median(std::move(values));
-    };
+    const auto step = [&](double Start::*field) { return medianOf(starts, field); };
     std::printf("  %s: read in the background %.1f ms (%.0f page faults), screens %.1f ms, rest of the load %.1f ms,"
                 " first frame %.1f ms\n",
         name, step(&Start::readMs), step(&Start::readFaults), step(&Start::screensMs), step(&Start::finishMs),
@@ -295,19 +307,6 @@ int main(int argc, char **argv)
             (isLong ? longStarts : shortStarts).push_back(*start);
         }
     }
-    const auto medianOf = [](const std::vector<Start> &starts, double Start::*field) {
-        std::vector<double> values;
-        for (const Start &start : starts)
-            values.push_back(start.*field);
-        return median(std::move(values));
-    };
-    const auto longestOf = [](const std::vector<Start> &starts, double Start::*field) {
-        double most = 0;
-        for (const Start &start : starts)
-            most = std::max(most, start.*field);
-        return most;
-    };
-
     ReadSteps shortSteps;
     ReadSteps longSteps;
     for (int round = 0; round < 3; ++round) {
