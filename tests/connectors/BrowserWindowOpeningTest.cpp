@@ -151,20 +151,33 @@ TEST(BrowserWindowOpening, OnX11ANewWindowOfTheBrowserDecides)
             "xmessage -name firefox 'not ours' 2>/dev/null &\necho $! > \"$CHILD\"\nexit 0\n",
             QStringLiteral("Браузер не открыл окно за 20 секунд.") },
     };
+    const auto browserWindowListed = [&] {
+        for (const ClientWindow &window : windows.stackedWindows()) {
+            if (window.windowClass.instance == QStringLiteral("chromium"))
+                return true;
+        }
+        return false;
+    };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        ManualClock clock;
-        FakeBrowser browser(row.body);
-        auto opening = browser.start(windows, clock);
-        if (row.outcome == QStringLiteral("opened")) {
-            ASSERT_TRUE(waitFor([&] { return opening->isDecided(); }));
-        } else {
-            // Whatever the program does first, only the window wait ends it.
-            ASSERT_TRUE(waitFor([&] { return pidIn(browser.pidFile) > 0; }));
-            EXPECT_FALSE(opening->isDecided());
-            clock.advance(BrowserWindowOpening::windowWait);
+        {
+            ManualClock clock;
+            FakeBrowser browser(row.body);
+            auto opening = browser.start(windows, clock);
+            if (row.outcome == QStringLiteral("opened")) {
+                ASSERT_TRUE(waitFor([&] { return opening->isDecided(); }));
+            } else {
+                // Whatever the program does first, only the window wait ends it.
+                ASSERT_TRUE(waitFor([&] { return pidIn(browser.pidFile) > 0; }));
+                EXPECT_FALSE(opening->isDecided());
+                clock.advance(BrowserWindowOpening::windowWait);
+            }
+            EXPECT_EQ(outcomeOf(*opening), row.outcome);
         }
-        EXPECT_EQ(outcomeOf(*opening), row.outcome);
+        // The next row starts once this row's window has left the list: the X server may give
+        // the next program's window the very id of one just closed, which would then count as
+        // shown before the start.
+        ASSERT_TRUE(waitFor([&] { return !browserWindowListed(); }));
     }
 
     ManualClock clock;
@@ -177,13 +190,7 @@ TEST(BrowserWindowOpening, OnX11ANewWindowOfTheBrowserDecides)
     QProcess late;
     late.start(
         QStringLiteral("xmessage"), { QStringLiteral("-name"), QStringLiteral("chromium"), QStringLiteral("late") });
-    ASSERT_TRUE(waitFor([&] {
-        for (const ClientWindow &window : windows.stackedWindows()) {
-            if (window.windowClass.instance == QStringLiteral("chromium"))
-                return true;
-        }
-        return false;
-    }));
+    ASSERT_TRUE(waitFor(browserWindowListed));
     QTest::qWait(0);
     EXPECT_EQ(outcomeOf(*opening), failure);
     EXPECT_EQ(decided.count(), 1);
