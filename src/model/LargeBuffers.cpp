@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <system_error>
 
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25 // Linux 6.1
+#endif
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14
 #endif
@@ -19,6 +22,12 @@ namespace {
 // mapping for, nor a thread.
 constexpr qsizetype largeBufferBytes = 4 * 1024 * 1024;
 
+constexpr std::uintptr_t largePage = 2 * 1024 * 1024;
+
+// What the allocator (16 bytes) and a Qt container (16 bytes and a terminating null) put around
+// a buffer's bytes in its allocation, with room to spare.
+constexpr qsizetype headerRoom = 64;
+
 // How much the faulting thread takes at a time: it looks whether the buffer is filled between
 // steps, so this bounds how long the writer waits for it at the end.
 constexpr std::uintptr_t faultingStep = 512 * 1024;
@@ -28,12 +37,25 @@ struct PageRange {
     std::uintptr_t end = 0;
 };
 
-// Only whole pages inside the buffer: what lies around it may belong to other allocations.
+// Only whole pages inside the buffer, since what lies around it may belong to other allocations;
+// except that a buffer that starts in the first small page of a large page, or ends in the last
+// one, takes in that large page whole, as a buffer sized by largePageCapacity does: the rest of
+// that small page is its allocation's headers, which the advice cannot harm.
 PageRange wholePages(void *data, qsizetype size)
 {
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
-    const auto end = (std::uintptr_t(data) + std::uintptr_t(size)) & ~(page - 1);
+    const auto first = std::uintptr_t(data);
+    const auto last = first + std::uintptr_t(size);
+    auto begin = (first + page - 1) & ~(page - 1);
+    auto end = last & ~(page - 1);
+    if (size >= largeBufferBytes) {
+        const auto largeBegin = first & ~(largePage - 1);
+        const auto largeEnd = (last + largePage - 1) & ~(largePage - 1);
+        if (first - largeBegin < page)
+            begin = largeBegin;
+        if (largeEnd - last < page)
+            end = largeEnd;
+    }
     return { begin, std::max(begin, end) };
 }
 
@@ -44,8 +66,22 @@ void preferLargePages(void *data, qsizetype size)
     if (!data || size < largeBufferBytes)
         return;
     const PageRange pages = wholePages(data, size);
-    if (pages.end > pages.begin)
-        madvise(reinterpret_cast<void *>(pages.begin), pages.end - pages.begin, MADV_HUGEPAGE);
+    if (pages.end <= pages.begin)
+        return;
+    madvise(reinterpret_cast<void *>(pages.begin), pages.end - pages.begin, MADV_HUGEPAGE);
+    // The allocator and the container wrote their headers before the advice, so the first large
+    // page of a buffer that starts with one is already being served in small pages: made one
+    // large page now, with the headers in it, before the rest of it is written.
+    if (std::uintptr_t(data) - pages.begin < largePage && pages.end - pages.begin >= largePage)
+        madvise(reinterpret_cast<void *>(pages.begin), largePage, MADV_COLLAPSE);
+}
+
+qsizetype largePageCapacity(qsizetype bytes)
+{
+    if (bytes < largeBufferBytes)
+        return bytes;
+    const auto pages = (std::uintptr_t(bytes + headerRoom) + largePage - 1) / largePage;
+    return qsizetype(pages * largePage) - headerRoom;
 }
 
 FreshPages::FreshPages(void *data, qsizetype size)

@@ -14,6 +14,14 @@ namespace Quorvel {
 // without such pages simply ignores the request.
 void preferLargePages(void *data, qsizetype size);
 
+// The capacity, in bytes, to reserve for a large buffer of `bytes` that is about to be filled: a
+// little more, so that the whole allocation, with the allocator's and the container's headers,
+// is a whole number of large pages. The allocator gives a buffer that large a mapping of its own,
+// which the system then starts on a large page; otherwise the buffer's first and last 2 MB would
+// be left to small pages, which on a virtual machine cost as much to fault in as all the rest.
+// A small buffer needs exactly its bytes.
+qsizetype largePageCapacity(qsizetype bytes);
+
 // A large buffer about to be filled from its start, as a file is read into it or a long text
 // decoded: besides asking for large pages, a second thread faults its pages in from the end
 // backwards while the caller writes from the front, so that the first touch costs about half

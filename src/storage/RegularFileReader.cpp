@@ -89,11 +89,11 @@ QByteArray RegularFileReader::readAll()
     constexpr qint64 step = 64 * 1024;
     // Room for the one step that finds the end too: growing past the reserve would copy the whole
     // file once more.
-    m_read.reserve(qsizetype(std::max<qint64>(m_sizeWhenOpened, m_read.size()) + step));
+    m_read.reserve(largePageCapacity(qsizetype(std::max<qint64>(m_sizeWhenOpened, m_read.size()) + step)));
     qint64 wanted = std::max<qint64>(m_sizeWhenOpened - m_read.size(), 0);
     qint64 got = 0;
     {
-        const FreshPages pages(m_read.data() + m_read.size(), qsizetype(wanted));
+        const FreshPages pages(m_read.data() + m_read.size(), m_read.capacity() - m_read.size());
         got = readMore(wanted);
     }
     while (got == wanted) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
 #include <memory>
 
 using namespace Quorvel;
@@ -35,6 +39,46 @@ TEST(FreshPages, EveryByteWrittenWhileThePagesAreFaultedInStays)
             wrong += buffer[at] != patternAt(at) ? 1 : 0;
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A buffer reserved to fill whole large pages takes in the pages around it, where its allocation's
+// headers and whatever was written before it lie: those stay as they were too, and the container
+// stays whole.
+TEST(FreshPages, ABufferOfWholeLargePagesKeepsWhatCameBeforeIt)
+{
+    constexpr qsizetype size = 22 * 1024 * 1024 + 77;
+    const QByteArray start("QUORVELSTATE1");
+    QByteArray bytes = start;
+    bytes.reserve(largePageCapacity(size));
+    ASSERT_GE(bytes.capacity(), size);
+    const char *place = bytes.constData();
+    {
+        const FreshPages pages(bytes.data() + start.size(), bytes.capacity() - start.size());
+        bytes.resize(size);
+        char *data = bytes.data();
+        for (qsizetype at = start.size(); at < size; ++at)
+            data[at] = patternAt(at);
+    }
+    EXPECT_EQ(bytes.constData(), place);
+    EXPECT_EQ(bytes.size(), size);
+    EXPECT_TRUE(bytes.startsWith(start));
+    qsizetype wrong = 0;
+    for (qsizetype at = start.size(); at < size; ++at)
+        wrong += bytes[at] != patternAt(at) ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+    bytes.append("end");
+    EXPECT_TRUE(bytes.endsWith("end"));
+
+    constexpr qsizetype units = 10'000'019;
+    QString text;
+    text.reserve(largePageCapacity(units * qsizetype(sizeof(QChar))) / qsizetype(sizeof(QChar)));
+    ASSERT_GE(text.capacity(), units);
+    text.resize(units);
+    {
+        const FreshPages pages(text.data(), text.capacity() * qsizetype(sizeof(QChar)));
+        std::fill(text.begin(), text.end(), QChar(u'я'));
+    }
+    EXPECT_EQ(text.count(QChar(u'я')), units);
 }
 
 TEST(FreshPages, SmallOrMissingBuffersAreLeftAlone)

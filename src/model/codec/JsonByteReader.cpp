@@ -55,21 +55,70 @@ int highBitCount(quint64 marks)
 }
 
 // At least as many UTF-16 units as decoding the bytes can give: one for every byte that is no
-// UTF-8 continuation, two for a lead of four bytes. Escapes only shorten the text. Eight bytes at
-// a time, since the bytes can be many megabytes.
+// UTF-8 continuation, two for a lead of four bytes. Escapes only shorten the text.
+int unitsInWord(quint64 w)
+{
+    const quint64 continuations = w & ~(w << 1) & highBits;
+    const quint64 fourByteLeads = w & (w << 1) & (w << 2) & (w << 3) & highBits;
+    return 8 - highBitCount(continuations) + highBitCount(fourByteLeads);
+}
+
+int unitsInByte(uchar c)
+{
+    return (isContinuation(c) ? 0 : 1) + (c >= 0xf0 ? 1 : 0);
+}
+
+// What one pass over a string's bytes finds: whether any has its high bit set, whether any is a
+// backslash, and, when asked, the bound on its UTF-16 units. Eight bytes at a time and without a
+// branch, since a text can be many megabytes.
+struct TextScan {
+    quint64 high = 0;
+    bool backslash = false;
+    qsizetype units = 0;
+};
+
+template <bool countUnits>
+TextScan scanText(const char *bytes, qsizetype size)
+{
+    TextScan scan;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const quint64 w = word(bytes + i);
+        scan.high |= w;
+        // Some byte equals the backslash exactly when some byte of this is zero.
+        const quint64 differs = w ^ (everyByte * '\\');
+        scan.backslash |= ((differs - everyByte) & ~differs & highBits) != 0;
+        if constexpr (countUnits)
+            scan.units += unitsInWord(w);
+    }
+    for (; i < size; ++i) {
+        scan.high |= uchar(bytes[i]);
+        scan.backslash |= bytes[i] == '\\';
+        if constexpr (countUnits)
+            scan.units += unitsInByte(uchar(bytes[i]));
+    }
+    return scan;
+}
+
 qsizetype utf16Bound(const char *bytes, qsizetype size)
 {
     qsizetype count = 0;
     qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        const quint64 w = word(bytes + i);
-        const quint64 continuations = w & ~(w << 1) & highBits;
-        const quint64 fourByteLeads = w & (w << 1) & (w << 2) & (w << 3) & highBits;
-        count += 8 - highBitCount(continuations) + highBitCount(fourByteLeads);
-    }
+    for (; i + 8 <= size; i += 8)
+        count += unitsInWord(word(bytes + i));
     for (; i < size; ++i)
-        count += (isContinuation(uchar(bytes[i])) ? 0 : 1) + (uchar(bytes[i]) >= 0xf0 ? 1 : 0);
+        count += unitsInByte(uchar(bytes[i]));
     return count;
+}
+
+// A string of `units` characters yet to be written, in an allocation of whole large pages when it
+// is large.
+QString uninitialisedText(qsizetype units)
+{
+    QString text;
+    text.reserve(largePageCapacity(units * qsizetype(sizeof(char16_t))) / qsizetype(sizeof(char16_t)));
+    text.resize(units);
+    return text;
 }
 
 } // namespace
@@ -102,9 +151,9 @@ std::optional<JsonSyntaxError> JsonByteReader::firstTextFailure()
     return first;
 }
 
-// Valid UTF-8 without escapes decodes to exactly as many units as utf16Bound counts, so the
+// Valid UTF-8 without escapes decodes to exactly as many units as its bound (utf16Bound), so the
 // string is made at its final length before a character is decoded.
-QString JsonByteReader::decodeAside(qsizetype begin, qsizetype end)
+QString JsonByteReader::decodeAside(qsizetype begin, qsizetype end, qsizetype units)
 {
     // A document of many such texts decodes a few at a time, not with a thread for each.
     qsizetype running = 0;
@@ -119,11 +168,11 @@ QString JsonByteReader::decodeAside(qsizetype begin, qsizetype end)
         }
     }
     AsideText *job = m_aside.emplace_back(std::make_unique<AsideText>()).get();
-    job->text = QString(utf16Bound(m_data + begin, end - begin), Qt::Uninitialized);
+    job->text = uninitialisedText(units);
     const auto decode = [job, data = m_data, begin, end, out = reinterpret_cast<char16_t *>(job->text.data()),
-                            units = job->text.size()] {
+                            units = job->text.size(), capacity = job->text.capacity()] {
         try {
-            const FreshPages pages(out, units * qsizetype(sizeof(char16_t)));
+            const FreshPages pages(out, capacity * qsizetype(sizeof(char16_t)));
             if (decodeText(data, begin, end, out) != units)
                 throw JsonSyntaxError { "invalid UTF8 string", begin };
         } catch (const JsonSyntaxError &error) {
@@ -266,7 +315,7 @@ void JsonByteReader::readKey()
     if (m_data[m_pos] != '"')
         syntaxError("unterminated object");
     const qsizetype begin = m_pos + 1;
-    const auto [end, plain, escaped] = stringEnd();
+    const auto [end, plain, escaped, units] = stringEnd();
     m_keyIsPlain = plain;
     if (plain) {
         m_plainKey = QLatin1StringView(m_data + begin, end - begin);
@@ -316,21 +365,11 @@ JsonByteReader::StringExtent JsonByteReader::stringEnd()
         syntaxError("unterminated string");
     }
     qsizetype end = static_cast<const char *>(quote) - m_data;
-    // Eight bytes at a time and no branch, since a text can be many megabytes.
-    quint64 high = 0;
-    bool backslash = false;
-    qsizetype i = begin;
-    for (; i + 8 <= end; i += 8) {
-        const quint64 w = word(m_data + i);
-        high |= w;
-        // Some byte equals the backslash exactly when some byte of this is zero.
-        const quint64 differs = w ^ (everyByte * '\\');
-        backslash |= ((differs - everyByte) & ~differs & highBits) != 0;
-    }
-    for (; i < end; ++i) {
-        high |= uchar(m_data[i]);
-        backslash |= m_data[i] == '\\';
-    }
+    // A text long enough to be decoded into a string of its own is counted in the same pass: the
+    // string is made at its length before it is decoded.
+    const bool counts = end - begin > directDecodeBytes;
+    const TextScan scan = counts ? scanText<true>(m_data + begin, end - begin) : scanText<false>(m_data + begin, end - begin);
+    const bool backslash = scan.backslash;
     if (backslash) {
         end = begin;
         while (end < m_size && m_data[end] != '"')
@@ -344,7 +383,8 @@ JsonByteReader::StringExtent JsonByteReader::stringEnd()
     // QJsonDocument wants something after every string; a document cannot end in one anyway.
     if (m_pos >= m_size)
         syntaxError("unterminated string");
-    return { end, !(high & highBits) && !backslash, backslash };
+    // With escapes the first quote may not have been the last, and the count is taken anew.
+    return { end, !(scan.high & highBits) && !backslash, backslash, counts && !backslash ? scan.units : -1 };
 }
 
 // Decodes the text between the quotes, checking the UTF-8 as QJsonDocument does: overlong forms,
@@ -485,21 +525,24 @@ char16_t *JsonByteReader::buffer(qsizetype size)
 QString JsonByteReader::string()
 {
     const qsizetype begin = m_pos + 1;
-    const auto [end, plain, escaped] = stringEnd();
+    const auto [end, plain, escaped, units] = stringEnd();
     if (plain)
         return QString::fromLatin1(m_data + begin, end - begin);
-    if (m_decodesAside && !escaped && end - begin >= asideBytes)
-        return decodeAside(startsWithMark(begin, end) ? begin + 3 : begin, end);
+    if (m_decodesAside && !escaped && end - begin >= asideBytes) {
+        // The mark's three bytes counted as one unit.
+        const bool mark = startsWithMark(begin, end);
+        return decodeAside(mark ? begin + 3 : begin, end, mark ? units - 1 : units);
+    }
     if (end - begin > directDecodeBytes) {
-        QString text(utf16Bound(m_data + begin, end - begin), Qt::Uninitialized);
+        QString text = uninitialisedText(units >= 0 ? units : utf16Bound(m_data + begin, end - begin));
         qsizetype decoded = 0;
         {
             // Without escapes the bound is the text's length: every page of it will be written.
             std::optional<FreshPages> pages;
             if (!escaped)
-                pages.emplace(text.data(), text.size() * qsizetype(sizeof(QChar)));
+                pages.emplace(text.data(), text.capacity() * qsizetype(sizeof(QChar)));
             else
-                preferLargePages(text.data(), text.size() * qsizetype(sizeof(QChar)));
+                preferLargePages(text.data(), text.capacity() * qsizetype(sizeof(QChar)));
             decoded = decodeString(begin, end, reinterpret_cast<char16_t *>(text.data()), true);
         }
         text.truncate(decoded);
@@ -512,7 +555,7 @@ QString JsonByteReader::string()
 QStringView JsonByteReader::stringView()
 {
     const qsizetype begin = m_pos + 1;
-    const auto [end, plain, escaped] = stringEnd();
+    const auto [end, plain, escaped, units] = stringEnd();
     char16_t *out = buffer(end - begin);
     if (!plain)
         return QStringView(out, decodeString(begin, end, out, true));

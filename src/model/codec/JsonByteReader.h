@@ -87,12 +87,13 @@ private:
         qsizetype end = 0;
         bool plain = false; // ASCII without escapes, copied as it stands
         bool escaped = false; // decoding gives fewer units than the bytes' bound
+        qsizetype units = -1; // that bound, for a long text without escapes; else -1
     };
     StringExtent stringEnd();
     bool startsWithMark(qsizetype begin, qsizetype end) const;
     qsizetype decodeString(qsizetype begin, qsizetype end, char16_t *out, bool dropMark);
     static qsizetype decodeText(const char *data, qsizetype begin, qsizetype end, char16_t *out);
-    QString decodeAside(qsizetype begin, qsizetype end);
+    QString decodeAside(qsizetype begin, qsizetype end, qsizetype units);
     char16_t *buffer(qsizetype size);
 
     const char *m_data;
