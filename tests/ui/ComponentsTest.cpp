@@ -10,6 +10,8 @@
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/design/SurfaceCard.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/design/assets/QuorvelType.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Quorvel;
 
@@ -321,6 +324,38 @@ TEST(Components, HeadingsAndMetricsShowTheirTextAsGiven)
     metric->setValue(QStringLiteral("13"));
     EXPECT_EQ(metric->valueText()->text(), QStringLiteral("13"));
     EXPECT_TRUE(metric->valueText()->isAnimating());
+}
+
+// A wrapping label keeps its heights at the widths a layout asked for; whatever changes how its
+// text lays out gives the height it has now, not the one kept.
+TEST(Components, AWrappingLabelsHeightFollowsEveryChangeToItsText)
+{
+    DesignFixture fixture;
+    auto *label = new TokenLabel(QStringLiteral("Исследование конкурентов и подготовка отчёта"), QuorvelType::sans(14, QFont::Normal),
+        TokenLabel::Colour::primary, fixture.window.get());
+    label->setWordWrap(true);
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } changes[] = {
+        { "nothing", [] {} },
+        { "a longer text", [&] { label->setText(QStringLiteral("Сравнение тарифов, заметки и черновик письма к пятнице")); } },
+        { "the text through QLabel", [&] { static_cast<QLabel *>(label)->setText(QStringLiteral("Коротко")); } },
+        { "a larger font", [&] { label->setFont(QuorvelType::sans(28, QFont::Medium)); } },
+        { "letter spacing", [&] { label->setTracking(3); } },
+        { "no wrapping", [&] { label->setWordWrap(false); } },
+        { "wrapping again", [&] { label->setWordWrap(true); } },
+        { "an indent", [&] { label->setIndent(24); } },
+        { "a margin", [&] { label->setMargin(9); } },
+        { "contents margins", [&] { label->setContentsMargins(12, 4, 30, 4); } },
+        { "a style sheet font", [&] { label->setStyleSheet(QStringLiteral("font-size: 31px")); } },
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.name);
+        change.change();
+        for (const int width : { 90, 240, 600, 90 })
+            EXPECT_EQ(label->heightForWidth(width), label->QLabel::heightForWidth(width)) << width;
+    }
 }
 
 TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)

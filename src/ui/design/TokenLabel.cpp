@@ -77,8 +77,35 @@ void TokenLabel::setTracking(qreal tracking)
     setFont(spaced);
 }
 
+TokenLabel::Measure TokenLabel::measure() const
+{
+    return { text(), font(), alignment(), wordWrap(), indent(), margin(), contentsMargins(), frameWidth() };
+}
+
+int TokenLabel::heightForWidth(int width) const
+{
+    constexpr qsizetype kept = 4;
+    Measure now = measure();
+    if (now != m_measured) {
+        m_measured = std::move(now);
+        m_heights.clear();
+    }
+    for (const Height &known : std::as_const(m_heights)) {
+        if (known.width == width)
+            return known.height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() == kept)
+        m_heights.removeFirst();
+    m_heights.append({ width, height });
+    return height;
+}
+
 bool TokenLabel::event(QEvent *event)
 {
+    // The same font measures differently on a screen of another density.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::StyleChange)
+        m_heights.clear();
     // The surrounding colour reaches this label only once Qt has passed the new palette down, which
     // may be after the theme's own change: follow it then too.
     if (Theme::isLookChange(event)
