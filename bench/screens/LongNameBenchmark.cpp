@@ -4,9 +4,11 @@
 // mode tiles shown, read in the background as the application reads it; and the longest stall of
 // the main thread on the way there. Each start runs in a process of its own, as a start of the
 // application does, after one start on the short-named library in that process, so that neither
-// case pays alone for the fonts and caches warming up. Then where the difference goes: the start
-// step by step, the steps of the read (the file, its decryption, the decoding) timed on their
-// own, and what the memory a long name adds costs the first time it is touched.
+// case pays alone for the fonts and caches warming up; the memory that start freed is handed back
+// first, so that the measured start touches fresh memory as the application's start does. Then
+// where the difference goes: the start step by step, the steps of the read (the file, its
+// decryption, the decoding) timed on their own, and what the memory a long name adds costs the
+// first time it is touched.
 
 #include "LargeLibrary.h"
 #include "PaintWait.h"
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <optional>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -244,6 +247,9 @@ int startInChild(int argc, char **argv, const char *name)
     if (!putInPlace(keptCopy(bench.home, "short")))
         return 2;
     coldStart(bench);
+    // What the first start freed goes back to the system: the measured start then finds fresh
+    // memory, as the application's only start does, whichever thread's heap its read lands on.
+    malloc_trim(0);
     if (!putInPlace(keptCopy(bench.home, name)))
         return 2;
     const Start start = coldStart(bench);
