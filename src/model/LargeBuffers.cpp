@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #ifndef MADV_COLLAPSE
@@ -59,6 +61,18 @@ PageRange wholePages(void *data, qsizetype size)
     return { begin, std::max(begin, end) };
 }
 
+// Whether the system gives large pages to memory that asks for them.
+bool largePagesOnRequest()
+{
+    static const bool available = [] {
+        std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+        std::string line;
+        std::getline(setting, line);
+        return line.find("[always]") != std::string::npos || line.find("[madvise]") != std::string::npos;
+    }();
+    return available;
+}
+
 } // namespace
 
 void preferLargePages(void *data, qsizetype size)
@@ -90,6 +104,10 @@ FreshPages::FreshPages(void *data, qsizetype size)
         return;
     preferLargePages(data, size);
     const PageRange pages = wholePages(data, size);
+    // Whole large pages take a handful of faults, each cheaper than a thread's start, and a thread
+    // faulting them in would only compete with the writer for the processor.
+    if (pages.begin % largePage == 0 && pages.end % largePage == 0 && largePagesOnRequest())
+        return;
     try {
         m_faulting = std::thread([this, pages] {
             // Faulting a page in as a write would, without writing it: the writer's bytes are safe
