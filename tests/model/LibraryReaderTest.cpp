@@ -237,8 +237,8 @@ TEST(LibraryReader, AgreesWithTheTreeWalkOnCornerCases)
 }
 
 // A text of many kilobytes is decoded another way than a short one (straight into its string,
-// eight bytes at a time where it can): every form of text, at every offset against those eight
-// bytes, inside kilobytes of Cyrillic, still reads as the tree walk reads it.
+// sixteen or eight bytes at a time where it can): every form of text, at every offset against
+// those bytes, inside kilobytes of Cyrillic, still reads as the tree walk reads it.
 TEST(LibraryReader, AgreesWithTheTreeWalkOnLongTexts)
 {
     const QByteArray full = fixture("full-library.json");
@@ -265,7 +265,7 @@ TEST(LibraryReader, AgreesWithTheTreeWalkOnLongTexts)
         { "a short escape", "\\u12", false },
     };
     for (const auto &form : forms) {
-        for (int shift = 0; shift < 8; ++shift) {
+        for (int shift = 0; shift < 16; ++shift) {
             SCOPED_TRACE(testing::Message() << form.name << ", shifted by " << shift);
             const QByteArray text = QByteArray(shift, 'x') + cyrillic + form.text + cyrillic;
             Outcome reader;

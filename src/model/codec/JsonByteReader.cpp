@@ -6,9 +6,15 @@
 #include <QByteArray>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <system_error>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define QUORVEL_SIXTEEN_BYTES 1
+#endif
 
 namespace Quorvel::Codec {
 
@@ -70,7 +76,7 @@ int unitsInByte(uchar c)
 
 // What one pass over a string's bytes finds: whether any has its high bit set, whether any is a
 // backslash, and, when asked, the bound on its UTF-16 units. Eight bytes at a time and without a
-// branch, since a text can be many megabytes.
+// branch.
 struct TextScan {
     quint64 high = 0;
     bool backslash = false;
@@ -98,6 +104,49 @@ TextScan scanText(const char *bytes, qsizetype size)
             scan.units += unitsInByte(uchar(bytes[i]));
     }
     return scan;
+}
+
+// scanText<true> for a text of kilobytes or more: sixteen bytes at a time where the processor can.
+TextScan scanLongText(const char *bytes, qsizetype size)
+{
+#ifdef QUORVEL_SIXTEEN_BYTES
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i backslashes = _mm_set1_epi8('\\');
+    // Compared as signed bytes: continuations (0x80 to 0xbf) lie below 0xc0, and leads of four
+    // bytes (0xf0 and above) between 0xef and zero.
+    const __m128i continuationEnd = _mm_set1_epi8(char(0xc0));
+    const __m128i fourByteStart = _mm_set1_epi8(char(0xef));
+    const auto byteSum = [&](__m128i counts) {
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        return qsizetype(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    };
+    __m128i high = zero;
+    __m128i backslash = zero;
+    qsizetype units = 0;
+    qsizetype i = 0;
+    while (size - i >= 16) {
+        // Counted a byte per lane, and added up before a lane can pass 255.
+        const qsizetype blocks = std::min<qsizetype>((size - i) / 16, 255);
+        __m128i continuations = zero;
+        __m128i fourByteLeads = zero;
+        for (qsizetype block = 0; block < blocks; ++block, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            high = _mm_or_si128(high, v);
+            backslash = _mm_or_si128(backslash, _mm_cmpeq_epi8(v, backslashes));
+            continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(v, continuationEnd));
+            fourByteLeads = _mm_sub_epi8(
+                fourByteLeads, _mm_and_si128(_mm_cmpgt_epi8(v, fourByteStart), _mm_cmplt_epi8(v, zero)));
+        }
+        units += 16 * blocks - byteSum(continuations) + byteSum(fourByteLeads);
+    }
+    TextScan scan = scanText<true>(bytes + i, size - i);
+    scan.high |= _mm_movemask_epi8(high) ? highBits : 0;
+    scan.backslash |= _mm_movemask_epi8(backslash) != 0;
+    scan.units += units;
+    return scan;
+#else
+    return scanText<true>(bytes, size);
+#endif
 }
 
 qsizetype utf16Bound(const char *bytes, qsizetype size)
@@ -368,7 +417,8 @@ JsonByteReader::StringExtent JsonByteReader::stringEnd()
     // A text long enough to be decoded into a string of its own is counted in the same pass: the
     // string is made at its length before it is decoded.
     const bool counts = end - begin > directDecodeBytes;
-    const TextScan scan = counts ? scanText<true>(m_data + begin, end - begin) : scanText<false>(m_data + begin, end - begin);
+    const TextScan scan
+        = counts ? scanLongText(m_data + begin, end - begin) : scanText<false>(m_data + begin, end - begin);
     const bool backslash = scan.backslash;
     if (backslash) {
         end = begin;
@@ -410,8 +460,25 @@ qsizetype JsonByteReader::decodeText(const char *data, qsizetype begin, qsizetyp
     qsizetype i = begin;
     const auto invalid = [](qsizetype at, const char *reason) { throw JsonSyntaxError { reason, at }; };
     while (i < end) {
-        // Cyrillic four characters at a time: eight bytes that are two-byte forms, lead and
-        // continuation in turn, none of them overlong (a lead of 0xc0 or 0xc1).
+        // Cyrillic eight or four characters at a time: sixteen or eight bytes that are two-byte
+        // forms, lead and continuation in turn, none of them overlong (a lead of 0xc0 or 0xc1).
+#ifdef QUORVEL_SIXTEEN_BYTES
+        if (end - i >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            // In each 16-bit lane the lead is the low byte and its continuation the high one.
+            const __m128i formed
+                = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xc0e0))), _mm_set1_epi16(short(0x80c0)));
+            const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0x001e)), _mm_setzero_si128());
+            if (_mm_movemask_epi8(formed) == 0xffff && _mm_movemask_epi8(overlong) == 0) {
+                const __m128i units = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x001f)), 6),
+                    _mm_and_si128(_mm_srli_epi16(v, 8), _mm_set1_epi16(0x003f)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), units);
+                n += 8;
+                i += 16;
+                continue;
+            }
+        }
+#endif
         if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && end - i >= 8) {
             const quint64 w = word(data + i);
             const quint64 leads = w & 0x001f001f001f001fULL;
