@@ -66,8 +66,14 @@ void BrowserWindowOpening::lookForNewWindow()
 {
     if (m_decided)
         return;
-    if (!(browserWindows() - m_before).isEmpty())
+    const QSet<std::uint32_t> now = browserWindows();
+    if (!(now - m_before).isEmpty()) {
         decide(std::nullopt);
+        return;
+    }
+    // A window that has closed is forgotten: the system may give its id to the next window, which
+    // may be the very one the browser opens.
+    m_before &= now;
 }
 
 void BrowserWindowOpening::onProcessEnded()

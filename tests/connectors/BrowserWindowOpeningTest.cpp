@@ -198,6 +198,45 @@ TEST(BrowserWindowOpening, OnX11ANewWindowOfTheBrowserDecides)
     late.waitForFinished(3000);
 }
 
+namespace {
+
+// A desktop whose browser windows are as the test says. A real X server gives a new window the id
+// of one just closed only now and then, so this one does it on demand.
+class ListedWindows final : public WindowSystem {
+public:
+    std::optional<WindowClass> activeWindowClass() override { return std::nullopt; }
+    QList<ClientWindow> stackedWindows() override { return stack; }
+    bool listsWindows() override { return true; }
+
+    void show(QList<std::uint32_t> ids)
+    {
+        stack.clear();
+        for (const std::uint32_t id : ids)
+            stack.append({ id, { QStringLiteral("chromium"), QStringLiteral("Chromium") }, std::nullopt, {}, false });
+        emit windowFramesChanged();
+    }
+
+    QList<ClientWindow> stack;
+};
+
+} // namespace
+
+// A browser window that closes while the browser starts may leave its id to the window the
+// browser opens: that window still counts as new, while one shown all along never does.
+TEST(BrowserWindowOpening, ANewWindowCountsEvenUnderTheIdOfOneThatClosed)
+{
+    ListedWindows windows;
+    windows.show({ 7, 8 });
+    ManualClock clock;
+    FakeBrowser browser("exec sleep 600\n");
+    auto opening = browser.start(windows, clock);
+    windows.show({ 8 });
+    windows.show({ 8 });
+    EXPECT_EQ(outcomeOf(*opening), QStringLiteral("waiting"));
+    windows.show({ 7, 8 });
+    EXPECT_EQ(outcomeOf(*opening), QStringLiteral("opened"));
+}
+
 } // namespace BrowserWindowOpeningTest
 
 namespace BrowserWindowOpeningTest {
