@@ -300,7 +300,7 @@ int main(int argc, char **argv)
         return 2;
 
     // The two kinds alternate, so that the machine's moods fall on both alike.
-    constexpr int rounds = 5;
+    constexpr int rounds = 7;
     std::vector<Start> shortStarts;
     std::vector<Start> longStarts;
     for (int round = 0; round < rounds; ++round) {
