@@ -8,6 +8,7 @@
 #include "ui/design/assets/FontRegistration.h"
 #include "ui/shell/ShellMetrics.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,6 +51,8 @@ int run(int argc, char **argv, const std::function<int(const QString &output)> &
 {
     IsolatedHome home;
     Application app(argc, argv);
+    // A text field's caret blinks with the clock; the pictures show it steady.
+    QApplication::setCursorFlashTime(0);
     const std::optional<QString> output = outputFolder(app.arguments());
     return output ? render(*output) : 2;
 }

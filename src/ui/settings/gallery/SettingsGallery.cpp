@@ -113,6 +113,10 @@ int render(const QString &output)
                 field->setText(QStringLiteral("пароль"));
             GalleryKit::settle();
             store.setICloudSync(true);
+            // No sync folder here: the refusal comes back from the worker that looked for it, and
+            // is dismissed before the next picture.
+            GalleryKit::waitUntil([&] { return !store.lastError().isEmpty(); });
+            GalleryKit::settle();
             saver.grab(window, QStringLiteral("backup-error"));
             store.dismissLastError();
             store.dismissToast(store.toast());
