@@ -25,8 +25,9 @@ qsizetype largePageCapacity(qsizetype bytes);
 // A large buffer about to be filled from its start, as a file is read into it or a long text
 // decoded: besides asking for large pages, unless it is made of them whole, a second thread
 // faults its pages in from the end backwards while the caller writes from the front, so that the
-// first touch costs about half the time. The pages' contents are never changed by it. Destroyed before the buffer is freed or
-// moved: the destructor stops the thread and waits for it, which takes at most one step.
+// first touch costs about half the time. The pages' contents are never changed by it. Destroyed
+// before the buffer is freed or moved: the destructor stops the thread and waits for it, which
+// takes at most one step.
 class FreshPages
 {
 public:

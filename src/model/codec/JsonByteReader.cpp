@@ -149,17 +149,6 @@ TextScan scanLongText(const char *bytes, qsizetype size)
 #endif
 }
 
-qsizetype utf16Bound(const char *bytes, qsizetype size)
-{
-    qsizetype count = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8)
-        count += unitsInWord(word(bytes + i));
-    for (; i < size; ++i)
-        count += unitsInByte(uchar(bytes[i]));
-    return count;
-}
-
 // A string of `units` characters yet to be written, in an allocation of whole large pages when it
 // is large.
 QString uninitialisedText(qsizetype units)
@@ -200,7 +189,7 @@ std::optional<JsonSyntaxError> JsonByteReader::firstTextFailure()
     return first;
 }
 
-// Valid UTF-8 without escapes decodes to exactly as many units as its bound (utf16Bound), so the
+// Valid UTF-8 without escapes decodes to exactly as many units as its bound (TextScan), so the
 // string is made at its final length before a character is decoded.
 QString JsonByteReader::decodeAside(qsizetype begin, qsizetype end, qsizetype units)
 {
@@ -601,7 +590,7 @@ QString JsonByteReader::string()
         return decodeAside(mark ? begin + 3 : begin, end, mark ? units - 1 : units);
     }
     if (end - begin > directDecodeBytes) {
-        QString text = uninitialisedText(units >= 0 ? units : utf16Bound(m_data + begin, end - begin));
+        QString text = uninitialisedText(units >= 0 ? units : scanLongText(m_data + begin, end - begin).units);
         qsizetype decoded = 0;
         {
             // Without escapes the bound is the text's length: every page of it will be written.

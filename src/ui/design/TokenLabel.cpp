@@ -103,7 +103,7 @@ int TokenLabel::heightForWidth(int width) const
 
 bool TokenLabel::event(QEvent *event)
 {
-    // The same font measures differently on a screen of another density.
+    // Another style, or a screen of another density, measures the same text differently.
     if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::StyleChange)
         m_heights.clear();
     // The surrounding colour reaches this label only once Qt has passed the new palette down, which
