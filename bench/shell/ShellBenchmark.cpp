@@ -114,9 +114,11 @@ int main(int argc, char **argv)
         }
     }
 
+    constexpr double loadingRatioTarget = 2;
+    const double loadingRatio = loadingMs / bareMs;
     std::printf("cold start to the first painted window (loading skeleton): %.1f ms (bare window %.1f ms, ratio %.2f,"
-                " target <= 2)\n",
-        loadingMs, bareMs, loadingMs / bareMs);
+                " target <= %.0f: %s)\n",
+        loadingMs, bareMs, loadingRatio, loadingRatioTarget, loadingRatio <= loadingRatioTarget ? "met" : "MISSED");
     std::printf("cold start to the first painted working shell (library read): %.1f ms (ratio %.2f)\n", shellMs,
         shellMs / bareMs);
     constexpr double stallTargetMs = 50;
