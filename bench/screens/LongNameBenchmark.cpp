@@ -132,7 +132,6 @@ double median(std::vector<double> values)
     return Bench::percentile(std::move(values), 0.5);
 }
 
-// The medians of each step over the starts of one kind.
 // One figure of the starts of one kind: its median, or its largest.
 double medianOf(const std::vector<Start> &starts, double Start::*field)
 {
