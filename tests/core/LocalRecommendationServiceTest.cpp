@@ -109,12 +109,12 @@ TEST(LocalRecommendationService, TheCardsSayWhatTheyCount)
             "Порог 20 вкладок выбран локально; содержимое страниц не анализируется.", std::nullopt,
             LocalRecommendationAction::none }));
     EXPECT_EQ(formatUuid(large.id), formatUuid(large.id).toUpper());
-    // A name an import brought is quoted as long as an edit could have made it.
+    // A long name is quoted cut, as a card's sentence can hold it.
     const WorkMode imported = modeWithTabs(QString(10'000, QChar(u'я')), 21);
     const QList<QuorvelLocalRecommendation> quoted
         = LocalRecommendationService::recommendations(libraryOf({ imported }), QuorvelLocalInsights {});
     ASSERT_FALSE(quoted.isEmpty());
-    EXPECT_EQ(quoted[0].title, "Разделить режим «" + boundedText(imported.name, modeNameLimit) + "»");
+    EXPECT_EQ(quoted[0].title, "Разделить режим «" + boundedText(imported.name, quotedNameLimit) + "»");
     EXPECT_EQ(qHash(cards[0]), qHash(QuorvelLocalRecommendation(cards[0])));
 
     const QList<QuorvelLocalRecommendation> healthy

@@ -57,7 +57,7 @@ QList<QuorvelLocalRecommendation> recommendations(
     if (const WorkMode *large = largestMode(state)) {
         cards.append(
             { QStringLiteral("large-mode-") + formatUuid(large->id), QStringLiteral("rectangle.stack.badge.minus"),
-                QStringLiteral("Разделить режим «") + boundedText(large->name, modeNameLimit) + u'»',
+                QStringLiteral("Разделить режим «") + boundedText(large->name, quotedNameLimit) + u'»',
                 RussianText::tabs(large->tabs.size())
                     + QStringLiteral(" сложнее просматривать и восстанавливать как один контекст."),
                 QStringLiteral("Порог 20 вкладок выбран локально; содержимое страниц не анализируется."), std::nullopt,

@@ -137,11 +137,11 @@ TEST(HomeFigures, InsightCaptions)
     EXPECT_EQ(HomeFigures::insightValues(insights), expected);
 }
 
-// The captions that carry a mode name are wrapped lines, laid out for every width asked about: a
-// name brought by an import shows no longer than an edit lets one be, a typed one whole.
-TEST(HomeFigures, ANameInAWrappedCaptionIsNoLongerThanAnEditAllows)
+// The captions that carry a mode name sit in narrow cards: a short name shows whole, a longer one
+// (typed at an edit's limit, or brought by an import) cut to a few lines' worth.
+TEST(HomeFigures, ANameInACaptionIsCutToAFewLines)
 {
-    for (const qsizetype length : { modeNameLimit, qsizetype(1) << 20 }) {
+    for (const qsizetype length : { quotedNameLimit, modeNameLimit, qsizetype(1) << 20 }) {
         SCOPED_TRACE(length);
         const QString name(length, QChar(u'я'));
         WorkMode mode;
@@ -150,12 +150,12 @@ TEST(HomeFigures, ANameInAWrappedCaptionIsNoLongerThanAnEditAllows)
         QuorvelLocalInsights insights;
         insights.topModeNameToday = name;
         const QString caption = HomeFigures::insightValues(insights).front().caption;
-        if (length == modeNameLimit) {
+        if (length == quotedNameLimit) {
             EXPECT_EQ(detail, QStringLiteral("в режиме «") + name + QStringLiteral("»"));
             EXPECT_EQ(caption, QStringLiteral("сегодня · ") + name);
         } else {
-            EXPECT_EQ(detail, QStringLiteral("в режиме «") + boundedText(name, modeNameLimit) + QStringLiteral("»"));
-            EXPECT_EQ(caption, QStringLiteral("сегодня · ") + boundedText(name, modeNameLimit));
+            EXPECT_EQ(detail, QStringLiteral("в режиме «") + boundedText(name, quotedNameLimit) + QStringLiteral("»"));
+            EXPECT_EQ(caption, QStringLiteral("сегодня · ") + boundedText(name, quotedNameLimit));
         }
     }
 }

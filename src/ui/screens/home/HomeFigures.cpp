@@ -21,12 +21,11 @@ QList<Metric> metrics(const WorkMode &active, qsizetype inboxTabs, qint64 estima
     for (const BrowserTab &tab : active.tabs)
         sleeping += tab.isSleeping ? 1 : 0;
     const qsizetype open = active.tabs.size() - sleeping;
-    // QString::number, not a locale: figures are written without digit grouping. The name shows in a
-    // wrapped line, which is laid out once per width asked: at most as long as an edit lets a name
-    // be, so that an imported name of any length costs what a typed one does.
+    // QString::number, not a locale: figures are written without digit grouping. The name is quoted
+    // in a narrow card's caption, cut where it would take more than a few lines.
     return {
         { QStringLiteral("Открытые вкладки"), QString::number(open),
-            QStringLiteral("в режиме «") + boundedText(active.name, modeNameLimit) + QStringLiteral("»") },
+            QStringLiteral("в режиме «") + boundedText(active.name, quotedNameLimit) + QStringLiteral("»") },
         { QStringLiteral("Спящие"), QString::number(sleeping), QStringLiteral("готовы к восстановлению") },
         { QStringLiteral("Временные"), QString::number(inboxTabs), QStringLiteral("ожидают разбора") },
         { QStringLiteral("Оценка памяти"),
@@ -66,7 +65,7 @@ QList<InsightValue> insightValues(const QuorvelLocalInsights &insights)
     return {
         { QString::number(insights.focusedMinutesToday) + QStringLiteral(" мин"),
             insights.topModeNameToday
-                ? QStringLiteral("сегодня · ") + boundedText(*insights.topModeNameToday, modeNameLimit)
+                ? QStringLiteral("сегодня · ") + boundedText(*insights.topModeNameToday, quotedNameLimit)
                 : QStringLiteral("сегодня") },
         { QString::number(insights.switchesLastWeek), QStringLiteral("переключений за неделю") },
         { QString::number(insights.duplicateTabs), QStringLiteral("дубликатов") },
