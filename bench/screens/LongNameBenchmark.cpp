@@ -299,7 +299,7 @@ int main(int argc, char **argv)
         return 2;
 
     // The two kinds alternate, so that the machine's moods fall on both alike.
-    constexpr int rounds = 7;
+    constexpr int rounds = 11;
     std::vector<Start> shortStarts;
     std::vector<Start> longStarts;
     for (int round = 0; round < rounds; ++round) {

@@ -24,7 +24,7 @@ namespace {
 // mapping for, nor a thread.
 constexpr qsizetype largeBufferBytes = 4 * 1024 * 1024;
 
-constexpr std::uintptr_t largePage = 2 * 1024 * 1024;
+constexpr std::uintptr_t largePage = largePageRoom;
 
 // What the allocator (16 bytes) and a Qt container (16 bytes and a terminating null) put around
 // a buffer's bytes in its allocation, with room to spare.
@@ -75,6 +75,11 @@ bool largePagesOnRequest()
 
 } // namespace
 
+bool isLargeBuffer(qsizetype bytes)
+{
+    return bytes >= largeBufferBytes;
+}
+
 void preferLargePages(void *data, qsizetype size)
 {
     if (!data || size < largeBufferBytes)
@@ -86,8 +91,16 @@ void preferLargePages(void *data, qsizetype size)
     // The allocator and the container wrote their headers before the advice, so the first large
     // page of a buffer that starts with one is already being served in small pages: made one
     // large page now, with the headers in it, before the rest of it is written.
-    if (std::uintptr_t(data) - pages.begin < largePage && pages.end - pages.begin >= largePage)
+    if (std::uintptr_t(data) > pages.begin && std::uintptr_t(data) - pages.begin < largePage
+        && pages.end - pages.begin >= largePage)
         madvise(reinterpret_cast<void *>(pages.begin), largePage, MADV_COLLAPSE);
+}
+
+qsizetype largePageLead(const void *data, qsizetype bytes)
+{
+    if (bytes < largeBufferBytes)
+        return 0;
+    return qsizetype((largePage - std::uintptr_t(data) % largePage) % largePage);
 }
 
 qsizetype largePageCapacity(qsizetype bytes)

@@ -14,6 +14,9 @@ namespace Quorvel {
 // without such pages simply ignores the request.
 void preferLargePages(void *data, qsizetype size);
 
+// Whether a buffer of this many bytes is large: one the functions here do anything for.
+bool isLargeBuffer(qsizetype bytes);
+
 // The capacity, in bytes, to reserve for a large buffer of `bytes` that is about to be filled: a
 // little more, so that the whole allocation, with the allocator's and the container's headers,
 // is a whole number of large pages. The allocator gives a buffer that large a mapping of its own,
@@ -21,6 +24,14 @@ void preferLargePages(void *data, qsizetype size);
 // be left to small pages, which on a virtual machine cost as much to fault in as all the rest.
 // A small buffer needs exactly its bytes.
 qsizetype largePageCapacity(qsizetype bytes);
+
+// Where to begin `bytes` in a buffer at `data` that has room for them and one large page more
+// (largePageCapacity(bytes + largePageRoom)): for a large buffer, this many bytes in, where the
+// next large page begins, so that every page the bytes fill is a whole large page and none is
+// shared with the allocation's headers; those the system would go on serving in small pages.
+// Zero for a small buffer.
+inline constexpr qsizetype largePageRoom = 2 * 1024 * 1024;
+qsizetype largePageLead(const void *data, qsizetype bytes);
 
 // A large buffer about to be filled from its start, as a file is read into it or a long text
 // decoded: besides asking for large pages, unless it is made of them whole, a second thread

@@ -87,19 +87,47 @@ QByteArray RegularFileReader::readAll()
     // The size seen when opening is read in one go; a file that grew since is read on in steps,
     // never past the limit.
     constexpr qint64 step = 64 * 1024;
+    const qsizetype kept = m_read.size();
     // Room for the one step that finds the end too: growing past the reserve would copy the whole
     // file once more.
-    m_read.reserve(largePageCapacity(qsizetype(std::max<qint64>(m_sizeWhenOpened, m_read.size()) + step)));
-    qint64 wanted = std::max<qint64>(m_sizeWhenOpened - m_read.size(), 0);
+    makeRoom(qsizetype(std::max<qint64>(m_sizeWhenOpened, kept) + step));
+    qint64 wanted = std::max<qint64>(m_sizeWhenOpened - kept, 0);
     qint64 got = 0;
     {
-        const FreshPages pages(m_read.data() + m_read.size(), m_read.capacity() - m_read.size());
+        // From where the file begins, what was read already included: faulting a page in never
+        // changes it.
+        const FreshPages pages(m_read.data() + m_lead, m_read.capacity() - m_lead);
         got = readMore(wanted);
     }
     while (got == wanted) {
-        wanted = std::min(step, m_maxBytes + 1 - m_read.size());
+        wanted = std::min(step, m_maxBytes + 1 - (m_read.size() - m_lead));
         got = readMore(wanted);
     }
+    return takeRead();
+}
+
+void RegularFileReader::makeRoom(qsizetype total)
+{
+    if (!isLargeBuffer(total)) {
+        m_read.reserve(total);
+        return;
+    }
+    // The file begins on a large page (largePageLead), the bytes before it left untouched; they
+    // are dropped from the front once the file is in, which moves where the array starts, not its
+    // bytes.
+    const qsizetype kept = m_read.size();
+    m_read.reserve(largePageCapacity(total + largePageRoom));
+    m_lead = largePageLead(m_read.constData(), total);
+    // Asked for before anything, the array's terminator included, is written past the lead.
+    preferLargePages(m_read.data() + m_lead, m_read.capacity() - m_lead);
+    m_read.resize(m_lead + kept);
+    std::memmove(m_read.data() + m_lead, m_read.constData(), size_t(kept));
+}
+
+QByteArray RegularFileReader::takeRead()
+{
+    m_read.remove(0, m_lead);
+    m_lead = 0;
     return std::move(m_read);
 }
 
@@ -122,8 +150,8 @@ qint64 RegularFileReader::readMore(qint64 count)
         got += n;
     }
     m_read.resize(before + qsizetype(got));
-    if (m_read.size() > m_maxBytes)
-        throw FileTooLargeError(m_path, m_read.size(), m_maxBytes);
+    if (m_read.size() - m_lead > m_maxBytes)
+        throw FileTooLargeError(m_path, m_read.size() - m_lead, m_maxBytes);
     return got;
 }
 

@@ -91,3 +91,31 @@ TEST(FreshPages, SmallOrMissingBuffersAreLeftAlone)
     for (const char c : small)
         EXPECT_EQ(c, 0);
 }
+
+namespace {
+
+// A large buffer begun at its lead starts on a large page and still fits its reserve, so that it
+// is filled where it was reserved, never copied; dropping the lead moves only where it starts.
+TEST(LargePages, ALargeBufferBeginsOnALargePageWithinItsReserve)
+{
+    constexpr qsizetype largePage = largePageRoom;
+    for (const qsizetype size : { qsizetype(4 << 20), qsizetype(22 * 1024 * 1024 + 77), qsizetype(largePage * 7 - 1) }) {
+        SCOPED_TRACE(size);
+        QByteArray bytes;
+        bytes.reserve(largePageCapacity(size + largePageRoom));
+        const qsizetype lead = largePageLead(bytes.constData(), size);
+        EXPECT_LT(lead, largePage);
+        EXPECT_EQ(quintptr(bytes.constData() + lead) % largePage, 0u);
+        ASSERT_LE(lead + size, bytes.capacity());
+        const char *start = bytes.constData() + lead;
+        bytes.resize(lead + size);
+        std::fill(bytes.begin() + lead, bytes.end(), 'q');
+        bytes.remove(0, lead);
+        EXPECT_EQ(bytes.constData(), start);
+        EXPECT_EQ(bytes.count('q'), size);
+    }
+    const char some[8] = {};
+    EXPECT_EQ(largePageLead(some + 1, 64 * 1024), 0) << "a small buffer begins where it is";
+}
+
+} // namespace

@@ -149,13 +149,24 @@ TextScan scanLongText(const char *bytes, qsizetype size)
 #endif
 }
 
-// A string of `units` characters yet to be written, in an allocation of whole large pages when it
-// is large.
+// A string of `units` characters yet to be written. A large one begins on a large page, past the
+// allocation's headers (largePageLead): the characters before it are dropped at once, which moves
+// where the string starts, not its memory.
 QString uninitialisedText(qsizetype units)
 {
+    constexpr auto unit = qsizetype(sizeof(char16_t));
+    const qsizetype bytes = units * unit;
     QString text;
-    text.reserve(largePageCapacity(units * qsizetype(sizeof(char16_t))) / qsizetype(sizeof(char16_t)));
-    text.resize(units);
+    if (!isLargeBuffer(bytes)) {
+        text.resize(units);
+        return text;
+    }
+    text.reserve(largePageCapacity(bytes + largePageRoom) / unit);
+    const qsizetype lead = largePageLead(text.constData(), bytes) / unit;
+    // Asked for before the string's terminator is written at its end.
+    preferLargePages(text.data() + lead, (text.capacity() - lead) * unit);
+    text.resize(lead + units);
+    text.remove(0, lead);
     return text;
 }
 
