@@ -358,6 +358,60 @@ TEST(Components, AWrappingLabelsHeightFollowsEveryChangeToItsText)
     }
 }
 
+// A run of letters longer than any word (a name pasted without spaces) wraps inside the width the
+// label is given, every line drawn within the height it asks for, and the label shows its text as
+// it is, with nothing inserted; a selectable label, which Qt lays out, gets invisible places to
+// break instead. Text of ordinary words is laid out by Qt as before.
+TEST(Components, ARunLongerThanAnyWordWrapsWithinTheLabel)
+{
+    DesignFixture fixture;
+    const QString name = QStringLiteral("Проект ") + QString(300, QChar(u'я'));
+    auto *label = new TokenLabel(name, QuorvelType::sans(28, QFont::Medium), TokenLabel::Colour::primary,
+        fixture.window.get());
+    label->setWordWrap(true);
+    label->setTracking(-0.8);
+    EXPECT_EQ(label->text(), name);
+    const QFontMetrics metrics(label->font());
+    EXPECT_LT(label->minimumSizeHint().width(), metrics.horizontalAdvance(QString(12, QChar(u'я'))))
+        << "the label may be as narrow as a few letters";
+    EXPECT_LE(label->sizeHint().width(), metrics.averageCharWidth() * 80);
+    for (const int width : { 160, 420, 900 }) {
+        SCOPED_TRACE(width);
+        const int height = label->heightForWidth(width);
+        EXPECT_EQ(label->heightForWidth(width), height);
+        EXPECT_GT(height, 2 * metrics.lineSpacing());
+        label->resize(width, height + 40);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QImage image = paintedOver(label, Qt::white);
+        int right = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_GT(right, width * 2 / 3) << "the lines are filled";
+        EXPECT_LT(bottom, height) << "the last line lies within the height asked for";
+        EXPECT_GT(bottom, height - metrics.lineSpacing()) << "and no empty line is asked for";
+    }
+
+    auto *selectable = new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::primary,
+        fixture.window.get());
+    selectable->setWordWrap(true);
+    selectable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectable->setText(name);
+    EXPECT_TRUE(selectable->text().contains(QChar(0x200B)));
+    EXPECT_EQ(QString(selectable->text()).remove(QChar(0x200B)), name);
+
+    label->setText(QStringLiteral("Исследование конкурентов и подготовка отчёта"));
+    for (const int width : { 90, 240, 600 })
+        EXPECT_EQ(label->heightForWidth(width), label->QLabel::heightForWidth(width)) << width;
+    EXPECT_EQ(label->sizeHint(), label->QLabel::sizeHint());
+}
+
 TEST(Components, SwitchSlidesWhenClickedAndSetsQuietlyFromCode)
 {
     DesignFixture fixture;

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 namespace Quorvel {
 
 // Plain text in one of the application's faces, coloured by a palette token or by whatever its
@@ -22,12 +24,29 @@ public:
     void setTracking(qreal tracking);
 
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();
+
+    // A wrapping label whose text has a run longer than any word lays it out itself, breaking
+    // such a run where a line ends: Qt's label breaks lines only between words, and marking
+    // places to break inside the run with a character the face lacks makes every first layout
+    // in a face search the system's fonts for it. A label whose text can be selected keeps the
+    // marks, as Qt lays its text out in a document.
+    bool laysOutItself() const;
+    // What the label measures at a width, -1 for the width it would like, as QLabel measures.
+    QSize sizeForWidth(int width) const;
+    // The text laid out within `width`, never narrower than its widest piece that may not be
+    // broken: the size it takes.
+    QSize textSize(int width) const;
+    // Drops what was measured when anything it depends on has changed since.
+    void forgetIfChanged() const;
 
     // What the height of the text at a width depends on.
     struct Measure {
@@ -39,6 +58,7 @@ private:
         int margin = 0;
         QMargins contents;
         int frame = 0;
+        bool selectable = false;
         bool operator==(const Measure &) const = default;
     };
     Measure measure() const;
@@ -53,6 +73,15 @@ private:
     };
     mutable Measure m_measured;
     mutable QList<Height> m_heights;
+    // For a label that lays its text out itself: whether it does, its widest unbreakable piece and
+    // its hints, as measured for m_measured.
+    struct OwnLayout {
+        bool applies = false;
+        qreal widestPiece = 0;
+        std::optional<QSize> sizeHint;
+        std::optional<QSize> minimumSizeHint;
+    };
+    mutable std::optional<OwnLayout> m_ownLayout;
 };
 
 } // namespace Quorvel
