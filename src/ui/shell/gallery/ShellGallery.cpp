@@ -4,6 +4,7 @@
 // again at their smallest sizes as shell-<state>-min-<light|dark>-<density>.png. At the first size
 // also the palette and a page change caught half-way (shell-<…>-moving-…).
 
+#include "platform/Clock.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
@@ -28,7 +29,9 @@ namespace {
 
 PersistedState library()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The gallery's held clock: times of the library are then a few minutes back, whenever the
+    // pictures are made.
+    const QDateTime now = ManualClock().now().addSecs(-10 * 60);
     PersistedState state = EmptyStateFactory::make();
     state.modes.clear();
     const QStringList names { QStringLiteral("Исследование конкурентов и подготовка квартального отчёта"),
