@@ -15,7 +15,7 @@ inline constexpr qsizetype shownTextLimit = 400;
 inline constexpr qsizetype modeNameLimit = 200;
 // The most of a name quoted in a card's caption or sentence: enough to tell the mode, and short
 // enough that the card stays a few lines. Where the name stands alone it shows whole.
-inline constexpr qsizetype quotedNameLimit = 40;
+inline constexpr qsizetype quotedNameLimit = 64;
 
 // text itself when it has at most maxChars characters (UTF-16 units); otherwise its longest start
 // of whole graphemes that leaves room for a closing "…", then "…". Never longer than maxChars.
