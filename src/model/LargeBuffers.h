@@ -3,7 +3,9 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
+#include <type_traits>
 
 namespace Quorvel {
 
@@ -32,6 +34,29 @@ qsizetype largePageCapacity(qsizetype bytes);
 // Zero for a small buffer.
 inline constexpr qsizetype largePageRoom = 2 * 1024 * 1024;
 qsizetype largePageLead(const void *data, qsizetype bytes);
+
+// Reserves room in `array` (a QByteArray or a QString) for `total` elements, those it holds kept
+// at the start of them. For a large buffer they begin past a lead (largePageLead), moved there,
+// and the large pages are asked for before anything, the array's terminator included, is
+// written beyond it. Returns the lead, in elements: the array holds it in front of its elements,
+// to be dropped with remove(0, lead) once they are written, which moves where the array starts,
+// not its memory.
+template <typename Array>
+qsizetype reserveOnLargePages(Array &array, qsizetype total)
+{
+    constexpr auto unit = qsizetype(sizeof(std::remove_reference_t<decltype(*array.data())>));
+    if (!isLargeBuffer(total * unit)) {
+        array.reserve(total);
+        return 0;
+    }
+    const qsizetype kept = array.size();
+    array.reserve(largePageCapacity(total * unit + largePageRoom) / unit);
+    const qsizetype lead = largePageLead(array.constData(), total * unit) / unit;
+    preferLargePages(array.data() + lead, (array.capacity() - lead) * unit);
+    array.resize(lead + kept);
+    std::memmove(static_cast<void *>(array.data() + lead), array.constData(), std::size_t(kept * unit));
+    return lead;
+}
 
 // A large buffer about to be filled from its start, as a file is read into it or a long text
 // decoded: besides asking for large pages, unless it is made of them whole, a second thread

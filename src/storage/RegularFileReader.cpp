@@ -90,7 +90,7 @@ QByteArray RegularFileReader::readAll()
     const qsizetype kept = m_read.size();
     // Room for the one step that finds the end too: growing past the reserve would copy the whole
     // file once more.
-    makeRoom(qsizetype(std::max<qint64>(m_sizeWhenOpened, kept) + step));
+    m_lead = reserveOnLargePages(m_read, qsizetype(std::max<qint64>(m_sizeWhenOpened, kept) + step));
     qint64 wanted = std::max<qint64>(m_sizeWhenOpened - kept, 0);
     qint64 got = 0;
     {
@@ -103,29 +103,6 @@ QByteArray RegularFileReader::readAll()
         wanted = std::min(step, m_maxBytes + 1 - (m_read.size() - m_lead));
         got = readMore(wanted);
     }
-    return takeRead();
-}
-
-void RegularFileReader::makeRoom(qsizetype total)
-{
-    if (!isLargeBuffer(total)) {
-        m_read.reserve(total);
-        return;
-    }
-    // The file begins on a large page (largePageLead), the bytes before it left untouched; they
-    // are dropped from the front once the file is in, which moves where the array starts, not its
-    // bytes.
-    const qsizetype kept = m_read.size();
-    m_read.reserve(largePageCapacity(total + largePageRoom));
-    m_lead = largePageLead(m_read.constData(), total);
-    // Asked for before anything, the array's terminator included, is written past the lead.
-    preferLargePages(m_read.data() + m_lead, m_read.capacity() - m_lead);
-    m_read.resize(m_lead + kept);
-    std::memmove(m_read.data() + m_lead, m_read.constData(), size_t(kept));
-}
-
-QByteArray RegularFileReader::takeRead()
-{
     m_read.remove(0, m_lead);
     m_lead = 0;
     return std::move(m_read);

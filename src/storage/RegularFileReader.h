@@ -40,10 +40,6 @@ public:
     QByteArray readAll();
 
 private:
-    // Room in m_read for the file's total bytes, those read so far kept at its start.
-    void makeRoom(qsizetype total);
-    // The file's bytes in m_read, which begin m_lead bytes in.
-    QByteArray takeRead();
     // Reads up to count more bytes into m_read; fewer only at the end of the file.
     qint64 readMore(qint64 count);
 
@@ -52,6 +48,7 @@ private:
     qint64 m_maxBytes;
     qint64 m_sizeWhenOpened = 0;
     QByteArray m_read;
+    // While the file is read: how far into m_read its bytes begin (reserveOnLargePages).
     qsizetype m_lead = 0;
 };
 

@@ -94,26 +94,37 @@ TEST(FreshPages, SmallOrMissingBuffersAreLeftAlone)
 
 namespace {
 
-// A large buffer begun at its lead starts on a large page and still fits its reserve, so that it
-// is filled where it was reserved, never copied; dropping the lead moves only where it starts.
+// A large buffer reserved on large pages begins on one and still fits its reserve, so that it is
+// filled where it was reserved, never copied; what it held is moved along, and dropping the lead
+// moves only where it starts. A small buffer begins where it is.
 TEST(LargePages, ALargeBufferBeginsOnALargePageWithinItsReserve)
 {
     constexpr qsizetype largePage = largePageRoom;
+    const QByteArray start("QUORVELSTATE1");
     for (const qsizetype size : { qsizetype(4 << 20), qsizetype(22 * 1024 * 1024 + 77), qsizetype(largePage * 7 - 1) }) {
         SCOPED_TRACE(size);
-        QByteArray bytes;
-        bytes.reserve(largePageCapacity(size + largePageRoom));
-        const qsizetype lead = largePageLead(bytes.constData(), size);
+        QByteArray bytes = start;
+        const qsizetype lead = reserveOnLargePages(bytes, size);
         EXPECT_LT(lead, largePage);
         EXPECT_EQ(quintptr(bytes.constData() + lead) % largePage, 0u);
         ASSERT_LE(lead + size, bytes.capacity());
-        const char *start = bytes.constData() + lead;
+        EXPECT_TRUE(bytes.sliced(lead).startsWith(start));
+        const char *place = bytes.constData() + lead;
         bytes.resize(lead + size);
-        std::fill(bytes.begin() + lead, bytes.end(), 'q');
+        std::fill(bytes.begin() + lead + start.size(), bytes.end(), 'q');
         bytes.remove(0, lead);
-        EXPECT_EQ(bytes.constData(), start);
-        EXPECT_EQ(bytes.count('q'), size);
+        EXPECT_EQ(bytes.constData(), place);
+        EXPECT_TRUE(bytes.startsWith(start));
+        EXPECT_EQ(bytes.count('q'), size - start.size());
+
+        QString text;
+        const qsizetype textLead = reserveOnLargePages(text, size / 2);
+        EXPECT_EQ(quintptr(text.constData() + textLead) % largePage, 0u);
+        ASSERT_LE(textLead + size / 2, text.capacity());
     }
+    QByteArray small = start;
+    EXPECT_EQ(reserveOnLargePages(small, 64 * 1024), 0);
+    EXPECT_TRUE(small.startsWith(start));
     const char some[8] = {};
     EXPECT_EQ(largePageLead(some + 1, 64 * 1024), 0) << "a small buffer begins where it is";
 }

@@ -149,22 +149,11 @@ TextScan scanLongText(const char *bytes, qsizetype size)
 #endif
 }
 
-// A string of `units` characters yet to be written. A large one begins on a large page, past the
-// allocation's headers (largePageLead): the characters before it are dropped at once, which moves
-// where the string starts, not its memory.
+// A string of `units` characters yet to be written; a large one on large pages of its own.
 QString uninitialisedText(qsizetype units)
 {
-    constexpr auto unit = qsizetype(sizeof(char16_t));
-    const qsizetype bytes = units * unit;
     QString text;
-    if (!isLargeBuffer(bytes)) {
-        text.resize(units);
-        return text;
-    }
-    text.reserve(largePageCapacity(bytes + largePageRoom) / unit);
-    const qsizetype lead = largePageLead(text.constData(), bytes) / unit;
-    // Asked for before the string's terminator is written at its end.
-    preferLargePages(text.data() + lead, (text.capacity() - lead) * unit);
+    const qsizetype lead = reserveOnLargePages(text, units);
     text.resize(lead + units);
     text.remove(0, lead);
     return text;

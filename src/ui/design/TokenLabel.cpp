@@ -68,9 +68,9 @@ QString breakable(const QString &text)
 }
 
 // The widest piece of the text a line may not break: a word, or a few graphemes of a longer run.
-qreal widestPiece(const QString &text, const QFont &font)
+// `cuts` are where such runs are broken (breaksInsideRuns); the words' own ends are added here.
+qreal widestPiece(const QString &text, QList<qsizetype> cuts, const QFont &font)
 {
-    QList<qsizetype> cuts = breaksInsideRuns(text);
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
     for (qsizetype at = lines.toNextBoundary(); at > 0; at = lines.toNextBoundary())
         cuts.append(at);
@@ -144,17 +144,18 @@ bool TokenLabel::laysOutItself() const
     forgetIfChanged();
     if (!m_ownLayout) {
         m_ownLayout.emplace();
-        m_ownLayout->applies = wordWrap() && !selectable(textInteractionFlags()) && indent() <= 0
-            && frameWidth() == 0 && !breaksInsideRuns(text()).isEmpty();
-        if (m_ownLayout->applies)
-            m_ownLayout->widestPiece = widestPiece(text(), font());
+        if (wordWrap() && !selectable(textInteractionFlags()) && indent() <= 0 && frameWidth() == 0) {
+            QList<qsizetype> breaks = breaksInsideRuns(text());
+            m_ownLayout->applies = !breaks.isEmpty();
+            if (m_ownLayout->applies)
+                m_ownLayout->widestPiece = widestPiece(text(), std::move(breaks), font());
+        }
     }
     return m_ownLayout->applies;
 }
 
-QSize TokenLabel::textSize(int width) const
+QSizeF TokenLabel::layOut(QTextLayout &layout, int width) const
 {
-    QTextLayout layout(text(), font());
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -167,11 +168,19 @@ QSize TokenLabel::textSize(int width) const
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(lineWidth);
         height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
         height += line.height();
         widest = std::max(widest, line.naturalTextWidth());
     }
     layout.endLayout();
-    return QSize(qCeil(widest), qCeil(std::max<qreal>(height, 0)));
+    return QSizeF(widest, height);
+}
+
+QSize TokenLabel::textSize(int width) const
+{
+    QTextLayout layout(text(), font());
+    const QSizeF laid = layOut(layout, width);
+    return QSize(qCeil(laid.width()), qCeil(std::max<qreal>(laid.height(), 0)));
 }
 
 QSize TokenLabel::sizeForWidth(int width) const
@@ -227,20 +236,7 @@ void TokenLabel::paintEvent(QPaintEvent *event)
     }
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     QTextLayout layout(text(), font());
-    QTextOption option(alignment());
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    const qreal lineWidth = std::max<qreal>(area.width(), m_ownLayout->widestPiece);
-    const qreal leading = QFontMetricsF(font()).leading();
-    qreal height = -leading;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(lineWidth);
-        height = std::ceil(height + leading);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
+    const qreal height = layOut(layout, area.width()).height();
     qreal top = area.top();
     if (alignment() & Qt::AlignBottom)
         top += area.height() - height;

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QTextLayout;
+
 #include <optional>
 
 namespace Quorvel {
@@ -42,8 +44,9 @@ private:
     bool laysOutItself() const;
     // What the label measures at a width, -1 for the width it would like, as QLabel measures.
     QSize sizeForWidth(int width) const;
-    // The text laid out within `width`, never narrower than its widest piece that may not be
-    // broken: the size it takes.
+    // Lays the text out in `layout` within `width`, never narrower than its widest piece that may
+    // not be broken: the size it takes.
+    QSizeF layOut(QTextLayout &layout, int width) const;
     QSize textSize(int width) const;
     // Drops what was measured when anything it depends on has changed since.
     void forgetIfChanged() const;
