@@ -3,6 +3,7 @@
 import { browserKindFrom, reconnectDelayMs } from './lib/logic.js';
 import { ConnectorError, errorObject, invalidParams, tabNotFound } from './lib/errors.js';
 import * as policy from './lib/policy.js';
+import * as requested from './lib/requested.js';
 import * as tabs from './lib/tabs.js';
 import * as transactions from './lib/transactions.js';
 
@@ -15,8 +16,10 @@ let port = null;
 let attempt = 0;
 let retryTimer = null;
 
-// Requests that change windows run one after another: two switches interleaving their moves would
-// journal a window that neither of them left behind.
+// Every request and event that reads or changes tabs, the journal, the parking or the window map
+// runs in turn: two switches interleaving their moves would journal a window that neither of them
+// left behind, and a snapshot or a sleeping tab taken in the middle of a switch would file tabs
+// into the wrong mode.
 let serial = Promise.resolve();
 function inTurn(work) {
     const run = serial.then(work, work);
@@ -25,7 +28,8 @@ function inTurn(work) {
 }
 
 // Each reply must reach Quorvel before its own time-out (30 s for a switch and its rollback, 10 s
-// for the rest); work that would overrun answers with an error and is settled by the journal.
+// for the rest), counted from its arrival; work that would overrun answers with an error and is
+// settled by the journal. A request still waiting for its turn then is never carried out.
 function withinDeadline(work, ms, onLate) {
     let timer;
     const late = new Promise((_, reject) => {
@@ -90,17 +94,17 @@ async function setTabSleeping(params) {
     const tab = await tabs.tabById(params.nativeID);
     if (params.sleeping) {
         if (tab.discarded)
-            return {};
+            return { nativeID: String(tab.id) };
         if (tab.active)
             throw new ConnectorError('TAB_ACTIVE', 'Активную вкладку нельзя усыпить: сначала переключитесь на другую вкладку.', true);
         const slept = await tabs.discardTab(tab.id);
         if (slept === null)
             throw new ConnectorError('DISCARD_FAILED', 'Браузер не смог усыпить вкладку.', true);
-        return {};
+        return { nativeID: String(slept) };
     }
     if (tab.discarded)
         await chrome.tabs.reload(tab.id);
-    return {};
+    return { nativeID: String(tab.id) };
 }
 
 async function activateTab(params) {
@@ -136,9 +140,9 @@ const methods = {
     'browser.rollback': { run: transactions.rollback, serial: true, long: true },
     'browser.adoptFocusedWindow': { run: transactions.adoptFocusedWindow, serial: true },
     'browser.configurePolicy': { run: policy.configurePolicy },
-    'browser.snapshot': { run: focusedSnapshot },
-    'browser.setTabSleeping': { run: setTabSleeping },
-    'browser.activateTab': { run: activateTab },
+    'browser.snapshot': { run: focusedSnapshot, serial: true },
+    'browser.setTabSleeping': { run: setTabSleeping, serial: true },
+    'browser.activateTab': { run: activateTab, serial: true },
     'browser.closeTab': { run: closeTab, serial: true },
 };
 
@@ -150,6 +154,8 @@ async function answer(request) {
     const params = request.params && typeof request.params === 'object' ? request.params : {};
     let late = false;
     const run = async () => {
+        if (late)
+            throw new ConnectorError('TIMEOUT', 'Браузер не успел выполнить операцию вовремя.', true);
         const result = await method.run(params);
         // A switch that ends after Quorvel stopped waiting is one it will never commit or roll
         // back (it has no transaction id): the window goes back as it was.
@@ -225,6 +231,8 @@ function wake() {
 }
 
 chrome.runtime.onStartup.addListener(() => {
+    // The browser numbers its windows anew at each start.
+    inTurn(() => transactions.forgetWindows()).catch(() => {});
     wake();
     policy.applyPolicy().catch((error) => console.warn('Policy not applied at start-up:', error));
 });
@@ -257,6 +265,11 @@ chrome.tabs.onActivated.addListener(({ tabId }) => {
 chrome.tabs.onRemoved.addListener((tabId) => {
     policy.forgetConfirmation(tabId).catch(() => {});
 });
+chrome.windows.onRemoved.addListener((windowId) => {
+    // A closed window shows no mode; the browser may give its id to a window it opens later.
+    inTurn(() => transactions.forgetWindow(windowId)).catch(() => {});
+});
+requested.listenToNavigation();
 chrome.runtime.onMessage.addListener((message, sender, respond) => {
     const fromConfirmPage = sender.id === chrome.runtime.id && typeof sender.url === 'string'
         && sender.url.startsWith(chrome.runtime.getURL('pages/confirm.html'));

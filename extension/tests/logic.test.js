@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { accrueUsage, browserKindFrom, hostMatchesDomain, normalizeDomain, planApply, planMatches, planRollback,
-    policyRules } from '../chromium/lib/logic.js';
+import { accrueUsage, browserKindFrom, followRequest, hostMatchesDomain, normalizeDomain, planApply, planMatches,
+    planRollback, policyRules, reportedAddress } from '../chromium/lib/logic.js';
 
 const row = (url, extra = {}) => ({ url, pinned: false, role: 'session', active: false, ...extra });
 
@@ -80,9 +80,68 @@ describe('verify', () => {
             [tab('https://p.test/', true), tab('https://a.test/')], true],
         ['a duplicated address needs two tabs', [row('https://a.test/'), row('https://a.test/')], [tab('https://a.test/')], false],
         ['an empty plan matches any window', [], [tab('https://a.test/')], true],
+        ['a page that went elsewhere on its own shows the address asked for',
+            [row('https://a.test/sub'), row('https://b.test/')],
+            [{ url: 'https://a.test/sub/', requestedUrl: 'https://a.test/sub' }, tab('https://b.test/')], true],
+        ['a tab asked for another address does not stand for this one',
+            [row('https://a.test/x')], [{ url: 'https://a.test/x', requestedUrl: 'https://a.test/y' }], false],
     ];
     for (const [name, plan, window, expected] of cases)
         test(name, () => assert.equal(planMatches(plan, window), expected));
+
+    test('a planned tab the user closed during the switch is left out; any other missing tab still fails', () => {
+        const plan = [row('https://a.test/'), row('https://b.test/'), row('https://p.test/', { pinned: true })];
+        const window = [tab('https://p.test/', true), tab('https://a.test/')];
+        // In the browser's order the plan is p, a, b: b is position 2.
+        assert.equal(planMatches(plan, window, [2]), true);
+        assert.equal(planMatches(plan, window, [1]), false);
+        assert.equal(planMatches(plan, window), false);
+    });
+});
+
+describe('what a navigation does to the address a switch asked for', () => {
+    const asked = { url: 'https://a.test/sub', started: false, loaded: false };
+    const committed = (url, transitionType, transitionQualifiers = []) =>
+        ({ kind: 'committed', url, transitionType, transitionQualifiers });
+    // Each case: the navigations the tab saw in turn, and whether the request still holds after them.
+    const cases = [
+        ['a server redirect (301, 302) commits once, at the end', [committed('https://a.test/sub/', 'link', ['server_redirect'])], true],
+        ['the blank page of a new tab does not count as the page', [committed('about:blank', 'typed'),
+            committed('https://a.test/sub', 'link')], true],
+        ['a redirect by the page\'s script', [committed('https://a.test/sub', 'link'),
+            committed('https://a.test/login', 'link', ['client_redirect'])], true],
+        ['a script redirect after the page finished loading', [committed('https://a.test/sub', 'link'),
+            { kind: 'completed', url: 'https://a.test/sub' }, committed('https://a.test/en', 'link', ['client_redirect'])], true],
+        ['the page sets its own address while loading', [committed('https://a.test/sub', 'link'),
+            { kind: 'sameDocument', url: 'https://a.test/sub#inbox', transitionType: 'link' }], true],
+        ['a reload', [committed('https://a.test/sub', 'link'), committed('https://a.test/sub', 'reload')], true],
+        ['a link the user follows', [committed('https://a.test/sub', 'link'), committed('https://a.test/other', 'link')], false],
+        ['an address the user typed', [committed('https://a.test/sub', 'link'),
+            committed('https://b.test/', 'typed', ['from_address_bar'])], false],
+        ['a typed address that the server redirects', [committed('https://a.test/sub', 'link'),
+            committed('https://b.test/x', 'typed', ['server_redirect'])], false],
+        ['back to the page before', [committed('https://a.test/sub', 'link'),
+            committed('https://a.test/sub', 'link', ['forward_back'])], false],
+        ['a bookmark', [committed('https://a.test/sub', 'link'), committed('https://c.test/', 'auto_bookmark')], false],
+        ['an in-page move after the page loaded', [committed('https://a.test/sub', 'link'),
+            { kind: 'completed', url: 'https://a.test/sub' }, { kind: 'sameDocument', url: 'https://a.test/sub#2', transitionType: 'link' }], false],
+    ];
+    for (const [name, navigations, holds] of cases) {
+        test(name, () => {
+            let request = asked;
+            for (const navigation of navigations)
+                request = request && followRequest(request, navigation);
+            assert.equal(request !== null, holds);
+            if (holds)
+                assert.equal(request.url, asked.url);
+        });
+    }
+
+    test('a reused tab already shows the page: its first navigation is the user\'s', () => {
+        const shown = { url: 'https://a.test/', started: true, loaded: true };
+        assert.equal(followRequest(shown, committed('https://a.test/next', 'link')), null);
+        assert.equal(followRequest(shown, committed('https://a.test/en', 'link', ['client_redirect'])).url, 'https://a.test/');
+    });
 
 });
 
@@ -133,6 +192,24 @@ describe('rollback of a window the user changed meanwhile', () => {
         assert.deepEqual(actions.kept, [52, 53]);
         assert.deepEqual([actions.unpark, actions.repark], [[], []]);
     });
+});
+
+describe('pages of the extension in reports', () => {
+    const own = ['ext-scheme://abc/', 'ext-scheme://dyn-123/'];
+    const cases = [
+        ['a web page is itself', 'https://a.test/x#y', 'https://a.test/x#y'],
+        ['the blocked page stands for the address it blocked', 'ext-scheme://abc/pages/blocked.html#https://v.test/w?q=1#t',
+            'https://v.test/w?q=1#t'],
+        ['a page at the dynamic origin too', 'ext-scheme://dyn-123/pages/confirm.html#http://c.test/', 'http://c.test/'],
+        ['the origin is compared without letter case', 'EXT-SCHEME://abc/pages/blocked.html?reason=limit#https://l.test/',
+            'https://l.test/'],
+        ['a page without an address is left out', 'ext-scheme://abc/pages/blocked.html', null],
+        ['a page whose address is not a web page is left out', 'ext-scheme://abc/pages/blocked.html#javascript:1', null],
+        ['another extension\'s page is a tab like any', 'ext-scheme://other/page.html#https://a.test/',
+            'ext-scheme://other/page.html#https://a.test/'],
+    ];
+    for (const [name, url, expected] of cases)
+        test(name, () => assert.equal(reportedAddress(url, own), expected));
 });
 
 describe('focus policy domains', () => {

@@ -54,12 +54,15 @@ export function browserOrder(planTabs) {
 }
 
 // True when the window shows every planned address, in the planned order among its tabs (other
-// tabs may sit in between), each with its planned pinned state. A page that ended at another
-// address (a redirect) does not show its planned one.
-export function planMatches(planTabs, windowTabs) {
+// tabs may sit in between), each with its planned pinned state. A tab that a switch asked for an
+// address and that the site or the page itself sent elsewhere shows the address asked for
+// ("requestedUrl"). Rows at the given positions of the browser's order are left out: their tab
+// was closed by the user while the switch ran.
+export function planMatches(planTabs, windowTabs, closedRows = []) {
     if (!Array.isArray(planTabs) || !Array.isArray(windowTabs))
         return false;
-    const wanted = browserOrder(planTabs);
+    const closed = new Set(closedRows);
+    const wanted = browserOrder(planTabs).filter((row, position) => !closed.has(position));
     let next = 0;
     for (const row of wanted) {
         const url = canonicalUrl(row.url);
@@ -67,7 +70,7 @@ export function planMatches(planTabs, windowTabs) {
         let found = -1;
         for (let index = next; index < windowTabs.length; ++index) {
             const tab = windowTabs[index];
-            const shown = canonicalUrl(tab.url);
+            const shown = canonicalUrl(typeof tab.requestedUrl === 'string' ? tab.requestedUrl : tab.url);
             if (shown === url && (tab.pinned === true) === pinned) {
                 found = index;
                 break;
@@ -78,6 +81,63 @@ export function planMatches(planTabs, windowTabs) {
         next = found + 1;
     }
     return true;
+}
+
+// Pages of the extension's own origins (the blocked, limit and confirm pages) are never tabs of a
+// mode: such a tab stands for the address it blocked, which the page carries after "#"; without
+// one it is left out (null). Any other address is itself.
+export function reportedAddress(url, ownOrigins) {
+    if (typeof url !== 'string')
+        return null;
+    const own = (ownOrigins || []).some((origin) => typeof origin === 'string' && origin !== ''
+        && url.toLowerCase().startsWith(origin.toLowerCase()));
+    if (!own)
+        return url;
+    const hash = url.indexOf('#');
+    if (hash < 0)
+        return null;
+    const blocked = url.slice(hash + 1);
+    let parsed;
+    try {
+        parsed = new URL(blocked);
+    } catch {
+        return null;
+    }
+    return parsed.protocol === 'http:' || parsed.protocol === 'https:' ? blocked : null;
+}
+
+// Whether a tab still counts as showing the address a switch asked it for, after a navigation
+// committed in it. The navigation the switch started is the first one to commit after the request
+// (a server redirect commits once, at the address it ended at); after it, only redirects (by the
+// server, or by the page's script or a refresh: the browser marks those "client_redirect") keep
+// the request. Anything else is the user's: a typed address, a bookmark, back and forward, a link
+// clicked. A reload keeps what the tab shows. A change of the address within the page (a fragment, the
+// page's history) counts as the page's own only while its first load has not finished.
+//   request:    {url, started: bool (our navigation committed), loaded: bool (it finished loading)}
+//   navigation: {kind: 'committed' | 'sameDocument' | 'completed', url, transitionType,
+//                transitionQualifiers}
+// Answers the request as it is afterwards, or null when the tab no longer shows what was asked.
+export function followRequest(request, navigation) {
+    if (!request || !navigation)
+        return request || null;
+    const url = typeof navigation.url === 'string' ? navigation.url : '';
+    if (navigation.kind === 'completed')
+        return request.started ? { ...request, loaded: true } : request;
+    if (isBlankPage(url) && !request.started)
+        return request; // the blank page a new tab holds before the switch sends it on
+    const qualifiers = Array.isArray(navigation.transitionQualifiers) ? navigation.transitionQualifiers : [];
+    if (qualifiers.includes('forward_back') || qualifiers.includes('from_address_bar'))
+        return null;
+    if (navigation.kind === 'sameDocument')
+        return request.started && !request.loaded ? request : null;
+    if (!request.started)
+        return { ...request, started: true, loaded: false };
+    const type = navigation.transitionType;
+    const redirect = qualifiers.includes('server_redirect') || qualifiers.includes('client_redirect');
+    if (redirect && type !== 'typed' && type !== 'auto_bookmark' && type !== 'generated'
+        && type !== 'keyword' && type !== 'keyword_generated')
+        return { ...request, loaded: false };
+    return type === 'reload' ? request : null;
 }
 
 // How a switch treats the window: each planned row reuses a visible tab with the same address, or

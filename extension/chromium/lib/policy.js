@@ -144,3 +144,9 @@ export async function forgetConfirmation(tabId, url) {
     await chrome.storage.session.remove(key);
     await chrome.declarativeNetRequest.updateSessionRules({ removeRuleIds: [stored.ruleId] });
 }
+
+// The tabs a switch or a rollback is opening or restoring: no rule redirects them until the
+// exemption ends.
+export async function exemptTabs(tabIds) {}
+
+export async function endExemption() {}

@@ -1,7 +1,9 @@
 // Everything the connector must remember across a stopped worker or a restarted browser lives in
 // chrome.storage.local under these keys:
-//   journal:     {transaction id: entry} of switches not yet committed or rolled back
+//   journal:     {transaction id: entry} of switches not yet committed or rolled back, each with
+//                its large part (the window before, the addresses opened) under "journal.<id>"
 //   windowModes: {window id: mode id} the window each mode was last shown in
+//   redirects:   {canonical planned url: canonical address it ended at}
 //   roles:       {mode id: {canonical url: role}} from the plans that opened each mode
 //   parked:      {mode id: [{id, url, pinned}]} tabs asleep out of sight until their mode returns
 //   policy:      the last focus policy, applied again when the browser starts
@@ -21,4 +23,8 @@ export async function update(key, fallback, change) {
     const next = change(value);
     await write(key, next === undefined ? value : next);
     return next === undefined ? value : next;
+}
+
+export async function remove(key) {
+    await chrome.storage.local.remove(key);
 }

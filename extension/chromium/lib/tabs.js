@@ -1,6 +1,8 @@
 // The browser's windows and tabs as the connector sees them: parked tabs of other modes are never
 // part of a window's snapshot, or Quorvel would take them into the wrong mode.
 import { tabNotFound } from './errors.js';
+import { reportedAddress } from './logic.js';
+import * as requested from './requested.js';
 import * as store from './store.js';
 
 const parkedGroupTitle = 'Отложено';
@@ -9,9 +11,33 @@ export function tabUrl(tab) {
     return tab.url || tab.pendingUrl || '';
 }
 
-export function connectorRow(tab) {
+// The origins the extension's own pages are served from: the one the browser names, and the fixed
+// one under the extension's id when the pages are served at a per-session address.
+export function ownOrigins() {
+    const named = chrome.runtime.getURL('');
+    const origins = [named];
+    try {
+        const fixed = `${new URL(named).protocol}//${chrome.runtime.id}/`;
+        if (fixed !== named)
+            origins.push(fixed);
+    } catch {
+        // the browser's own address is always one
+    }
+    return origins;
+}
+
+// The address the tab stands for in reports: a page of the extension stands for the address it
+// blocked; null when there is none (the tab is not reported).
+export function reportedUrl(tab) {
+    return reportedAddress(tabUrl(tab), ownOrigins());
+}
+
+export function connectorRow(tab, requests = new Map()) {
+    const url = reportedUrl(tab);
+    if (url === null)
+        return null;
     const row = {
-        url: tabUrl(tab),
+        url,
         nativeID: String(tab.id),
         title: tab.title || '',
         pinned: tab.pinned === true,
@@ -20,7 +46,7 @@ export function connectorRow(tab) {
     };
     if (typeof tab.openerTabId === 'number')
         row.openerTabId = tab.openerTabId;
-    return row;
+    return requested.addTo(row, tab.id, requests);
 }
 
 // Discarding a tab may give it a new id. Quorvel still names it by the id it saw last, so the
@@ -119,24 +145,39 @@ export async function visibleTabs(windowId) {
 }
 
 export async function snapshot(windowId) {
-    return (await visibleTabs(windowId)).map(connectorRow);
+    const requests = await requested.all();
+    return (await visibleTabs(windowId)).map((tab) => connectorRow(tab, requests)).filter(Boolean);
 }
 
-// Puts tabs to sleep out of sight in one collapsed group per mode and window. A pinned tab cannot
-// join a group, so it is unpinned and pinned again when it comes back. Answers the ids the tabs
-// have afterwards (a discarded tab may be renumbered).
-export async function park(modeID, tabs) {
+// The "Отложено" group a mode already has in the window, if any: one group per mode and window.
+async function parkedGroup(modeID, windowId) {
+    const entries = (await store.read('parked', {}))[modeID] || [];
+    for (const entry of entries) {
+        const tab = await chrome.tabs.get(entry.id).catch(() => null);
+        if (tab && tab.windowId === windowId && typeof tab.groupId === 'number' && tab.groupId >= 0)
+            return tab.groupId;
+    }
+    return null;
+}
+
+// Moves tabs out of sight into the mode's collapsed group at the end of the window. A pinned tab
+// cannot join a group, so it is unpinned and pinned again when it comes back. With sleep, the tabs
+// are also discarded; answers the ids the tabs have afterwards (a discarded tab may be renumbered).
+export async function park(modeID, tabs, { sleep = true } = {}) {
     const ids = new Map();
     if (tabs.length === 0)
         return ids;
     const entries = [];
     const byWindow = new Map();
     for (const tab of tabs) {
-        entries.push({ id: tab.id, url: tabUrl(tab), pinned: tab.pinned === true });
+        entries.push({ id: tab.id, url: reportedUrl(tab) ?? tabUrl(tab), pinned: tab.pinned === true });
         if (!byWindow.has(tab.windowId))
             byWindow.set(tab.windowId, []);
         byWindow.get(tab.windowId).push(tab);
     }
+    const groups = new Map();
+    for (const windowId of byWindow.keys())
+        groups.set(windowId, await parkedGroup(modeID, windowId));
     // Hidden from snapshots from the first step on: a worker stopped halfway must not leave them
     // to be taken into the wrong mode.
     await store.update('parked', {}, (parked) => {
@@ -147,21 +188,31 @@ export async function park(modeID, tabs) {
             if (tab.pinned)
                 await chrome.tabs.update(tab.id, { pinned: false });
         }
+        const tabIds = windowTabs.map((tab) => tab.id);
         try {
-            const groupId = await chrome.tabs.group({ tabIds: windowTabs.map((tab) => tab.id), createProperties: { windowId } });
+            const existing = groups.get(windowId);
+            const groupId = existing === null
+                ? await chrome.tabs.group({ tabIds, createProperties: { windowId } })
+                : await chrome.tabs.group({ tabIds, groupId: existing });
             await chrome.tabGroups.update(groupId, { collapsed: true, title: parkedGroupTitle });
             await chrome.tabGroups.move(groupId, { index: -1 });
         } catch {
-            // Without groups the tabs still sleep at the end of the window, hidden from snapshots.
-            for (const tab of windowTabs)
-                await chrome.tabs.move(tab.id, { index: -1 }).catch(() => {});
+            // Without groups the tabs still wait at the end of the window, hidden from snapshots.
+            for (const id of tabIds)
+                await chrome.tabs.move(id, { index: -1 }).catch(() => {});
         }
     }
-    for (const entry of entries) {
-        const tab = tabs.find((candidate) => candidate.id === entry.id);
+    if (sleep)
+        return sleepParked(tabs);
+    return ids;
+}
+
+// Discards parked tabs that are still awake; answers the ids they have afterwards.
+export async function sleepParked(tabs) {
+    const ids = new Map();
+    for (const tab of tabs) {
         const id = tab.discarded ? tab.id : (await discardTab(tab.id)) ?? tab.id;
         ids.set(tab.id, id);
-        entry.id = id;
     }
     await store.update('parked', {}, (parked) => {
         const renamed = new Map([...ids].filter(([from, to]) => from !== to));

@@ -2,8 +2,10 @@
 // every tab the switch opens is added to the journal as soon as it exists. Whatever stops the worker
 // or the browser midway, Quorvel later asks for the open transactions and commits or rolls back
 // each one from the journal.
-import { canonicalUrl, planApply, planMatches, planRollback } from './logic.js';
+import { canonicalUrl, planApply, planMatches, planRollback, reportedAddress } from './logic.js';
 import { invalidParams } from './errors.js';
+import * as policy from './policy.js';
+import * as requested from './requested.js';
 import * as store from './store.js';
 import * as tabs from './tabs.js';
 
@@ -25,14 +27,29 @@ function newTransactionID() {
     return crypto.randomUUID().toUpperCase();
 }
 
+// An entry is kept in two parts: what the switch found and opens (the window before it, the
+// addresses it opens; megabytes for a big mode) under a key of its own, written once, and the small
+// part that changes at each step in "journal". Entries written before the split hold everything in
+// "journal".
+const largeParts = ['before', 'openedUrls'];
+const largeKey = (id) => `journal.${id}`;
+
 async function journalEntry(id) {
     const journal = await store.read('journal', {});
-    return journal[id] || null;
+    const entry = journal[id];
+    if (!entry)
+        return null;
+    if (entry.before !== undefined)
+        return entry;
+    return { ...entry, ...await store.read(largeKey(id), { before: [], openedUrls: [] }) };
 }
 
 async function saveEntry(entry) {
+    const small = { ...entry };
+    for (const part of largeParts)
+        delete small[part];
     await store.update('journal', {}, (journal) => {
-        journal[entry.id] = entry;
+        journal[entry.id] = small;
     });
 }
 
@@ -40,18 +57,28 @@ async function dropEntry(id) {
     await store.update('journal', {}, (journal) => {
         delete journal[id];
     });
+    await store.remove(largeKey(id));
 }
 
-// The window that shows the source mode, else the focused normal window, else a new one.
-async function windowForSwitch(sourceModeID) {
+// The window that shows the source mode. When none is known: the last focused normal window unless
+// it shows another mode, else a window that shows none, else a new one.
+async function windowForSwitch(sourceModeID, targetModeID) {
     const windowModes = await store.read('windowModes', {});
     for (const [windowId, modeID] of Object.entries(windowModes)) {
         if (modeID === sourceModeID && await tabs.windowExists(Number(windowId)))
             return { windowId: Number(windowId), created: [] };
     }
+    const free = (windowId) => {
+        const modeID = windowModes[String(windowId)];
+        return modeID === undefined || modeID === sourceModeID || modeID === targetModeID;
+    };
     const focused = await tabs.focusedNormalWindow();
-    if (focused !== null)
+    if (focused !== null && free(focused))
         return { windowId: focused, created: [] };
+    const windows = await chrome.windows.getAll({ windowTypes: ['normal'] });
+    const other = windows.find((window) => free(window.id));
+    if (other)
+        return { windowId: other.id, created: [] };
     const window = await chrome.windows.create({ focused: true });
     return { windowId: window.id, created: (window.tabs || []).map((tab) => tab.id) };
 }
@@ -67,14 +94,34 @@ export async function rememberWindow(windowId, modeID) {
     });
 }
 
-function journaledRow(tab) {
-    return { id: tab.id, url: tabs.tabUrl(tab), title: tab.title || '', pinned: tab.pinned === true,
-        active: tab.active === true, discarded: tab.discarded === true };
+// The browser started again and numbered its windows anew: no window shows a mode yet.
+export async function forgetWindows() {
+    await store.write('windowModes', {});
+}
+
+export async function forgetWindow(windowId) {
+    await store.update('windowModes', {}, (windowModes) => {
+        delete windowModes[String(windowId)];
+    });
+}
+
+// A tab as the journal keeps it; null for a page of the extension that stands for no address.
+function journaledRow(tab, requests) {
+    const url = tabs.reportedUrl(tab);
+    if (url === null)
+        return null;
+    return requested.addTo({ id: tab.id, url, title: tab.title || '', pinned: tab.pinned === true,
+        active: tab.active === true, discarded: tab.discarded === true }, tab.id, requests);
 }
 
 function snapshotOfJournal(rows) {
-    return rows.map((row) => ({ url: row.url, nativeID: String(row.id), title: row.title, pinned: row.pinned,
-        discarded: row.discarded, active: row.active }));
+    return rows.map((row) => {
+        const shown = { url: row.url, nativeID: String(row.id), title: row.title, pinned: row.pinned,
+            discarded: row.discarded, active: row.active };
+        if (typeof row.requestedUrl === 'string')
+            shown.requestedUrl = row.requestedUrl;
+        return shown;
+    });
 }
 
 export async function applyPlan(params) {
@@ -84,29 +131,40 @@ export async function applyPlan(params) {
     const sourceModeID = typeof plan.sourceModeID === 'string' && plan.sourceModeID !== '' ? plan.sourceModeID : targetModeID;
     const sameMode = targetModeID === sourceModeID;
 
-    const { windowId, created } = await windowForSwitch(sourceModeID);
+    const { windowId, created } = await windowForSwitch(sourceModeID, targetModeID);
     const visible = await tabs.visibleTabs(windowId);
+    const requests = await requested.all();
+    const journaled = visible.filter((tab) => !created.includes(tab.id)).map((tab) => journaledRow(tab, requests))
+        .filter(Boolean);
     const parked = await store.read('parked', {});
     const alive = new Set((await chrome.tabs.query({})).map((tab) => tab.id));
     const parkedTarget = tabs.parkedFor(parked, targetModeID, alive);
     const roles = (await store.read('roles', {}))[sourceModeID] || {};
     const redirects = await store.read('redirects', {});
-    const decision = planApply({ plan, visibleTabs: visible, parkedTabs: parkedTarget, roles, sameMode, redirects });
+    // A tab is matched by the address it stands for (a blocked page by the address it blocked, a
+    // redirected page by the address asked for); a page of the extension without one stays.
+    const reportedTabs = visible.map((tab) => ({ id: tab.id, pinned: tab.pinned === true,
+        url: requests.get(tab.id) ?? tabs.reportedUrl(tab) })).filter((tab) => tab.url !== null);
+    const decision = planApply({ plan, visibleTabs: reportedTabs, parkedTabs: parkedTarget, roles, sameMode, redirects });
     const windowModes = await store.read('windowModes', {});
 
     const entry = {
         id: newTransactionID(),
+        format: 2,
         targetModeID,
         sourceModeID,
         createdAt: Date.now(),
         windowId,
         priorMode: windowModes[String(windowId)] || null,
-        before: visible.filter((tab) => !created.includes(tab.id)).map(journaledRow),
+        before: journaled,
         opened: [...created],
         openedUrls: decision.rows.filter((row) => row.reuse === null).map((row) => row.url),
         unparked: decision.rows.filter((row) => row.parked).map((row) => row.reuse),
-        parkedBySwitch: decision.park,
+        parkedBySwitch: [...decision.park, ...decision.close],
+        atCommit: { sleep: decision.park, close: decision.close },
+        placed: [],
     };
+    await store.write(largeKey(entry.id), { before: entry.before, openedUrls: entry.openedUrls });
     await saveEntry(entry);
     try {
         return await carryOut({ entry, decision, plan, windowId, visible, started, sameMode });
@@ -117,9 +175,18 @@ export async function applyPlan(params) {
     }
 }
 
+// Sends a tab to an address with no focus-policy rule in the way, and keeps the address asked for.
+async function sendTo(id, url) {
+    await policy.exemptTabs([id]);
+    await requested.ask(id, url, false);
+    await chrome.tabs.update(id, { url });
+}
+
 async function carryOut({ entry, decision, plan, windowId, visible, started, sameMode }) {
     const { modeID: targetModeID } = plan;
     const sourceModeID = entry.sourceModeID;
+    const reused = decision.rows.filter((row) => row.reuse !== null).map((row) => row.reuse);
+    await policy.exemptTabs(reused);
     const unparkedPins = await tabs.unpark(entry.unparked, windowId);
     const loading = [];
     let activeId = null;
@@ -127,23 +194,34 @@ async function carryOut({ entry, decision, plan, windowId, visible, started, sam
         const row = decision.rows[index];
         let id = row.reuse;
         if (id === null) {
-            const tab = await chrome.tabs.create({ windowId, url: row.url, pinned: row.pinned, active: false, index });
+            // Journaled before it is sent anywhere, so a rollback finds it whatever it shows.
+            const tab = await chrome.tabs.create({ windowId, url: 'about:blank', pinned: row.pinned, active: false, index });
             id = tab.id;
             entry.opened.push(id);
             await saveEntry(entry);
+            await sendTo(id, row.url);
             loading.push(id);
         } else {
             const tab = await chrome.tabs.get(id);
             if (tab.pinned !== row.pinned)
                 await chrome.tabs.update(id, { pinned: row.pinned });
             await chrome.tabs.move(id, { windowId, index });
-            if (unparkedPins.has(id) && tab.discarded && row.active)
+            if (tabs.tabUrl(tab) !== tabs.reportedUrl(tab)) {
+                // A page of the extension that stands for the planned address: the page itself now.
+                await sendTo(id, row.url);
                 loading.push(id);
+            } else {
+                await requested.ask(id, row.url, true);
+                if (unparkedPins.has(id) && tab.discarded && row.active)
+                    loading.push(id);
+            }
         }
         row.id = id;
         if (row.active && activeId === null)
             activeId = id;
     }
+    entry.placed = decision.rows.map((row) => row.id);
+    await saveEntry(entry);
     if (activeId === null && decision.rows.length > 0)
         activeId = decision.rows[0].id;
     if (activeId === null)
@@ -158,12 +236,11 @@ async function carryOut({ entry, decision, plan, windowId, visible, started, sam
     if (activeId !== null)
         await chrome.tabs.update(activeId, { active: true });
 
+    // The tabs the target does not show are only moved out of sight: they sleep or close at commit,
+    // so that a rollback finds each of them as the user left it.
     const byId = new Map(visible.map((tab) => [tab.id, tab]));
-    const parkedIds = await tabs.park(sourceModeID, decision.park.map((id) => byId.get(id)).filter(Boolean));
-    entry.parkedBySwitch = decision.park.map((id) => parkedIds.get(id) ?? id);
-    await saveEntry(entry);
-    if (decision.close.length > 0)
-        await chrome.tabs.remove(decision.close).catch(() => {});
+    await tabs.park(sourceModeID, [...decision.park, ...decision.close].map((id) => byId.get(id)).filter(Boolean),
+        { sleep: false });
     // Tabs were opened and moved while others still stood between them: lay the plan out again
     // now that only the kept tabs remain.
     for (let index = 0; index < decision.rows.length; ++index)
@@ -193,9 +270,7 @@ async function carryOut({ entry, decision, plan, windowId, visible, started, sam
 }
 
 // A page opened for a plan may end elsewhere (a redirect). The pair is kept so that the page's role
-// follows it and a later plan can reuse the tab. Verify still compares with the plan to the letter:
-// a window that shows another address than the mode holds does not hold the mode, so Quorvel rolls
-// the switch back and offers to keep the address the page ended at.
+// follows it and a later plan can reuse a tab that shows it.
 const redirectsKept = 500;
 
 async function rememberRedirects(rows) {
@@ -220,25 +295,71 @@ async function rememberRedirects(rows) {
     });
 }
 
-export async function verify(params) {
-    const plan = validPlan(params);
-    const windowModes = await store.read('windowModes', {});
-    let windowId = null;
-    for (const [key, modeID] of Object.entries(windowModes)) {
-        if (modeID === plan.modeID && await tabs.windowExists(Number(key)))
-            windowId = Number(key);
-    }
-    if (windowId === null)
-        windowId = await tabs.focusedNormalWindow();
-    if (windowId === null)
-        return { matches: false };
-    return { matches: planMatches(plan.tabs, (await tabs.visibleTabs(windowId)).map(journaledRow)) };
+// The switch's journal entry for a mode, the latest when there are several.
+async function entryFor(modeID) {
+    const journal = await store.read('journal', {});
+    const entries = Object.values(journal).filter((entry) => entry.targetModeID === modeID)
+        .sort((a, b) => a.createdAt - b.createdAt);
+    return entries.length > 0 ? entries[entries.length - 1] : null;
 }
 
+async function windowOfMode(modeID) {
+    const windowModes = await store.read('windowModes', {});
+    let windowId = null;
+    for (const [key, mode] of Object.entries(windowModes)) {
+        if (mode === modeID && await tabs.windowExists(Number(key)))
+            windowId = Number(key);
+    }
+    return windowId;
+}
+
+export async function verify(params) {
+    const plan = validPlan(params);
+    const windowId = await windowOfMode(plan.modeID) ?? await tabs.focusedNormalWindow();
+    if (windowId === null)
+        return { matches: false };
+    // A planned tab the user closed while the switch ran is the user's edit of the mode.
+    const entry = await entryFor(plan.modeID);
+    const closedRows = [];
+    for (const [position, id] of (entry && Array.isArray(entry.placed) ? entry.placed : []).entries()) {
+        if (!await chrome.tabs.get(await tabs.currentId(id)).catch(() => null))
+            closedRows.push(position);
+    }
+    // A page of the extension shows no planned page, whatever address it stands for.
+    const requests = await requested.all();
+    const shown = (await tabs.visibleTabs(windowId)).map((tab) => {
+        const row = { url: tabs.tabUrl(tab), pinned: tab.pinned === true };
+        return tabs.reportedUrl(tab) === row.url ? requested.addTo(row, tab.id, requests) : row;
+    });
+    return { matches: planMatches(plan.tabs, shown, closedRows) };
+}
+
+// What the strategy does to the tabs the switch moved out of sight happens now: they sleep, or
+// close. A tab the user took back out of the parking meanwhile is left alone.
 export async function commit(params) {
     if (!params || typeof params.transactionID !== 'string')
         throw invalidParams('нет «transactionID»');
+    const entry = await journalEntry(params.transactionID);
+    if (entry && entry.atCommit) {
+        const parked = await tabs.parkedIds();
+        const stillParked = async (ids) => (await Promise.all(ids.map((id) => tabs.currentId(id))))
+            .filter((id) => parked.has(id));
+        const closing = await stillParked(entry.atCommit.close);
+        if (closing.length > 0) {
+            await chrome.tabs.remove(closing).catch(() => {});
+            for (const id of closing)
+                await tabs.forgetParked(id);
+        }
+        const sleeping = [];
+        for (const id of await stillParked(entry.atCommit.sleep)) {
+            const tab = await chrome.tabs.get(id).catch(() => null);
+            if (tab)
+                sleeping.push(tab);
+        }
+        await tabs.sleepParked(sleeping);
+    }
     await dropEntry(params.transactionID);
+    await policy.endExemption();
     return {};
 }
 
@@ -264,12 +385,18 @@ export async function rollback(params) {
         const window = await chrome.windows.create({ focused: true });
         windowId = window.id;
     }
-    const current = (await tabs.visibleTabs(windowId)).map(journaledRow);
+    const requests = await requested.all();
+    const current = (await tabs.visibleTabs(windowId)).map((tab) => journaledRow(tab, requests)).filter(Boolean);
     const stillParked = await tabs.parkedIds();
     const now = async (ids) => Promise.all(ids.map((id) => tabs.currentId(id)));
+    // Rows journaled before pages of the extension were left out of reports may show one: such a
+    // row stands for the address it blocked.
     const journaled = [];
-    for (const row of entry.before)
-        journaled.push({ ...row, id: await tabs.currentId(row.id) });
+    for (const row of entry.before) {
+        const url = reportedAddress(row.url, tabs.ownOrigins());
+        if (url !== null)
+            journaled.push({ ...row, url, id: await tabs.currentId(row.id) });
+    }
     const parkedBySwitch = await now(entry.parkedBySwitch);
     const actions = planRollback({
         journaled,
@@ -281,15 +408,17 @@ export async function rollback(params) {
         sameWindow,
     });
 
-    await tabs.unpark(actions.unpark, windowId);
     const idBySlot = new Map();
     for (const item of actions.layout) {
         if (item.id !== undefined)
             idBySlot.set(item.slot, item.id);
     }
+    await policy.exemptTabs([...idBySlot.values()]);
+    await tabs.unpark(actions.unpark, windowId);
     const loading = [];
     for (const reopen of actions.reopen) {
-        const tab = await chrome.tabs.create({ windowId, url: reopen.url, pinned: reopen.pinned, active: false });
+        const tab = await chrome.tabs.create({ windowId, url: 'about:blank', pinned: reopen.pinned, active: false });
+        await sendTo(tab.id, reopen.url);
         idBySlot.set(reopen.slot, tab.id);
         loading.push(tab.id);
     }
@@ -341,16 +470,21 @@ export async function rollback(params) {
     else if (sameWindow)
         await rememberWindow(windowId, null);
     await tabs.waitUntilLoaded(loading, started + loadWaitMs);
+    const windowSnapshot = await tabs.snapshot(windowId);
     await dropEntry(entry.id);
-    return {};
+    await policy.endExemption();
+    return { windowSnapshot };
 }
 
+// With onlyWhenUnknown, a mode whose window still exists keeps it and nothing is adopted.
 export async function adoptFocusedWindow(params) {
     if (!params || typeof params.modeID !== 'string' || params.modeID === '')
         throw invalidParams('нет «modeID»');
+    if (params.onlyWhenUnknown === true && await windowOfMode(params.modeID) !== null)
+        return { adopted: false };
     const windowId = await tabs.focusedNormalWindow();
     if (windowId === null)
-        return { tabs: [] };
+        return { adopted: true, tabs: [] };
     await rememberWindow(windowId, params.modeID);
-    return { tabs: await tabs.snapshot(windowId) };
+    return { adopted: true, tabs: await tabs.snapshot(windowId) };
 }
