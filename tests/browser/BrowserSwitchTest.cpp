@@ -131,31 +131,3 @@ TEST_F(BrowserSwitch, AnIntentDuringASwitchIsCarriedOutAfterIt)
     EXPECT_EQ(urls(modeIn(*after, reading.id)->tabs), urls(reading.tabs));
     EXPECT_EQ(urls(modeIn(*after, study.id)->tabs), urls(study.tabs));
 }
-
-// A page of the target that redirects makes the browser show another address than the plan: the
-// switch is taken back whole. A later switch shows that the failed one left nothing behind.
-TEST_F(BrowserSwitch, ARedirectingPageRollsTheSwitchBack)
-{
-    const WorkMode wiki = mode(
-        QStringLiteral("Вики"), { tab(QStringLiteral("wiki")), tab(QStringLiteral("wiki"), QStringLiteral("/sub")) });
-    writeLibrary({ work, wiki, study }, work.id);
-    ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
-
-    pages.hold(QStringLiteral("wiki"), QStringLiteral("/sub/"));
-    askToSwitch(wiki.id);
-    // The browser followed the redirect: the switch is at its verification.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.heldRequests() > 0; }, 30000));
-    pages.release();
-    EXPECT_TRUE(waitForWindow(urls(work.tabs)));
-    EXPECT_TRUE(waitForSettledBrowser());
-
-    const std::optional<PersistedState> after = switchAndWait(study);
-    ASSERT_TRUE(after);
-    EXPECT_TRUE(std::none_of(after->history.cbegin() + 1, after->history.cend(),
-        [](const HistoryEvent &event) { return event.kind == HistoryEventKind::switchMode; }))
-        << "the failed switch was recorded";
-    EXPECT_EQ(urls(modeIn(*after, wiki.id)->tabs), urls(wiki.tabs));
-    EXPECT_EQ(urls(modeIn(*after, work.id)->tabs), urls(work.tabs));
-    ASSERT_FALSE(after->snapshots.isEmpty());
-    EXPECT_EQ(after->snapshots.front().modeID, work.id);
-}

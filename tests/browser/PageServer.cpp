@@ -124,10 +124,16 @@ void PageServer::answer(QTcpSocket *socket, const QString &host, const QString &
         bytes = response("404 Not Found", {}, {});
     } else if (path == u"/sub") {
         bytes = response("301 Moved Permanently", { "Location: /sub/" }, {});
+    } else if (path == u"/start") {
+        bytes = response("302 Found", { "Location: /login", "Cache-Control: no-store" }, {});
     } else {
+        QByteArray content = "<p>" + title(host, path).toHtmlEscaped().toUtf8() + "</p>";
+        if (path == u"/script")
+            content += "<script>location.replace('/landed');</script>";
+        else if (path == u"/note")
+            content += "<textarea></textarea>";
         const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>"
-            + title(host, path).toHtmlEscaped().toUtf8() + "</title></head><body><p>"
-            + title(host, path).toHtmlEscaped().toUtf8() + "</p></body></html>";
+            + title(host, path).toHtmlEscaped().toUtf8() + "</title></head><body>" + content + "</body></html>";
         bytes = response("200 OK", { "Content-Type: text/html; charset=utf-8", "Cache-Control: no-store" }, body);
     }
     socket->write(bytes);
