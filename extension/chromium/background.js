@@ -253,14 +253,16 @@ chrome.tabs.onUpdated.addListener((tabId, change) => {
     if (change.url !== undefined)
         policy.forgetConfirmation(tabId, change.url).catch(() => {});
 });
+// Handled in turn, so after a switch that was running: what the event told may no longer hold by
+// then (a switch parks the tab that was active a moment ago), so the tab is looked at again.
 chrome.tabs.onUpdated.addListener((tabId, change) => {
     // A parked tab the user drags out of its group is in use again and belongs in snapshots.
     if (change.groupId === chrome.tabGroups.TAB_GROUP_ID_NONE)
-        inTurn(() => tabs.forgetParked(tabId)).catch(() => {});
+        inTurn(() => tabs.forgetParkedIf(tabId, (tab) => tab.groupId === chrome.tabGroups.TAB_GROUP_ID_NONE)).catch(() => {});
 });
 chrome.tabs.onActivated.addListener(({ tabId }) => {
     // The connector never activates a parked tab; the user did, so it is in use again.
-    inTurn(() => tabs.forgetParked(tabId)).catch(() => {});
+    inTurn(() => tabs.forgetParkedIf(tabId, (tab) => tab.active)).catch(() => {});
 });
 chrome.tabs.onRemoved.addListener((tabId) => {
     policy.forgetConfirmation(tabId).catch(() => {});

@@ -56,12 +56,12 @@ export function addTo(row, tabId, requests) {
     return row;
 }
 
-function listen(event, kind, filter) {
+function listen(event, kind) {
     event.addListener((details) => {
         if (details.frameId === 0)
             follow(details.tabId, { kind, url: details.url, transitionType: details.transitionType,
                 transitionQualifiers: details.transitionQualifiers }).catch(() => {});
-    }, filter);
+    });
 }
 
 export function listenToNavigation() {

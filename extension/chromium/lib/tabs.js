@@ -259,6 +259,13 @@ export async function forgetParked(id) {
     });
 }
 
+// Forgets a parked tab when it (still) is as the user's action left it.
+export async function forgetParkedIf(id, stillSo) {
+    const tab = await chrome.tabs.get(id).catch(() => null);
+    if (tab && stillSo(tab))
+        await forgetParked(id);
+}
+
 export function parkedFor(parked, modeID, alive) {
     return (parked[modeID] || []).filter((entry) => alive.has(entry.id));
 }

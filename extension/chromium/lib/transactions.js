@@ -415,6 +415,13 @@ export async function rollback(params) {
     }
     await policy.exemptTabs([...idBySlot.values()]);
     await tabs.unpark(actions.unpark, windowId);
+    // A tab the switch moved out of sight that has left the parking list since still stands in the
+    // group it was moved into.
+    const leftParking = new Set(parkedBySwitch.filter((id) => !stillParked.has(id)));
+    for (const item of actions.layout) {
+        if (leftParking.has(item.id))
+            await chrome.tabs.ungroup(item.id).catch(() => {});
+    }
     const loading = [];
     for (const reopen of actions.reopen) {
         const tab = await chrome.tabs.create({ windowId, url: 'about:blank', pinned: reopen.pinned, active: false });
