@@ -136,7 +136,10 @@ const methods = {
     'connector.selfTest': { run: selfTest },
     'browser.applyPlan': { run: transactions.applyPlan, serial: true, long: true },
     'browser.verify': { run: transactions.verify, serial: true },
-    'browser.commitTransaction': { run: transactions.commit, serial: true },
+    'browser.commitTransaction': {
+        run: (params) => transactions.commit(params, (work) => inTurn(work).catch((error) => console.warn('Left tabs not settled:', error))),
+        serial: true,
+    },
     'browser.rollback': { run: transactions.rollback, serial: true, long: true },
     'browser.adoptFocusedWindow': { run: transactions.adoptFocusedWindow, serial: true },
     'browser.configurePolicy': { run: policy.configurePolicy },

@@ -249,10 +249,12 @@ export async function unpark(ids, windowId) {
     return pinnedById;
 }
 
-export async function forgetParked(id) {
+// Takes one tab id, or a list of them.
+export async function forgetParked(ids) {
+    const gone = new Set(Array.isArray(ids) ? ids : [ids]);
     await store.update('parked', {}, (parked) => {
         for (const modeID of Object.keys(parked)) {
-            parked[modeID] = parked[modeID].filter((entry) => entry.id !== id);
+            parked[modeID] = parked[modeID].filter((entry) => !gone.has(entry.id));
             if (parked[modeID].length === 0)
                 delete parked[modeID];
         }

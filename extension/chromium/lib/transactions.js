@@ -335,32 +335,36 @@ export async function verify(params) {
 }
 
 // What the strategy does to the tabs the switch moved out of sight happens now: they sleep, or
-// close. A tab the user took back out of the parking meanwhile is left alone.
-export async function commit(params) {
+// close. A tab the user took back out of the parking meanwhile is left alone. The switch is settled
+// once its entry is gone; the tabs follow as work of their own (given to later), as a big mode's
+// tabs take longer than Quorvel waits for the reply, and meanwhile they stay parked, out of reports.
+export async function commit(params, later = (work) => work()) {
     if (!params || typeof params.transactionID !== 'string')
         throw invalidParams('нет «transactionID»');
     const entry = await journalEntry(params.transactionID);
-    if (entry && entry.atCommit) {
-        const parked = await tabs.parkedIds();
-        const stillParked = async (ids) => (await Promise.all(ids.map((id) => tabs.currentId(id))))
-            .filter((id) => parked.has(id));
-        const closing = await stillParked(entry.atCommit.close);
-        if (closing.length > 0) {
-            await chrome.tabs.remove(closing).catch(() => {});
-            for (const id of closing)
-                await tabs.forgetParked(id);
-        }
-        const sleeping = [];
-        for (const id of await stillParked(entry.atCommit.sleep)) {
-            const tab = await chrome.tabs.get(id).catch(() => null);
-            if (tab)
-                sleeping.push(tab);
-        }
-        await tabs.sleepParked(sleeping);
-    }
     await dropEntry(params.transactionID);
     await policy.endExemption();
+    if (entry && entry.atCommit)
+        later(() => settleLeftTabs(entry.atCommit));
     return {};
+}
+
+async function settleLeftTabs({ sleep, close }) {
+    const parked = await tabs.parkedIds();
+    const stillParked = async (ids) => (await Promise.all(ids.map((id) => tabs.currentId(id))))
+        .filter((id) => parked.has(id));
+    const closing = await stillParked(close);
+    if (closing.length > 0) {
+        await chrome.tabs.remove(closing).catch(() => {});
+        await tabs.forgetParked(closing);
+    }
+    const sleeping = [];
+    for (const id of await stillParked(sleep)) {
+        const tab = await chrome.tabs.get(id).catch(() => null);
+        if (tab)
+            sleeping.push(tab);
+    }
+    await tabs.sleepParked(sleeping);
 }
 
 export async function pending() {
