@@ -248,7 +248,8 @@ async function carryOut({ entry, decision, plan, windowId, visible, started, sam
 
     await rememberWindow(windowId, targetModeID);
     await tabs.waitUntilLoaded(loading, started + loadWaitMs);
-    await rememberRedirects(decision.rows.filter((row) => entry.opened.includes(row.id)));
+    const opened = new Set(entry.opened);
+    await rememberRedirects(decision.rows.filter((row) => opened.has(row.id)));
     const redirected = await store.read('redirects', {});
     await store.update('roles', {}, (allRoles) => {
         const modeRoles = {};
