@@ -29,14 +29,20 @@ std::optional<ShownTab> tabShowing(ChromiumProcess &browser, const QString &url)
 }
 
 // What the page's text field holds, and whether the page is still the document it was when text
-// was typed (a reload would have lost the mark).
+// was typed (a reload would have lost the mark). The user looks at the page: a page that waited out
+// of sight in a collapsed group may be frozen until it is shown.
 QString typedText(ChromiumProcess &browser, int tabId)
 {
     const std::optional<QJsonValue> value = browser.evaluate(QStringLiteral(
-        "chrome.scripting.executeScript({target: {tabId: %1}, func: () => (window.typedHere ? '' : 'reloaded:')"
-        " + document.querySelector('textarea').value}).then(r => r[0].result)")
+        "chrome.tabs.update(%1, {active: true}).then(() => chrome.scripting.executeScript({target: {tabId: %1},"
+        " func: () => (window.typedHere ? '' : 'reloaded:')"
+        " + document.querySelector('textarea').value})).then(r => r[0].result)")
                                                                  .arg(tabId));
-    return value ? value->toString() : QStringLiteral("(no answer)");
+    if (value)
+        return value->toString();
+    const std::optional<QJsonValue> tab
+        = browser.evaluate(QStringLiteral("chrome.tabs.get(%1).then(t => JSON.stringify(t))").arg(tabId));
+    return QStringLiteral("(no answer: %1) %2").arg(browser.lastError(), tab ? tab->toString() : QStringLiteral("-"));
 }
 
 } // namespace
@@ -63,7 +69,7 @@ TEST_F(BrowserFailedSwitch, AFailedSwitchLeavesTheSameTabWithTheTypedText)
                      .mid(1)
                      .chopped(1)));
     ASSERT_TRUE(typed && typed->toBool()) << qPrintable(browser.lastError());
-    ASSERT_EQ(typedText(browser, note->id), typedDraft);
+    ASSERT_EQ(typedText(browser, note->id).toStdString(), typedDraft.toStdString());
 
     pages.hold(QStringLiteral("board"));
     askToSwitch(reading.id);
@@ -87,7 +93,7 @@ TEST_F(BrowserFailedSwitch, AFailedSwitchLeavesTheSameTabWithTheTypedText)
     ASSERT_TRUE(after);
     EXPECT_EQ(after->id, note->id);
     EXPECT_FALSE(after->discarded);
-    EXPECT_EQ(typedText(browser, after->id), typedDraft);
+    EXPECT_EQ(typedText(browser, after->id).toStdString(), typedDraft.toStdString());
 
     const PersistedState library = this->library();
     EXPECT_EQ(library.activeModeID, work.id);

@@ -222,6 +222,16 @@ export async function sleepParked(tabs) {
     return ids;
 }
 
+// Takes a tab out of its group. The browser freezes the pages of a collapsed group and thaws them
+// when the group opens, not when a tab leaves it: the group is opened first.
+export async function leaveGroup(id) {
+    const tab = await chrome.tabs.get(id).catch(() => null);
+    if (!tab || typeof tab.groupId !== 'number' || tab.groupId < 0)
+        return;
+    await chrome.tabGroups.update(tab.groupId, { collapsed: false }).catch(() => {});
+    await chrome.tabs.ungroup(id).catch(() => {});
+}
+
 // Takes tabs out of the parking (of any mode) and back into the given window.
 export async function unpark(ids, windowId) {
     if (ids.length === 0)
@@ -241,7 +251,7 @@ export async function unpark(ids, windowId) {
     }
     await store.write('parked', parked);
     for (const id of ids) {
-        await chrome.tabs.ungroup(id).catch(() => {});
+        await leaveGroup(id);
         const tab = await chrome.tabs.get(id).catch(() => null);
         if (tab && tab.windowId !== windowId)
             await chrome.tabs.move(id, { windowId, index: -1 }).catch(() => {});

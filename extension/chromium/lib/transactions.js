@@ -425,7 +425,7 @@ export async function rollback(params) {
     const leftParking = new Set(parkedBySwitch.filter((id) => !stillParked.has(id)));
     for (const item of actions.layout) {
         if (leftParking.has(item.id))
-            await chrome.tabs.ungroup(item.id).catch(() => {});
+            await tabs.leaveGroup(item.id);
     }
     const loading = [];
     for (const reopen of actions.reopen) {
