@@ -66,28 +66,26 @@ TEST_P(BrowserPolicyDuringSwitch, OutOfTheModeTheSwitchCommitsAndAFailedOneLeave
     }
     ASSERT_TRUE(switchAndWait(work));
     ASSERT_TRUE(waitForPolicyOf(browser, work.id));
-    const std::optional<QStringList> inForce = redirectsInForce(browser);
-    ASSERT_TRUE(inForce);
-    ASSERT_TRUE(inForce->contains(row.redirect)) << qPrintable(inForce->join(u' '));
+    ASSERT_TRUE(waitForRedirects(browser, [&](const QStringList &pages) { return pages.contains(row.redirect); }))
+        << "the policy of «Работа» is not in force";
 
     // The save of the switch is refused: the switch is rolled back while the policy of «Работа»
     // stays in force, and the pages it puts back are the mode's own.
     {
-        const UnwritableFolder refusing(XdgPaths::applicationDataDirectory());
-        ASSERT_TRUE(refusing.holds()) << "the library's folder still takes files";
         // The target's first page reaches the site: the policy let it through.
         pages.hold(row.target.front().first, row.target.front().second);
         askToSwitch(rest.id);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pages.heldRequests() > 0; }, 30000))
             << "the switch did not ask for the target's page";
+        const UnwritableFolder refusing(XdgPaths::applicationDataDirectory());
+        ASSERT_TRUE(refusing.holds()) << "the library's folder still takes files";
         pages.release();
         EXPECT_TRUE(waitForSettledBrowser());
         EXPECT_TRUE(waitForWindow(urls(work.tabs)));
     }
     EXPECT_EQ(library().activeModeID, work.id);
-    const std::optional<QStringList> afterRollback = redirectsInForce(browser);
-    ASSERT_TRUE(afterRollback);
-    EXPECT_TRUE(afterRollback->contains(row.redirect)) << "the policy of the mode left is no longer in force";
+    EXPECT_TRUE(waitForRedirects(browser, [&](const QStringList &pages) { return pages.contains(row.redirect); }))
+        << "the policy of the mode left is no longer in force";
 
     // Now it commits at the first attempt, and the library stores what each mode really shows.
     const std::optional<PersistedState> switched = switchAndWait(rest);
@@ -95,9 +93,8 @@ TEST_P(BrowserPolicyDuringSwitch, OutOfTheModeTheSwitchCommitsAndAFailedOneLeave
     EXPECT_EQ(urls(modeIn(*switched, work.id)->tabs), urls(work.tabs));
     EXPECT_EQ(urls(modeIn(*switched, rest.id)->tabs), urls(rest.tabs));
     ASSERT_TRUE(waitForPolicyOf(browser, rest.id)) << "the target's policy did not follow the commit";
-    const std::optional<QStringList> targetInForce = redirectsInForce(browser);
-    ASSERT_TRUE(targetInForce);
-    EXPECT_TRUE(targetInForce->isEmpty()) << "rules of the mode left stay: " << qPrintable(targetInForce->join(u' '));
+    EXPECT_TRUE(waitForRedirects(browser, [](const QStringList &pages) { return pages.isEmpty(); }))
+        << "rules of the mode left stay in force";
 }
 
 INSTANTIATE_TEST_SUITE_P(PolicyOfTheModeLeft, BrowserPolicyDuringSwitch, testing::ValuesIn(policiesLeft));

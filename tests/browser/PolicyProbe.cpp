@@ -64,6 +64,17 @@ std::optional<QStringList> redirectsInForce(ChromiumProcess &browser)
         ".split('#')[0]))")));
 }
 
+bool waitForRedirects(
+    ChromiumProcess &browser, const std::function<bool(const QStringList &)> &predicate, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const std::optional<QStringList> pages = redirectsInForce(browser);
+            return pages && predicate(*pages);
+        },
+        timeoutMs);
+}
+
 bool useUpDailyLimit(ChromiumProcess &browser, const QUuid &modeId, int minutes)
 {
     const std::optional<QJsonValue> done = browser.evaluate(
@@ -135,10 +146,11 @@ std::optional<int> confirmations(ChromiumProcess &browser)
 UnwritableFolder::UnwritableFolder(const QString &path)
     : m_path(path)
 {
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     // Permissions do not stop root; an immutable folder does.
     if (::geteuid() == 0)
         m_immutable = QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), path }) == 0;
+    else
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString probe = path + QStringLiteral("/.probe");
     QFile file(probe);
     m_holds = !file.open(QIODevice::WriteOnly);
@@ -150,7 +162,8 @@ UnwritableFolder::~UnwritableFolder()
 {
     if (m_immutable)
         QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), m_path });
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    else
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace QuorvelTest

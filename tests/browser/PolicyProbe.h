@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace QuorvelTest {
@@ -21,6 +22,9 @@ QString ownPage(const QString &page);
 bool waitForPolicyOf(ChromiumProcess &browser, const QUuid &modeId, int timeoutMs = 30000);
 // The pages the rules in force send top-level loads to ("blocked.html", "blocked.html?reason=limit"…).
 std::optional<QStringList> redirectsInForce(ChromiumProcess &browser);
+// Waits until the pages of the rules in force satisfy the predicate (rules follow a stored policy).
+bool waitForRedirects(
+    ChromiumProcess &browser, const std::function<bool(const QStringList &)> &predicate, int timeoutMs = 15000);
 
 // Today's time in the mode becomes its whole daily budget, as if the user had spent it.
 bool useUpDailyLimit(ChromiumProcess &browser, const QUuid &modeId, int minutes);
@@ -38,7 +42,8 @@ std::optional<bool> siteCanFetch(ChromiumProcess &browser, int tabId, const QStr
 // The session rules that let one tab through to a domain ("continue once").
 std::optional<int> confirmations(ChromiumProcess &browser);
 
-// A folder that refuses new files (for root too) until this goes.
+// A folder that refuses new files (for root too) until this goes. A program that starts meanwhile
+// may refuse the folder as well.
 class UnwritableFolder {
 public:
     explicit UnwritableFolder(const QString &path);
