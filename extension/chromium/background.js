@@ -1,6 +1,6 @@
 // The connector's service worker: keeps a native messaging port to Quorvel's host, answers each
 // request with one reply, and wakes up on browser events to reconnect after the browser stopped it.
-import { browserKindFrom, reconnectDelayMs } from './lib/logic.js';
+import { backoffAfterLoss, browserKindFrom, wakeDecision } from './lib/logic.js';
 import { ConnectorError, errorObject, invalidParams, tabNotFound } from './lib/errors.js';
 import * as policy from './lib/policy.js';
 import * as requested from './lib/requested.js';
@@ -13,8 +13,10 @@ const reconnectAlarm = 'quorvel-reconnect';
 const usageAlarm = 'quorvel-usage';
 
 let port = null;
-let attempt = 0;
 let retryTimer = null;
+// {attempt, notBefore}: kept in session storage, so a worker woken by a focus change or an alarm
+// while Quorvel is not running waits out the backoff instead of starting another host.
+const backoffKey = 'reconnectBackoff';
 
 // Every request and event that reads or changes tabs, the journal, the parking or the window map
 // runs in turn: two switches interleaving their moves would journal a window that neither of them
@@ -201,7 +203,7 @@ function connect() {
         opened = chrome.runtime.connectNative(hostName);
     } catch (error) {
         console.warn('Cannot start the native host:', error);
-        scheduleReconnect();
+        scheduleReconnect(0).catch(() => retryIn(5000));
         return;
     }
     port = opened;
@@ -212,49 +214,67 @@ function connect() {
         console.info(`Native host disconnected: ${reason}`);
         if (port === opened)
             port = null;
-        // A host that stayed a while was a working link: try again at once.
-        if (Date.now() - connectedAt > 10000)
-            attempt = 0;
-        scheduleReconnect();
+        scheduleReconnect(Date.now() - connectedAt).catch(() => retryIn(5000));
     });
 }
 
-function scheduleReconnect() {
+function retryIn(delayMs) {
     if (retryTimer !== null || port)
         return;
-    const delay = reconnectDelayMs(attempt++);
     retryTimer = setTimeout(() => {
         retryTimer = null;
         connect();
-    }, delay);
+    }, Math.max(0, delayMs));
 }
 
-function wake() {
-    connect();
+async function scheduleReconnect(connectedMs) {
+    const stored = (await chrome.storage.session.get(backoffKey))[backoffKey];
+    const next = backoffAfterLoss(stored, { now: Date.now(), connectedMs });
+    await chrome.storage.session.set({ [backoffKey]: next });
+    retryIn(next.notBefore - Date.now());
+}
+
+async function wake() {
+    if (port || retryTimer !== null)
+        return;
+    const stored = (await chrome.storage.session.get(backoffKey))[backoffKey];
+    const decision = wakeDecision({ connected: port !== null, retryScheduled: retryTimer !== null, now: Date.now(),
+        notBefore: stored ? stored.notBefore : 0 });
+    if (decision.connect)
+        connect();
+    else if (decision.waitMs !== null)
+        retryIn(decision.waitMs);
+}
+
+function awake() {
+    wake().catch((error) => console.warn('Wake-up failed:', error));
 }
 
 chrome.runtime.onStartup.addListener(() => {
     // The browser numbers its windows anew at each start.
     inTurn(() => transactions.forgetWindows()).catch(() => {});
-    wake();
+    awake();
     policy.applyPolicy().catch((error) => console.warn('Policy not applied at start-up:', error));
 });
 chrome.runtime.onInstalled.addListener(() => {
-    wake();
+    awake();
     policy.applyPolicy().catch((error) => console.warn('Policy not applied after install:', error));
 });
 chrome.alarms.onAlarm.addListener((alarm) => {
-    wake();
+    awake();
+    // In turn with switches: running out of time moves open pages to the limit page.
     if (alarm.name === usageAlarm)
-        policy.tickUsage().catch((error) => console.warn('Usage not counted:', error));
+        inTurn(() => policy.tickUsage()).catch((error) => console.warn('Usage not counted:', error));
 });
 chrome.windows.onFocusChanged.addListener(() => {
-    wake();
-    policy.tickUsage().catch(() => {});
+    awake();
+    inTurn(() => policy.tickUsage()).catch(() => {});
 });
-chrome.tabs.onUpdated.addListener((tabId, change) => {
+chrome.tabs.onUpdated.addListener((tabId, change, tab) => {
     if (change.url !== undefined)
         policy.forgetConfirmation(tabId, change.url).catch(() => {});
+    if (change.status === 'complete')
+        policy.showOwnPageAgain(tabId, tab).catch(() => {});
 });
 // Handled in turn, so after a switch that was running: what the event told may no longer hold by
 // then (a switch parks the tab that was active a moment ago), so the tab is looked at again.
@@ -269,16 +289,23 @@ chrome.tabs.onActivated.addListener(({ tabId }) => {
 });
 chrome.tabs.onRemoved.addListener((tabId) => {
     policy.forgetConfirmation(tabId).catch(() => {});
+    policy.forgetShownAgain(tabId).catch(() => {});
 });
 chrome.windows.onRemoved.addListener((windowId) => {
     // A closed window shows no mode; the browser may give its id to a window it opens later.
     inTurn(() => transactions.forgetWindow(windowId)).catch(() => {});
 });
 requested.listenToNavigation();
+// Only the confirmation page as the top page of its tab may let a site through: a site that frames
+// it (visible or not) gets no answer.
+function fromConfirmPage(sender) {
+    const isConfirmPage = (url) => policy.isOwnPage(url) && new URL(url).pathname === '/pages/confirm.html';
+    return sender.id === chrome.runtime.id && sender.frameId === 0 && isConfirmPage(sender.url)
+        && !!sender.tab && isConfirmPage(sender.tab.url);
+}
+
 chrome.runtime.onMessage.addListener((message, sender, respond) => {
-    const fromConfirmPage = sender.id === chrome.runtime.id && typeof sender.url === 'string'
-        && sender.url.startsWith(chrome.runtime.getURL('pages/confirm.html'));
-    if (message && message.type === 'confirmOnce' && sender.tab && fromConfirmPage) {
+    if (message && message.type === 'confirmOnce' && fromConfirmPage(sender)) {
         policy.confirmOnce(sender.tab.id, message.url).then(respond, () => respond(false));
         return true;
     }
@@ -293,4 +320,4 @@ for (const [name, periodInMinutes] of [[reconnectAlarm, 0.5], [usageAlarm, 1]]) 
             chrome.alarms.create(name, { periodInMinutes });
     });
 }
-wake();
+awake();

@@ -300,35 +300,51 @@ const mainFrame = ['main_frame'];
 const webAddress = '^(https?://.*)$';
 
 // The session rules of a focus policy. Pages are the extension's own; the original address travels
-// after "#" so the page can show it and, for a confirmation, continue to it.
-export function policyRules({ allowedDomains = [], blockedDomains = [], confirmDomains = [], limitReached = false },
-    pageUrl) {
+// after "#" so the page can show it and, for a confirmation, continue to it. A blocked site is
+// blocked inside other pages' frames too, with a page of its own: the only one sites may load. Tabs a switch is opening or putting back are exempt from
+// every rule until the switch ends, so the policy of neither mode turns their pages into ours.
+export function policyRules({ allowedDomains = [], blockedDomains = [], confirmDomains = [], limitReached = false,
+    exemptTabIds = [] }, pageUrl) {
     const clean = (list) => [...new Set((Array.isArray(list) ? list : []).map(normalizeDomain).filter(Boolean))];
     const allowed = clean(allowedDomains);
     const blocked = clean(blockedDomains);
     const confirm = clean(confirmDomains);
+    const exempt = [...new Set((Array.isArray(exemptTabIds) ? exemptTabIds : []).filter(Number.isInteger))];
     const redirect = (page) => ({ type: 'redirect', redirect: { regexSubstitution: `${pageUrl(page)}#\\1` } });
+    const when = (condition) => (exempt.length > 0 ? { ...condition, excludedTabIds: exempt } : condition);
     const rules = [];
     let id = 1;
     if (allowed.length > 0) {
         rules.push({ id: id++, priority: rulePriority.allowedOnlyCatchAll, action: redirect('notAllowed'),
-            condition: { regexFilter: webAddress, resourceTypes: mainFrame } });
+            condition: when({ regexFilter: webAddress, resourceTypes: mainFrame }) });
         rules.push({ id: id++, priority: rulePriority.allowed, action: { type: 'allow' },
             condition: { requestDomains: allowed, resourceTypes: mainFrame } });
     }
     if (confirm.length > 0) {
         rules.push({ id: id++, priority: rulePriority.confirm, action: redirect('confirm'),
-            condition: { regexFilter: webAddress, requestDomains: confirm, resourceTypes: mainFrame } });
+            condition: when({ regexFilter: webAddress, requestDomains: confirm, resourceTypes: mainFrame }) });
     }
     if (blocked.length > 0) {
         rules.push({ id: id++, priority: rulePriority.blocked, action: redirect('blocked'),
-            condition: { regexFilter: webAddress, requestDomains: blocked, resourceTypes: mainFrame } });
+            condition: when({ regexFilter: webAddress, requestDomains: blocked, resourceTypes: mainFrame }) });
+        rules.push({ id: id++, priority: rulePriority.blocked, action: redirect('blockedFrame'),
+            condition: when({ regexFilter: webAddress, requestDomains: blocked, resourceTypes: ['sub_frame'] }) });
     }
     if (limitReached) {
         rules.push({ id: id++, priority: rulePriority.dailyLimit, action: redirect('limit'),
-            condition: { regexFilter: webAddress, resourceTypes: mainFrame } });
+            condition: when({ regexFilter: webAddress, resourceTypes: mainFrame }) });
     }
     return rules;
+}
+
+// When the daily limit runs out, the web pages already open go to the limit page as a new load
+// would; asleep, parked and exempt tabs are left alone (they meet the rules when they load again).
+//   tabs: [{id, url, discarded}]
+export function limitPageMoves(tabs, { limitPage, parkedIds = [], exemptTabIds = [] }) {
+    const skip = new Set([...parkedIds, ...exemptTabIds]);
+    return (Array.isArray(tabs) ? tabs : [])
+        .filter((tab) => !skip.has(tab.id) && tab.discarded !== true && /^https?:\/\//i.test(tab.url || ''))
+        .map((tab) => ({ id: tab.id, url: `${limitPage}#${tab.url}` }));
 }
 
 // The browser's family from what it says about itself. Brave hides behind a Chrome user agent
@@ -349,6 +365,24 @@ export function browserKindFrom({ brands = [], userAgent = '', hasBraveApi = fal
 export function reconnectDelayMs(attempt) {
     const steps = [500, 1000, 2000, 4000];
     return attempt < steps.length ? steps[attempt] : 5000;
+}
+
+// The backoff after a link to the host ended: a link that stayed a while was a working one, so the
+// next attempt is a quick one again. The state outlives a stopped worker.
+//   state: {attempt, notBefore}; connectedMs: how long the link lasted (0 when it never opened)
+export function backoffAfterLoss(state, { now, connectedMs }) {
+    const attempt = connectedMs > 10000 || !state || !Number.isInteger(state.attempt) ? 0 : state.attempt;
+    return { attempt: attempt + 1, notBefore: now + reconnectDelayMs(attempt) };
+}
+
+// What a wake-up (a focus change, an alarm, a new worker) does: connect only when no link is open,
+// no retry is waiting and the backoff has passed; otherwise wait for the retry it leaves.
+export function wakeDecision({ connected, retryScheduled, now, notBefore = 0 }) {
+    if (connected || retryScheduled)
+        return { connect: false, waitMs: null };
+    if (typeof notBefore === 'number' && now < notBefore)
+        return { connect: false, waitMs: notBefore - now };
+    return { connect: true, waitMs: null };
 }
 
 // Time in a mode's window counts towards its daily limit. Ticks come from an alarm and from focus

@@ -35,7 +35,7 @@ FocusView::FocusView(AppStore &store, QWidget *parent)
     figures->setBalanced(true);
     const std::array<std::pair<QString, QString>, 4> captions { {
         { QStringLiteral("Разрешено"), QString() },
-        { QStringLiteral("Заблокировано"), QStringLiteral("с обходом на 5 минут") },
+        { QStringLiteral("Заблокировано"), QStringLiteral("не открываются и во фреймах") },
         { QStringLiteral("С подтверждением"), QString() },
         { QStringLiteral("Дневной лимит"), QStringLiteral("настраивается в параметрах режима") },
     } };
