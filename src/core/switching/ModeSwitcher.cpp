@@ -34,6 +34,18 @@ namespace {
 const QLatin1StringView tabsKey("tabs");
 const QLatin1StringView sourceSnapshotKey("sourceSnapshot");
 const QLatin1StringView targetSnapshotKey("targetSnapshot");
+const QLatin1StringView adoptedKey("adopted");
+const QLatin1StringView onlyWhenUnknownKey("onlyWhenUnknown");
+
+// Whether an adopt's reply took a window: it says so, or (an extension before the question
+// existed) it carries the window's tabs.
+bool adoptedWindow(const QJsonObject &reply)
+{
+    const QJsonValue adopted = reply.value(adoptedKey);
+    if (adopted.isUndefined())
+        return reply.value(tabsKey).isArray();
+    return adopted == QJsonValue(true);
+}
 
 // Discovery asks each browser for its version within 1.5 s.
 constexpr std::chrono::milliseconds discoveryWait { 5000 };
@@ -213,11 +225,18 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         // The ids this switch's reports add; remembered only once the library takes them.
         QSet<QString> sourceReported = m_reportedTabIDs.value(source.id);
         QSet<QString> targetReported;
+        // The focused window is the source's only when the extension knows no window of the source:
+        // a second window the user works in is never filed into the mode being left.
         if (selectedBrowserIsFrontmost()) {
-            const QJsonObject adopted = co_await m_bridge.request(adoptFocusedWindow, modeParameters(source.id));
+            QJsonObject parameters = modeParameters(source.id);
+            parameters.insert(onlyWhenUnknownKey, true);
+            const QJsonObject adopted = co_await m_bridge.request(adoptFocusedWindow, parameters);
             bothModesExist();
-            if (auto merged = SwitchPlan::merge(adopted.value(tabsKey), source.tabs, source.tabs.size(),
-                    SwitchPlan::Side::source, sourceReported, m_clock.now())) {
+            std::optional<QList<BrowserTab>> merged;
+            if (adoptedWindow(adopted))
+                merged = SwitchPlan::merge(adopted.value(tabsKey), source.tabs, source.tabs.size(),
+                    SwitchPlan::Side::source, sourceReported, m_clock.now());
+            if (merged) {
                 sourceTabs = std::move(*merged);
                 sourceReported += SwitchPlan::nativeIDs(adopted.value(tabsKey));
             }
