@@ -374,6 +374,8 @@ TEST(MainShell, TheAddressOfferCardStoresTheFinalAddressesInOneStep)
     EXPECT_TRUE(card->detail().startsWith(stored + QStringLiteral(" → https://accounts.example/login?next=aaa")));
     EXPECT_LE(card->detail().size(), 2 * AddressOfferCard::shownAddressLength + 80);
     EXPECT_TRUE(shell.rect().contains(card->geometry()));
+    // Tall enough for every line it shows.
+    EXPECT_GE(card->height(), card->heightForWidth(card->width()));
     EXPECT_EQ(card->acceptButton()->text(), QStringLiteral("Сохранить новые"));
 
     card->acceptButton()->click();

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -261,6 +262,10 @@ void AddressOfferCard::refresh()
     // A line break the label's own layout keeps as well (it sets long runs itself).
     m_detail->setText(lines.join(QChar::LineSeparator));
     setAccessibleName(m_title->text());
+    // The texts sit in a layout inside the card's: it keeps its old measure until told, and the
+    // shell sizes the card before the layouts would next be activated.
+    for (QLayout *each : findChildren<QLayout *>())
+        each->invalidate();
 }
 
 void AddressOfferCard::paintEvent(QPaintEvent *)
