@@ -132,30 +132,31 @@ TEST_F(BrowserSwitch, AnIntentDuringASwitchIsCarriedOutAfterIt)
     EXPECT_EQ(urls(modeIn(*after, study.id)->tabs), urls(study.tabs));
 }
 
-// A page of the target that redirects makes the browser show another address than the plan: the
-// switch is taken back whole. A later switch shows that the failed one left nothing behind.
-TEST_F(BrowserSwitch, ARedirectingPageRollsTheSwitchBack)
+// Pages of the target that the site sends elsewhere (a permanent redirect to the address with a
+// slash, a temporary one to a login page, one by the page's script) are what the user asked for:
+// the switch goes through at the first attempt, the browser shows where the pages ended, and the
+// library keeps the addresses the user stored.
+TEST_F(BrowserSwitch, RedirectingPagesSwitchAtOnceAndTheLibraryKeepsTheStoredAddresses)
 {
-    const WorkMode wiki = mode(
-        QStringLiteral("Вики"), { tab(QStringLiteral("wiki")), tab(QStringLiteral("wiki"), QStringLiteral("/sub")) });
-    writeLibrary({ work, wiki, study }, work.id);
+    const WorkMode wiki = mode(QStringLiteral("Вики"),
+        { tab(QStringLiteral("wiki"), QStringLiteral("/sub")), tab(QStringLiteral("portal"), QStringLiteral("/start")),
+            tab(QStringLiteral("tool"), QStringLiteral("/app")) });
+    writeLibrary({ work, wiki }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
 
-    pages.hold(QStringLiteral("wiki"), QStringLiteral("/sub/"));
-    askToSwitch(wiki.id);
-    // The browser followed the redirect: the switch is at its verification.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.heldRequests() > 0; }, 30000));
-    pages.release();
-    EXPECT_TRUE(waitForWindow(urls(work.tabs)));
-    EXPECT_TRUE(waitForSettledBrowser());
-
-    const std::optional<PersistedState> after = switchAndWait(study);
-    ASSERT_TRUE(after);
-    EXPECT_TRUE(std::none_of(after->history.cbegin() + 1, after->history.cend(),
-        [](const HistoryEvent &event) { return event.kind == HistoryEventKind::switchMode; }))
-        << "the failed switch was recorded";
+    const std::optional<PersistedState> after = switchAndWait(wiki);
+    ASSERT_TRUE(after) << "the switch did not go through";
+    EXPECT_TRUE(waitForWindow({ pages.url(QStringLiteral("wiki"), QStringLiteral("/sub/")),
+        pages.url(QStringLiteral("portal"), QStringLiteral("/login")),
+        pages.url(QStringLiteral("tool"), QStringLiteral("/app/home")) }));
     EXPECT_EQ(urls(modeIn(*after, wiki.id)->tabs), urls(wiki.tabs));
-    EXPECT_EQ(urls(modeIn(*after, work.id)->tabs), urls(work.tabs));
-    ASSERT_FALSE(after->snapshots.isEmpty());
-    EXPECT_EQ(after->snapshots.front().modeID, work.id);
+    const qsizetype switches = std::count_if(after->history.cbegin(), after->history.cend(),
+        [](const HistoryEvent &event) { return event.kind == HistoryEventKind::switchMode; });
+    EXPECT_EQ(switches, 1);
+
+    // Back and there again: the stored addresses still open the same pages.
+    ASSERT_TRUE(switchAndWait(work));
+    const std::optional<PersistedState> again = switchAndWait(wiki);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(urls(modeIn(*again, wiki.id)->tabs), urls(wiki.tabs));
 }

@@ -124,6 +124,13 @@ void PageServer::answer(QTcpSocket *socket, const QString &host, const QString &
         bytes = response("404 Not Found", {}, {});
     } else if (path == u"/sub") {
         bytes = response("301 Moved Permanently", { "Location: /sub/" }, {});
+    } else if (path == u"/start") {
+        bytes = response("302 Found", { "Location: /login", "Cache-Control: no-store" }, {});
+    } else if (path == u"/app") {
+        const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>"
+            + title(host, path).toHtmlEscaped().toUtf8()
+            + "</title><script>location.replace('/app/home')</script></head><body></body></html>";
+        bytes = response("200 OK", { "Content-Type: text/html; charset=utf-8", "Cache-Control: no-store" }, body);
     } else {
         const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>"
             + title(host, path).toHtmlEscaped().toUtf8() + "</title></head><body><p>"

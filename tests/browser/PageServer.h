@@ -14,8 +14,10 @@ namespace QuorvelTest {
 
 // Web pages for the browser on the loopback interface. The browser maps every host name under
 // .test to 127.0.0.1, so each page has a host of its own (mail.test, docs.test, …) and a title
-// that names it: "<host> <path>", e.g. "mail /". Two paths behave otherwise:
+// that names it: "<host> <path>", e.g. "mail /". These paths behave otherwise:
 //  - "/sub" answers with a permanent redirect to "/sub/";
+//  - "/start" answers with a temporary redirect to "/login";
+//  - "/app" is a page whose script goes on to "/app/home" at once;
 //  - a path marked with hold() gets no answer until release(), so that a switch can be caught
 //    while the browser still loads one of its pages.
 class PageServer final : public QObject {
