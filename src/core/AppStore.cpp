@@ -72,7 +72,10 @@ public:
             m_store.setState(std::move(*before));
         m_store.registerHotKeys();
     }
-    void reportSaveFailure(std::exception_ptr failure) override { m_store.m_saveReports->unsavedChanges(std::move(failure)); }
+    void reportSaveFailure(std::exception_ptr failure) override
+    {
+        m_store.m_saveReports->unsavedChanges(std::move(failure));
+    }
     void stampForSync() override { m_store.stampStateForSync(); }
     QFuture<SaveOutcome> saveWithSyncCopy(bool syncCopyOnly) override
     {
@@ -295,10 +298,26 @@ OwnedTask<> AppStore::recoverInterruptedBrowserTransactions()
     return m_switcher->recoverInterruptedTransactions();
 }
 
-void AppStore::keepShownAddress()
+void AppStore::acceptAddressOffer()
 {
-    if (m_addressOffer)
-        m_switcher->keepShownAddress(*m_addressOffer);
+    if (!m_addressOffer)
+        return;
+    const AddressOffer offer = *m_addressOffer;
+    setAddressOffer(std::nullopt);
+    m_switcher->keepShownAddresses(offer);
+}
+
+void AppStore::dismissAddressOffer()
+{
+    setAddressOffer(std::nullopt);
+}
+
+void AppStore::setAddressOffer(std::optional<AddressOffer> offer)
+{
+    if (m_addressOffer == offer)
+        return;
+    m_addressOffer = std::move(offer);
+    emit addressOfferChanged();
 }
 
 bool AppStore::isReportedBrowserTab(const BrowserTab &tab) const
@@ -705,11 +724,10 @@ void AppStore::setToast(const QString &text)
     emit toastChanged();
 }
 
-void AppStore::setLastError(const QString &text, ErrorKind kind, std::optional<AddressOffer> offer)
+void AppStore::setLastError(const QString &text, ErrorKind kind)
 {
     m_lastError = text;
     m_lastErrorKind = kind;
-    m_addressOffer = std::move(offer);
     emit lastErrorChanged();
 }
 

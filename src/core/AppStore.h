@@ -176,13 +176,16 @@ public:
     bool inboxRemindersEnabled() const;
     bool iCloudSyncEnabled() const { return m_exchange->iCloudSyncEnabled(); }
 
-    // A switch that failed because the browser showed one of the target's pages at another address
-    // (a page that redirects); it goes with the error.
+    // After a switch whose pages ended at other addresses than the stored ones (pages that
+    // redirect), the offer to store those addresses; it goes with the next switch.
     using AddressOffer = Quorvel::AddressOffer;
     const std::optional<AddressOffer> &addressOffer() const { return m_addressOffer; }
-    // Stores the address the browser showed in place of the tab's own: an ordinary edit, after
-    // which the switch can be tried again. Refused with a message when the tab changed meanwhile.
-    void keepShownAddress();
+    // Stores the addresses the pages ended at in the offered tabs that still hold the stored ones:
+    // one ordinary edit. The offer goes.
+    void acceptAddressOffer();
+    void dismissAddressOffer();
+    // Set by the switch; the galleries show one of their own.
+    void setAddressOffer(std::optional<AddressOffer> offer) override;
 
     // Derived reads.
     // The active mode; the first mode when the active identifier names none.
@@ -364,6 +367,7 @@ Q_SIGNALS:
     // Emitted for every message, also one equal to the last (each is a new message to show).
     void toastChanged();
     void lastErrorChanged();
+    void addressOfferChanged();
     void launchAtLoginEnabledChanged();
     void pendingAutomationChanged();
     void bootstrappedChanged();
@@ -394,10 +398,7 @@ private:
     OwnedTask<> saveLibraryAwaited() override { return persistThrowing(); }
     quint64 takeSwitchUndoPoint(const QUuid &leftModeID) override { return pushUndoPoint(leftModeID); }
     void changeUndoPointsAfter(quint64 serial, const std::function<void(PersistedState &)> &change) override;
-    void setSwitchError(const QString &text, std::optional<AddressOffer> offer) override
-    {
-        setLastError(text, ErrorKind::modeSwitch, std::move(offer));
-    }
+    void setSwitchError(const QString &text) override { setLastError(text, ErrorKind::modeSwitch); }
 
     quint64 pushUndoPoint(std::optional<QUuid> switchedFrom);
     void dropUndoPoint(quint64 serial) override;
@@ -443,13 +444,12 @@ private:
     // Publishing.
     void setState(PersistedState state);
     void publishState() { emit stateChanged(); }
-    void setLastError(const QString &text, ErrorKind kind, std::optional<AddressOffer> offer = std::nullopt);
+    void setLastError(const QString &text, ErrorKind kind);
     void showError(const QString &text, ErrorKind kind) override; // lastError and toast
     // Takes the message away when it reports a failure of this kind.
     void clearLastError(ErrorKind kind);
     void setHasPersistedLibrary(bool value);
     void onSwitchingChanged();
-
 
     Preferences &m_preferences;
     Clock &m_clock;

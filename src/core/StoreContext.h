@@ -70,8 +70,10 @@ public:
     virtual void showError(const QString &text, StoreErrorKind kind) = 0;
     // Takes the banner away when it reports a failure of this kind.
     virtual void clearError(StoreErrorKind kind) = 0;
-    // A switch's failure in the banner, with the offer to keep the address the browser showed.
-    virtual void setSwitchError(const QString &text, std::optional<AddressOffer> offer) = 0;
+    // A switch's failure in the banner.
+    virtual void setSwitchError(const QString &text) = 0;
+    // The offer to store the addresses a switch's pages ended at, or none.
+    virtual void setAddressOffer(std::optional<AddressOffer> offer) = 0;
 
 protected:
     ~StoreContext() = default;

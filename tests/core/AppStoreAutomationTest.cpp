@@ -268,6 +268,68 @@ TEST(AppStoreAutomation, TheMemoryPolicySleepsIdleTabsOneAfterAnother)
     EXPECT_FALSE(store.state().modes[0].tabs[0].isSleeping);
 }
 
+// A switch shows the target's pages now: the memory pass that follows finds none of them idle,
+// however long ago the mode was last used. And the mode comes back at the tab it was left at: the
+// next switch to it marks that tab active, and the snapshot of it names that tab.
+TEST(AppStoreAutomation, TheMemoryPolicySleepsNothingASwitchJustShowedAndTheModeComesBackToItsTab)
+{
+    pinTimeZone("UTC");
+    StoreHarness probe;
+    PersistedState library = twoModeLibrary(probe.clock.now());
+    WorkMode &target = library.modes[1];
+    target.memoryPolicy.sleepAfterMinutes = 30;
+    const BrowserTab model = target.tabs[0];
+    target.tabs.clear();
+    for (int i = 0; i < 3; ++i) {
+        BrowserTab tab = model;
+        tab.id = QUuid::createUuid();
+        tab.url = QStringLiteral("https://page%1.example/").arg(i);
+        tab.lastActiveAt = probe.clock.now().addDays(-2).addSecs(i);
+        target.tabs.append(tab);
+    }
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
+    AppStore &store = *connected.store;
+    const auto rowsOf = [&](int active) {
+        QJsonArray rows;
+        for (int i = 0; i < 3; ++i)
+            rows.append(
+                snapshotRow(QStringLiteral("https://page%1.example/").arg(i), QString::number(20 + i), i == active));
+        return rows;
+    };
+    const auto switchTo = [&](const QUuid &modeID, const QJsonObject &reply) {
+        store.switchModeFromBrowserToolbar(modeID);
+        return serve(*connected.host, connected.harness.clock,
+            { { applyPlan, Answer::ok(reply) }, { verify, Answer::ok({ { "matches", true } }) } },
+            [&] { return !store.isSwitchingBrowser(); });
+    };
+
+    switchTo(target.id, { { "transactionID", "T1" }, { "targetSnapshot", rowsOf(1) } });
+    ASSERT_EQ(store.state().activeModeID, target.id);
+    connected.harness.onBattery = true;
+    for (int tick = 0; tick < 4; ++tick) {
+        connected.harness.clock.advance(AppStore::automationInterval);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(connected.host->nextRequest(300));
+    for (const BrowserTab &tab : store.state().modes[1].tabs)
+        EXPECT_FALSE(tab.isSleeping) << tab.url.toStdString();
+
+    // The user went on to the third page, then left the mode.
+    switchTo(library.modes[0].id,
+        { { "transactionID", "T2" }, { "sourceSnapshot", rowsOf(2) },
+            { "targetSnapshot", QJsonArray { snapshotRow(library.modes[0].tabs[0].url, "10", true) } } });
+    ASSERT_EQ(store.state().activeModeID, library.modes[0].id);
+    EXPECT_EQ(readStateFile().snapshots.front().activeTabID, target.tabs[2].id);
+    const auto served = switchTo(target.id, { { "transactionID", "T3" }, { "targetSnapshot", rowsOf(2) } });
+    ASSERT_FALSE(served.isEmpty());
+    QStringList active;
+    for (const QJsonValue &row : served.front().params.value("tabs").toArray()) {
+        if (row.toObject().value("active").toBool())
+            active.append(row.toObject().value("url").toString());
+    }
+    EXPECT_EQ(active, QStringList({ "https://page2.example/" }));
+}
+
 // The idle tabs' native ids are the selected browser's: another browser's extension is sent none.
 TEST(AppStoreAutomation, TheMemoryPolicyAsksOnlyTheSelectedBrowsersExtension)
 {

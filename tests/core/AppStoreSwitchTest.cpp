@@ -60,7 +60,7 @@ TEST(AppStoreSwitch, ASwitchThroughTheExtensionSendsThePlanThenCommitsAndSaves)
         *connected.host, connected.harness.clock, happyAnswers(library), [&] { return !store.isSwitchingBrowser(); });
 
     EXPECT_EQ(methodsOf(served), QStringList({ adopt, applyPlan, verify, commit, policy }));
-    EXPECT_EQ(served[0].params, QJsonObject({ { "modeID", formatUuid(a.id) } }));
+    EXPECT_EQ(served[0].params, QJsonObject({ { "modeID", formatUuid(a.id) }, { "onlyWhenUnknown", true } }));
     EXPECT_EQ(served[1].params.value("modeID"), formatUuid(b.id));
     EXPECT_EQ(served[1].params.value("sourceModeID"), formatUuid(a.id));
     EXPECT_EQ(served[2].params, served[1].params);
@@ -302,6 +302,50 @@ TEST(AppStoreSwitch, TheFrontBrowserWindowIsAdoptedFirstOnARealDisplay)
             [&] { return !store.isSwitchingBrowser(); });
         ASSERT_FALSE(served.isEmpty());
         EXPECT_EQ(served.front().method == adopt, adopted);
+    }
+}
+
+// The extension adopts the focused window only when it knows no window of the mode being left; a
+// window it did not adopt (a second one the user works in) never goes into that mode. An older
+// extension that does not answer the question and sends the window's tabs adopted it.
+TEST(AppStoreSwitch, TheFocusedWindowGoesIntoTheModeLeftOnlyWhenTheExtensionAdoptedIt)
+{
+    const QString second = QStringLiteral("https://second-window.example/");
+    const QJsonArray window { snapshotRow(second, "77", true) };
+    const struct {
+        const char *name;
+        QJsonObject reply;
+        bool filed;
+    } cases[] = {
+        { "a window of the mode is known", QJsonObject { { "adopted", false } }, false },
+        { "not adopted, whatever else it says", QJsonObject { { "adopted", false }, { "tabs", window } }, false },
+        { "adopted", QJsonObject { { "adopted", true }, { "tabs", window } }, true },
+        { "an older extension", QJsonObject { { "tabs", window } }, true },
+        { "an older extension without tabs", QJsonObject {}, false },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        ConnectedStore connected(extensionHello("chrome", chromeAgent));
+        AppStore &store = *connected.store;
+        connected.harness.windows.active = WindowClass { "google-chrome", "Google-chrome" };
+        const PersistedState library = store.state();
+        store.switchModeFromBrowserToolbar(library.modes[1].id);
+        serve(*connected.host, connected.harness.clock,
+            { { adopt, Answer::ok(each.reply) },
+                { applyPlan,
+                    Answer::ok({ { "transactionID", "T1" },
+                        { "targetSnapshot", QJsonArray { snapshotRow(library.modes[1].tabs[0].url, "21", true) } } }) },
+                { verify, Answer::ok({ { "matches", true } }) } },
+            [&] { return !store.isSwitchingBrowser(); });
+        const PersistedState onDisk = readStateFile();
+        EXPECT_EQ(onDisk.activeModeID, library.modes[1].id);
+        QStringList left;
+        for (const BrowserTab &tab : onDisk.modes[0].tabs)
+            left.append(tab.url);
+        EXPECT_EQ(left.contains(second), each.filed);
+        if (!each.filed) {
+            EXPECT_EQ(onDisk.modes[0].tabs, library.modes[0].tabs);
+        }
     }
 }
 

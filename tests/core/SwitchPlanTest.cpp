@@ -125,7 +125,7 @@ TEST(SwitchPlan, MergeLendsIdentitiesOnceAndKeepsWhatThePlanLeftOut)
     // A stored tab is lent once: the second row of its address is a new session tab.
     EXPECT_EQ((*target)[1].id, twice.id);
     EXPECT_EQ((*target)[1].role, TabRole::reference);
-    EXPECT_EQ((*target)[1].lastActiveAt, twice.lastActiveAt);
+    EXPECT_EQ((*target)[1].lastActiveAt, now.addSecs(-1)); // shown by the switch just now
     EXPECT_NE((*target)[2].id, twice.id);
     EXPECT_EQ((*target)[2].role, TabRole::session);
     // Kept tabs are no longer bound to a browser tab.
@@ -183,4 +183,111 @@ TEST(SwitchPlan, TheUnmatchedAddressIsOneTheWindowDoesNotShow)
     };
     for (const auto &each : cases)
         EXPECT_EQ(SwitchPlan::unmatchedAddress(plan, each.rows), each.unmatched) << each.name;
+}
+
+// A page that went elsewhere by itself (a server's or a script's redirect) is the tab at the
+// address the switch asked for: matched and stored there, its domain that address's; where it
+// ended is offered only when that is another web address.
+TEST(SwitchPlan, ARedirectedRowIsTheTabAtTheAddressItWasOpenedAt)
+{
+    const BrowserTab docs = tab("https://docs.example/a");
+    const BrowserTab start = tab("https://start.example/", TabRole::core);
+    const BrowserTab plain = tab("https://plain.example/");
+    const QList<BrowserTab> known { docs, start, plain };
+    const auto redirected = [](const char *requested, const char *url, const char *nativeID) {
+        QJsonObject r = row(url, nativeID);
+        r.insert("requestedUrl", requested);
+        return r;
+    };
+    const struct {
+        const char *name;
+        QJsonObject row;
+        QString storedURL;
+        QString domain;
+        std::optional<QUuid> id; // a known tab's, else a new one
+        bool offered;
+    } cases[] = {
+        { "a slash added (301)", redirected("https://docs.example/a", "https://docs.example/a/", "1"),
+            "https://docs.example/a", "docs.example", docs.id, true },
+        { "sent to a login page on another site (302)",
+            redirected("https://start.example/", "https://accounts.example/login?next=%2F", "2"),
+            "https://start.example/", "start.example", start.id, true },
+        { "sent to an error page", redirected("https://start.example/", "chrome-error://chromewebdata/", "3"),
+            "https://start.example/", "start.example", start.id, false },
+        { "no redirect after all", redirected("https://plain.example/", "https://plain.example/", "4"),
+            "https://plain.example/", "plain.example", plain.id, false },
+        { "an empty requested address is none", redirected("", "https://plain.example/", "5"), "https://plain.example/",
+            "plain.example", plain.id, false },
+        { "without the key the row is what it shows", row("https://accounts.example/login", "6"),
+            "https://accounts.example/login", "accounts.example", std::nullopt, false },
+        { "a requested address that is no string is none",
+            QJsonObject { { "url", "https://plain.example/" }, { "requestedUrl", 7 } }, "https://plain.example/",
+            "plain.example", plain.id, false },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        const QJsonArray rows { each.row };
+        const auto merged = SwitchPlan::merge(rows, known, known.size(), SwitchPlan::Side::target, {}, now);
+        ASSERT_TRUE(merged);
+        const BrowserTab &first = merged->front();
+        EXPECT_EQ(first.url, each.storedURL);
+        EXPECT_EQ(first.domain, each.domain);
+        if (each.id)
+            EXPECT_EQ(first.id, *each.id);
+        else
+            EXPECT_FALSE(first.id == docs.id || first.id == start.id || first.id == plain.id);
+        const QList<AddressOffer::Tab> offered = SwitchPlan::redirectedTabs(rows, *merged);
+        if (each.offered)
+            EXPECT_EQ(
+                offered, QList<AddressOffer::Tab>({ { first.id, each.storedURL, each.row.value("url").toString() } }));
+        else
+            EXPECT_TRUE(offered.isEmpty());
+    }
+
+    // Among rows without an address, each redirected row still finds its own tab.
+    const QJsonArray window { QJsonObject { { "title", "no url" } }, row("https://plain.example/", "1"),
+        redirected("https://start.example/", "https://start.example/en/", "2") };
+    const auto merged = SwitchPlan::merge(window, known, known.size(), SwitchPlan::Side::target, {}, now);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(SwitchPlan::redirectedTabs(window, *merged),
+        QList<AddressOffer::Tab>({ { start.id, "https://start.example/", "https://start.example/en/" } }));
+}
+
+// The memory policy must not take a page a switch just showed for one long unused, and the mode
+// must come back to the tab it was left at: the active row is the latest, every other row of the
+// target just before it; a source's rows keep their times, never later than the active one.
+TEST(SwitchPlan, TheActiveRowStaysTheMostRecentAndEveryShownTargetRowIsRecent)
+{
+    const BrowserTab old = tab("https://old.example/", TabRole::session, 600);
+    const BrowserTab left = tab("https://left.example/", TabRole::session, 300);
+    BrowserTab ahead = tab("https://ahead.example/"); // stamped by a clock that has since gone back
+    ahead.lastActiveAt = now.addSecs(3600);
+    const BrowserTab unshown = tab("about:blank", TabRole::session, 900);
+    const QList<BrowserTab> known { old, left, ahead, unshown };
+    const QJsonArray rows { row("https://new.example/", "1"), row("https://old.example/", "2"),
+        row("https://left.example/", "3", true), row("https://ahead.example/", "4") };
+    const QDateTime justBefore = now.addSecs(-1);
+    const struct {
+        SwitchPlan::Side side;
+        QList<QDateTime> times; // new, old, left, ahead, unshown
+    } cases[] = {
+        { SwitchPlan::Side::target, { justBefore, justBefore, now, justBefore, unshown.lastActiveAt } },
+        { SwitchPlan::Side::source, { justBefore, old.lastActiveAt, now, justBefore, unshown.lastActiveAt } },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.side == SwitchPlan::Side::target ? "target" : "source");
+        const auto merged = SwitchPlan::merge(rows, known, known.size(), each.side, {}, now);
+        ASSERT_TRUE(merged);
+        ASSERT_EQ(merged->size(), 5);
+        QList<QDateTime> times;
+        for (const BrowserTab &t : *merged)
+            times.append(t.lastActiveAt);
+        EXPECT_EQ(times, each.times);
+        EXPECT_EQ(SwitchPlan::mostRecentlyUsed(*merged)->url, "https://left.example/");
+        // Coming back to the mode, the plan activates the tab it was left at.
+        const QJsonArray planned = SwitchPlan::planParameters(mode(*merged), mode({})).value("tabs").toArray();
+        for (const QJsonValue &each : planned)
+            EXPECT_EQ(
+                each.toObject().value("active").toBool(), each.toObject().value("url") == "https://left.example/");
+    }
 }

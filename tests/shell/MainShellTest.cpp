@@ -8,8 +8,8 @@
 #include "storage/ModeTemplateService.h"
 #include "ui/design/ColourContrast.h"
 #include "ui/design/Transition.h"
-#include "ui/shell/FeaturePage.h"
 #include "ui/shell/CommandMenu.h"
+#include "ui/shell/FeaturePage.h"
 #include "ui/shell/LoadingShellView.h"
 #include "ui/shell/MainShellView.h"
 #include "ui/shell/MainWindow.h"
@@ -331,8 +331,6 @@ TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClose
     EXPECT_EQ(banner->geometry().right(), fixture.shell->rect().right() - 18);
     EXPECT_EQ(banner->geometry().top(), 18);
     EXPECT_LE(banner->width(), 420);
-    // Only a switch that a redirect failed offers to keep an address.
-    EXPECT_FALSE(banner->keepAddressButton()->isVisible());
 
     EXPECT_EQ(banner->closeButton()->accessibleName(), QStringLiteral("Закрыть сообщение об ошибке"));
     banner->closeButton()->click();
@@ -340,9 +338,10 @@ TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClose
     EXPECT_FALSE(banner->isVisible());
 }
 
-// A switch that a redirecting page failed offers, in the banner, to keep the address the browser
-// ended at; one click stores it and the banner goes.
-TEST(MainShell, TheBannerOfARedirectFailureKeepsTheAddressInOneStep)
+// After a switch whose pages redirected, a card at the top offers to store where they ended, with
+// bounded starts of addresses of any length; one click stores them and the card goes. It is no
+// error: the banner stays away.
+TEST(MainShell, TheAddressOfferCardStoresTheFinalAddressesInOneStep)
 {
     ConnectedStore connected(extensionHello("chrome", chromeAgent));
     AppStore &store = *connected.store;
@@ -350,41 +349,38 @@ TEST(MainShell, TheBannerOfARedirectFailureKeepsTheAddressInOneStep)
     Theme theme(connected.harness.preferences, system);
     MainShellView shell(store, connected.harness.preferences, connected.harness.clock);
     theme.attach(&shell);
-    shell.resize(1240, 820);
+    shell.resize(shell.minimumSizeHint().expandedTo(QSize(760, 560)));
     shell.show();
     const WorkMode target = store.state().modes[1];
-    const QString shown = target.tabs[0].url + "/";
+    const QString stored = target.tabs[0].url;
+    const QString shown = QStringLiteral("https://accounts.example/login?next=") + QString(2'000'000, u'a');
+    QJsonArray rows;
+    for (qsizetype at = 0; at < target.tabs.size(); ++at)
+        rows.append(snapshotRow(target.tabs[at].url, QString::number(21 + at), at == 0));
+    QJsonObject redirected = rows[0].toObject();
+    redirected.insert("url", shown);
+    redirected.insert("requestedUrl", stored);
+    rows[0] = redirected;
 
     store.switchModeFromBrowserToolbar(target.id);
     serve(*connected.host, connected.harness.clock,
-        { { applyPlan,
-              Answer::ok(
-                  { { "transactionID", "T1" }, { "targetSnapshot", QJsonArray { snapshotRow(shown, "21", true) } } }) },
-            { verify, Answer::ok({ { "matches", false } }) } },
+        { { applyPlan, Answer::ok({ { "transactionID", "T1" }, { "targetSnapshot", rows } }) },
+            { verify, Answer::ok({ { "matches", true } }) } },
         [&] { return !store.isSwitchingBrowser(); });
-    ErrorBanner *banner = shell.errorBanner();
-    ASSERT_TRUE(banner->isVisible());
-    ASSERT_TRUE(banner->keepAddressButton()->isVisible());
-    EXPECT_EQ(banner->keepAddressButton()->text(), QStringLiteral("Оставить адрес ") + shown);
-    EXPECT_LE(banner->width(), ErrorBanner::maximumWidth);
+    AddressOfferCard *card = shell.addressOfferCard();
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_FALSE(shell.errorBanner()->isVisible());
+    EXPECT_EQ(card->title(), QStringLiteral("Страница открылась по другому адресу"));
+    EXPECT_TRUE(card->detail().startsWith(stored + QStringLiteral(" → https://accounts.example/login?next=aaa")));
+    EXPECT_LE(card->detail().size(), 2 * AddressOfferCard::shownAddressLength + 80);
+    EXPECT_TRUE(shell.rect().contains(card->geometry()));
+    // Tall enough for every line it shows.
+    EXPECT_GE(card->height(), card->heightForWidth(card->width()));
+    EXPECT_EQ(card->acceptButton()->text(), QStringLiteral("Сохранить новые"));
 
-    banner->keepAddressButton()->click();
+    card->acceptButton()->click();
     EXPECT_EQ(store.state().modes[1].tabs[0].url, shown);
-    EXPECT_FALSE(banner->isVisible());
-}
-
-// An address of any length makes a label of bounded length that keeps the site and the page's end.
-TEST(MainShell, TheKeepAddressLabelIsBoundedAndKeepsBothEnds)
-{
-    EXPECT_EQ(ErrorBanner::keepAddressText(QStringLiteral("https://example.com/sub/")),
-        QStringLiteral("Оставить адрес https://example.com/sub/"));
-    const QString longAddress
-        = QStringLiteral("https://accounts.example.com/") + QString(5000, u'a') + QStringLiteral("/final.html");
-    const QString label = ErrorBanner::keepAddressText(longAddress);
-    EXPECT_LE(label.size(), 70);
-    EXPECT_TRUE(label.startsWith(QStringLiteral("Оставить адрес https://accounts.example.com/")));
-    EXPECT_TRUE(label.endsWith(QStringLiteral("/final.html")));
-    EXPECT_TRUE(label.contains(QChar(0x2026)));
+    EXPECT_FALSE(card->isVisible());
 }
 
 // The banner reports one failure: it stays through work of other kinds and goes once the same

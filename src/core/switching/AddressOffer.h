@@ -1,18 +1,25 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUuid>
 
 namespace Quorvel {
 
-// A switch that failed because the browser showed one of the target's pages at another address
-// (a page that redirects): the tab and both addresses. The error banner offers to keep the
-// address the browser showed; it goes with the error.
+// After a switch, the target's tabs whose pages ended at another address than the one stored (a
+// page that redirects): the library keeps the stored addresses, and the user may store the final
+// ones for all of these tabs at once. It goes with the next switch.
 struct AddressOffer {
+    struct Tab {
+        QUuid tabID;
+        QString storedURL;
+        QString shownURL;
+
+        bool operator==(const Tab &) const = default;
+    };
+
     QUuid modeID;
-    QUuid tabID;
-    QString storedURL;
-    QString shownURL;
+    QList<Tab> tabs;
 
     bool operator==(const AddressOffer &) const = default;
 };

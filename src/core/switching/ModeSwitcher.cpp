@@ -34,6 +34,18 @@ namespace {
 const QLatin1StringView tabsKey("tabs");
 const QLatin1StringView sourceSnapshotKey("sourceSnapshot");
 const QLatin1StringView targetSnapshotKey("targetSnapshot");
+const QLatin1StringView adoptedKey("adopted");
+const QLatin1StringView onlyWhenUnknownKey("onlyWhenUnknown");
+
+// Whether an adopt's reply took a window: it says so, or (an extension before the question
+// existed) it carries the window's tabs.
+bool adoptedWindow(const QJsonObject &reply)
+{
+    const QJsonValue adopted = reply.value(adoptedKey);
+    if (adopted.isUndefined())
+        return reply.value(tabsKey).isArray();
+    return adopted == QJsonValue(true);
+}
 
 // Discovery asks each browser for its version within 1.5 s.
 constexpr std::chrono::milliseconds discoveryWait { 5000 };
@@ -148,6 +160,8 @@ OwnedTask<> ModeSwitcher::switchMode(QUuid modeID, std::optional<quint64> undoin
     const WorkMode target = *found;
     const WorkMode source = m_store.activeMode();
     m_store.clearError(StoreErrorKind::modeSwitch);
+    // An offer of the switch before is about tabs this switch may change.
+    m_store.setAddressOffer(std::nullopt);
     setSwitching(true);
     emit modeSwitchRequested(modeID);
     if (m_store.extensionServesSelectedBrowser())
@@ -156,10 +170,10 @@ OwnedTask<> ModeSwitcher::switchMode(QUuid modeID, std::optional<quint64> undoin
         co_await runSwitchWithoutExtension(target, source, connection->kind, undoing);
 }
 
-void ModeSwitcher::reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer)
+void ModeSwitcher::reportSwitchFailure(const QString &reason, bool undoing)
 {
     const QString text = undoing ? undoFailedText + reason : reason;
-    m_store.setSwitchError(text, std::move(offer));
+    m_store.setSwitchError(text);
     m_store.showToast(text);
     // A switch started from the browser, the toolbar, the widget or a link fails behind the
     // browser: the banner alone would go unseen.
@@ -213,11 +227,18 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         // The ids this switch's reports add; remembered only once the library takes them.
         QSet<QString> sourceReported = m_reportedTabIDs.value(source.id);
         QSet<QString> targetReported;
+        // The focused window is the source's only when the extension knows no window of the source:
+        // a second window the user works in is never filed into the mode being left.
         if (selectedBrowserIsFrontmost()) {
-            const QJsonObject adopted = co_await m_bridge.request(adoptFocusedWindow, modeParameters(source.id));
+            QJsonObject parameters = modeParameters(source.id);
+            parameters.insert(onlyWhenUnknownKey, true);
+            const QJsonObject adopted = co_await m_bridge.request(adoptFocusedWindow, parameters);
             bothModesExist();
-            if (auto merged = SwitchPlan::merge(adopted.value(tabsKey), source.tabs, source.tabs.size(),
-                    SwitchPlan::Side::source, sourceReported, m_clock.now())) {
+            std::optional<QList<BrowserTab>> merged;
+            if (adoptedWindow(adopted))
+                merged = SwitchPlan::merge(adopted.value(tabsKey), source.tabs, source.tabs.size(),
+                    SwitchPlan::Side::source, sourceReported, m_clock.now());
+            if (merged) {
                 sourceTabs = std::move(*merged);
                 sourceReported += SwitchPlan::nativeIDs(adopted.value(tabsKey));
             }
@@ -264,13 +285,12 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
             if (mergedTarget)
                 targetReported = SwitchPlan::nativeIDs(reply.value(targetSnapshotKey));
         }
+        if (mergedTarget)
+            offer = addressOffer(target.id, reply.value(targetSnapshotKey), *mergedTarget);
 
         const QJsonObject verified = co_await m_bridge.request(verify, plan);
         if (verified.value(matchesKey) != QJsonValue(true)) {
             const std::optional<QString> address = SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey));
-            if (address)
-                offer = offerToKeep(
-                    target, *address, SwitchPlan::shownInPlaceOf(plan, reply.value(targetSnapshotKey), *address));
             throw BrowserAdapterError::verificationFailed(address.value_or(QString()));
         }
         bothModesExist();
@@ -312,6 +332,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
     if (committed) {
         if (undoing)
             m_store.finishSwitchBack(*undoing);
+        m_store.setAddressOffer(offer);
         // The browser holds the new mode for good now: a policy that did not arrive is reported,
         // not a reason to undo the switch.
         QString policyFailure;
@@ -362,7 +383,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
             qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));
         }
     }
-    reportSwitchFailure(failure, undoing.has_value(), offer);
+    reportSwitchFailure(failure, undoing.has_value());
     if (planTimedOut)
         settleTimedOutPlan();
 }

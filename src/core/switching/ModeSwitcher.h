@@ -84,9 +84,9 @@ public:
     OwnedTask<> configureBrowserPolicy(WorkMode mode);
     // Finishes or rolls back browser transactions that a previous run left open; one at a time.
     OwnedTask<> recoverInterruptedTransactions();
-    // Stores the address the browser showed in place of the tab's own: an ordinary edit, after
-    // which the switch can be tried again. Refused with a message when the tab changed meanwhile.
-    void keepShownAddress(AddressOffer offer);
+    // Stores the addresses the offer's pages ended at, in its tabs that still hold the stored
+    // addresses (the user's own edits of the meantime stand): one ordinary edit, undone as one.
+    void keepShownAddresses(const AddressOffer &offer);
     // Whether the tab's browser id is one the present extension connection reported for it in its
     // mode: an id from an earlier browser run may name an unrelated tab of this one.
     bool isReportedBrowserTab(const BrowserTab &tab) const;
@@ -121,14 +121,14 @@ private:
     OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
     OwnedTask<> runSwitchWithoutExtension(
         WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
-    // The message of a switch that did not happen (one that undo started says the undo failed),
-    // with the offer to keep a redirected address; a notification as well when no window of ours
-    // that shows errors is in front.
-    void reportSwitchFailure(const QString &reason, bool undoing, std::optional<AddressOffer> offer = std::nullopt);
+    // The message of a switch that did not happen (one that undo started says the undo failed); a
+    // notification as well when no window of ours that shows errors is in front.
+    void reportSwitchFailure(const QString &reason, bool undoing);
     OwnedTask<> notifySwitchFailure(QString text);
-    // The offer for the target's tab at storedURL, when the browser showed a web address for it.
-    static std::optional<AddressOffer> offerToKeep(
-        const WorkMode &target, const QString &storedURL, const std::optional<QString> &shownURL);
+    // The offer for the target's merged tabs whose pages ended at other web addresses; nothing
+    // when there are none.
+    static std::optional<AddressOffer> addressOffer(
+        const QUuid &targetID, const QJsonValue &rows, const QList<BrowserTab> &merged);
     PerformedSwitch performModeSwitch(const WorkMode &target);
     void replaceTabs(const QUuid &modeID, QList<BrowserTab> tabs);
     // The history row and message of a capture, naming the mode the window went into.

@@ -3,6 +3,8 @@
 
 #include "ModeSwitcher.h"
 
+#include "SwitchPlan.h"
+
 #include "core/StoreContext.h"
 #include "core/runtime/ModeUsage.h"
 
@@ -36,8 +38,9 @@ ModeSwitcher::PerformedSwitch ModeSwitcher::performModeSwitch(const WorkMode &ta
     snapshot.id = QUuid::createUuid();
     snapshot.modeID = source.id;
     snapshot.tabs = source.tabs;
-    if (!source.tabs.isEmpty())
-        snapshot.activeTabID = source.tabs.front().id;
+    // The tab the mode was left at: the one it comes back to.
+    if (const BrowserTab *left = SwitchPlan::mostRecentlyUsed(source.tabs))
+        snapshot.activeTabID = left->id;
     snapshot.createdAt = now;
     performed.snapshotID = snapshot.id;
 

@@ -26,13 +26,19 @@ bool isEligible(const BrowserTab &tab)
     return scheme == u"http" || scheme == u"https";
 }
 
-QJsonObject planParameters(const WorkMode &target, const WorkMode &source)
+const BrowserTab *mostRecentlyUsed(const QList<BrowserTab> &tabs)
 {
     const BrowserTab *reference = nullptr;
-    for (const BrowserTab &tab : target.tabs) {
+    for (const BrowserTab &tab : tabs) {
         if (!reference || tab.lastActiveAt > reference->lastActiveAt)
             reference = &tab;
     }
+    return reference;
+}
+
+QJsonObject planParameters(const WorkMode &target, const WorkMode &source)
+{
+    const BrowserTab *reference = mostRecentlyUsed(target.tabs);
     QJsonArray rows;
     for (const BrowserTab &tab : target.tabs) {
         if (!isEligible(tab))
@@ -95,53 +101,31 @@ std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValu
     return std::nullopt;
 }
 
-std::optional<QString> shownInPlaceOf(const QJsonObject &plan, const QJsonValue &rows, const QString &planned)
+QString storedAddress(const QJsonObject &row)
 {
-    if (!rows.isArray())
-        return std::nullopt;
-    QStringList shown;
-    for (const QJsonValue &row : rows.toArray())
-        shown.append(row.toObject().value(QLatin1StringView("url")).toString());
-    QList<bool> used(shown.size(), false);
-    const auto takeExact = [&](const QString &url) {
-        for (qsizetype at = 0; at < shown.size(); ++at) {
-            if (!used[at] && shown[at] == url) {
-                used[at] = true;
-                return true;
-            }
-        }
-        return false;
-    };
-    QStringList unmatched;
-    for (const QJsonValue &row : plan.value(QLatin1StringView("tabs")).toArray()) {
-        const QString url = row.toObject().value(QLatin1StringView("url")).toString();
-        if (!takeExact(url))
-            unmatched.append(url);
-    }
-    for (const QJsonValue &global : plan.value(QLatin1StringView("sourceGlobalURLs")).toArray())
-        takeExact(global.toString());
-    if (!unmatched.contains(planned))
-        return std::nullopt;
+    const QJsonValue requested = row.value(QLatin1StringView("requestedUrl"));
+    if (requested.isString() && !requested.toString().isEmpty())
+        return requested.toString();
+    return row.value(QLatin1StringView("url")).toString();
+}
 
-    std::optional<QString> found;
-    const QString wanted = URLNormalizationService::normalized(planned);
-    for (qsizetype at = 0; at < shown.size() && !found; ++at) {
-        if (!used[at] && URLNormalizationService::normalized(shown[at]) == wanted)
-            found = shown[at];
+QList<AddressOffer::Tab> redirectedTabs(const QJsonValue &rows, const QList<BrowserTab> &merged)
+{
+    QList<AddressOffer::Tab> redirected;
+    qsizetype position = 0;
+    for (const QJsonValue &value : rows.toArray()) {
+        const QJsonObject row = value.toObject();
+        const QJsonValue url = row.value(QLatin1StringView("url"));
+        if (!url.isString() || url.toString().isEmpty())
+            continue;
+        if (position >= merged.size())
+            break;
+        const BrowserTab &tab = merged[position++];
+        const QString shown = url.toString();
+        if (tab.url != shown && tab.url == storedAddress(row) && BrowserScripting::isWebUrl(shown))
+            redirected.append(AddressOffer::Tab { tab.id, tab.url, shown });
     }
-    if (!found) {
-        QList<qsizetype> left;
-        for (qsizetype at = 0; at < shown.size(); ++at) {
-            if (!used[at])
-                left.append(at);
-        }
-        const qsizetype place = unmatched.indexOf(planned);
-        if (place < left.size())
-            found = shown[left[place]];
-    }
-    if (!found || *found == planned || !BrowserScripting::isWebUrl(*found))
-        return std::nullopt;
-    return found;
+    return redirected;
 }
 
 QSet<QString> nativeIDs(const QJsonValue &rows)
@@ -166,13 +150,20 @@ std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<Brows
             return std::nullopt;
     }
     KnownTabMatcher matcher(known);
+    // The tab left active stays the most recent, so that the mode comes back to it; every other
+    // tab the window shows comes just before it: the memory policy must not take a page the switch
+    // has just opened for one unused since it was stored. A whole second before, as the library
+    // file keeps whole seconds: the order holds after a restart too.
+    const QDateTime justBefore = now.addSecs(-1);
     QList<BrowserTab> tabs;
     for (const QJsonValue &value : array) {
         const QJsonObject row = value.toObject();
         const QJsonValue url = row.value(QLatin1StringView("url"));
         if (!url.isString() || url.toString().isEmpty())
             continue;
-        const BrowserTab *existing = matcher.take(url.toString());
+        // A page that went elsewhere on its own is still the tab at the address it was opened at.
+        const QString address = storedAddress(row);
+        const BrowserTab *existing = matcher.take(address);
         BrowserTab tab;
         tab.id = existing ? existing->id : QUuid::createUuid();
         const QJsonValue nativeID = row.value(QLatin1StringView("nativeID"));
@@ -180,14 +171,18 @@ std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<Brows
             tab.browserNativeID = nativeID.toString();
         const QJsonValue title = row.value(QLatin1StringView("title"));
         tab.title = title.isString() && !title.toString().isEmpty() ? title.toString() : QStringLiteral("Без названия");
-        tab.url = url.toString();
+        tab.url = address;
         tab.domain = BrowserScripting::domainOf(tab.url);
         tab.role = existing ? existing->role : TabRole::session;
         tab.isPinned = row.value(QLatin1StringView("pinned")).toBool(false);
         tab.isSleeping = row.value(QLatin1StringView("discarded")).toBool(false);
         tab.estimatedMemoryMB = existing ? existing->estimatedMemoryMB : std::nullopt;
-        const bool active = row.value(QLatin1StringView("active")) == QJsonValue(true);
-        tab.lastActiveAt = active || !existing ? now : existing->lastActiveAt;
+        if (row.value(QLatin1StringView("active")) == QJsonValue(true))
+            tab.lastActiveAt = now;
+        else if (!existing || side == Side::target)
+            tab.lastActiveAt = justBefore;
+        else
+            tab.lastActiveAt = std::min(existing->lastActiveAt, justBefore);
         if (existing) {
             tab.groupName = existing->groupName;
             tab.customIconPath = existing->customIconPath;

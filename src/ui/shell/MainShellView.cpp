@@ -88,6 +88,7 @@ MainShellView::MainShellView(AppStore &store, Preferences &preferences, Clock &c
     , m_toast(new ToastView(this))
     , m_toastTimers(new ToastTimers(store, clock, this))
     , m_card(new AutomationCard(store, this))
+    , m_offer(new AddressOfferCard(store, this))
     , m_banner(new ErrorBanner(store, this))
 {
     auto *row = new QHBoxLayout(m_working);
@@ -110,6 +111,7 @@ MainShellView::MainShellView(AppStore &store, Preferences &preferences, Clock &c
     connect(&m_store, &AppStore::toastChanged, this, &MainShellView::followNotices);
     connect(&m_store, &AppStore::lastErrorChanged, this, &MainShellView::followNotices);
     connect(&m_store, &AppStore::pendingAutomationChanged, this, &MainShellView::followNotices);
+    connect(&m_store, &AppStore::addressOfferChanged, this, &MainShellView::followNotices);
 
     m_shown = selection();
     updateState();
@@ -262,6 +264,7 @@ void MainShellView::followNotices()
 {
     m_toast->setText(m_store.toast());
     m_card->refresh();
+    m_offer->refresh();
     m_banner->refresh();
     layoutChildren();
     // Each notice comes and goes by its own edge: the message by the bottom, the proposal by the
@@ -272,6 +275,8 @@ void MainShellView::followNotices()
         from(toastEntrance, QPointF(0, area.height() - m_toast->geometry().top())));
     present(m_card, m_store.pendingAutomation().has_value(),
         from(cardEntrance, QPointF(0, -m_card->geometry().bottom() - 1)));
+    present(
+        m_offer, m_store.addressOffer().has_value(), from(cardEntrance, QPointF(0, -m_offer->geometry().bottom() - 1)));
     present(m_banner, !m_store.lastError().isEmpty(),
         from(bannerEntrance, QPointF(layoutDirection() == Qt::RightToLeft ? -trailing : trailing, 0)));
 }
@@ -295,8 +300,13 @@ void MainShellView::layoutChildren()
         (area.width() - toast.width()) / 2, area.height() - 20 - toast.height(), toast.width(), toast.height());
 
     const int cardWidth = qMin(620, area.width() - 36);
-    m_card->setGeometry((area.width() - cardWidth) / 2, 18, cardWidth,
-        m_card->heightForWidth(cardWidth) > 0 ? m_card->heightForWidth(cardWidth) : m_card->sizeHint().height());
+    const auto cardHeight = [cardWidth](QWidget *card) {
+        return card->heightForWidth(cardWidth) > 0 ? card->heightForWidth(cardWidth) : card->sizeHint().height();
+    };
+    m_card->setGeometry((area.width() - cardWidth) / 2, 18, cardWidth, cardHeight(m_card));
+    // The offer stands below a proposal shown at the same time.
+    const int offerTop = m_store.pendingAutomation() ? m_card->geometry().bottom() + 1 + 10 : 18;
+    m_offer->setGeometry((area.width() - cardWidth) / 2, offerTop, cardWidth, cardHeight(m_offer));
 
     const int bannerWidth = qMin(ErrorBanner::maximumWidth, area.width() - 36);
     const int bannerHeight
@@ -305,6 +315,7 @@ void MainShellView::layoutChildren()
 
     m_toast->raise();
     m_card->raise();
+    m_offer->raise();
     m_banner->raise();
 }
 

@@ -11,6 +11,7 @@
 namespace Quorvel {
 
 class AppStore;
+class AddressOfferCard;
 class AutomationCard;
 class Clock;
 class CommandPaletteView;
@@ -54,6 +55,7 @@ public:
     CommandPaletteView *commandPalette() const { return m_palette; }
     ToastView *toastView() const { return m_toast; }
     AutomationCard *automationCard() const { return m_card; }
+    AddressOfferCard *addressOfferCard() const { return m_offer; }
     ErrorBanner *errorBanner() const { return m_banner; }
 
     QSize minimumSizeHint() const override;
@@ -93,6 +95,7 @@ private:
     ToastView *m_toast;
     ToastTimers *m_toastTimers;
     AutomationCard *m_card;
+    AddressOfferCard *m_offer;
     ErrorBanner *m_banner;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/AppStore.h"
 #include "model/BoundedText.h"
+#include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Painting.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -195,12 +197,87 @@ void AutomationCard::paintEvent(QPaintEvent *)
     paintCard(this, 14);
 }
 
+AddressOfferCard::AddressOfferCard(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_title(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
+    , m_detail(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
+    , m_keep(new QuorvelButton(QStringLiteral("Оставить прежние"), QuorvelButton::Kind::secondary))
+    , m_accept(new QuorvelButton(QStringLiteral("Сохранить новые"), QuorvelButton::Kind::primary))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(14);
+    row->addWidget(new SymbolGlyph(QStringLiteral("link"), 15, &QuorvelPalette::textPrimary), 0, Qt::AlignTop);
+    // The addresses take the card's width; the answers go below them.
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    m_title->setWordWrap(true);
+    m_detail->setWordWrap(true);
+    column->addWidget(m_title);
+    column->addWidget(m_detail);
+    auto *answers = new QHBoxLayout;
+    answers->setContentsMargins(0, 9, 0, 0);
+    answers->setSpacing(10);
+    answers->addStretch(1);
+    answers->addWidget(m_keep);
+    answers->addWidget(m_accept);
+    column->addLayout(answers);
+    row->addLayout(column, 1);
+    addShadow(this, 0.18, 24, 10);
+
+    connect(m_keep, &QAbstractButton::clicked, this, [this] { m_store.dismissAddressOffer(); });
+    connect(m_accept, &QAbstractButton::clicked, this, [this] { m_store.acceptAddressOffer(); });
+}
+
+QString AddressOfferCard::title() const
+{
+    return m_title->text();
+}
+
+QString AddressOfferCard::detail() const
+{
+    return m_detail->text();
+}
+
+void AddressOfferCard::refresh()
+{
+    const std::optional<AppStore::AddressOffer> &offer = m_store.addressOffer();
+    if (!offer) {
+        m_title->setText(QString());
+        m_detail->setText(QString());
+        return;
+    }
+    const qsizetype count = offer->tabs.size();
+    m_title->setText(count == 1 ? QStringLiteral("Страница открылась по другому адресу")
+                                : QStringLiteral("Страницы открылись по другим адресам: ") + RussianText::tabs(count));
+    QStringList lines;
+    for (const AddressOffer::Tab &tab : offer->tabs.first(std::min<qsizetype>(count, listedTabs))) {
+        lines.append(boundedText(tab.storedURL, shownAddressLength) + QStringLiteral(" → ")
+            + boundedText(tab.shownURL, shownAddressLength));
+    }
+    if (count > listedTabs)
+        lines.append(QStringLiteral("и ещё ") + RussianText::tabs(count - listedTabs));
+    lines.append(QStringLiteral("В режиме остались прежние адреса."));
+    // A line break the label's own layout keeps as well (it sets long runs itself).
+    m_detail->setText(lines.join(QChar::LineSeparator));
+    setAccessibleName(m_title->text());
+    // The texts sit in a layout inside the card's: it keeps its old measure until told, and the
+    // shell sizes the card before the layouts would next be activated.
+    for (QLayout *each : findChildren<QLayout *>())
+        each->invalidate();
+}
+
+void AddressOfferCard::paintEvent(QPaintEvent *)
+{
+    paintCard(this, 14);
+}
+
 ErrorBanner::ErrorBanner(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_text(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::primary))
     , m_close(new PlainSymbolButton(QStringLiteral("xmark"), QStringLiteral("Закрыть сообщение об ошибке")))
-    , m_keepAddress(new QuorvelButton(QString(), QuorvelButton::Kind::secondary))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
@@ -209,25 +286,10 @@ ErrorBanner::ErrorBanner(AppStore &store, QWidget *parent)
         0, Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(10);
-    column->addWidget(m_text);
-    column->addWidget(m_keepAddress, 0, Qt::AlignLeft);
-    m_keepAddress->hide();
-    row->addLayout(column, 1);
+    row->addWidget(m_text, 1);
     row->addWidget(m_close, 0, Qt::AlignTop);
     addShadow(this, 0.16, 18, 7);
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_store.dismissLastError(); });
-    connect(m_keepAddress, &QAbstractButton::clicked, this, [this] { m_store.keepShownAddress(); });
-}
-
-QString ErrorBanner::keepAddressText(const QString &address)
-{
-    constexpr qsizetype head = 34;
-    constexpr qsizetype tail = 14;
-    const QString shown
-        = address.size() <= head + tail + 1 ? address : address.left(head) + QChar(0x2026) + address.right(tail);
-    return QStringLiteral("Оставить адрес ") + shown;
 }
 
 QLabel *ErrorBanner::textLabel() const
@@ -239,9 +301,6 @@ void ErrorBanner::refresh()
 {
     m_text->setText(m_store.lastError());
     setAccessibleName(m_text->text());
-    const std::optional<AppStore::AddressOffer> &offer = m_store.addressOffer();
-    m_keepAddress->setText(offer ? keepAddressText(offer->shownURL) : QString());
-    m_keepAddress->setVisible(offer.has_value());
 }
 
 void ErrorBanner::paintEvent(QPaintEvent *)

@@ -77,6 +77,35 @@ private:
     QAbstractButton *m_run;
 };
 
+// After a switch whose pages ended at other addresses than the stored ones: the offer to store
+// those addresses, top centre (below a proposed automation), until answered or the next switch.
+class AddressOfferCard : public QWidget {
+    Q_OBJECT
+
+public:
+    // The addresses listed by name; more are counted.
+    static constexpr int listedTabs = 3;
+    // The most characters of one address shown.
+    static constexpr int shownAddressLength = 40;
+
+    AddressOfferCard(AppStore &store, QWidget *parent = nullptr);
+    void refresh();
+    QString title() const;
+    QString detail() const;
+    QAbstractButton *keepButton() const { return m_keep; }
+    QAbstractButton *acceptButton() const { return m_accept; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppStore &m_store;
+    TokenLabel *m_title;
+    TokenLabel *m_detail;
+    QAbstractButton *m_keep;
+    QAbstractButton *m_accept;
+};
+
 // The error banner: top trailing corner, until closed.
 class ErrorBanner : public QWidget {
     Q_OBJECT
@@ -88,12 +117,6 @@ public:
     void refresh();
     QLabel *textLabel() const;
     QAbstractButton *closeButton() const { return m_close; }
-    // Keeps the address the browser showed in place of a page that redirects; shown with such a
-    // failure only.
-    QAbstractButton *keepAddressButton() const { return m_keepAddress; }
-    // The button's text for an address: long ones are cut in the middle, so both the site and
-    // the page's end stay readable.
-    static QString keepAddressText(const QString &address);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -102,7 +125,6 @@ private:
     AppStore &m_store;
     TokenLabel *m_text;
     QAbstractButton *m_close;
-    QAbstractButton *m_keepAddress;
 };
 
 } // namespace Quorvel

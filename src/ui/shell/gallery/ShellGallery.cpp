@@ -1,8 +1,9 @@
 // quorvel_shell_gallery <output folder>: writes shell-<state>-<light|dark>-<density>.png for the
-// main window's states and pages, the palette, the notices, the settings window and the tray menu,
-// rendered offscreen over a throw-away home folder and a library with long Russian names; the windows
-// again at their smallest sizes as shell-<state>-min-<light|dark>-<density>.png. At the first size
-// also the palette and a page change caught half-way (shell-<…>-moving-…).
+// main window's states and pages, the palette, the notices, the offer of redirected addresses, the
+// settings window and the tray menu, rendered offscreen over a throw-away home folder and a
+// library with long Russian names; the windows again at their smallest sizes as
+// shell-<state>-min-<light|dark>-<density>.png. At the first size also the palette and a page
+// change caught half-way (shell-<…>-moving-…).
 
 #include "platform/Clock.h"
 #include "storage/EmptyStateFactory.h"
@@ -136,6 +137,23 @@ int render(const QString &output)
             saver.grab(&window, QStringLiteral("notices"));
             store.dismissLastError();
             store.dismissToast(store.toast());
+
+            // After a switch whose pages went elsewhere: three listed, two counted, one address
+            // far too long to show whole.
+            {
+                const WorkMode &mode = store.activeMode();
+                AddressOffer offer { mode.id, {} };
+                for (int index = 0; index < 5; ++index) {
+                    const BrowserTab &each = mode.tabs[index];
+                    offer.tabs.append({ each.id, each.url,
+                        index == 1 ? QStringLiteral("https://accounts.google.com/v3/signin/identifier?continue=")
+                                + QString(3000, u'x')
+                                   : each.url + QStringLiteral("/") });
+                }
+                store.setAddressOffer(offer);
+                saver.grab(&window, QStringLiteral("address-offer"));
+                store.dismissAddressOffer();
+            }
 
             {
                 QWidget *settings = makeSettingsWindow(context);
