@@ -12,8 +12,17 @@
 // Pure functions, tested from tables.
 namespace Quorvel::SwitchPlan {
 
-// Whether a tab goes into a plan: not temporary, and an http or https address with a host.
+// The longest address the browser opens, in characters; it leaves a tab asked for a longer one
+// blank.
+inline constexpr qsizetype longestAddress = 2 * 1024 * 1024;
+
+// Whether a tab goes into a plan: not temporary, and an http or https address with a host that is
+// no longer than the browser opens.
 bool isEligible(const BrowserTab &tab);
+
+// What the user is told after a switch to target of its tabs that the plan left out only because
+// the browser would not open their addresses; nothing when there are none.
+std::optional<QString> tooLongNotice(const WorkMode &target);
 
 // "modeID", "sourceModeID", "strategy" (the source's), "tabs" (the target's eligible tabs as rows
 // of "url", "pinned", "role", "active") and "sourceGlobalURLs" (every global tab of the source).
