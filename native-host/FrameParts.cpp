@@ -90,9 +90,9 @@ char *putEscaped(char *to, std::string_view piece)
 
 void appendParts(std::string_view payload, std::string_view id, std::string &out)
 {
-    const std::size_t frame = opening.size() + id.size() + afterID.size() + numberRoom + afterIndex.size()
+    const std::size_t wrapper = opening.size() + id.size() + afterID.size() + numberRoom + afterIndex.size()
         + numberRoom + afterCount.size() + closing.size();
-    const std::size_t budget = partLimit - frame;
+    const std::size_t budget = partLimit - wrapper;
 
     // Where each part ends, and how long its data is once escaped.
     struct Piece {
@@ -123,11 +123,11 @@ void appendParts(std::string_view payload, std::string_view id, std::string &out
         at = end;
     } while (at < payload.size());
 
-    // Each part's size is known but for the digits of its numbers: room for the most is made,
-    // and what is left over goes at the end.
+    // Each part's size is known but for the digits of its numbers: room is made for the most, and
+    // what they leave unused is cut off at the end.
     std::size_t total = 0;
     for (const Piece &piece : pieces)
-        total += NativeFrame::headerLength + frame + piece.escaped;
+        total += NativeFrame::headerLength + wrapper + piece.escaped;
     const std::size_t first = out.size();
     out.resize(first + total);
     char *to = out.data() + first;

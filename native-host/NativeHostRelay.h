@@ -38,7 +38,8 @@ public:
 private:
     // One direction. Bytes are read straight into the buffer; [start, ready) holds whole frames not
     // yet written, [ready, end) the beginning of the next frame. Frames leave from where they were
-    // read, with no copy of our own.
+    // read, with no copy of our own; only the parts of a frame too large for the browser are built
+    // beside it before they take its place.
     struct Lane {
         enum class Cut { more, empty, oversize };
 
@@ -57,7 +58,8 @@ private:
         void append(std::string_view bytes);
 
     private:
-        void splitAt(std::size_t frameLength);
+        // Replaces the complete frame at `ready`, of payload length `length`, by its parts.
+        void splitAt(std::size_t length);
         // Frames sent as parts so far; the next one's number names its parts.
         std::uint64_t parted = 0;
     };

@@ -48,10 +48,10 @@ protected:
 };
 
 // A few addresses of 300 KB make a plan of more than a megabyte, which the browser takes from the
-// host only in parts; a page of 1.2 MB is one address. Both modes open, are left and come back,
-// and the library holds every address as it was stored. (The very long page is not the mode's
-// active tab: the browser lays out the active tab's address in its address bar, which for 1.2 MB
-// keeps it busy longer than a switch may take.)
+// host only in parts; a page of 1.2 MB is one address. Each mode opens and is left again, and the
+// library holds every address as it was stored. (The very long page is not the mode's active tab:
+// the browser lays out the active tab's address in its address bar, which for 1.2 MB keeps it busy
+// longer than a switch may take.)
 TEST_F(BrowserBigMode, PlansAboveTheBrowsersMessageLimitSwitchThereAndBack)
 {
     QList<BrowserTab> longTabs;
@@ -63,21 +63,19 @@ TEST_F(BrowserBigMode, PlansAboveTheBrowsersMessageLimitSwitchThereAndBack)
     writeLibrary({ work, many, huge }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
 
-    const std::optional<PersistedState> toMany = switchAndWaitFor(many, urls(many.tabs));
-    ASSERT_TRUE(toMany) << qPrintable(quorvel->log().right(2000));
-    EXPECT_EQ(urls(modeIn(*toMany, many.id)->tabs), urls(many.tabs));
-    EXPECT_EQ(urls(modeIn(*toMany, work.id)->tabs), urls(work.tabs));
+    for (const WorkMode &big : { many, huge }) {
+        SCOPED_TRACE(qPrintable(big.name));
+        const std::optional<PersistedState> there = switchAndWaitFor(big, urls(big.tabs));
+        ASSERT_TRUE(there) << qPrintable(quorvel->log().right(2000));
+        EXPECT_EQ(urls(modeIn(*there, big.id)->tabs), urls(big.tabs));
+        EXPECT_EQ(urls(modeIn(*there, work.id)->tabs), urls(work.tabs));
 
-    const std::optional<PersistedState> toHuge = switchAndWaitFor(huge, urls(huge.tabs));
-    ASSERT_TRUE(toHuge) << qPrintable(quorvel->log().right(2000));
-    EXPECT_EQ(urls(modeIn(*toHuge, huge.id)->tabs), urls(huge.tabs));
-    EXPECT_EQ(urls(modeIn(*toHuge, many.id)->tabs), urls(many.tabs));
-
-    const std::optional<PersistedState> back = switchAndWaitFor(many, urls(many.tabs));
-    ASSERT_TRUE(back) << qPrintable(quorvel->log().right(2000));
-    EXPECT_EQ(urls(modeIn(*back, many.id)->tabs), urls(many.tabs));
-    EXPECT_EQ(urls(modeIn(*back, huge.id)->tabs), urls(huge.tabs));
-    EXPECT_EQ(urls(modeIn(*back, work.id)->tabs), urls(work.tabs));
+        const std::optional<PersistedState> back = switchAndWaitFor(work, urls(work.tabs));
+        ASSERT_TRUE(back) << qPrintable(quorvel->log().right(2000));
+        EXPECT_EQ(urls(modeIn(*back, big.id)->tabs), urls(big.tabs));
+        EXPECT_EQ(urls(modeIn(*back, work.id)->tabs), urls(work.tabs));
+    }
+    EXPECT_EQ(urls(modeIn(library(), many.id)->tabs), urls(many.tabs));
 }
 
 // An address longer than the browser opens would leave its tab blank and fail the switch: it stays
