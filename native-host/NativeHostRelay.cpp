@@ -91,8 +91,8 @@ void NativeHostRelay::Lane::splitAt(std::size_t length)
     // The parts are built beside the frame, then take its place; what follows it (the beginning of
     // the next frame at most) moves behind them.
     std::string parts;
-    FrameParts::appendParts(std::string_view(buffer.data() + ready + NativeFrame::headerLength, length),
-        std::to_string(++parted), parts);
+    FrameParts::appendParts(
+        std::string_view(buffer.data() + ready + NativeFrame::headerLength, length), std::to_string(++parted), parts);
     const std::size_t frameEnd = ready + NativeFrame::headerLength + length;
     const std::size_t rest = end - frameEnd;
     if (buffer.size() < ready + parts.size() + rest)

@@ -58,8 +58,8 @@ TEST_F(BrowserBigMode, PlansAboveTheBrowsersMessageLimitSwitchThereAndBack)
     for (int i = 0; i < 4; ++i)
         longTabs.append(longTab(QStringLiteral("long%1").arg(i), 300 * 1000));
     const WorkMode many = mode(QStringLiteral("Длинные адреса"), longTabs);
-    const WorkMode huge = mode(QStringLiteral("Огромный адрес"),
-        { tab(QStringLiteral("notes")), longTab(QStringLiteral("huge"), 1'200'000) });
+    const WorkMode huge = mode(
+        QStringLiteral("Огромный адрес"), { tab(QStringLiteral("notes")), longTab(QStringLiteral("huge"), 1'200'000) });
     writeLibrary({ work, many, huge }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
 
@@ -97,9 +97,13 @@ TEST_F(BrowserBigMode, AnAddressTheBrowserCannotOpenIsLeftOutAndNamed)
     QStringList expected = urls(reading.tabs);
     expected.sort();
     EXPECT_EQ(stored, expected);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return quorvel->log().contains(QStringLiteral("Вкладка «Квартальный отчёт» не открыта: её адрес длиннее 2 МБ"));
-    }, 10000)) << qPrintable(quorvel->log().right(4000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return quorvel->log().contains(
+                QStringLiteral("Вкладка «Квартальный отчёт» не открыта: её адрес длиннее 2 МБ"));
+        },
+        10000))
+        << qPrintable(quorvel->log().right(4000));
 }
 
 // A mode whose plan is larger than the largest request to the browser is refused before anything
@@ -134,7 +138,7 @@ TEST_F(BrowserBigMode, AModeAboveTheLargestRequestIsNamedAndNothingChanges)
     EXPECT_TRUE(waitForSettledBrowser());
     // Asked again, it is refused again, with the same words.
     askToSwitch(archive.id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return quorvel->log().count(QStringLiteral("Режим «Архив» не открыт")) == 2; },
-        30000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return quorvel->log().count(QStringLiteral("Режим «Архив» не открыт")) == 2; }, 30000));
     unchanged();
 }

@@ -29,7 +29,7 @@ QByteArray planRequest(int count, int length)
         { "sourceModeID", "6D3F2A10-0000-4000-8000-00000000000B" }, { "strategy", "sleep" }, { "tabs", rows },
         { "sourceGlobalURLs", QJsonArray { "https://mail.test/" } } };
     return QJsonDocument(QJsonObject { { "id", "5C0F3E1A-2B4D-4C6E-8F00-112233445566" }, { "protocol", 2 },
-                                           { "method", "browser.applyPlan" }, { "params", plan } })
+                             { "method", "browser.applyPlan" }, { "params", plan } })
         .toJson(QJsonDocument::Compact);
 }
 

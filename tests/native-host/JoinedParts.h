@@ -41,8 +41,8 @@ inline std::optional<JoinedParts> joinParts(const QByteArray &frames, QString &p
             return std::nullopt;
         }
         QJsonParseError error {};
-        const QJsonDocument document = QJsonDocument::fromJson(
-            QByteArray(frame.payload.data(), qsizetype(frame.payload.size())), &error);
+        const QJsonDocument document
+            = QJsonDocument::fromJson(QByteArray(frame.payload.data(), qsizetype(frame.payload.size())), &error);
         const QJsonObject part = document.object().value(QLatin1String("quorvelPart")).toObject();
         if (error.error != QJsonParseError::NoError || document.object().size() != 1 || part.size() != 4) {
             problem = QStringLiteral("part %1 is no part: %2").arg(index).arg(error.errorString());
