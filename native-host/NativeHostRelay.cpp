@@ -1,5 +1,7 @@
 #include "NativeHostRelay.h"
 
+#include "FrameParts.h"
+
 #include "connectors/NativeFrame.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,7 +68,7 @@ char *NativeHostRelay::Lane::space(std::size_t size)
     return buffer.data() + end;
 }
 
-NativeHostRelay::Lane::Cut NativeHostRelay::Lane::cut(bool emptyEnds)
+NativeHostRelay::Lane::Cut NativeHostRelay::Lane::cut(bool emptyEnds, bool splitsLarge)
 {
     while (end - ready >= NativeFrame::headerLength) {
         const std::uint32_t length = NativeFrame::readLength(buffer.data() + ready);
@@ -75,9 +78,29 @@ NativeHostRelay::Lane::Cut NativeHostRelay::Lane::cut(bool emptyEnds)
             return Cut::empty;
         if (end - ready - NativeFrame::headerLength < length)
             break;
-        ready += NativeFrame::headerLength + length;
+        if (splitsLarge && length > NativeFrame::browserMessageLimit)
+            splitAt(length);
+        else
+            ready += NativeFrame::headerLength + length;
     }
     return Cut::more;
+}
+
+void NativeHostRelay::Lane::splitAt(std::size_t length)
+{
+    // The parts are built beside the frame, then take its place; what follows it (the beginning of
+    // the next frame at most) moves behind them.
+    std::string parts;
+    FrameParts::appendParts(
+        std::string_view(buffer.data() + ready + NativeFrame::headerLength, length), std::to_string(++parted), parts);
+    const std::size_t frameEnd = ready + NativeFrame::headerLength + length;
+    const std::size_t rest = end - frameEnd;
+    if (buffer.size() < ready + parts.size() + rest)
+        buffer.resize(ready + parts.size() + rest);
+    std::memmove(buffer.data() + ready + parts.size(), buffer.data() + frameEnd, rest);
+    std::memcpy(buffer.data() + ready, parts.data(), parts.size());
+    ready += parts.size();
+    end = ready + rest;
 }
 
 std::size_t NativeHostRelay::Lane::wanted() const
@@ -235,7 +258,7 @@ int NativeHostRelay::readSocket()
         return hostEnded;
     m_toOutput.end += std::size_t(got);
     // An empty frame from the application is passed on like any other.
-    if (m_toOutput.cut(false) == Lane::Cut::oversize) {
+    if (m_toOutput.cut(false, true) == Lane::Cut::oversize) {
         logLine("Quorvel sent a frame above the size limit");
         return hostFailed;
     }

@@ -14,8 +14,9 @@ enum HostExit : int { hostEnded = 0, hostFailed = 1 };
 
 // Carries whole frames between the browser (standard input and output) and the application (one
 // loopback TCP socket). It never decodes a payload: a frame leaves exactly as it came in, and a
-// frame is passed on only once it is complete, so every byte written belongs to a whole frame.
-// Single-threaded around poll().
+// frame is passed on only once it is complete, so every byte written belongs to a whole frame. The
+// one exception is a frame for the browser above what the browser takes from a host: it leaves as
+// consecutive parts (FrameParts) that the extension joins. Single-threaded around poll().
 class NativeHostRelay {
 public:
     static constexpr std::chrono::milliseconds connectTimeout { 5000 };
@@ -37,7 +38,8 @@ public:
 private:
     // One direction. Bytes are read straight into the buffer; [start, ready) holds whole frames not
     // yet written, [ready, end) the beginning of the next frame. Frames leave from where they were
-    // read, with no copy of our own.
+    // read, with no copy of our own; only the parts of a frame too large for the browser are built
+    // beside it before they take its place.
     struct Lane {
         enum class Cut { more, empty, oversize };
 
@@ -48,11 +50,18 @@ private:
 
         std::size_t pending() const { return ready - start; }
         char *space(std::size_t size);
-        // Moves `ready` over every complete frame; stops at an empty frame when emptyEnds.
-        Cut cut(bool emptyEnds);
+        // Moves `ready` over every complete frame; stops at an empty frame when emptyEnds. With
+        // splitsLarge, a frame above the browser's limit is replaced in place by its parts.
+        Cut cut(bool emptyEnds, bool splitsLarge = false);
         // How much to read next: the rest of the frame under way, and at least a chunk.
         std::size_t wanted() const;
         void append(std::string_view bytes);
+
+    private:
+        // Replaces the complete frame at `ready`, of payload length `length`, by its parts.
+        void splitAt(std::size_t length);
+        // Frames sent as parts so far; the next one's number names its parts.
+        std::uint64_t parted = 0;
     };
 
     // Reads what is there and marks the complete frames. Returns -1 to go on, otherwise the exit status.

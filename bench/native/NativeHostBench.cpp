@@ -1,10 +1,13 @@
 // Measures QuorvelNativeHost as the road of every request: small-frame round trips (application ->
 // host -> extension -> host -> application) and 1 MiB frames in each direction, between a loopback
 // peer (this program, as the application) and a pipe peer (this program, as the browser). A plain
-// byte copier runs the same loops in the same run as the baseline.
+// byte copier runs the same loops in the same run as the baseline. The 8 MiB frames the host sends
+// the browser as parts are timed too, for the record: the copier has no such work to compare with.
 //
 // Targets: throughput at least 0.9 of the baseline's, median round trip within 1.2 times the
 // baseline's.
+
+#include "FrameParts.h"
 
 #include "connectors/NativeFrame.h"
 
@@ -39,8 +42,10 @@ namespace {
 
 constexpr int warmUpTrips = 200;
 constexpr int measuredTrips = 5000;
-constexpr std::size_t bigPayload = NativeFrame::browserMessageLimit; // 1 MiB
+// 1 MiB: the largest frame the browser takes whole, which the host passes on untouched.
+constexpr std::size_t bigPayload = NativeFrame::browserMessageLimit;
 constexpr int bigFrames = 128;
+constexpr int largeFrames = 8;
 constexpr int throughputRuns = 5;
 
 [[noreturn]] void fail(const char *what)
@@ -137,6 +142,7 @@ struct Figures {
     double p99Microseconds = 0;
     double toBrowserMBps = 0;
     double toApplicationMBps = 0;
+    double partsMBps = 0; // frames of the largest size, to the browser as parts
 };
 
 double percentile(std::vector<double> values, double fraction)
@@ -145,20 +151,22 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size())))];
 }
 
-// Sends `count` copies of frame into `to` while reading as many back from `from`, in one poll loop
-// so neither side of the relay stalls the other.
-double streamMBps(int to, int from, const std::string &frame, int count)
+// Sends `count` copies of frame into `to` while reading as many back from `from` (`back` bytes in
+// all, as many as sent by default), in one poll loop so neither side of the relay stalls the other.
+// The rate counts the bytes sent.
+double streamMBps(int to, int from, const std::string &frame, int count, std::size_t back = 0)
 {
     const int toFlags = ::fcntl(to, F_GETFL);
     const int fromFlags = ::fcntl(from, F_GETFL);
     ::fcntl(to, F_SETFL, toFlags | O_NONBLOCK);
     ::fcntl(from, F_SETFL, fromFlags | O_NONBLOCK);
     const std::size_t total = frame.size() * std::size_t(count);
+    const std::size_t expected = back == 0 ? total : back;
     std::size_t sent = 0;
     std::size_t received = 0;
     std::vector<char> sink(1 << 20);
     const auto start = Clock::now();
-    while (received < total) {
+    while (received < expected) {
         pollfd fds[2] = { { from, POLLIN, 0 }, { to, short(sent < total ? POLLOUT : 0), 0 } };
         if (::poll(fds, 2, 10000) <= 0)
             fail("stream stalled");
@@ -217,6 +225,21 @@ void measureThroughput(Relay &host, Relay &baseline, Figures &hostFigures, Figur
         hostToApplication.push_back(streamMBps(host.input, host.socket, big, bigFrames));
         baselineToApplication.push_back(streamMBps(baseline.input, baseline.socket, big, bigFrames));
     }
+    // The largest frame leaves as parts, named by the host's count of such frames: 1, 2, … The
+    // parts of a frame whose number has more digits are longer by that much each.
+    const std::string largest = NativeFrame::encode(std::string(NativeFrame::maximumPayloadLength, 'x'));
+    std::string parts;
+    FrameParts::appendParts(std::string_view(largest).substr(NativeFrame::headerLength), "1", parts);
+    const std::size_t partCount = std::size_t(std::count(parts.begin(), parts.end(), '{')) / 2;
+    std::vector<double> partsRuns;
+    std::size_t parted = 0;
+    for (int run = 0; run < throughputRuns; ++run) {
+        std::size_t back = 0;
+        for (int frame = 0; frame < largeFrames; ++frame)
+            back += parts.size() + partCount * (std::to_string(++parted).size() - 1);
+        partsRuns.push_back(streamMBps(host.socket, host.output, largest, largeFrames, back));
+    }
+    hostFigures.partsMBps = percentile(partsRuns, 0.5);
     hostFigures.toBrowserMBps = percentile(hostToBrowser, 0.5);
     hostFigures.toApplicationMBps = percentile(hostToApplication, 0.5);
     baselineFigures.toBrowserMBps = percentile(baselineToBrowser, 0.5);
@@ -282,6 +305,7 @@ int main(int argc, char **argv)
 
     print("QuorvelNativeHost", hostFigures);
     print("baseline byte copier", baselineFigures);
+    std::printf("QuorvelNativeHost      8 MiB frames to browser as parts: %7.0f MB/s\n", hostFigures.partsMBps);
     const double throughputRatio = std::min(hostFigures.toBrowserMBps / baselineFigures.toBrowserMBps,
         hostFigures.toApplicationMBps / baselineFigures.toApplicationMBps);
     const double latencyRatio = hostFigures.p50Microseconds / baselineFigures.p50Microseconds;

@@ -2,6 +2,7 @@
 // request with one reply, and wakes up on browser events to reconnect after the browser stopped it.
 import { backoffAfterLoss, browserKindFrom, wakeDecision } from './lib/logic.js';
 import { ConnectorError, errorObject, invalidParams, tabNotFound } from './lib/errors.js';
+import { partJoiner } from './lib/parts.js';
 import * as policy from './lib/policy.js';
 import * as requested from './lib/requested.js';
 import * as tabs from './lib/tabs.js';
@@ -174,7 +175,13 @@ async function answer(request) {
     });
 }
 
-function onPortMessage(message, from) {
+// A message above the browser's limit comes from the host in parts; each port joins its own.
+const joiners = new WeakMap();
+
+function onPortMessage(received, from) {
+    if (!joiners.has(from))
+        joiners.set(from, partJoiner());
+    const message = joiners.get(from)(received);
     if (!message || typeof message !== 'object' || typeof message.id !== 'string')
         return;
     answer(message).then(

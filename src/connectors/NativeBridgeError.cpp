@@ -36,9 +36,11 @@ NativeBridgeError NativeBridgeError::timeout()
     return NativeBridgeError(Kind::timeout, {}, {}, false);
 }
 
-NativeBridgeError NativeBridgeError::requestTooLarge()
+NativeBridgeError NativeBridgeError::requestTooLarge(qint64 size)
 {
-    return NativeBridgeError(Kind::requestTooLarge, {}, {}, false);
+    NativeBridgeError error(Kind::requestTooLarge, {}, {}, false);
+    error.m_requestSize = size;
+    return error;
 }
 
 NativeBridgeError NativeBridgeError::transport(const QString &reason)
@@ -59,7 +61,7 @@ QString NativeBridgeError::description() const
     case Kind::timeout:
         return QStringLiteral("Браузерный коннектор не ответил вовремя.");
     case Kind::requestTooLarge:
-        return QStringLiteral("Запрос к браузерному коннектору больше 1 МиБ: браузер его не примет.");
+        return QStringLiteral("Запрос к браузерному коннектору больше 8 МБ: он не отправлен.");
     case Kind::transport:
         return QStringLiteral("Не удалось отправить запрос браузерному коннектору: ") + m_message;
     }

@@ -16,7 +16,7 @@ public:
         unavailable, // no authenticated host, or the connection went away
         invalidResponse, // the reply holds neither an error object nor a result object
         timeout, // no reply within the method's time-out
-        requestTooLarge, // the browser would close the port on a message this large; nothing was sent
+        requestTooLarge, // above the largest frame; nothing was sent
         transport, // the socket refused the frame
     };
 
@@ -25,7 +25,7 @@ public:
     static NativeBridgeError unavailable();
     static NativeBridgeError invalidResponse();
     static NativeBridgeError timeout();
-    static NativeBridgeError requestTooLarge();
+    static NativeBridgeError requestTooLarge(qint64 size);
     static NativeBridgeError transport(const QString &reason);
 
     Kind kind() const { return m_kind; }
@@ -33,6 +33,8 @@ public:
     const QString &code() const { return m_code; }
     const QString &message() const { return m_message; }
     bool recoverable() const { return m_recoverable; }
+    // For requestTooLarge: the request's size in bytes.
+    qint64 requestSize() const { return m_requestSize; }
     QString description() const;
 
 private:
@@ -42,6 +44,7 @@ private:
     QString m_code;
     QString m_message;
     bool m_recoverable = false;
+    qint64 m_requestSize = 0;
 };
 
 } // namespace Quorvel

@@ -401,10 +401,11 @@ std::shared_ptr<PendingReply> NativeMessagingBridge::send(const QString &method,
         throw NativeBridgeError::unavailable();
     const QString id = formatUuid(QUuid::createUuid());
     const QByteArray payload = NativeProtocol::requestEnvelope(id, method, params);
-    if (payload.size() > qsizetype(NativeFrame::browserMessageLimit)) {
-        qCWarning(lcBridge, "Not sending %s: its %lld bytes exceed what the browser accepts", qPrintable(method),
+    // The host carries a frame above the browser's own limit in parts; the frame itself is bounded.
+    if (payload.size() > qsizetype(NativeFrame::maximumPayloadLength)) {
+        qCWarning(lcBridge, "Not sending %s: its %lld bytes exceed the largest frame", qPrintable(method),
             qint64(payload.size()));
-        throw NativeBridgeError::requestTooLarge();
+        throw NativeBridgeError::requestTooLarge(payload.size());
     }
     QByteArray frame(qsizetype(NativeFrame::headerLength), Qt::Uninitialized);
     NativeFrame::writeLength(frame.data(), std::uint32_t(payload.size()));

@@ -66,7 +66,8 @@ public:
 
     // Sends one request and resolves with the reply's "result" object. Throws NativeBridgeError:
     // unavailable without an authenticated host (or when the connection goes away), remote,
-    // invalidResponse, timeout, requestTooLarge (nothing was sent) or transport.
+    // invalidResponse, timeout, requestTooLarge (above the largest frame; nothing was sent) or
+    // transport.
     QCoro::Task<QJsonObject> request(QString method, QJsonObject params = {});
 
     // Empty texts stand for "none".

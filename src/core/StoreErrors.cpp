@@ -7,6 +7,8 @@
 #include "connectors/ChromeAutomationError.h"
 #include "connectors/ChromeConnectorInstaller.h"
 #include "connectors/NativeBridgeError.h"
+#include "connectors/NativeFrame.h"
+#include "model/BoundedText.h"
 #include "model/ModelCodec.h"
 #include "platform/AtomicFile.h"
 #include "storage/AesGcm.h"
@@ -45,11 +47,25 @@ ModeSwitchError::ModeSwitchError(Kind kind)
 {
 }
 
+ModeSwitchError ModeSwitchError::planTooLarge(const QString &modeName, qint64 planSize)
+{
+    ModeSwitchError error(Kind::planTooLarge);
+    error.m_modeName = modeName;
+    error.m_planSize = planSize;
+    return error;
+}
+
 QString ModeSwitchError::description() const
 {
     switch (m_kind) {
     case Kind::modeDeleted:
         return QStringLiteral("Режим удалён во время переключения");
+    case Kind::planTooLarge:
+        return QStringLiteral("Режим «%1» не открыт: его вкладки занимают %2, а браузеру можно передать не больше %3. "
+                              "В режиме слишком много вкладок или слишком длинные адреса: разделите его на несколько "
+                              "режимов или удалите вкладки с длинными адресами.")
+            .arg(boundedText(m_modeName, quotedNameLimit), LibraryFile::sizeText(m_planSize),
+                LibraryFile::sizeText(NativeFrame::maximumPayloadLength));
     }
     return {};
 }

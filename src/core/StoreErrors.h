@@ -36,15 +36,20 @@ public:
     enum class Kind {
         // The target or the source left the library while the browser was being switched.
         modeDeleted,
+        // The target's plan is larger than a request to the browser may be; nothing was sent.
+        planTooLarge,
     };
 
     explicit ModeSwitchError(Kind kind);
+    static ModeSwitchError planTooLarge(const QString &modeName, qint64 planSize);
 
     Kind kind() const { return m_kind; }
     QString description() const;
 
 private:
     Kind m_kind;
+    QString m_modeName;
+    qint64 m_planSize = 0;
 };
 
 // The user-facing text of any error the store's collaborators throw: the error's own description

@@ -441,19 +441,20 @@ TEST_F(BridgeTest, RequestsNeedAnAuthenticatedHost)
     EXPECT_FALSE(sent->done);
 }
 
-TEST_F(BridgeTest, ARequestTooLargeForTheBrowserFailsAloneAndSendsNothing)
+TEST_F(BridgeTest, ARequestAboveTheLargestFrameFailsAloneAndSendsNothing)
 {
     auto host = connectedHost();
-    // Size the padding so the whole request is exactly at the browser's limit, then one byte over.
+    // Size the padding so the whole request is exactly the largest frame, then one byte over.
     const qsizetype base
         = NativeProtocol::requestEnvelope(QString(36, 'X'), "browser.applyPlan", QJsonObject { { "pad", "" } }).size();
-    const qsizetype limit = qsizetype(NativeFrame::browserMessageLimit);
+    const qsizetype limit = qsizetype(NativeFrame::maximumPayloadLength);
     const QJsonObject fits { { "pad", QString(limit - base, 'a') } };
     const QJsonObject tooLarge { { "pad", QString(limit - base + 1, 'a') } };
 
     const auto refused = call(*bridge, "browser.applyPlan", tooLarge);
     ASSERT_TRUE(settled(refused));
     EXPECT_EQ(refused->error->kind(), NativeBridgeError::Kind::requestTooLarge);
+    EXPECT_EQ(refused->error->requestSize(), limit + 1);
     EXPECT_FALSE(refused->error->description().isEmpty());
 
     const auto accepted = call(*bridge, "browser.applyPlan", fits);

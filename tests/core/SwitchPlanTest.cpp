@@ -32,6 +32,13 @@ WorkMode mode(QList<BrowserTab> tabs)
     return m;
 }
 
+// An address of the server a.test exactly length characters long.
+QString longAddress(qsizetype length)
+{
+    const QString start = QStringLiteral("https://a.test/");
+    return start + QString(length - start.size(), 'a');
+}
+
 QJsonObject row(const QString &url, const char *nativeID = "1", bool active = false)
 {
     return QJsonObject { { "url", url }, { "nativeID", nativeID }, { "title", "Т" }, { "active", active } };
@@ -60,9 +67,54 @@ TEST(SwitchPlan, EligibleTabsAreWebPagesThatAreNotTemporary)
         { tab("https://"), false },
         { tab("https://exa mple.com"), false },
         { tab("not a url"), false },
+        // The browser opens an address of up to 2 MiB characters, and leaves a tab blank beyond.
+        { tab(longAddress(SwitchPlan::longestAddress)), true },
+        { tab(longAddress(SwitchPlan::longestAddress + 1)), false },
     };
     for (const auto &[t, eligible] : rows)
-        EXPECT_EQ(SwitchPlan::isEligible(t), eligible) << t.url.toStdString();
+        EXPECT_EQ(SwitchPlan::isEligible(t), eligible) << t.url.left(80).toStdString();
+}
+
+TEST(SwitchPlan, TabsLeftOutForTheirLengthAreNamedWithTheirMode)
+{
+    const auto titled = [](const QString &title, const QString &url, TabRole role = TabRole::session) {
+        BrowserTab t = tab(url, role);
+        t.title = title;
+        return t;
+    };
+    const QString tooLong = longAddress(SwitchPlan::longestAddress + 1);
+    struct Case {
+        const char *name;
+        QList<BrowserTab> tabs;
+        std::optional<QString> notice;
+        int planned;
+    };
+    const Case cases[] = {
+        { "every address opens",
+            { titled("Почта", "https://mail.test/"), titled("Длинная", longAddress(SwitchPlan::longestAddress)) },
+            std::nullopt, 2 },
+        { "too long but never opened anyway",
+            { titled("Заметка", tooLong, TabRole::temporary),
+                titled("Файл", "file:///" + QString(SwitchPlan::longestAddress, 'f')) },
+            std::nullopt, 0 },
+        { "one tab", { titled("Почта", "https://mail.test/"), titled("Отчёт", tooLong) },
+            QStringLiteral("Вкладка «Отчёт» не открыта: её адрес длиннее 2 МБ, браузер такие не открывает. "
+                           "Она осталась в режиме «Режим»."),
+            1 },
+        { "several, the first three named",
+            { titled("А", tooLong), titled("Б", tooLong), titled("Почта", "https://mail.test/"), titled("В", tooLong),
+                titled("Г", tooLong), titled("Д", tooLong) },
+            QStringLiteral("Вкладки «А», «Б», «В» и ещё 2 не открыты: их адреса длиннее 2 МБ, браузер такие не "
+                           "открывает. Они остались в режиме «Режим»."),
+            1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkMode target = mode(c.tabs);
+        EXPECT_EQ(SwitchPlan::tooLongNotice(target), c.notice);
+        // What is named is what the plan leaves out.
+        EXPECT_EQ(SwitchPlan::planParameters(target, mode({})).value("tabs").toArray().size(), c.planned);
+    }
 }
 
 TEST(SwitchPlan, ThePlanMarksEveryRowOfTheMostRecentAddressActive)

@@ -2,6 +2,7 @@
 #include "connectors/NativeMessagingBridge.h"
 #include "platform/XdgPaths.h"
 
+#include "JoinedParts.h"
 #include "NativeTestPeer.h"
 #include "TestEnvironment.h"
 
@@ -395,11 +396,31 @@ TEST(NativeHost, RelaysFramesByteForByte)
     EXPECT_EQ(fromHost.raw().mid(helloFrame.size()), c + d + d);
 
     // A frame far larger than a pipe or one read holds, with a small one behind it in the same
-    // write, each way.
+    // write, each way. Towards the browser, a frame the browser takes whole still leaves as it is;
+    // one byte more and it leaves as parts (twice: each frame's parts have an id of their own).
+    const QByteArray whole = framed(QByteArray(qsizetype(NativeFrame::browserMessageLimit), 'w'));
     const QByteArray large = framed(QByteArray(3 * 1024 * 1024 + 7, 'x'));
-    socket->write(large + a);
+    const QByteArray relayed = a + empty + b;
+    const QByteArray relayedThenWhole = relayed + whole;
+    socket->write(whole + large + a + large);
     socket->flush();
-    ASSERT_TRUE(waitUntil([&] { return browser.output() == a + empty + b + large + a; }));
+    QString problem;
+    std::optional<JoinedParts> first;
+    std::optional<JoinedParts> second;
+    ASSERT_TRUE(waitUntil([&] {
+        const QByteArray &output = browser.output();
+        if (!output.startsWith(relayedThenWhole))
+            return false;
+        first = joinParts(output.mid(relayedThenWhole.size()), problem);
+        if (!first || !first->rest.startsWith(a))
+            return false;
+        second = joinParts(first->rest.mid(a.size()), problem);
+        return second && second->rest.isEmpty();
+    })) << problem.toStdString();
+    EXPECT_TRUE(first->text == large.mid(4) && second->text == large.mid(4));
+    EXPECT_EQ(first->count, 4);
+    EXPECT_NE(first->id, second->id);
+    const QByteArray toBrowser = browser.output();
     browser.write(large + c);
     ASSERT_TRUE(waitUntil([&] {
         fromHost.pull();
@@ -413,7 +434,7 @@ TEST(NativeHost, RelaysFramesByteForByte)
     socket->write(QByteArray(header, 4));
     socket->flush();
     EXPECT_EQ(browser.exitStatus(), 1);
-    EXPECT_TRUE(browser.output() == a + empty + b + large + a);
+    EXPECT_TRUE(browser.output() == toBrowser);
 }
 
 // Frames that arrived whole before one side ended still reach the other side, even when they are
@@ -451,7 +472,12 @@ TEST(NativeHost, DeliversWholeFramesWhenASideEnds)
             socket->flush();
             socket->disconnectFromHost();
             EXPECT_EQ(browser.exitStatus(), 0);
-            EXPECT_TRUE(browser.output() == big + last);
+            // Above the browser's limit, the big one goes as all of its parts.
+            QString problem;
+            const auto parts = joinParts(browser.output(), problem);
+            ASSERT_TRUE(parts) << problem.toStdString();
+            EXPECT_TRUE(parts->text == big.mid(4));
+            EXPECT_TRUE(parts->rest == last);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -48,7 +49,13 @@ TEST(RealBrowser, ChromiumStartsTheHostThroughTheInstalledManifest)
     file.write(QJsonDocument(manifest).toJson());
     file.close();
 
-    const QString extension = QStringLiteral(QUORVEL_NATIVE_HOST_TEST_DIR "/fixtures/connector-stand-in");
+    // The stand-in joins parts with the connector's own code, copied beside it.
+    const QString extension = XdgPaths::configHome() + "/connector-stand-in";
+    QDir().mkpath(extension);
+    for (const char *name : { "manifest.json", "background.js" })
+        QFile::copy(QStringLiteral(QUORVEL_NATIVE_HOST_TEST_DIR "/fixtures/connector-stand-in/") + QLatin1String(name),
+            extension + '/' + QLatin1String(name));
+    QFile::copy(QStringLiteral(QUORVEL_EXTENSION_DIR "/lib/parts.js"), extension + "/parts.js");
     QProcess browser;
     browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     browser.start(chromium,
@@ -67,17 +74,25 @@ TEST(RealBrowser, ChromiumStartsTheHostThroughTheInstalledManifest)
     EXPECT_EQ(bridge.browserKind(), BrowserKind::chromium);
     EXPECT_TRUE(bridge.browserUserAgent().contains("Chrome"));
 
-    // The largest request the browser takes, and one byte more, which is never sent.
+    // The largest request, which the browser takes only as parts, and one byte more, which is never
+    // sent; then nearly as much each way, in letters of every UTF-8 length, so that the parts are cut
+    // inside characters.
     const qsizetype base
         = NativeProtocol::requestEnvelope(QString(36, 'X'), "browser.verify", QJsonObject { { "pad", "" } }).size();
-    const qsizetype room = qsizetype(NativeFrame::browserMessageLimit) - base;
+    const qsizetype room = qsizetype(NativeFrame::maximumPayloadLength) - base;
     const auto largest = call(bridge, "browser.verify", QJsonObject { { "pad", QString(room, 'a') } });
     const auto tooLarge = call(bridge, "browser.verify", QJsonObject { { "pad", QString(room + 1, 'a') } });
+    QString letters;
+    while (letters.size() < 3'300'000)
+        letters += QStringLiteral("aя€😀");
+    const auto echoed = call(bridge, "browser.applyPlan", QJsonObject { { "pad", letters }, { "echo", true } });
     const auto small = call(bridge, "browser.snapshot");
-    ASSERT_TRUE(settled(largest) && settled(tooLarge) && settled(small));
+    ASSERT_TRUE(settled(largest) && settled(tooLarge) && settled(echoed) && settled(small));
     ASSERT_TRUE(largest->result) << largest->error->description().toStdString();
     EXPECT_EQ(largest->result->value("paramsLength").toInt(), room + 10); // {"pad":"…"}
     EXPECT_EQ(tooLarge->error->kind(), NativeBridgeError::Kind::requestTooLarge);
+    ASSERT_TRUE(echoed->result) << echoed->error->description().toStdString();
+    EXPECT_TRUE(echoed->result->value("pad").toString() == letters);
     ASSERT_TRUE(small->result);
     EXPECT_EQ(small->result->value("method").toString(), "browser.snapshot");
     EXPECT_TRUE(bridge.isExtensionConnected());

@@ -250,6 +250,12 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
             reply = co_await m_bridge.request(applyPlan, plan);
         } catch (const NativeBridgeError &error) {
             planTimedOut = error.kind() == NativeBridgeError::Kind::timeout;
+            // Nothing was sent: the user is told which mode cannot go and what to do about it.
+            if (error.kind() == NativeBridgeError::Kind::requestTooLarge) {
+                const ModeSwitchError tooLarge = ModeSwitchError::planTooLarge(target.name, error.requestSize());
+                qCWarning(lcStore, "%s", qPrintable(tooLarge.description()));
+                throw tooLarge;
+            }
             throw;
         }
         if (const QJsonValue id = reply.value(transactionIDKey); id.isString())
@@ -333,6 +339,10 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         if (undoing)
             m_store.finishSwitchBack(*undoing);
         m_store.setAddressOffer(offer);
+        if (const std::optional<QString> notice = SwitchPlan::tooLongNotice(target)) {
+            qCWarning(lcStore, "%s", qPrintable(*notice));
+            m_store.showError(*notice, StoreErrorKind::modeSwitch);
+        }
         // The browser holds the new mode for good now: a policy that did not arrive is reported,
         // not a reason to undo the switch.
         QString policyFailure;

@@ -1,6 +1,7 @@
 #include "SwitchPlan.h"
 
 #include "connectors/BrowserScripting.h"
+#include "model/BoundedText.h"
 #include "model/Enums.h"
 #include "model/KnownTabMatcher.h"
 #include "model/ModelCodec.h"
@@ -14,16 +15,54 @@
 
 namespace Quorvel::SwitchPlan {
 
-bool isEligible(const BrowserTab &tab)
+namespace {
+
+// A tab the plan would open: not temporary, and an address that parses to the letter and names a
+// host (the browser is asked to open it).
+bool isWebPage(const BrowserTab &tab)
 {
     if (tab.role == TabRole::temporary)
         return false;
-    // The address must parse to the letter and name a host: the browser is asked to open it.
     const std::optional<Rfc3986::UriReference> parsed = Rfc3986::parseUriReference(tab.url);
     if (!parsed || !parsed->scheme || !parsed->host || parsed->host->isEmpty())
         return false;
     const QString scheme = parsed->scheme->toString().toLower();
     return scheme == u"http" || scheme == u"https";
+}
+
+} // namespace
+
+bool isEligible(const BrowserTab &tab)
+{
+    // Such an address is ASCII, which the browser spells as it is: its length is the browser's.
+    return tab.url.size() <= longestAddress && isWebPage(tab);
+}
+
+std::optional<QString> tooLongNotice(const WorkMode &target)
+{
+    constexpr qsizetype named = 3;
+    QStringList names;
+    qsizetype count = 0;
+    for (const BrowserTab &tab : target.tabs) {
+        if (tab.url.size() <= longestAddress || !isWebPage(tab))
+            continue;
+        if (++count <= named)
+            names.append(u'«' + boundedText(tab.title.isEmpty() ? tab.domain : tab.title, quotedNameLimit) + u'»');
+    }
+    if (count == 0)
+        return std::nullopt;
+    const QString mode = u'«' + boundedText(target.name, quotedNameLimit) + u'»';
+    if (count == 1) {
+        return QStringLiteral("Вкладка %1 не открыта: её адрес длиннее 2 МБ, браузер такие не открывает. "
+                              "Она осталась в режиме %2.")
+            .arg(names.front(), mode);
+    }
+    QString listed = names.join(QStringLiteral(", "));
+    if (count > named)
+        listed += QStringLiteral(" и ещё %1").arg(count - named);
+    return QStringLiteral("Вкладки %1 не открыты: их адреса длиннее 2 МБ, браузер такие не открывает. "
+                          "Они остались в режиме %2.")
+        .arg(listed, mode);
 }
 
 const BrowserTab *mostRecentlyUsed(const QList<BrowserTab> &tabs)

@@ -14,12 +14,21 @@
 // Pure functions, tested from tables.
 namespace Quorvel::SwitchPlan {
 
-// Whether a tab goes into a plan: not temporary, and an http or https address with a host.
+// The longest address the browser opens, in characters; it leaves a tab asked for a longer one
+// blank.
+inline constexpr qsizetype longestAddress = 2 * 1024 * 1024;
+
+// Whether a tab goes into a plan: not temporary, and an http or https address with a host that is
+// no longer than the browser opens.
 bool isEligible(const BrowserTab &tab);
 
 // The tab whose page was shown last: the latest lastActiveAt, the earlier tab on equal times.
 // Nothing for no tabs.
 const BrowserTab *mostRecentlyUsed(const QList<BrowserTab> &tabs);
+
+// What the user is told after a switch to target of its tabs that the plan left out only because
+// the browser would not open their addresses; nothing when there are none.
+std::optional<QString> tooLongNotice(const WorkMode &target);
 
 // "modeID", "sourceModeID", "strategy" (the source's), "tabs" (the target's eligible tabs as rows
 // of "url", "pinned", "role", "active") and "sourceGlobalURLs" (every global tab of the source).
@@ -71,12 +80,6 @@ QSet<QString> nativeIDs(const QJsonValue &rows);
 // in no spelling, else one it shows only in another spelling. Nothing when every address is
 // there or the report is no array.
 std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValue &rows);
-
-// The web address the reported window shows in place of the plan's address planned (where a page
-// redirected to): rows matching the plan's other addresses or the source's global ones exactly are
-// set aside, then a row that is planned in another spelling, else the row that stands at planned's
-// place among those left. Nothing when there is none or it is no http or https address.
-std::optional<QString> shownInPlaceOf(const QJsonObject &plan, const QJsonValue &rows, const QString &planned);
 
 // The mode's tabs after a window report: one tab per row with a non-empty "url", in the
 // browser's order, at the row's stored address (storedAddress) and lent the identity of a stored
