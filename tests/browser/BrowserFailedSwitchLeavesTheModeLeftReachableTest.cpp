@@ -42,16 +42,16 @@ TEST_F(BrowserScenario, AfterARefusedSaveTheModeLeftsTabsComeToTheFrontAtOnce)
     ASSERT_NE(rolledBack->activeTab()->url, work.tabs[1].url);
 
     // The palette finds the second tab by its title and brings it to the front.
-    ASSERT_TRUE(desktop()
-                    .run(QStringLiteral("xdotool"),
-                        { QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
-                            QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), QStringLiteral("^Quorvel$"), QStringLiteral("windowactivate"),
-                            QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("ctrl+k"),
-                            QStringLiteral("d"), QStringLiteral("o"), QStringLiteral("c"), QStringLiteral("s"),
-                            QStringLiteral("Return") },
-                        30000)
-                    .has_value());
+    ASSERT_TRUE(
+        desktop()
+            .run(QStringLiteral("xdotool"),
+                { QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("search"),
+                    QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QStringLiteral("^Quorvel$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                    QStringLiteral("key"), QStringLiteral("ctrl+k"), QStringLiteral("d"), QStringLiteral("o"),
+                    QStringLiteral("c"), QStringLiteral("s"), QStringLiteral("Return") },
+                30000)
+            .has_value());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const std::optional<QList<ShownWindow>> windows = browser.windows();

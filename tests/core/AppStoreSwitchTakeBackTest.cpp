@@ -143,8 +143,8 @@ TEST(AppStoreSwitchTakeBack, EditsMadeWhileTheSwitchWaitedStay)
             // The rollback gives the mode's pages back as the same tabs, under the ids it uses now.
             { rollback,
                 Answer::ok({ { "windowSnapshot",
-                    QJsonArray { snapshotRow(mail.url, "31"), snapshotRow(docs.url, "32"),
-                        snapshotRow(chat.url, "33") } } }) },
+                    QJsonArray {
+                        snapshotRow(mail.url, "31"), snapshotRow(docs.url, "32"), snapshotRow(chat.url, "33") } } }) },
         };
         const BrowserTab added = makeTab("https://added.example/");
         const auto editMeanwhile = [&] {
@@ -173,7 +173,8 @@ TEST(AppStoreSwitchTakeBack, EditsMadeWhileTheSwitchWaitedStay)
             editMeanwhile();
             gate->opening.set_value();
         }
-        served = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); },
+        served = serve(
+            *connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); },
             [&](const QString &method, Answers &) {
                 if (method == commit)
                     editMeanwhile();

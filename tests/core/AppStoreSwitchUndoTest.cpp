@@ -16,6 +16,7 @@ namespace {
 
 const QString undone = QStringLiteral("Последнее действие отменено");
 const QString notUndone = QStringLiteral("Переключение не отменено. ");
+const QString undoneInQuorvel = QStringLiteral("Переключение отменено в Quorvel, браузер оставлен как есть. ");
 
 // The browser's answers to a plan from `from` to `to`: the window it built for `to` and what
 // `from` showed (its first tab and whatever else is listed).
@@ -169,7 +170,7 @@ TEST(AppStoreSwitchUndo, AWayBackTheBrowserDoesNotTakeStillTakesTheLibraryBack)
         store.undo();
         const auto served = serveSwitch(connected, answers);
         EXPECT_EQ(methodsOf(served).contains(rollback), row.rolledBack);
-        const QString message = QStringLiteral("Переключение отменено в Quorvel, браузер оставлен как есть. ") + row.reason;
+        const QString message = undoneInQuorvel + row.reason;
         EXPECT_EQ(store.toast(), message);
         EXPECT_EQ(store.lastError(), row.shownAsError ? message : QString());
         for (const PersistedState &library : { store.state(), readStateFile() }) {
@@ -249,7 +250,7 @@ TEST(AppStoreSwitchUndo, WithoutTheExtensionTheWindowSwitcherTakesTheBrowserBack
         store->undo();
     }
     EXPECT_EQ(harness.launcher.launches.size(), 3);
-    EXPECT_TRUE(store->lastError().startsWith(QStringLiteral("Переключение отменено в Quorvel, браузер оставлен как есть. Не удалось переключить окно браузера")))
+    EXPECT_TRUE(store->lastError().startsWith(undoneInQuorvel + QStringLiteral("Не удалось переключить окно браузера")))
         << store->lastError().toStdString();
     EXPECT_EQ(store->toast(), store->lastError());
     const PersistedState backInLibrary = readStateFile();

@@ -39,9 +39,8 @@ public:
     // worker thread.
     using Discovery = std::function<QList<BrowserConnection>(BrowserKind selected)>;
 
-    StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, BrowserRequests &requests, Preferences &preferences,
-        Discovery discover,
-        ChromeConnectorInstaller installer, QObject *parent = nullptr);
+    StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, BrowserRequests &requests,
+        Preferences &preferences, Discovery discover, ChromeConnectorInstaller installer, QObject *parent = nullptr);
     ~StoreConnections() override;
 
     const QList<BrowserConnection> &connections() const { return m_connections; }

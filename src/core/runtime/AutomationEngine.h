@@ -43,9 +43,9 @@ public:
         std::function<void(const QList<QUuid> &tabIDs)> sleepTabs;
     };
 
-    AutomationEngine(StoreContext &store, NativeMessagingBridge &bridge, BrowserRequests &requests, Preferences &preferences, Clock &clock,
-        MemoryPolicyEnforcer &memoryPolicy, ModeUsage &usage, Actions actions, std::function<qint64()> idleSeconds,
-        QObject *parent = nullptr);
+    AutomationEngine(StoreContext &store, NativeMessagingBridge &bridge, BrowserRequests &requests,
+        Preferences &preferences, Clock &clock, MemoryPolicyEnforcer &memoryPolicy, ModeUsage &usage, Actions actions,
+        std::function<qint64()> idleSeconds, QObject *parent = nullptr);
     ~AutomationEngine() override;
 
     void start();

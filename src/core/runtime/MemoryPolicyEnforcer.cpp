@@ -43,7 +43,8 @@ MemoryPolicyEnforcer::MemoryPolicyEnforcer(StoreContext &store, BrowserRequests 
 
 bool MemoryPolicyEnforcer::mayPutToSleep(const WorkMode &mode, const BrowserTab &tab) const
 {
-    if (tab.isSleeping || tab.role == TabRole::global || (tab.role == TabRole::core && mode.memoryPolicy.keepCoreActive))
+    if (tab.isSleeping || tab.role == TabRole::global
+        || (tab.role == TabRole::core && mode.memoryPolicy.keepCoreActive))
         return false;
     const qint64 setting = m_onBattery() ? m_preferences.value(PreferenceKeys::memoryBatteryMinutes)
                                          : m_preferences.value(PreferenceKeys::memoryACMinutes);

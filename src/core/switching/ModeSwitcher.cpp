@@ -42,8 +42,7 @@ constexpr std::chrono::milliseconds discoveryWait { 5000 };
 const QString pausedText = QStringLiteral("Управление Quorvel приостановлено");
 const QString notInstalledText = QStringLiteral("Выбранный браузер не установлен");
 const QString undoFailedText = QStringLiteral("Переключение не отменено. ");
-const QString undoneInLibraryText
-    = QStringLiteral("Переключение отменено в Quorvel, браузер оставлен как есть. ");
+const QString undoneInLibraryText = QStringLiteral("Переключение отменено в Quorvel, браузер оставлен как есть. ");
 const QString onboardingText = QStringLiteral("Настройка Quorvel не завершена");
 const QString switchRunningText = QStringLiteral("Дождитесь конца текущего переключения.");
 const QString modeGoneText = QStringLiteral("Режима, который был активен до него, больше нет.");

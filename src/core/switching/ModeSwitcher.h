@@ -95,7 +95,10 @@ public:
     // Whether the tab's browser id is one the present extension connection reported for it in its
     // mode: an id from an earlier browser run may name an unrelated tab of this one.
     bool isReportedBrowserTab(const BrowserTab &tab) const;
-    void noteReportedBrowserTab(const QUuid &modeID, const QString &nativeID) { m_reportedTabIDs[modeID].insert(nativeID); }
+    void noteReportedBrowserTab(const QUuid &modeID, const QString &nativeID)
+    {
+        m_reportedTabIDs[modeID].insert(nativeID);
+    }
 
 Q_SIGNALS:
     void switchingChanged();

@@ -116,7 +116,8 @@ OwnedTask<> ModeSwitcher::recoverTransactions(bool announce)
                 } catch (...) {
                 }
             } else {
-                const QJsonObject rolledBack = co_await m_requests.request(rollback, transactionParameters(transactionID));
+                const QJsonObject rolledBack
+                    = co_await m_requests.request(rollback, transactionParameters(transactionID));
                 if (sourceID)
                     takeRolledBackIDs(*sourceID, rolledBack);
             }
@@ -162,9 +163,8 @@ void ModeSwitcher::takeRolledBackIDs(const QUuid &modeID, const QJsonObject &rep
         const QJsonObject row = value.toObject();
         const QJsonValue id = row.value(QLatin1StringView("nativeID"));
         const QJsonValue requested = row.value(QLatin1StringView("requestedUrl"));
-        const QJsonValue url = requested.isString() && !requested.toString().isEmpty()
-            ? requested
-            : row.value(QLatin1StringView("url"));
+        const QJsonValue url
+            = requested.isString() && !requested.toString().isEmpty() ? requested : row.value(QLatin1StringView("url"));
         if (!id.isString() || id.toString().isEmpty() || !url.isString())
             continue;
         const BrowserTab *stored = matcher.take(url.toString());

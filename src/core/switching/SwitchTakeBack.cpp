@@ -40,7 +40,8 @@ BrowserTab takeBackTab(BrowserTab now, const BrowserTab &applied, const BrowserT
 
 } // namespace
 
-QList<BrowserTab> tabs(const QList<BrowserTab> &before, const QList<BrowserTab> &applied, const QList<BrowserTab> &current)
+QList<BrowserTab> tabs(
+    const QList<BrowserTab> &before, const QList<BrowserTab> &applied, const QList<BrowserTab> &current)
 {
     QList<BrowserTab> result;
     // The tabs that were there, in their old order: those the switch took out come back, those

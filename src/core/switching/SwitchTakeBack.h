@@ -10,6 +10,7 @@ namespace Quorvel::SwitchTakeBack {
 // switch changed from `before` to `applied` taken back tab by tab and field by field. Whatever
 // else changed meanwhile stays: a tab the user added, removed, renamed or gave another role while
 // the switch waited for the save or the commit.
-QList<BrowserTab> tabs(const QList<BrowserTab> &before, const QList<BrowserTab> &applied, const QList<BrowserTab> &current);
+QList<BrowserTab> tabs(
+    const QList<BrowserTab> &before, const QList<BrowserTab> &applied, const QList<BrowserTab> &current);
 
 } // namespace Quorvel::SwitchTakeBack
