@@ -61,6 +61,7 @@ TEST_F(BrowserScenario, AfterARefusedSaveTheModeLeftsTabsComeToTheFrontAtOnce)
             return shown && shown->url == work.tabs[1].url;
         },
         10000))
-        << "the browser did not bring the tab of the mode left to the front";
+        << "the browser did not bring the tab of the mode left to the front\n"
+        << qPrintable(quorvel->log());
     QDir(stateFile).removeRecursively();
 }
