@@ -3,6 +3,7 @@
 #include "StoreErrors.h"
 #include "StoreLog.h"
 #include "StorePorts.h"
+#include "connections/BrowserRequests.h"
 #include "connections/StoreConnections.h"
 #include "edits/FocusEdits.h"
 #include "edits/InboxEdits.h"
@@ -129,13 +130,15 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
         services.notifications ? *services.notifications : DesktopNotifications::none());
     connect(m_reminders.get(), &Reminders::inboxRemindersEnabledChanged, this, &AppStore::inboxRemindersEnabledChanged);
     m_bridge = new NativeMessagingBridge(m_clock, m_dataDirectory, this);
+    // A child as the bridge is: it outlives every part that sends through it.
+    m_requests = new BrowserRequests(*m_bridge, this);
     m_focusEdits = std::make_unique<FocusEdits>(
         context, [this](WorkMode mode) { return configureBrowserPolicy(std::move(mode)); });
     m_modeEdits = std::make_unique<ModeEdits>(context, m_clock, *m_focusEdits);
-    m_tabEdits = std::make_unique<TabEdits>(context, *m_bridge, m_clock);
+    m_tabEdits = std::make_unique<TabEdits>(context, *m_requests, m_clock);
     m_inboxEdits = std::make_unique<InboxEdits>(context, m_clock);
     m_memoryPolicy = std::make_unique<MemoryPolicyEnforcer>(
-        context, *m_bridge, m_preferences, m_clock, services.onBattery ? services.onBattery : [] { return false; });
+        context, *m_requests, m_preferences, m_clock, services.onBattery ? services.onBattery : [] { return false; });
     m_modeUsage = std::make_unique<ModeUsage>(
         context, m_preferences, m_clock,
         services.applicationIsActive ? services.applicationIsActive : [] { return true; },
@@ -148,7 +151,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     actions.switchToMode = [this](const QUuid &modeID) { switchModeFromBrowserToolbar(modeID); };
     actions.sleepTabs = [this](const QList<QUuid> &tabIDs) { m_tabEdits->toggleSleepingAll(tabIDs); };
     m_automations = std::make_unique<AutomationEngine>(
-        context, *m_bridge, m_preferences, m_clock, *m_memoryPolicy, *m_modeUsage, std::move(actions),
+        context, *m_bridge, *m_requests, m_preferences, m_clock, *m_memoryPolicy, *m_modeUsage, std::move(actions),
         services.idleSeconds ? services.idleSeconds : [] { return qint64(0); });
     connect(
         m_automations.get(), &AutomationEngine::pendingAutomationChanged, this, &AppStore::pendingAutomationChanged);
@@ -184,7 +187,8 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
         });
 
     m_state = EmptyStateFactory::make(m_clock);
-    m_connections = std::make_unique<StoreConnections>(context, *m_bridge, m_preferences, services.discoverBrowsers,
+    m_connections = std::make_unique<StoreConnections>(context, *m_bridge, *m_requests, m_preferences,
+        services.discoverBrowsers,
         services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
                                       : ChromeConnectorInstaller());
     connect(m_connections.get(), &StoreConnections::connectionsChanged, this, &AppStore::connectionsChanged);
@@ -206,6 +210,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     switching.preferences = &m_preferences;
     switching.clock = &m_clock;
     switching.bridge = m_bridge;
+    switching.requests = m_requests;
     switching.connections = m_connections.get();
     switching.modeUsage = m_modeUsage.get();
     switching.windowSystem = services.windowSystem ? services.windowSystem : &WindowSystem::none();
@@ -323,6 +328,11 @@ void AppStore::setAddressOffer(std::optional<AddressOffer> offer)
 bool AppStore::isReportedBrowserTab(const BrowserTab &tab) const
 {
     return m_switcher->isReportedBrowserTab(tab);
+}
+
+void AppStore::noteReportedBrowserTab(const QUuid &modeID, const QString &nativeID)
+{
+    m_switcher->noteReportedBrowserTab(modeID, nativeID);
 }
 
 const WorkMode &AppStore::activeMode() const

@@ -407,6 +407,7 @@ private:
     WorkMode *findMode(const QUuid &id);
     void finishSwitchBack(quint64 serial) override;
     bool isReportedBrowserTab(const BrowserTab &tab) const override;
+    void noteReportedBrowserTab(const QUuid &modeID, const QString &nativeID) override;
 
     // The runtime services: the automation engine with the pass's duties, and the reminders.
     void startAutomationEngine();
@@ -460,6 +461,7 @@ private:
     HotKeyRegistrar &m_hotKeys;
     LaunchAtLogin &m_launchAtLogin;
     NativeMessagingBridge *m_bridge = nullptr;
+    BrowserRequests *m_requests = nullptr;
 
     PersistedState m_state;
     bool m_commandPalettePresented = false;

@@ -3,8 +3,11 @@
 #include "model/ModelCodec.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 // The browser requests of a switch, of the recovery of its transactions and of a tab's sleep, and
 // their parameters.
@@ -27,6 +30,15 @@ inline const QLatin1StringView matchesKey("matches");
 inline QJsonObject modeParameters(const QUuid &modeID)
 {
     return QJsonObject { { QStringLiteral("modeID"), formatUuid(modeID) } };
+}
+
+// The tab's browser id after a sleep or a wake, when the browser gave it another.
+inline std::optional<QString> renumberedTab(const QJsonObject &reply)
+{
+    const QJsonValue id = reply.value(QLatin1StringView("nativeID"));
+    if (!id.isString() || id.toString().isEmpty())
+        return std::nullopt;
+    return id.toString();
 }
 
 // The transaction's key in the "browser.applyPlan" reply and in the parameters that settle it.

@@ -46,6 +46,9 @@ public:
     virtual bool extensionServesSelectedBrowser() const = 0;
     // Whether the tab's browser id is one the present extension connection reported for it.
     virtual bool isReportedBrowserTab(const BrowserTab &tab) const = 0;
+    // The present extension connection reported this browser id for a tab of the mode (a tab put
+    // to sleep or woken may be renumbered); the tab's browserNativeID is the caller's to set.
+    virtual void noteReportedBrowserTab(const QUuid &modeID, const QString &nativeID) = 0;
     virtual void takeUndoPoint() = 0;
     // Changes the library and publishes it at once; no undo point, no save.
     virtual void changeLibrary(const std::function<void(PersistedState &)> &change) = 0;

@@ -249,7 +249,9 @@ TEST(AppStoreAutomation, TheMemoryPolicySleepsIdleTabsOneAfterAnother)
         served.append({ request->value("method").toString(), request->value("params").toObject() });
         connected.harness.clock.advance(std::chrono::seconds(9));
         QCoreApplication::processEvents();
-        connected.host->reply(request->value("id").toString(), {});
+        // The browser renumbers the first tab as it discards it.
+        connected.host->reply(request->value("id").toString(),
+            round == 0 ? QJsonObject { { "nativeID", "renumbered" } } : QJsonObject {});
     }
     EXPECT_TRUE(waitUntil([&] { return store.state().history.size() == historyBefore + 1; }));
     QStringList asked;
@@ -263,6 +265,8 @@ TEST(AppStoreAutomation, TheMemoryPolicySleepsIdleTabsOneAfterAnother)
     EXPECT_EQ(onDisk.history.front().title, QStringLiteral("Политика памяти применена"));
     EXPECT_EQ(onDisk.history.front().detail, QStringLiteral("3 вкладки усыплено в «Работа»"));
     EXPECT_TRUE(onDisk.modes[0].tabs[0].isSleeping);
+    EXPECT_EQ(onDisk.modes[0].tabs[0].browserNativeID, "renumbered");
+    EXPECT_EQ(onDisk.modes[0].tabs[1].browserNativeID, "1");
     EXPECT_FALSE(onDisk.modes[0].tabs[3].isSleeping);
     store.undo();
     EXPECT_FALSE(store.state().modes[0].tabs[0].isSleeping);

@@ -34,8 +34,11 @@ TEST(AppStoreRecovery, CommitsWhatTheLibraryShowsActiveAndRollsBackTheRest)
         co_await store.recoverInterruptedBrowserTransactions();
         finished = true;
     }(store, finished);
+    // The rollback reports the window it restored: the tab the browser renumbered meanwhile.
+    const QString activeURL = store.state().modes[0].tabs[0].url;
     const auto served = serve(*connected.host, connected.harness.clock,
-        { { pending, Answer::ok({ { "transactions", entries } }) }, { verify, Answer::ok({ { "matches", true } }) } },
+        { { pending, Answer::ok({ { "transactions", entries } }) }, { verify, Answer::ok({ { "matches", true } }) },
+            { rollback, Answer::ok({ { "windowSnapshot", QJsonArray { snapshotRow(activeURL, "77") } } }) } },
         [&] { return finished; });
 
     EXPECT_EQ(methodsOf(served), QStringList({ pending, verify, commit, policy, rollback, verify, commit, policy }));
@@ -50,6 +53,15 @@ TEST(AppStoreRecovery, CommitsWhatTheLibraryShowsActiveAndRollsBackTheRest)
     EXPECT_EQ(
         onDisk.history.front().detail, QStringLiteral("Quorvel безопасно завершил 3 операции после переподключения"));
     EXPECT_EQ(store.toast(), QStringLiteral("Незавершённые операции браузера восстановлены"));
+    EXPECT_EQ(onDisk.modes[0].tabs[0].browserNativeID, "77");
+    // The id counts as this connection's: fronting the tab sends it.
+    OwnedTask<> fronting = store.activateLiveChromeTab(store.state().modes[0].tabs[0]);
+    const std::optional<QJsonObject> front = connected.host->nextRequest();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->value("params").toObject().value("nativeID"), "77");
+    connected.host->reply(front->value("id").toString(), {});
+    ASSERT_TRUE(waitUntil([&] { return fronting.isReady(); }));
+    EXPECT_EQ(store.state().modes[1].tabs, readStateFile().modes[1].tabs); // nothing else changes
 }
 
 // A failing rollback of the second of three ends the run: the third stays open in the extension,
@@ -124,7 +136,10 @@ TEST(AppStoreRecovery, APlanThatTimedOutIsSettledWhileTheConnectionLives)
     ASSERT_TRUE(late);
     EXPECT_EQ(late->value("method"), rollback);
     EXPECT_EQ(late->value("params").toObject(), QJsonObject({ { "transactionID", "T9" } }));
-    host.reply(late->value("id").toString(), QJsonObject {});
+    host.reply(late->value("id").toString(),
+        QJsonObject { { "windowSnapshot", QJsonArray { snapshotRow(before.modes[0].tabs[0].url, "88") } } });
+    ASSERT_TRUE(waitUntil([&] { return store.state().modes[0].tabs[0].browserNativeID == QStringLiteral("88"); }))
+        << "the mode left does not name its tab by the id the browser uses after the late rollback";
 
     connected.harness.clock.advance(AppStore::timedOutPlanRecheck);
     const auto served

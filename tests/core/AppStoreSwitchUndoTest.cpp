@@ -16,6 +16,7 @@ namespace {
 
 const QString undone = QStringLiteral("Последнее действие отменено");
 const QString notUndone = QStringLiteral("Переключение не отменено. ");
+const QString undoneInQuorvel = QStringLiteral("Переключение отменено в Quorvel, браузер оставлен как есть. ");
 
 // The browser's answers to a plan from `from` to `to`: the window it built for `to` and what
 // `from` showed (its first tab and whatever else is listed).
@@ -37,15 +38,6 @@ QList<ServedRequest> serveSwitch(ConnectedStore &connected, const Answers &answe
 {
     return serve(
         *connected.host, connected.harness.clock, answers, [&] { return !connected.store->isSwitchingBrowser(); });
-}
-
-// What a failed way back must leave as it was.
-void expectSameLibrary(const PersistedState &library, const PersistedState &expected)
-{
-    EXPECT_EQ(library.activeModeID, expected.activeModeID);
-    EXPECT_EQ(library.modes, expected.modes);
-    EXPECT_EQ(library.history, expected.history);
-    EXPECT_EQ(library.snapshots, expected.snapshots);
 }
 
 // PATH is folder alone until the guard goes.
@@ -130,14 +122,15 @@ TEST(AppStoreSwitchUndo, UndoTakesTheBrowserBackToTheModeLeftInItsTurn)
     EXPECT_EQ(store.toast(), QStringLiteral("Нечего отменять"));
 }
 
-// A way back the browser does not take leaves everything as it was and says why; the step stays,
-// so the next undo tries again.
-TEST(AppStoreSwitchUndo, AWayBackThatFailsChangesNothingAndSaysWhy)
+// A way back the browser does not take still takes the library back, as a switch recorded after
+// the one it undoes, and says why the browser stays as it is; the step is used up, so the next
+// undo goes further back instead of repeating the refusal.
+TEST(AppStoreSwitchUndo, AWayBackTheBrowserDoesNotTakeStillTakesTheLibraryBack)
 {
     struct Row {
         const char *name;
         std::function<void(ConnectedStore &, Answers &)> prepare;
-        QString message; // the toast
+        QString reason;
         bool rolledBack;
         bool shownAsError = true;
     };
@@ -146,15 +139,18 @@ TEST(AppStoreSwitchUndo, AWayBackThatFailsChangesNothingAndSaysWhy)
             [](ConnectedStore &, Answers &answers) {
                 answers[verify] = Answer::ok({ { "matches", false } });
             },
-            notUndone + BrowserAdapterError::verificationFailed().description(), true },
+            BrowserAdapterError::verificationFailed().description(), true },
         { "the extension fails the plan",
             [](ConnectedStore &, Answers &answers) { answers[applyPlan] = Answer::failure(); },
-            notUndone + QStringLiteral("Расширение сломалось"), false },
+            QStringLiteral("Расширение сломалось"), false },
+        { "the extension fails the commit",
+            [](ConnectedStore &, Answers &answers) { answers[commit] = Answer::failure(); },
+            QStringLiteral("Расширение сломалось"), true },
         { "management paused",
             [](ConnectedStore &connected, Answers &) {
                 connected.harness.preferences.setValue(PreferenceKeys::managementPaused, true);
             },
-            notUndone + QStringLiteral("Управление Quorvel приостановлено"), false, false },
+            QStringLiteral("Управление Quorvel приостановлено"), false, false },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -163,25 +159,37 @@ TEST(AppStoreSwitchUndo, AWayBackThatFailsChangesNothingAndSaysWhy)
         AppStore &store = *connected.store;
         const WorkMode a = store.state().modes[0];
         const WorkMode b = store.state().modes[1];
+        store.addMode(); // the edit before the switch
         store.switchModeFromBrowserToolbar(b.id);
         serveSwitch(connected, switchAnswers(a, b, "T1"));
         const PersistedState before = store.state();
+        ASSERT_EQ(before.activeModeID, b.id);
         Answers answers = switchAnswers(b, a, "T2");
         row.prepare(connected, answers);
 
         store.undo();
         const auto served = serveSwitch(connected, answers);
         EXPECT_EQ(methodsOf(served).contains(rollback), row.rolledBack);
-        EXPECT_EQ(store.toast(), row.message);
-        EXPECT_EQ(store.lastError(), row.shownAsError ? row.message : QString());
-        for (const PersistedState &library : { store.state(), readStateFile() })
-            expectSameLibrary(library, before);
+        const QString message = undoneInQuorvel + row.reason;
+        EXPECT_EQ(store.toast(), message);
+        EXPECT_EQ(store.lastError(), row.shownAsError ? message : QString());
+        for (const PersistedState &library : { store.state(), readStateFile() }) {
+            EXPECT_EQ(library.activeModeID, a.id);
+            EXPECT_EQ(library.modes, before.modes);
+            ASSERT_EQ(library.history.size(), before.history.size() + 1);
+            EXPECT_EQ(library.history[0].title, QStringLiteral("Переключение на «Работа»"));
+            EXPECT_EQ(library.history[1], before.history[0]);
+            ASSERT_EQ(library.snapshots.size(), before.snapshots.size() + 1);
+            EXPECT_EQ(library.snapshots[0].modeID, b.id);
+            EXPECT_EQ(library.snapshots[1], before.snapshots[0]);
+        }
 
         connected.harness.preferences.setValue(PreferenceKeys::managementPaused, false);
         store.undo();
-        serveSwitch(connected, switchAnswers(b, a, "T3"));
-        EXPECT_EQ(store.state().activeModeID, a.id);
+        EXPECT_FALSE(store.isSwitchingBrowser()); // the browser is not asked again
         EXPECT_EQ(store.toast(), undone);
+        EXPECT_EQ(store.state().modes.size(), 2);
+        EXPECT_EQ(store.state().activeModeID, a.id);
     }
 }
 
@@ -211,16 +219,6 @@ TEST(AppStoreSwitchUndo, WithoutTheExtensionTheWindowSwitcherTakesTheBrowserBack
     const PersistedState switched = store->state();
 
     {
-        const auto path = pathOf(empty); // the browser's program has gone
-        store->undo();
-    }
-    EXPECT_EQ(harness.launcher.launches.size(), 1);
-    EXPECT_TRUE(store->lastError().startsWith(notUndone + QStringLiteral("Не удалось переключить окно браузера")))
-        << store->lastError().toStdString();
-    EXPECT_EQ(store->toast(), store->lastError());
-    expectSameLibrary(store->state(), switched);
-
-    {
         const auto path = pathOf(bin);
         store->undo();
     }
@@ -239,6 +237,29 @@ TEST(AppStoreSwitchUndo, WithoutTheExtensionTheWindowSwitcherTakesTheBrowserBack
     store->undo();
     EXPECT_EQ(store->toast(), QStringLiteral("Нечего отменять"));
     EXPECT_EQ(harness.launcher.launches.size(), 2);
+
+    // A browser that cannot be started leaves the way back to the library alone.
+    {
+        const auto path = pathOf(bin);
+        store->switchModeFromBrowserToolbar(b.id);
+    }
+    ASSERT_EQ(store->state().activeModeID, b.id);
+    const PersistedState again = store->state();
+    {
+        const auto path = pathOf(empty); // the browser's program has gone
+        store->undo();
+    }
+    EXPECT_EQ(harness.launcher.launches.size(), 3);
+    EXPECT_TRUE(store->lastError().startsWith(undoneInQuorvel + QStringLiteral("Не удалось переключить окно браузера")))
+        << store->lastError().toStdString();
+    EXPECT_EQ(store->toast(), store->lastError());
+    const PersistedState backInLibrary = readStateFile();
+    EXPECT_EQ(backInLibrary.activeModeID, a.id);
+    ASSERT_EQ(backInLibrary.history.size(), again.history.size() + 1);
+    EXPECT_EQ(backInLibrary.history[1], again.history[0]);
+    EXPECT_EQ(backInLibrary.snapshots.size(), again.snapshots.size() + 1);
+    store->undo();
+    EXPECT_EQ(store->toast(), QStringLiteral("Нечего отменять"));
 }
 
 // The application may quit while the browser takes it back: the request fails as the store goes,

@@ -1,6 +1,7 @@
 #include "StoreConnections.h"
 
 #include "BrowserConnections.h"
+#include "BrowserRequests.h"
 
 #include "connectors/AutomationPermissionService.h"
 #include "connectors/BrowserDiscoveryService.h"
@@ -38,11 +39,12 @@ QList<BrowserConnection> discoverInstalledBrowsers(BrowserKind selected)
 
 } // namespace
 
-StoreConnections::StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences,
-    Discovery discover, ChromeConnectorInstaller installer, QObject *parent)
+StoreConnections::StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, BrowserRequests &requests,
+    Preferences &preferences, Discovery discover, ChromeConnectorInstaller installer, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_bridge(bridge)
+    , m_requests(requests)
     , m_preferences(preferences)
     , m_discover(discover ? std::move(discover) : discoverInstalledBrowsers)
     , m_installer(std::move(installer))
@@ -174,7 +176,7 @@ OwnedTask<> StoreConnections::runConnectorSelfTest()
     std::optional<QJsonObject> result;
     QString failure;
     try {
-        result = co_await m_bridge.request(QStringLiteral("connector.selfTest"));
+        result = co_await m_requests.request(QStringLiteral("connector.selfTest"));
     } catch (...) {
         failure = describe(std::current_exception());
     }

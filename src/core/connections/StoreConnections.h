@@ -23,6 +23,7 @@ class QThread;
 
 namespace Quorvel {
 
+class BrowserRequests;
 class NativeMessagingBridge;
 class Preferences;
 class StoreContext;
@@ -38,8 +39,8 @@ public:
     // worker thread.
     using Discovery = std::function<QList<BrowserConnection>(BrowserKind selected)>;
 
-    StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences, Discovery discover,
-        ChromeConnectorInstaller installer, QObject *parent = nullptr);
+    StoreConnections(StoreContext &store, NativeMessagingBridge &bridge, BrowserRequests &requests,
+        Preferences &preferences, Discovery discover, ChromeConnectorInstaller installer, QObject *parent = nullptr);
     ~StoreConnections() override;
 
     const QList<BrowserConnection> &connections() const { return m_connections; }
@@ -83,6 +84,7 @@ private:
 
     StoreContext &m_store;
     NativeMessagingBridge &m_bridge;
+    BrowserRequests &m_requests;
     Preferences &m_preferences;
     Discovery m_discover;
     ChromeConnectorInstaller m_installer;

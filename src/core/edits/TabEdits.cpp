@@ -3,9 +3,9 @@
 #include "core/ExtensionRequests.h"
 #include "core/StoreContext.h"
 #include "core/StoreErrors.h"
+#include "core/connections/BrowserRequests.h"
 #include "core/runtime/LocalInsightsService.h"
 
-#include "connectors/NativeMessagingBridge.h"
 #include "model/RussianText.h"
 #include "model/URLNormalizationService.h"
 #include "platform/Clock.h"
@@ -58,10 +58,10 @@ qsizetype tabCount(const PersistedState &state)
 
 } // namespace
 
-TabEdits::TabEdits(StoreContext &store, NativeMessagingBridge &bridge, Clock &clock, QObject *parent)
+TabEdits::TabEdits(StoreContext &store, BrowserRequests &requests, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_bridge(bridge)
+    , m_requests(requests)
     , m_clock(clock)
 {
 }
@@ -93,6 +93,9 @@ void TabEdits::toggleSleepingAll(const QList<QUuid> &tabIDs)
 
 OwnedTask<> TabEdits::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch)
 {
+    // Not beside a switch or a recovery: the tab may change mode or id meanwhile, so it is looked
+    // at only once they are done.
+    co_await m_requests.waitForTurn();
     const BrowserTab *found = findActiveTab(m_store.library(), tabID);
     if (!found)
         co_return;
@@ -112,9 +115,11 @@ OwnedTask<> TabEdits::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> bat
 
     const bool sleeping = !tab.isSleeping;
     QString failure;
+    std::optional<QString> renumbered;
     try {
-        co_await m_bridge.request(
+        const QJsonObject reply = co_await m_requests.request(
             ExtensionRequests::setTabSleeping, sleepingParameters(*tab.browserNativeID, sleeping));
+        renumbered = ExtensionRequests::renumberedTab(reply);
     } catch (...) {
         failure = describe(std::current_exception());
     }
@@ -134,7 +139,11 @@ OwnedTask<> TabEdits::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> bat
         BrowserTab *held = findActiveTab(library, tabID);
         held->isSleeping = sleeping;
         held->lastRestoredAt = sleeping ? std::nullopt : std::optional(now);
+        if (renumbered)
+            held->browserNativeID = renumbered;
     });
+    if (renumbered)
+        m_store.noteReportedBrowserTab(m_store.library().activeModeID, *renumbered);
     m_store.showToast(sleeping ? QStringLiteral("Вкладка усыплена") : QStringLiteral("Вкладка восстановлена"));
     m_store.saveLibrary();
 }

@@ -14,7 +14,7 @@
 namespace Quorvel {
 
 class Clock;
-class NativeMessagingBridge;
+class BrowserRequests;
 class StoreContext;
 
 // Roles, sleep, moves and clean-ups of the tabs recorded in the modes. Sleep goes through the
@@ -23,7 +23,7 @@ class TabEdits : public QObject {
     Q_OBJECT
 
 public:
-    TabEdits(StoreContext &store, NativeMessagingBridge &bridge, Clock &clock, QObject *parent = nullptr);
+    TabEdits(StoreContext &store, BrowserRequests &requests, Clock &clock, QObject *parent = nullptr);
 
     // Tabs of the active mode, and of every mode for the last two.
     void updateRole(const QUuid &tabID, TabRole role);
@@ -48,7 +48,7 @@ private:
     OwnedTask<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
 
     StoreContext &m_store;
-    NativeMessagingBridge &m_bridge;
+    BrowserRequests &m_requests;
     Clock &m_clock;
 };
 

@@ -9,6 +9,7 @@
 #include "connectors/NativeMessagingBridge.h"
 #include "core/MinuteSeconds.h"
 #include "core/StoreContext.h"
+#include "core/connections/BrowserRequests.h"
 #include "model/Rfc3986.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
@@ -114,12 +115,13 @@ bool ruleMatches(const AutomationRule &rule, const QString &domain, const QList<
 
 } // namespace
 
-AutomationEngine::AutomationEngine(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences,
-    Clock &clock, MemoryPolicyEnforcer &memoryPolicy, ModeUsage &usage, Actions actions,
+AutomationEngine::AutomationEngine(StoreContext &store, NativeMessagingBridge &bridge, BrowserRequests &requests,
+    Preferences &preferences, Clock &clock, MemoryPolicyEnforcer &memoryPolicy, ModeUsage &usage, Actions actions,
     std::function<qint64()> idleSeconds, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_bridge(bridge)
+    , m_requests(requests)
     , m_preferences(preferences)
     , m_clock(clock)
     , m_memoryPolicy(memoryPolicy)
@@ -211,9 +213,13 @@ OwnedTask<> AutomationEngine::evaluate()
     }
     if (domainRules.isEmpty() || !m_bridge.isExtensionConnected())
         co_return;
+    // A switch's window is not looked at before it is settled.
+    co_await m_requests.waitForTurn();
+    if (!m_bridge.isExtensionConnected())
+        co_return;
     std::optional<QJsonObject> reply;
     try {
-        reply = co_await m_bridge.request(snapshotMethod);
+        reply = co_await m_requests.request(snapshotMethod);
     } catch (...) {
     }
     if (!reply)

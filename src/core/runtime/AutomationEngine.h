@@ -23,6 +23,7 @@ class Clock;
 class ClockTimer;
 class MemoryPolicyEnforcer;
 class ModeUsage;
+class BrowserRequests;
 class NativeMessagingBridge;
 class Preferences;
 class StoreContext;
@@ -42,9 +43,9 @@ public:
         std::function<void(const QList<QUuid> &tabIDs)> sleepTabs;
     };
 
-    AutomationEngine(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences, Clock &clock,
-        MemoryPolicyEnforcer &memoryPolicy, ModeUsage &usage, Actions actions, std::function<qint64()> idleSeconds,
-        QObject *parent = nullptr);
+    AutomationEngine(StoreContext &store, NativeMessagingBridge &bridge, BrowserRequests &requests,
+        Preferences &preferences, Clock &clock, MemoryPolicyEnforcer &memoryPolicy, ModeUsage &usage, Actions actions,
+        std::function<qint64()> idleSeconds, QObject *parent = nullptr);
     ~AutomationEngine() override;
 
     void start();
@@ -70,6 +71,7 @@ private:
 
     StoreContext &m_store;
     NativeMessagingBridge &m_bridge;
+    BrowserRequests &m_requests;
     Preferences &m_preferences;
     Clock &m_clock;
     MemoryPolicyEnforcer &m_memoryPolicy;

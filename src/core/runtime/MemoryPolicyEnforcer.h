@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "model/Records.h"
 #include "platform/OwnedTask.h"
 
 #include <qcoro/qcorotask.h>
@@ -11,7 +12,7 @@
 namespace Quorvel {
 
 class Clock;
-class NativeMessagingBridge;
+class BrowserRequests;
 class Preferences;
 class StoreContext;
 
@@ -21,14 +22,17 @@ class MemoryPolicyEnforcer : public QObject {
     Q_OBJECT
 
 public:
-    MemoryPolicyEnforcer(StoreContext &store, NativeMessagingBridge &bridge, Preferences &preferences, Clock &clock,
+    MemoryPolicyEnforcer(StoreContext &store, BrowserRequests &requests, Preferences &preferences, Clock &clock,
         std::function<bool()> onBattery, QObject *parent = nullptr);
 
     OwnedTask<> enforce();
 
 private:
+    // Whether the tab of the mode is idle past the limit and may go to sleep now.
+    bool mayPutToSleep(const WorkMode &mode, const BrowserTab &tab) const;
+
     StoreContext &m_store;
-    NativeMessagingBridge &m_bridge;
+    BrowserRequests &m_requests;
     Preferences &m_preferences;
     Clock &m_clock;
     std::function<bool()> m_onBattery;

@@ -3,6 +3,7 @@
 #include "ModeSwitcher.h"
 
 #include "SwitchPlan.h"
+#include "SwitchTakeBack.h"
 
 #include "core/ExtensionRequests.h"
 #include "core/StoreContext.h"
@@ -53,6 +54,8 @@ constexpr std::chrono::milliseconds discoveryWait { 5000 };
 const QString pausedText = QStringLiteral("Управление Quorvel приостановлено");
 const QString notInstalledText = QStringLiteral("Выбранный браузер не установлен");
 const QString undoFailedText = QStringLiteral("Переключение не отменено. ");
+const QString undoneInLibraryText = QStringLiteral("Переключение отменено в Quorvel, браузер оставлен как есть. ");
+const QString onboardingText = QStringLiteral("Настройка Quorvel не завершена");
 const QString switchRunningText = QStringLiteral("Дождитесь конца текущего переключения.");
 const QString modeGoneText = QStringLiteral("Режима, который был активен до него, больше нет.");
 
@@ -64,6 +67,7 @@ ModeSwitcher::ModeSwitcher(StoreContext &store, Services services, QObject *pare
     , m_preferences(*services.preferences)
     , m_clock(*services.clock)
     , m_bridge(*services.bridge)
+    , m_requests(*services.requests)
     , m_connections(*services.connections)
     , m_modeUsage(*services.modeUsage)
     , m_windowSystem(*services.windowSystem)
@@ -113,16 +117,20 @@ void ModeSwitcher::setSwitching(bool value)
     if (m_switching == value)
         return;
     m_switching = value;
+    if (value)
+        m_switchHold = m_requests.hold();
+    else
+        m_switchHold.reset();
     emit switchingChanged();
 }
 
 OwnedTask<> ModeSwitcher::switchMode(QUuid modeID, std::optional<quint64> undoing)
 {
     // A refusal is silent or a passing message for a switch of the user's own; an undo the user
-    // asked for always says why it did not happen.
+    // asked for takes the library back all the same and says why the browser stays as it is.
     const auto refuse = [&](const QString &reason) {
         if (undoing)
-            m_store.showToast(reason.isEmpty() ? undoFailedText.trimmed() : undoFailedText + reason);
+            switchBackInLibrary(modeID, *undoing, reason, false);
         else if (!reason.isEmpty())
             m_store.showToast(reason);
     };
@@ -132,7 +140,7 @@ OwnedTask<> ModeSwitcher::switchMode(QUuid modeID, std::optional<quint64> undoin
         co_await SignalWait(&m_connections, &StoreConnections::refreshed, m_clock, discoveryWait);
     }
     if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2) {
-        refuse(QString());
+        refuse(undoing ? onboardingText : QString());
         co_return;
     }
     if (m_preferences.value(PreferenceKeys::managementPaused)) {
@@ -140,7 +148,9 @@ OwnedTask<> ModeSwitcher::switchMode(QUuid modeID, std::optional<quint64> undoin
         co_return;
     }
     if (m_switching) {
-        refuse(undoing ? switchRunningText : QString());
+        // Only this waits: the step stays for the next undo.
+        if (undoing)
+            m_store.showToast(undoFailedText + switchRunningText);
         co_return;
     }
     const std::optional<BrowserConnection> connection = m_connections.selectedConnection();
@@ -170,9 +180,30 @@ OwnedTask<> ModeSwitcher::switchMode(QUuid modeID, std::optional<quint64> undoin
         co_await runSwitchWithoutExtension(target, source, connection->kind, undoing);
 }
 
+void ModeSwitcher::switchBackInLibrary(const QUuid &modeID, quint64 undoing, const QString &reason, bool failed)
+{
+    const WorkMode *found = findMode(modeID);
+    if (!found) {
+        m_store.dropUndoPoint(undoing);
+        m_store.showError(undoFailedText + modeGoneText, StoreErrorKind::modeSwitch);
+        return;
+    }
+    // The way back is recorded as any switch is, after the switch it takes back, whose record and
+    // snapshot stay; the step is used up, so the next undo goes further back.
+    if (found->id != library().activeModeID) {
+        performModeSwitch(*found);
+        m_store.saveLibrary();
+    }
+    m_store.finishSwitchBack(undoing);
+    if (failed)
+        reportSwitchFailure(reason, true);
+    else
+        m_store.showToast(undoneInLibraryText + reason);
+}
+
 void ModeSwitcher::reportSwitchFailure(const QString &reason, bool undoing)
 {
-    const QString text = undoing ? undoFailedText + reason : reason;
+    const QString text = undoing ? undoneInLibraryText + reason : reason;
     m_store.setSwitchError(text);
     m_store.showToast(text);
     // A switch started from the browser, the toolbar, the widget or a link fails behind the
@@ -183,7 +214,7 @@ void ModeSwitcher::reportSwitchFailure(const QString &reason, bool undoing)
 
 OwnedTask<> ModeSwitcher::configureBrowserPolicy(WorkMode mode)
 {
-    co_await m_bridge.request(configurePolicy, SwitchPlan::policyParameters(mode));
+    co_await m_requests.request(configurePolicy, SwitchPlan::policyParameters(mode));
 }
 
 // The library changes only once the browser shows the plan: tabs are merged into copies while
@@ -215,8 +246,9 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
     // What was applied to the library, to be taken back when the save or the commit fails.
     bool applied = false;
     std::optional<quint64> undoPoint;
-    std::optional<WorkMode> sourceBefore;
-    std::optional<WorkMode> targetBefore;
+    // Each end as it was before the switch changed it and as the switch left it, so that a
+    // failure takes back that change alone.
+    QList<std::pair<WorkMode, WorkMode>> changedModes;
     QUuid activeBefore;
     std::optional<PerformedSwitch> performed;
     // The browser may have opened a transaction whose answer never came.
@@ -232,7 +264,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         if (selectedBrowserIsFrontmost()) {
             QJsonObject parameters = modeParameters(source.id);
             parameters.insert(onlyWhenUnknownKey, true);
-            const QJsonObject adopted = co_await m_bridge.request(adoptFocusedWindow, parameters);
+            const QJsonObject adopted = co_await m_requests.request(adoptFocusedWindow, parameters);
             bothModesExist();
             std::optional<QList<BrowserTab>> merged;
             if (adoptedWindow(adopted))
@@ -247,7 +279,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         const QJsonObject plan = SwitchPlan::planParameters(target, source);
         QJsonObject reply;
         try {
-            reply = co_await m_bridge.request(applyPlan, plan);
+            reply = co_await m_requests.request(applyPlan, plan);
         } catch (const NativeBridgeError &error) {
             planTimedOut = error.kind() == NativeBridgeError::Kind::timeout;
             // Nothing was sent: the user is told which mode cannot go and what to do about it.
@@ -294,7 +326,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         if (mergedTarget)
             offer = addressOffer(target.id, reply.value(targetSnapshotKey), *mergedTarget);
 
-        const QJsonObject verified = co_await m_bridge.request(verify, plan);
+        const QJsonObject verified = co_await m_requests.request(verify, plan);
         if (verified.value(matchesKey) != QJsonValue(true)) {
             const std::optional<QString> address = SwitchPlan::unmatchedAddress(plan, reply.value(targetSnapshotKey));
             throw BrowserAdapterError::verificationFailed(address.value_or(QString()));
@@ -303,8 +335,8 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
 
         // From here to the save nothing waits; the save itself waits for the writer.
         applied = true;
-        sourceBefore = *findMode(source.id);
-        targetBefore = *findMode(target.id);
+        const WorkMode sourceBefore = *findMode(source.id);
+        const WorkMode targetBefore = *findMode(target.id);
         activeBefore = library().activeModeID;
         if (mergedSource)
             replaceTabs(source.id, *mergedSource);
@@ -320,11 +352,14 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
             switched.tabs = findMode(target.id)->tabs;
             performed = performModeSwitch(switched);
         }
+        changedModes.append({ sourceBefore, *findMode(source.id) });
+        if (!sameMode)
+            changedModes.append({ targetBefore, *findMode(target.id) });
         // The switch reports only once the library holding it is on disk.
         co_await m_store.saveLibraryAwaited();
 
         if (transactionID) {
-            co_await m_bridge.request(commitTransaction, transactionParameters(*transactionID));
+            co_await m_requests.request(commitTransaction, transactionParameters(*transactionID));
         }
         committed = true;
         // Only now do the library's tabs carry these ids for good: a failed switch puts back tabs
@@ -361,41 +396,50 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         // Only what this switch did is taken back; the user's own edits of the meantime stay.
         if (undoPoint)
             m_store.dropUndoPoint(*undoPoint);
-        const auto removeRecords = [&](PersistedState &library) {
-            library.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
-            library.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
-        };
-        m_store.changeLibrary([&](PersistedState &library) {
-            for (const std::optional<WorkMode> &saved : { sourceBefore, targetBefore }) {
-                if (WorkMode *mode = findMode(library, saved->id)) {
-                    mode->tabs = saved->tabs;
-                    mode->updatedAt = saved->updatedAt;
+        const auto takeBack = [&](PersistedState &library) {
+            for (const auto &[before, switched] : changedModes) {
+                if (WorkMode *mode = findMode(library, before.id)) {
+                    mode->tabs = SwitchTakeBack::tabs(before.tabs, switched.tabs, mode->tabs);
+                    if (mode->updatedAt == switched.updatedAt)
+                        mode->updatedAt = before.updatedAt;
                 }
             }
             if (performed) {
+                library.snapshots.removeIf([&](const Snapshot &shot) { return shot.id == performed->snapshotID; });
+                library.history.removeIf([&](const HistoryEvent &event) { return event.id == performed->eventID; });
+            }
+        };
+        m_store.changeLibrary([&](PersistedState &library) {
+            takeBack(library);
+            if (performed) {
                 if (findMode(library, activeBefore))
                     library.activeModeID = activeBefore;
-                removeRecords(library);
                 // The source's own list above holds its temporary tabs again.
                 library.inbox.removeIf([&](const BrowserTab &tab) { return performed->movedToInbox.contains(tab.id); });
             }
         });
-        // Points the user took meanwhile hold the switch's records too: undoing to one of them
-        // must not bring back a switch that never happened.
-        if (performed && undoPoint)
-            m_store.changeUndoPointsAfter(*undoPoint, removeRecords);
+        // Points the user took meanwhile hold the switch's tabs and records too: undoing to one of
+        // them must not bring back a switch that never happened.
+        if (undoPoint)
+            m_store.changeUndoPointsAfter(*undoPoint, takeBack);
         m_store.saveLibrary();
     }
     if (transactionID) {
         try {
-            co_await m_bridge.request(rollback, transactionParameters(*transactionID));
+            const QJsonObject rolledBack = co_await m_requests.request(rollback, transactionParameters(*transactionID));
+            takeRolledBackIDs(source.id, rolledBack);
         } catch (...) {
             qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));
         }
     }
-    reportSwitchFailure(failure, undoing.has_value());
-    if (planTimedOut)
+    if (undoing)
+        switchBackInLibrary(target.id, *undoing, failure, true);
+    else
+        reportSwitchFailure(failure, false);
+    if (planTimedOut) {
+        m_timedOutPlanSource = source.id;
         settleTimedOutPlan();
+    }
 }
 
 } // namespace Quorvel

@@ -2,6 +2,8 @@
 
 #include "AddressOffer.h"
 
+#include "core/connections/BrowserRequests.h"
+
 #include "model/Records.h"
 #include "platform/OwnedTask.h"
 
@@ -48,6 +50,8 @@ public:
         Preferences *preferences = nullptr;
         Clock *clock = nullptr;
         NativeMessagingBridge *bridge = nullptr;
+        // Every request to the extension goes through it; a switch and a recovery hold it.
+        BrowserRequests *requests = nullptr;
         StoreConnections *connections = nullptr;
         ModeUsage *modeUsage = nullptr;
         WindowSystem *windowSystem = nullptr;
@@ -69,8 +73,9 @@ public:
     bool isRecovering() const { return m_recovering; }
 
     // undoing: the serial of the switch's step being taken back; that switch takes no step of its
-    // own and uses up the one it takes back only once the browser shows the mode. Refused silently
-    // before onboarding is complete and while another switch runs.
+    // own and uses up the one it takes back. When the browser cannot be taken back, the library
+    // goes back alone. Refused silently before onboarding is complete and while another switch
+    // runs (an undo then says so and keeps its step).
     OwnedTask<> switchMode(QUuid modeID, std::optional<quint64> undoing);
     // Takes the browser's front window into the active mode.
     OwnedTask<> captureCurrentBrowserWindow();
@@ -90,6 +95,10 @@ public:
     // Whether the tab's browser id is one the present extension connection reported for it in its
     // mode: an id from an earlier browser run may name an unrelated tab of this one.
     bool isReportedBrowserTab(const BrowserTab &tab) const;
+    void noteReportedBrowserTab(const QUuid &modeID, const QString &nativeID)
+    {
+        m_reportedTabIDs[modeID].insert(nativeID);
+    }
 
 Q_SIGNALS:
     void switchingChanged();
@@ -121,8 +130,12 @@ private:
     OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
     OwnedTask<> runSwitchWithoutExtension(
         WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
-    // The message of a switch that did not happen (one that undo started says the undo failed); a
-    // notification as well when no window of ours that shows errors is in front.
+    // Undo of a switch that cannot take the browser back: the library goes back to the mode all
+    // the same, and the user is told why the browser was left as it is (in the banner as well
+    // when the switch failed).
+    void switchBackInLibrary(const QUuid &modeID, quint64 undoing, const QString &reason, bool failed);
+    // The message of a switch that did not happen (one that undo started says the browser stayed);
+    // a notification as well when no window of ours that shows errors is in front.
     void reportSwitchFailure(const QString &reason, bool undoing);
     OwnedTask<> notifySwitchFailure(QString text);
     // The offer for the target's merged tabs whose pages ended at other web addresses; nothing
@@ -138,6 +151,9 @@ private:
     // mode, so the browser is taken back as well.
     void onReplyAfterTimeout(const QString &method, const QJsonObject &result);
     OwnedTask<> rollBackLateTransaction(QString transactionID);
+    // The rows of the window a rollback restored, when the browser sent them: the mode's tabs
+    // take the ids the browser uses for them now, matched by address, and count as reported.
+    void takeRolledBackIDs(const QUuid &modeID, const QJsonObject &reply);
     // A plan that timed out may have left a transaction open that the browser reports neither
     // late nor at once: the open transactions are asked for now and once more a little later.
     void settleTimedOutPlan();
@@ -153,6 +169,7 @@ private:
     Preferences &m_preferences;
     Clock &m_clock;
     NativeMessagingBridge &m_bridge;
+    BrowserRequests &m_requests;
     StoreConnections &m_connections;
     ModeUsage &m_modeUsage;
     WindowSystem &m_windowSystem;
@@ -163,12 +180,17 @@ private:
 
     bool m_switching = false;
     bool m_recovering = false;
+    // The background requests wait while either runs.
+    BrowserRequests::Hold m_switchHold;
+    BrowserRequests::Hold m_recoveryHold;
     // The transaction of the switch under way; recovery leaves it to that switch.
     std::optional<QString> m_runningTransactionID;
     // The browser tab ids the present extension connection reported in each mode's window, as far
     // as the library took those reports in; a new connection starts empty.
     QHash<QUuid, QSet<QString>> m_reportedTabIDs;
     std::unique_ptr<ClockTimer> m_timedOutPlanRecheck;
+    // The mode the last plan that timed out was leaving: a late rollback restores its window.
+    std::optional<QUuid> m_timedOutPlanSource;
 };
 
 } // namespace Quorvel

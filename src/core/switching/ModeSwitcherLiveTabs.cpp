@@ -70,13 +70,23 @@ OwnedTask<ModeSwitcher::LiveTabOutcome> ModeSwitcher::actOnLiveTab(BrowserTab ta
 {
     using Status = LiveTabOutcome::Status;
     std::optional<QString> failure;
+    // After a switch or a recovery the tab may carry another browser id: it is read again.
+    co_await m_requests.waitForTurn();
+    for (const WorkMode &mode : library().modes) {
+        const auto held = std::find_if(
+            mode.tabs.cbegin(), mode.tabs.cend(), [&](const BrowserTab &candidate) { return candidate.id == tab.id; });
+        if (held != mode.tabs.cend()) {
+            tab = *held;
+            break;
+        }
+    }
     // An id this connection never reported is taken for none: the browser may have given it to
     // another page since.
     if (liveTabGoesThroughExtension(tab) && !isReportedBrowserTab(tab))
         tab.browserNativeID.reset();
     if (liveTabGoesThroughExtension(tab)) {
         try {
-            co_await m_bridge.request(close ? closeMethod : activateMethod, tabParameters(tab));
+            co_await m_requests.request(close ? closeMethod : activateMethod, tabParameters(tab));
         } catch (...) {
             failure = describe(std::current_exception());
         }

@@ -12,6 +12,7 @@
 #include "core/StoreLog.h"
 
 #include "connectors/NativeMessagingBridge.h"
+#include "model/KnownTabMatcher.h"
 #include "model/ModelCodec.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
@@ -58,18 +59,21 @@ OwnedTask<> ModeSwitcher::recoverTransactions(bool announce)
     if (m_recovering)
         co_return;
     m_recovering = true;
+    m_recoveryHold = m_requests.hold();
     // Also runs when the frame goes because the switcher was destroyed during a wait: there is no
     // switcher to reset then.
     QPointer<ModeSwitcher> self(this);
     const auto finished = qScopeGuard([self] {
-        if (self)
+        if (self) {
             self->m_recovering = false;
+            self->m_recoveryHold.reset();
+        }
     });
 
     qsizetype count = 0;
     QString failure;
     try {
-        const QJsonObject reply = co_await m_bridge.request(pendingTransactions);
+        const QJsonObject reply = co_await m_requests.request(pendingTransactions);
         const QJsonValue list = reply.value(transactionsKey);
         if (!list.isArray())
             co_return;
@@ -99,20 +103,23 @@ OwnedTask<> ModeSwitcher::recoverTransactions(bool announce)
                 const WorkMode *source = sourceID ? findMode(*sourceID) : nullptr;
                 const QJsonObject plan = SwitchPlan::planParameters(*target, source ? *source : *target);
                 try {
-                    const QJsonObject verified = co_await m_bridge.request(verify, plan);
+                    const QJsonObject verified = co_await m_requests.request(verify, plan);
                     commit = verified.value(matchesKey) == QJsonValue(true);
                 } catch (...) {
                     commit = false;
                 }
             }
             if (commit) {
-                co_await m_bridge.request(commitTransaction, transactionParameters(transactionID));
+                co_await m_requests.request(commitTransaction, transactionParameters(transactionID));
                 try {
                     co_await configureBrowserPolicy(*target);
                 } catch (...) {
                 }
             } else {
-                co_await m_bridge.request(rollback, transactionParameters(transactionID));
+                const QJsonObject rolledBack
+                    = co_await m_requests.request(rollback, transactionParameters(transactionID));
+                if (sourceID)
+                    takeRolledBackIDs(*sourceID, rolledBack);
             }
             ++count;
         }
@@ -141,6 +148,44 @@ OwnedTask<> ModeSwitcher::recoverTransactions(bool announce)
     m_store.showToast(QStringLiteral("Незавершённые операции браузера восстановлены"));
 }
 
+void ModeSwitcher::takeRolledBackIDs(const QUuid &modeID, const QJsonObject &reply)
+{
+    const QJsonValue rows = reply.value(QLatin1StringView("windowSnapshot"));
+    const WorkMode *found = findMode(modeID);
+    if (!rows.isArray() || !found)
+        return;
+    // A redirected page is the tab at the address the switch asked for; the browser spells an
+    // address its own way, which the matcher allows for.
+    QList<BrowserTab> tabs = found->tabs;
+    KnownTabMatcher matcher(found->tabs);
+    bool changed = false;
+    for (const QJsonValue &value : rows.toArray()) {
+        const QJsonObject row = value.toObject();
+        const QJsonValue id = row.value(QLatin1StringView("nativeID"));
+        const QJsonValue requested = row.value(QLatin1StringView("requestedUrl"));
+        const QJsonValue url
+            = requested.isString() && !requested.toString().isEmpty() ? requested : row.value(QLatin1StringView("url"));
+        if (!id.isString() || id.toString().isEmpty() || !url.isString())
+            continue;
+        const BrowserTab *stored = matcher.take(url.toString());
+        if (!stored)
+            continue;
+        BrowserTab &tab = tabs[stored - found->tabs.constData()];
+        m_reportedTabIDs[modeID].insert(id.toString());
+        if (tab.browserNativeID != id.toString()) {
+            tab.browserNativeID = id.toString();
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    m_store.changeLibrary([&](PersistedState &library) {
+        if (WorkMode *mode = findMode(library, modeID))
+            mode->tabs = tabs;
+    });
+    m_store.saveLibrary();
+}
+
 void ModeSwitcher::onReplyAfterTimeout(const QString &method, const QJsonObject &result)
 {
     if (method != applyPlan)
@@ -152,9 +197,12 @@ void ModeSwitcher::onReplyAfterTimeout(const QString &method, const QJsonObject 
 OwnedTask<> ModeSwitcher::rollBackLateTransaction(QString transactionID)
 {
     qCInfo(lcStore, "Rolling back a plan the browser applied after its switch had timed out");
-    // Nothing of the store is touched after the wait: it may be gone by then.
+    const std::optional<QUuid> source = m_timedOutPlanSource;
+    // Ends with the switcher, should it go during the wait.
     try {
-        co_await m_bridge.request(rollback, transactionParameters(transactionID));
+        const QJsonObject rolledBack = co_await m_requests.request(rollback, transactionParameters(transactionID));
+        if (source)
+            takeRolledBackIDs(*source, rolledBack);
     } catch (...) {
         // The extension keeps the transaction open; the recovery at its next connection settles it.
         qCWarning(lcStore, "Browser rollback failed: %s", qPrintable(describe(std::current_exception())));

@@ -89,8 +89,11 @@ OwnedTask<> ModeSwitcher::runSwitchWithoutExtension(
         failure = describe(std::current_exception());
     }
     if (!failure.isEmpty()) {
-        reportSwitchFailure(failure, undoing.has_value());
         setSwitching(false);
+        if (undoing)
+            switchBackInLibrary(target.id, *undoing, failure, true);
+        else
+            reportSwitchFailure(failure, false);
         co_return;
     }
     if (capture)
@@ -116,7 +119,7 @@ OwnedTask<> ModeSwitcher::captureCurrentBrowserWindow()
         std::optional<QJsonObject> reply;
         QString failure;
         try {
-            reply = co_await m_bridge.request(
+            reply = co_await m_requests.request(
                 ExtensionRequests::adoptFocusedWindow, ExtensionRequests::modeParameters(modeID));
         } catch (...) {
             failure = describe(std::current_exception());
