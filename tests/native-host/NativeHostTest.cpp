@@ -398,6 +398,8 @@ TEST(NativeHost, RelaysFramesByteForByte)
     // A frame far larger than a pipe or one read holds, with a small one behind it in the same
     // write, each way. Towards the browser, a frame the browser takes whole still leaves as it is;
     // one byte more and it leaves as parts (twice: each frame's parts have an id of their own).
+    // Megabytes through two pipes and a socket take a while on a loaded machine under the sanitizers.
+    constexpr int largeFrameWait = 60000;
     const QByteArray whole = framed(QByteArray(qsizetype(NativeFrame::browserMessageLimit), 'w'));
     const QByteArray large = framed(QByteArray(3 * 1024 * 1024 + 7, 'x'));
     const QByteArray relayed = a + empty + b;
@@ -416,7 +418,7 @@ TEST(NativeHost, RelaysFramesByteForByte)
             return false;
         second = joinParts(first->rest.mid(a.size()), problem);
         return second && second->rest.isEmpty();
-    })) << problem.toStdString();
+    }, largeFrameWait)) << problem.toStdString();
     EXPECT_TRUE(first->text == large.mid(4) && second->text == large.mid(4));
     EXPECT_EQ(first->count, 4);
     EXPECT_NE(first->id, second->id);
@@ -425,7 +427,7 @@ TEST(NativeHost, RelaysFramesByteForByte)
     ASSERT_TRUE(waitUntil([&] {
         fromHost.pull();
         return fromHost.raw().size() >= helloFrame.size() + c.size() + 2 * d.size() + large.size() + c.size();
-    }));
+    }, largeFrameWait));
     EXPECT_TRUE(fromHost.raw().mid(helloFrame.size() + c.size() + 2 * d.size()) == large + c);
 
     // A frame above the limit from the application ends the host as a failed connection.
