@@ -56,12 +56,13 @@ QString described(const QList<SeenTab> &tabs)
 {
     QStringList list;
     for (const SeenTab &tab : tabs) {
-        list.append(QStringLiteral("%1 \"%2\" %3%4%5").arg(tab.url, tab.title, tab.status,
-            tab.discarded ? QStringLiteral(" discarded") : QString(),
-            tab.groupId >= 0 ? QStringLiteral(" in group %1 \"%2\"%3")
-                                   .arg(tab.groupId)
-                                   .arg(tab.groupTitle, tab.groupCollapsed ? QStringLiteral(" collapsed") : QString())
-                             : QString()));
+        list.append(QStringLiteral("%1 \"%2\" %3%4%5")
+                        .arg(tab.url, tab.title, tab.status, tab.discarded ? QStringLiteral(" discarded") : QString(),
+                            tab.groupId >= 0 ? QStringLiteral(" in group %1 \"%2\"%3")
+                                                   .arg(tab.groupId)
+                                                   .arg(tab.groupTitle,
+                                                       tab.groupCollapsed ? QStringLiteral(" collapsed") : QString())
+                                             : QString()));
     }
     return list.join(QStringLiteral(",\n "));
 }
@@ -197,9 +198,8 @@ TEST_F(BrowserBackgroundPass, APassDuringASwitchLeavesParkedTabsParkedAndNewPage
     ASSERT_TRUE(startBrowserAndQuorvel(urls(study.tabs)));
     askToSwitch(work.id);
     ASSERT_TRUE(waitForLibrary([&](const PersistedState &state) { return switchedTo(state, work.id); }));
-    ASSERT_TRUE(waitForTabs(urls(work.tabs), [&](const QList<SeenTab> &tabs) {
-        return parkedAsleep(tabs, urls(study.tabs));
-    }));
+    ASSERT_TRUE(
+        waitForTabs(urls(work.tabs), [&](const QList<SeenTab> &tabs) { return parkedAsleep(tabs, urls(study.tabs)); }));
     ASSERT_TRUE(waitForSettledBrowser());
     const std::optional<QJsonValue> probe = browser.evaluate(snapshotProbe);
     ASSERT_TRUE(probe && probe->toBool()) << qPrintable(browser.lastError());
@@ -241,9 +241,9 @@ TEST_F(BrowserBackgroundPass, APassDuringASwitchLeavesParkedTabsParkedAndNewPage
     EXPECT_TRUE(waitForTabs(urls(reading.tabs), [&](const QList<SeenTab> &tabs) {
         return parkedAsleep(tabs, urls(study.tabs)) && parkedAsleep(tabs, urls(work.tabs));
     }));
-    const std::optional<QJsonValue> parked = browser.evaluate(QStringLiteral(
-        "chrome.storage.local.get('parked').then(s => Object.fromEntries(Object.entries(s.parked || {})"
-        ".map(([mode, entries]) => [mode.toUpperCase(), entries.map(e => e.url)])))"));
+    const std::optional<QJsonValue> parked = browser.evaluate(
+        QStringLiteral("chrome.storage.local.get('parked').then(s => Object.fromEntries(Object.entries(s.parked || {})"
+                       ".map(([mode, entries]) => [mode.toUpperCase(), entries.map(e => e.url)])))"));
     ASSERT_TRUE(parked && parked->isObject()) << qPrintable(browser.lastError());
     const auto parkedFor = [&](const WorkMode &mode) {
         QStringList list;
