@@ -64,31 +64,14 @@ QSet<QString> nativeIDs(const QJsonValue &rows);
 // there or the report is no array.
 std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValue &rows);
 
-// The address a window report's row stands for: the one a switch asked for ("requestedUrl") when
-// the page went elsewhere without the user's input, else the one it shows ("url").
-QString storedAddress(const QJsonObject &row);
-
-// The tabs of a merge's result (the first tabs of `merged`, one per row of `rows`, as merge built
-// them) whose page ended at another web address than the one stored: the tab, both addresses.
-QList<AddressOffer::Tab> redirectedTabs(const QJsonValue &rows, const QList<BrowserTab> &merged);
-
-// The browser tab ids ("nativeID") of a window report's rows; none when it is no array.
-QSet<QString> nativeIDs(const QJsonValue &rows);
-
-// An address of the plan that the reported window does not show, for telling the user which
-// page kept a switch from matching (a page that redirects elsewhere): first one the window shows
-// in no spelling, else one it shows only in another spelling. Nothing when every address is
-// there or the report is no array.
-std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValue &rows);
-
 // The mode's tabs after a window report: one tab per row with a non-empty "url", in the
 // browser's order, at the row's stored address (storedAddress) and lent the identity of a stored
 // tab it matches there (see KnownTabMatcher), then the kept stored tabs. The row marked active is
 // used now; every other row just before now (a source's row no later than its stored time, since
-// the source's window was only left, not opened). The first ownCount tabs of `known` are the mode's own (only those can
-// be kept); the rest only lend identities (the source's global tabs, for a target). `reported` holds the ids the
-// present connection has reported in this mode's window before (the source's rule). Nothing when the report is no array
-// of objects.
+// the source's window was only left, not opened). The first ownCount tabs of `known` are the
+// mode's own (only those can be kept); the rest only lend identities (the source's global tabs,
+// for a target). `reported` holds the ids the present connection has reported in this mode's
+// window before (the source's rule). Nothing when the report is no array of objects.
 std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount,
     Side side, const QSet<QString> &reported, const QDateTime &now);
 
