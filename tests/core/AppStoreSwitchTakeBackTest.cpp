@@ -17,12 +17,6 @@ namespace {
 
 const QString front = QStringLiteral("browser.activateTab");
 
-BrowserTab withID(BrowserTab tab, const QString &nativeID)
-{
-    tab.browserNativeID = nativeID;
-    return tab;
-}
-
 } // namespace
 
 // Each row: what the switch left, what the user did meanwhile, what the failure must leave.
@@ -125,15 +119,7 @@ TEST(AppStoreSwitchTakeBack, EditsMadeWhileTheSwitchWaitedStay)
         store.switchModeFromBrowserToolbar(reading.id);
         QList<ServedRequest> served;
         if (saveRefused) {
-            for (const QString &expected : { applyPlan, verify }) {
-                const std::optional<QJsonObject> request = connected.host->nextRequest();
-                ASSERT_TRUE(request);
-                ASSERT_EQ(request->value("method").toString(), expected);
-                if (expected == verify)
-                    gate->hold = true;
-                connected.host->reply(request->value("id").toString(), answers.at(expected).result);
-            }
-            ASSERT_TRUE(waitUntil([&] { return bool(gate->held); }));
+            ASSERT_NO_FATAL_FAILURE(answerUntilTheSaveIsHeld(*connected.host, answers, *gate));
             editMeanwhile();
             gate->opening.set_value();
         }

@@ -590,15 +590,7 @@ TEST(AppStoreSwitch, AStoreDestroyedWhileTheSwitchWaitsForTheDiskIsNoHarm)
     const PersistedState before = connected.store->state();
     connected.store->switchModeFromBrowserToolbar(before.modes[1].id);
     const auto answers = happyAnswers(before);
-    for (const QString &expected : { applyPlan, verify }) {
-        const std::optional<QJsonObject> request = connected.host->nextRequest();
-        ASSERT_TRUE(request);
-        ASSERT_EQ(request->value("method").toString(), expected);
-        if (expected == verify)
-            gate->hold = true;
-        connected.host->reply(request->value("id").toString(), answers.at(expected).result);
-    }
-    ASSERT_TRUE(waitUntil([&] { return bool(gate->held); }));
+    ASSERT_NO_FATAL_FAILURE(answerUntilTheSaveIsHeld(*connected.host, answers, *gate));
     gate->opening.set_value();
     // Without turning the event loop: the switch must not hear of the write before the store goes.
     ASSERT_EQ(gate->written.wait_for(std::chrono::seconds(20)), std::future_status::ready);

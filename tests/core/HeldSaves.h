@@ -1,8 +1,10 @@
 #pragma once
 
 // A state repository that holds one save until the test opens its gate, as a slow disk holds a
-// write. The gate is shared, so the test still sees it after the store (which owns the repository)
-// is gone.
+// write, and the answers of a switch that bring it there. The gate is shared, so the test still
+// sees it after the store (which owns the repository) is gone.
+
+#include "ConnectedStore.h"
 
 #include "platform/AtomicFile.h"
 #include "storage/StateRepository.h"
@@ -58,5 +60,20 @@ private:
     std::shared_ptr<SaveGate> m_gate;
     std::unique_ptr<Quorvel::StateRepository> m_inner;
 };
+
+// Answers the plan and the verification of the switch under way; the save that the verification
+// brings is held. Returns once the gate holds it.
+inline void answerUntilTheSaveIsHeld(ScriptedHost &host, const Answers &answers, SaveGate &gate)
+{
+    for (const QString &expected : { applyPlan, verify }) {
+        const std::optional<QJsonObject> request = host.nextRequest();
+        ASSERT_TRUE(request);
+        ASSERT_EQ(request->value("method").toString(), expected);
+        if (expected == verify)
+            gate.hold = true;
+        host.reply(request->value("id").toString(), answers.at(expected).result);
+    }
+    ASSERT_TRUE(waitUntil([&] { return bool(gate.held); }));
+}
 
 } // namespace QuorvelTest
