@@ -28,22 +28,6 @@ protected:
         return made;
     }
 
-    // The library as the switch to target left it, once the browser shows `shown` and the
-    // extension holds nothing open.
-    std::optional<PersistedState> switchAndWaitFor(const WorkMode &target, const QStringList &shown)
-    {
-        askToSwitch(target.id);
-        std::optional<PersistedState> switched
-            = waitForLibrary([&](const PersistedState &state) { return switchedTo(state, target.id); });
-        if (!switched) {
-            ADD_FAILURE() << "the switch to " << qPrintable(target.name) << " was not recorded";
-            return std::nullopt;
-        }
-        if (!waitForWindow(shown) || !waitForSettledBrowser())
-            return std::nullopt;
-        return switched;
-    }
-
     WorkMode work;
 };
 
@@ -65,12 +49,12 @@ TEST_F(BrowserBigMode, PlansAboveTheBrowsersMessageLimitSwitchThereAndBack)
 
     for (const WorkMode &big : { many, huge }) {
         SCOPED_TRACE(qPrintable(big.name));
-        const std::optional<PersistedState> there = switchAndWaitFor(big, urls(big.tabs));
+        const std::optional<PersistedState> there = switchAndWait(big, urls(big.tabs));
         ASSERT_TRUE(there) << qPrintable(quorvel->log().right(2000));
         EXPECT_EQ(urls(modeIn(*there, big.id)->tabs), urls(big.tabs));
         EXPECT_EQ(urls(modeIn(*there, work.id)->tabs), urls(work.tabs));
 
-        const std::optional<PersistedState> back = switchAndWaitFor(work, urls(work.tabs));
+        const std::optional<PersistedState> back = switchAndWait(work, urls(work.tabs));
         ASSERT_TRUE(back) << qPrintable(quorvel->log().right(2000));
         EXPECT_EQ(urls(modeIn(*back, big.id)->tabs), urls(big.tabs));
         EXPECT_EQ(urls(modeIn(*back, work.id)->tabs), urls(work.tabs));
@@ -90,13 +74,9 @@ TEST_F(BrowserBigMode, AnAddressTheBrowserCannotOpenIsLeftOutAndNamed)
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
 
     const QStringList opened { pages.url(QStringLiteral("news")), pages.url(QStringLiteral("board")) };
-    const std::optional<PersistedState> after = switchAndWaitFor(reading, opened);
+    const std::optional<PersistedState> after = switchAndWait(reading, opened);
     ASSERT_TRUE(after);
-    QStringList stored = urls(modeIn(*after, reading.id)->tabs);
-    stored.sort();
-    QStringList expected = urls(reading.tabs);
-    expected.sort();
-    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(sorted(urls(modeIn(*after, reading.id)->tabs)), sorted(urls(reading.tabs)));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return quorvel->log().contains(

@@ -4,7 +4,6 @@
 
 #include "BrowserScenario.h"
 
-#include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
 #include "storage/JSONStateRepository.h"
 
@@ -21,9 +20,7 @@ TEST_F(BrowserScenario, AfterARefusedSaveTheModeLeftsTabsComeToTheFrontAtOnce)
     const WorkMode reading
         = mode(QStringLiteral("Чтение"), { tab(QStringLiteral("news")), tab(QStringLiteral("board")) });
     writeLibrary({ work, reading }, work.id);
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("session"));
-    ASSERT_TRUE(preferences.flush());
+    ASSERT_TRUE(leaveQuorvelOnTheSession());
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
 
     pages.hold(QStringLiteral("board"));

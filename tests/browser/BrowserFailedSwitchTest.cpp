@@ -15,19 +15,6 @@ namespace {
 
 const QString typedDraft = QStringLiteral("Черновик ответа");
 
-// The tab of the one window that shows url.
-std::optional<ShownTab> tabShowing(ChromiumProcess &browser, const QString &url)
-{
-    const std::optional<QList<ShownWindow>> windows = browser.windows();
-    if (!windows || windows->size() != 1)
-        return std::nullopt;
-    for (const ShownTab &tab : windows->front().tabs) {
-        if (tab.url == url)
-            return tab;
-    }
-    return std::nullopt;
-}
-
 // What the page's text field holds, and whether the page is still the document it was when text
 // was typed (a reload would have lost the mark). The user looks at the page: a page that waited out
 // of sight in a collapsed group may be frozen until it is shown.
@@ -58,7 +45,7 @@ TEST_F(BrowserFailedSwitch, AFailedSwitchLeavesTheSameTabWithTheTypedText)
         = mode(QStringLiteral("Чтение"), { tab(QStringLiteral("news")), tab(QStringLiteral("board")) });
     writeLibrary({ work, reading }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
-    const std::optional<ShownTab> note = tabShowing(browser, work.tabs[1].url);
+    const std::optional<ShownTab> note = shownTab(work.tabs[1].url);
     ASSERT_TRUE(note);
     const std::optional<QJsonValue> typed = browser.evaluate(
         QStringLiteral("chrome.scripting.executeScript({target: {tabId: %1}, func: (text) => {"
@@ -89,7 +76,7 @@ TEST_F(BrowserFailedSwitch, AFailedSwitchLeavesTheSameTabWithTheTypedText)
 
     EXPECT_TRUE(waitForSettledBrowser());
     EXPECT_TRUE(waitForWindow(urls(work.tabs)));
-    const std::optional<ShownTab> after = tabShowing(browser, work.tabs[1].url);
+    const std::optional<ShownTab> after = shownTab(work.tabs[1].url);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->id, note->id);
     EXPECT_FALSE(after->discarded);

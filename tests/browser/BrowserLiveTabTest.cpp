@@ -3,27 +3,14 @@
 
 #include "BrowserScenario.h"
 
-#include "platform/Preferences.h"
-
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
-
-// The tab showing url in the browser's one window.
-std::optional<ShownTab> shownTab(ChromiumProcess &browser, const QString &url)
-{
-    const std::optional<QList<ShownWindow>> windows = browser.windows();
-    if (!windows || windows->size() != 1)
-        return std::nullopt;
-    for (const ShownTab &tab : windows->front().tabs) {
-        if (tab.url == url)
-            return tab;
-    }
-    return std::nullopt;
-}
 
 QStringList repeated(const QString &key, int times)
 {
@@ -71,9 +58,7 @@ TEST_F(BrowserLiveTab, SleepFrontAndCloseReachTheBrowserTabsOfTheMode)
     const QString code = reading.tabs[2].url;
     writeLibrary({ work, reading }, work.id);
     // The user left Quorvel on the current session.
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("session"));
-    ASSERT_TRUE(preferences.flush());
+    ASSERT_TRUE(leaveQuorvelOnTheSession());
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
     const std::optional<PersistedState> switched = switchAndWait(reading);
     ASSERT_TRUE(switched);
@@ -85,7 +70,7 @@ TEST_F(BrowserLiveTab, SleepFrontAndCloseReachTheBrowserTabsOfTheMode)
     ASSERT_TRUE(inQuorvel(fromTheScreen(7 + 4 + 2) << QStringLiteral("space")));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::optional<ShownTab> shown = shownTab(browser, board);
+            const std::optional<ShownTab> shown = shownTab(board);
             return shown && shown->discarded;
         },
         15000))
@@ -104,7 +89,7 @@ TEST_F(BrowserLiveTab, SleepFrontAndCloseReachTheBrowserTabsOfTheMode)
         QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("Return") }));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::optional<ShownTab> shown = shownTab(browser, code);
+            const std::optional<ShownTab> shown = shownTab(code);
             return shown && shown->active;
         },
         15000))

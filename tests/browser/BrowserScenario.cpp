@@ -119,6 +119,12 @@ QStringList BrowserScenario::urls(const QList<BrowserTab> &tabs)
     return list;
 }
 
+QStringList BrowserScenario::sorted(QStringList addresses)
+{
+    addresses.sort();
+    return addresses;
+}
+
 QString BrowserScenario::idText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -134,6 +140,13 @@ void BrowserScenario::writeLibrary(const QList<WorkMode> &modes, const QUuid &ac
     Preferences preferences;
     preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
     ASSERT_TRUE(preferences.flush());
+}
+
+bool BrowserScenario::leaveQuorvelOnTheSession()
+{
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("session"));
+    return preferences.flush();
 }
 
 PersistedState BrowserScenario::library() const
@@ -196,6 +209,18 @@ std::optional<ShownWindow> BrowserScenario::onlyWindow()
         return std::nullopt;
     }
     return windows->front();
+}
+
+std::optional<ShownTab> BrowserScenario::shownTab(const QString &url)
+{
+    const std::optional<QList<ShownWindow>> windows = browser.windows();
+    if (!windows || windows->size() != 1)
+        return std::nullopt;
+    for (const ShownTab &tab : windows->front().tabs) {
+        if (tab.url == url)
+            return tab;
+    }
+    return std::nullopt;
 }
 
 bool BrowserScenario::waitForWindow(const QStringList &addresses, NewTabPage newTabPage, int timeoutMs)
@@ -292,7 +317,8 @@ bool BrowserScenario::waitForSettledBrowser(int timeoutMs)
     return settled;
 }
 
-std::optional<PersistedState> BrowserScenario::switchAndWait(const WorkMode &target)
+std::optional<PersistedState> BrowserScenario::switchAndWait(
+    const WorkMode &target, const std::optional<QStringList> &shown)
 {
     askToSwitch(target.id);
     std::optional<PersistedState> switched
@@ -301,7 +327,7 @@ std::optional<PersistedState> BrowserScenario::switchAndWait(const WorkMode &tar
         ADD_FAILURE() << "the switch to " << qPrintable(target.name) << " was not recorded";
         return std::nullopt;
     }
-    if (!waitForWindow(urls(modeIn(*switched, target.id)->tabs)) || !waitForSettledBrowser())
+    if (!waitForWindow(shown.value_or(urls(modeIn(*switched, target.id)->tabs))) || !waitForSettledBrowser())
         return std::nullopt;
     return switched;
 }

@@ -35,10 +35,14 @@ protected:
     Quorvel::BrowserTab tab(const QString &host, const QString &path = QStringLiteral("/"));
     Quorvel::WorkMode mode(const QString &name, const QList<Quorvel::BrowserTab> &tabs);
     static QStringList urls(const QList<Quorvel::BrowserTab> &tabs);
+    // The addresses in order, for comparing sets whose order the browser does not keep.
+    static QStringList sorted(QStringList addresses);
     static QString idText(const QUuid &id);
 
     // The library on disk, with onboarding done and Chromium selected.
     void writeLibrary(const QList<Quorvel::WorkMode> &modes, const QUuid &active);
+    // The preferences on disk say the user left Quorvel on the current session's screen.
+    bool leaveQuorvelOnTheSession();
     Quorvel::PersistedState library() const;
     // The library records a switch to the mode as its latest event.
     static bool switchedTo(const Quorvel::PersistedState &state, const QUuid &modeId);
@@ -51,6 +55,9 @@ protected:
 
     // The browser's one normal window; nothing (and a test failure) when it shows several or none.
     std::optional<ShownWindow> onlyWindow();
+    // The tab showing url in the browser's one normal window; nothing (and no failure) while the
+    // browser shows several windows or none, or no such tab: for waits.
+    std::optional<ShownTab> shownTab(const QString &url);
     // Waits until the browser shows exactly one normal window with these addresses in this order,
     // every page of the server in it loaded (its title is the page's own); the browser's own new-tab
     // page (any chrome:// page) counts only when asked for.
@@ -58,9 +65,11 @@ protected:
     bool waitForWindow(const QStringList &addresses, NewTabPage newTabPage = NewTabPage::counts, int timeoutMs = 30000);
     // Waits until the extension holds no switch open: the last one was committed or rolled back.
     bool waitForSettledBrowser(int timeoutMs = 30000);
-    // Asks for the switch and waits until the library records it, the browser shows the mode and
-    // the transaction is committed. The library as it is then.
-    std::optional<Quorvel::PersistedState> switchAndWait(const Quorvel::WorkMode &target);
+    // Asks for the switch and waits until the library records it, the browser shows the mode (or
+    // `shown`, when not every tab of the mode opens) and the transaction is committed. The library
+    // as it is then.
+    std::optional<Quorvel::PersistedState> switchAndWait(
+        const Quorvel::WorkMode &target, const std::optional<QStringList> &shown = std::nullopt);
 
     // Sends each tab that ended on an empty document under a page of the server to it again, once.
     void sendDroppedAgain(const QList<ShownWindow> &windows, QSet<int> &sentAgain);

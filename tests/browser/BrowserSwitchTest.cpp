@@ -64,11 +64,7 @@ TEST_F(BrowserSwitch, AfterTheBrowserStartedAgainTheModeLeftKeepsItsTabs)
 
     const std::optional<PersistedState> after = switchAndWait(work);
     ASSERT_TRUE(after);
-    QStringList kept = urls(modeIn(*after, reading.id)->tabs);
-    kept.sort();
-    QStringList expected = urls(reading.tabs);
-    expected.sort();
-    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(sorted(urls(modeIn(*after, reading.id)->tabs)), sorted(urls(reading.tabs)));
     EXPECT_EQ(urls(modeIn(*after, work.id)->tabs), urls(work.tabs));
 }
 

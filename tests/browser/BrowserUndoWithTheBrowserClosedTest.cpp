@@ -3,8 +3,6 @@
 
 #include "BrowserScenario.h"
 
-#include "platform/Preferences.h"
-
 #include <QFile>
 #include <QTest>
 
@@ -35,9 +33,7 @@ TEST_F(BrowserScenario, UndoAfterTheBrowserClosedTakesTheLibraryBackAndTheNextUn
     const WorkMode reading
         = mode(QStringLiteral("Чтение"), { tab(QStringLiteral("news")), tab(QStringLiteral("board")) });
     writeLibrary({ work, reading }, work.id);
-    Preferences preferences;
-    preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("session"));
-    ASSERT_TRUE(preferences.flush());
+    ASSERT_TRUE(leaveQuorvelOnTheSession());
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
     ASSERT_TRUE(switchAndWait(reading));
 

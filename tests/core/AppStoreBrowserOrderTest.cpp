@@ -16,12 +16,6 @@ const QString sleeping = QStringLiteral("browser.setTabSleeping");
 const QString snapshot = QStringLiteral("browser.snapshot");
 const QString front = QStringLiteral("browser.activateTab");
 
-BrowserTab withID(BrowserTab tab, const QString &nativeID)
-{
-    tab.browserNativeID = nativeID;
-    return tab;
-}
-
 } // namespace
 
 TEST(AppStoreBrowserOrder, BackgroundRequestsWaitForTheSwitchAndLookAgain)

@@ -4,12 +4,9 @@
 
 #include "ConnectedStore.h"
 #include "EditsHarness.h"
+#include "HeldSaves.h"
 
 #include "core/switching/SwitchTakeBack.h"
-#include "platform/AtomicFile.h"
-
-#include <atomic>
-#include <future>
 
 #include <gtest/gtest.h>
 
@@ -19,46 +16,6 @@ using namespace QuorvelTest;
 namespace {
 
 const QString front = QStringLiteral("browser.activateTab");
-
-BrowserTab withID(BrowserTab tab, const QString &nativeID)
-{
-    tab.browserNativeID = nativeID;
-    return tab;
-}
-
-// Saves go through until the first one after `hold` is set; that one waits for the gate and is
-// refused, as is every save after it: the library's folder became unwritable meanwhile.
-struct SaveGate {
-    std::atomic<bool> hold = false;
-    std::atomic<bool> held = false;
-    std::atomic<bool> unwritable = false;
-    std::promise<void> opening;
-    std::shared_future<void> opened = opening.get_future().share();
-};
-
-class UnwritableAfterGate final : public StateRepository {
-public:
-    explicit UnwritableAfterGate(std::shared_ptr<SaveGate> gate)
-        : m_gate(std::move(gate))
-    {
-    }
-    std::optional<PersistedState> load() override { return m_inner.load(); }
-    void save(const PersistedState &state) override
-    {
-        if (m_gate->hold.exchange(false)) {
-            m_gate->unwritable = true;
-            m_gate->held = true;
-            m_gate->opened.wait_for(std::chrono::seconds(20));
-        }
-        if (m_gate->unwritable)
-            throw FileError("/state", "read-only folder");
-        m_inner.save(state);
-    }
-
-private:
-    std::shared_ptr<SaveGate> m_gate;
-    JSONStateRepository m_inner = JSONStateRepository::create();
-};
 
 } // namespace
 
@@ -123,8 +80,9 @@ TEST(AppStoreSwitchTakeBack, EditsMadeWhileTheSwitchWaitedStay)
         const PersistedState library
             = libraryOf({ makeMode("Работа", { mail, docs, chat }), makeMode("Чтение", { news }) });
         const auto gate = std::make_shared<SaveGate>();
+        gate->refuseFromTheHeld = true;
         ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library,
-            std::make_unique<UnwritableAfterGate>(gate));
+            std::make_unique<HeldSaves>(gate, std::make_unique<JSONStateRepository>(JSONStateRepository::create())));
         AppStore &store = *connected.store;
         ASSERT_TRUE(store.finishPendingSaves(std::chrono::seconds(20)));
         const WorkMode work = library.modes[0];
@@ -161,15 +119,7 @@ TEST(AppStoreSwitchTakeBack, EditsMadeWhileTheSwitchWaitedStay)
         store.switchModeFromBrowserToolbar(reading.id);
         QList<ServedRequest> served;
         if (saveRefused) {
-            for (const QString &expected : { applyPlan, verify }) {
-                const std::optional<QJsonObject> request = connected.host->nextRequest();
-                ASSERT_TRUE(request);
-                ASSERT_EQ(request->value("method").toString(), expected);
-                if (expected == verify)
-                    gate->hold = true;
-                connected.host->reply(request->value("id").toString(), answers.at(expected).result);
-            }
-            ASSERT_TRUE(waitUntil([&] { return bool(gate->held); }));
+            ASSERT_NO_FATAL_FAILURE(answerUntilTheSaveIsHeld(*connected.host, answers, *gate));
             editMeanwhile();
             gate->opening.set_value();
         }

@@ -1,4 +1,5 @@
 #include "ConnectedStore.h"
+#include "HeldSaves.h"
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/NativeBridgeError.h"
@@ -582,54 +583,14 @@ TEST(AppStoreSwitch, AStoreDestroyedWhileARequestWaitsIsNoHarm)
 // the write. The save's end then finds neither the store nor the switch, and no commit goes out.
 TEST(AppStoreSwitch, AStoreDestroyedWhileTheSwitchWaitsForTheDiskIsNoHarm)
 {
-    struct Gate {
-        std::atomic<bool> hold = false;
-        std::atomic<bool> held = false;
-        std::promise<void> opening;
-        std::shared_future<void> opened = opening.get_future().share();
-        std::promise<void> writing;
-        std::shared_future<void> written = writing.get_future().share();
-    };
-    class HeldSaves final : public StateRepository {
-    public:
-        explicit HeldSaves(std::shared_ptr<Gate> gate)
-            : m_gate(std::move(gate))
-        {
-        }
-        std::optional<PersistedState> load() override { return m_inner.load(); }
-        void save(const PersistedState &state) override
-        {
-            const bool holding = m_gate->hold.exchange(false);
-            if (holding) {
-                m_gate->held = true;
-                // Bounded, so that a test gone wrong fails instead of hanging.
-                m_gate->opened.wait_for(std::chrono::seconds(20));
-            }
-            m_inner.save(state);
-            if (holding)
-                m_gate->writing.set_value();
-        }
-
-    private:
-        std::shared_ptr<Gate> m_gate;
-        JSONStateRepository m_inner = JSONStateRepository::create();
-    };
-    const auto gate = std::make_shared<Gate>();
-    ConnectedStore connected(
-        extensionHello("chrome", chromeAgent), BrowserKind::chrome, std::nullopt, std::make_unique<HeldSaves>(gate));
+    const auto gate = std::make_shared<SaveGate>();
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, std::nullopt,
+        std::make_unique<HeldSaves>(gate, std::make_unique<JSONStateRepository>(JSONStateRepository::create())));
     ASSERT_TRUE(connected.store->finishPendingSaves(std::chrono::seconds(20)));
     const PersistedState before = connected.store->state();
     connected.store->switchModeFromBrowserToolbar(before.modes[1].id);
     const auto answers = happyAnswers(before);
-    for (const QString &expected : { applyPlan, verify }) {
-        const std::optional<QJsonObject> request = connected.host->nextRequest();
-        ASSERT_TRUE(request);
-        ASSERT_EQ(request->value("method").toString(), expected);
-        if (expected == verify)
-            gate->hold = true;
-        connected.host->reply(request->value("id").toString(), answers.at(expected).result);
-    }
-    ASSERT_TRUE(waitUntil([&] { return bool(gate->held); }));
+    ASSERT_NO_FATAL_FAILURE(answerUntilTheSaveIsHeld(*connected.host, answers, *gate));
     gate->opening.set_value();
     // Without turning the event loop: the switch must not hear of the write before the store goes.
     ASSERT_EQ(gate->written.wait_for(std::chrono::seconds(20)), std::future_status::ready);

@@ -79,6 +79,13 @@ inline BrowserTab makeTab(const QString &url, TabRole role = TabRole::session, c
     return tab;
 }
 
+// The tab as the browser knows it, under the id the browser gives it.
+inline BrowserTab withID(BrowserTab tab, const QString &nativeID)
+{
+    tab.browserNativeID = nativeID;
+    return tab;
+}
+
 inline WorkMode makeMode(const QString &name, QList<BrowserTab> tabs = {}, std::optional<QUuid> parent = {})
 {
     WorkMode mode;
