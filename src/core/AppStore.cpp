@@ -187,10 +187,10 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
         });
 
     m_state = EmptyStateFactory::make(m_clock);
-    m_connections = std::make_unique<StoreConnections>(context, *m_bridge, *m_requests, m_preferences,
-        services.discoverBrowsers,
-        services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
-                                      : ChromeConnectorInstaller());
+    m_connections
+        = std::make_unique<StoreConnections>(context, *m_bridge, *m_requests, m_preferences, services.discoverBrowsers,
+            services.installerEnvironment ? ChromeConnectorInstaller(*services.installerEnvironment)
+                                          : ChromeConnectorInstaller());
     connect(m_connections.get(), &StoreConnections::connectionsChanged, this, &AppStore::connectionsChanged);
     connect(m_connections.get(), &StoreConnections::automationPermissionStatusChanged, this,
         &AppStore::automationPermissionStatusChanged);

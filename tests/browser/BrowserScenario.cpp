@@ -12,8 +12,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <QSet>
+#include <QTest>
 #include <QUrl>
 
 #include <algorithm>

@@ -409,25 +409,30 @@ TEST(NativeHost, RelaysFramesByteForByte)
     QString problem;
     std::optional<JoinedParts> first;
     std::optional<JoinedParts> second;
-    ASSERT_TRUE(waitUntil([&] {
-        const QByteArray &output = browser.output();
-        if (!output.startsWith(relayedThenWhole))
-            return false;
-        first = joinParts(output.mid(relayedThenWhole.size()), problem);
-        if (!first || !first->rest.startsWith(a))
-            return false;
-        second = joinParts(first->rest.mid(a.size()), problem);
-        return second && second->rest.isEmpty();
-    }, largeFrameWait)) << problem.toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QByteArray &output = browser.output();
+            if (!output.startsWith(relayedThenWhole))
+                return false;
+            first = joinParts(output.mid(relayedThenWhole.size()), problem);
+            if (!first || !first->rest.startsWith(a))
+                return false;
+            second = joinParts(first->rest.mid(a.size()), problem);
+            return second && second->rest.isEmpty();
+        },
+        largeFrameWait))
+        << problem.toStdString();
     EXPECT_TRUE(first->text == large.mid(4) && second->text == large.mid(4));
     EXPECT_EQ(first->count, 4);
     EXPECT_NE(first->id, second->id);
     const QByteArray toBrowser = browser.output();
     browser.write(large + c);
-    ASSERT_TRUE(waitUntil([&] {
-        fromHost.pull();
-        return fromHost.raw().size() >= helloFrame.size() + c.size() + 2 * d.size() + large.size() + c.size();
-    }, largeFrameWait));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            fromHost.pull();
+            return fromHost.raw().size() >= helloFrame.size() + c.size() + 2 * d.size() + large.size() + c.size();
+        },
+        largeFrameWait));
     EXPECT_TRUE(fromHost.raw().mid(helloFrame.size() + c.size() + 2 * d.size()) == large + c);
 
     // A frame above the limit from the application ends the host as a failed connection.

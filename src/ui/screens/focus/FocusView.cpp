@@ -22,8 +22,8 @@
 namespace Quorvel {
 
 FocusView::FocusView(AppStore &store, QWidget *parent)
-    : FeaturePage(QStringLiteral("Фокус"), QStringLiteral("Границы внимания для каждого режима, а не тотальная блокировка."),
-          parent)
+    : FeaturePage(QStringLiteral("Фокус"),
+        QStringLiteral("Границы внимания для каждого режима, а не тотальная блокировка."), parent)
     , m_store(store)
     , m_lists { { { FocusRuleKind::allowed, QStringLiteral("checkmark"), nullptr, nullptr, {}, {}, false },
           { FocusRuleKind::blocked, QStringLiteral("xmark"), nullptr, nullptr, {}, {}, false },
@@ -112,8 +112,9 @@ void FocusView::redraw()
     m_figures[1]->setValue(count(policy.blockedDomains));
     m_figures[2]->setValue(count(policy.confirmDomains));
     m_figures[2]->setDetail(RussianText::domains(policy.confirmDomains.size()));
-    m_figures[3]->setValue(policy.dailyLimitMinutes ? QString::number(*policy.dailyLimitMinutes) + QStringLiteral(" мин")
-                                                    : QStringLiteral("Выкл."));
+    m_figures[3]->setValue(policy.dailyLimitMinutes
+            ? QString::number(*policy.dailyLimitMinutes) + QStringLiteral(" мин")
+            : QStringLiteral("Выкл."));
     for (ListCard &card : m_lists)
         fillRows(card, policy.domains(card.kind));
     m_autoplay->setChecked(policy.disableAutoplay);
@@ -149,7 +150,8 @@ void FocusView::fillRows(ListCard &card, const QStringList &domains)
         line->addWidget(remove, 0, Qt::AlignVCenter);
         card.removes.append(remove);
         // The row removes the domain exactly as stored, from its own card's list.
-        connect(remove, &QAbstractButton::clicked, this, [this, domain, kind] { m_store.removeFocusDomain(domain, kind); });
+        connect(
+            remove, &QAbstractButton::clicked, this, [this, domain, kind] { m_store.removeFocusDomain(domain, kind); });
         card.rows->addWidget(row);
     }
 }
