@@ -31,16 +31,17 @@ protected:
     WorkMode work;
 };
 
-// A few addresses of 300 KB make a plan of more than a megabyte, which the browser takes from the
-// host only in parts; a page of 1.2 MB is one address. Each mode opens and is left again, and the
+// Forty addresses of 32 KB make a plan of more than a megabyte, which the browser takes from the
+// host only in parts, and a switch that opens forty tabs, each journaled on its own; a page of
+// 1.2 MB is one address. Each mode opens and is left again, and the
 // library holds every address as it was stored. (The very long page is not the mode's active tab:
 // the browser lays out the active tab's address in its address bar, which for 1.2 MB keeps it busy
 // longer than a switch may take.)
 TEST_F(BrowserBigMode, PlansAboveTheBrowsersMessageLimitSwitchThereAndBack)
 {
     QList<BrowserTab> longTabs;
-    for (int i = 0; i < 4; ++i)
-        longTabs.append(longTab(QStringLiteral("long%1").arg(i), 300 * 1000));
+    for (int i = 0; i < 40; ++i)
+        longTabs.append(longTab(QStringLiteral("long%1").arg(i), 32 * 1024));
     const WorkMode many = mode(QStringLiteral("Длинные адреса"), longTabs);
     const WorkMode huge = mode(
         QStringLiteral("Огромный адрес"), { tab(QStringLiteral("notes")), longTab(QStringLiteral("huge"), 1'200'000) });

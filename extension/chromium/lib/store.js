@@ -2,6 +2,7 @@
 // chrome.storage.local under these keys:
 //   journal:     {transaction id: entry} of switches not yet committed or rolled back, each with
 //                its large part (the window before, the addresses opened) under "journal.<id>"
+//                and each tab it opened under "journal.<id>.opened.<n>"
 //   windowModes: {window id: mode id} the window each mode was last shown in
 //   redirects:   {canonical planned url: canonical address it ended at}
 //   roles:       {mode id: {canonical url: role}} from the plans that opened each mode
@@ -12,6 +13,11 @@
 export async function read(key, fallback) {
     const stored = await chrome.storage.local.get(key);
     return stored[key] === undefined ? fallback : stored[key];
+}
+
+// {key: value} of those of `keys` that are stored.
+export async function readMany(keys) {
+    return chrome.storage.local.get(keys);
 }
 
 export async function write(key, value) {

@@ -27,12 +27,16 @@ function newTransactionID() {
     return crypto.randomUUID().toUpperCase();
 }
 
-// An entry is kept in two parts: what the switch found and opens (the window before it, the
-// addresses it opens; megabytes for a big mode) under a key of its own, written once, and the small
-// part that changes at each step in "journal". Entries written before the split hold everything in
-// "journal".
+// An entry is kept in parts: what the switch found and opens (the window before it, the addresses
+// it opens; megabytes for a big mode) under a key of its own, written once; each tab the switch
+// opens under a key of its own ("journal.<id>.opened.<n>"), one small write per tab however many
+// came before; and the small part that changes at a few steps in "journal". Entries written before
+// the split hold everything in "journal".
 const largeParts = ['before', 'openedUrls'];
 const largeKey = (id) => `journal.${id}`;
+// A switch opens at most one tab per address it opens and a new-tab page.
+const openedKeys = (id, openedUrls) => Array.from({ length: (openedUrls?.length ?? 0) + 1 },
+    (_, index) => `journal.${id}.opened.${index}`);
 
 async function journalEntry(id) {
     const journal = await store.read('journal', {});
@@ -41,7 +45,10 @@ async function journalEntry(id) {
         return null;
     if (entry.before !== undefined)
         return entry;
-    return { ...entry, ...await store.read(largeKey(id), { before: [], openedUrls: [] }) };
+    const large = await store.read(largeKey(id), { before: [], openedUrls: [] });
+    const appended = await store.readMany(openedKeys(id, large.openedUrls));
+    const opened = [...new Set([...entry.opened || [], ...Object.values(appended).filter(Number.isInteger)])];
+    return { ...entry, ...large, opened };
 }
 
 async function saveEntry(entry) {
@@ -53,11 +60,11 @@ async function saveEntry(entry) {
     });
 }
 
-async function dropEntry(id) {
+async function dropEntry(id, entry) {
     await store.update('journal', {}, (journal) => {
         delete journal[id];
     });
-    await store.remove(largeKey(id));
+    await store.remove([largeKey(id), ...openedKeys(id, entry?.openedUrls)]);
 }
 
 // The window that shows the source mode. When none is known: the last focused normal window unless
@@ -175,11 +182,18 @@ export async function applyPlan(params) {
     }
 }
 
-// Sends a tab to an address with no focus-policy rule in the way, and keeps the address asked for.
+// Sends tabs to their addresses ({id, url} each) with no focus-policy rule in the way, and keeps the
+// address asked for.
+async function sendAll(sending) {
+    await policy.exemptTabs(sending.map(({ id }) => id));
+    for (const { id, url } of sending) {
+        await requested.ask(id, url, false);
+        await chrome.tabs.update(id, { url });
+    }
+}
+
 async function sendTo(id, url) {
-    await policy.exemptTabs([id]);
-    await requested.ask(id, url, false);
-    await chrome.tabs.update(id, { url });
+    await sendAll([{ id, url }]);
 }
 
 async function carryOut({ entry, decision, plan, windowId, visible, started, sameMode }) {
@@ -189,17 +203,23 @@ async function carryOut({ entry, decision, plan, windowId, visible, started, sam
     await policy.exemptTabs(reused);
     const unparkedPins = await tabs.unpark(entry.unparked, windowId);
     const loading = [];
+    let appended = 0;
+    const journalOpened = async (id) => {
+        entry.opened.push(id);
+        await store.write(openedKeys(entry.id, entry.openedUrls)[appended++], id);
+    };
+    const sending = [];
     let activeId = null;
     for (let index = 0; index < decision.rows.length; ++index) {
         const row = decision.rows[index];
         let id = row.reuse;
         if (id === null) {
-            // Journaled before it is sent anywhere, so a rollback finds it whatever it shows.
+            // Journaled before it is sent anywhere, so a rollback finds it whatever it shows; sent
+            // once all are open, exempted from the focus policy together.
             const tab = await chrome.tabs.create({ windowId, url: 'about:blank', pinned: row.pinned, active: false, index });
             id = tab.id;
-            entry.opened.push(id);
-            await saveEntry(entry);
-            await sendTo(id, row.url);
+            await journalOpened(id);
+            sending.push({ id, url: row.url });
             loading.push(id);
         } else {
             const tab = await chrome.tabs.get(id);
@@ -220,6 +240,7 @@ async function carryOut({ entry, decision, plan, windowId, visible, started, sam
         if (row.active && activeId === null)
             activeId = id;
     }
+    await sendAll(sending);
     entry.placed = decision.rows.map((row) => row.id);
     await saveEntry(entry);
     if (activeId === null && decision.rows.length > 0)
@@ -229,8 +250,7 @@ async function carryOut({ entry, decision, plan, windowId, visible, started, sam
     if (activeId === null && !sameMode) {
         // Nothing of the window would stay: a new-tab page keeps it open.
         const tab = await chrome.tabs.create({ windowId, active: true });
-        entry.opened.push(tab.id);
-        await saveEntry(entry);
+        await journalOpened(tab.id);
         activeId = tab.id;
     }
     if (activeId !== null)
@@ -343,7 +363,7 @@ export async function commit(params, later = (work) => work()) {
     if (!params || typeof params.transactionID !== 'string')
         throw invalidParams('нет «transactionID»');
     const entry = await journalEntry(params.transactionID);
-    await dropEntry(params.transactionID);
+    await dropEntry(params.transactionID, entry);
     await policy.endExemption();
     if (entry && entry.atCommit)
         later(() => settleLeftTabs(entry.atCommit));
@@ -483,7 +503,7 @@ export async function rollback(params) {
         await rememberWindow(windowId, null);
     await tabs.waitUntilLoaded(loading, started + loadWaitMs);
     const windowSnapshot = await tabs.snapshot(windowId);
-    await dropEntry(entry.id);
+    await dropEntry(entry.id, entry);
     await policy.endExemption();
     return { windowSnapshot };
 }
