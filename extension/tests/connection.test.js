@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { backoffAfterLoss, wakeDecision } from '../chromium/lib/logic.js';
+import { backoffAfterLoss, wakeDecision } from '../shared/lib/logic.js';
 
 describe('waking up without Quorvel', () => {
     const cases = [

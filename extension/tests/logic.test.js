@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { accrueUsage, browserKindFrom, followRequest, hostMatchesDomain, normalizeDomain, planApply, planMatches,
-    planRollback, policyRules, reportedAddress } from '../chromium/lib/logic.js';
+    planRollback, policyRules, reportedAddress } from '../shared/lib/logic.js';
 
 const row = (url, extra = {}) => ({ url, pinned: false, role: 'session', active: false, ...extra });
 
@@ -34,6 +34,17 @@ describe('left tabs of the mode being left', () => {
             assert.deepEqual({ keep: decision.keep, park: decision.park, close: decision.close }, { keep, park, close });
         });
     }
+
+    test('an empty new-tab or home page of any browser closes even under sleep; other internal pages sleep', () => {
+        const blank = ['chrome://newtab/', 'chrome://new-tab-page/', 'edge://newtab/', 'brave://newtab/', 'about:blank',
+            'about:newtab', 'about:home', 'about:privatebrowsing'];
+        const kept = ['about:preferences', 'about:addons', 'chrome://settings/', 'https://about.test/home'];
+        const visibleTabs = [...blank, ...kept].map((url, index) => ({ id: index + 1, url, pinned: false }));
+        const plan = { strategy: 'sleep', tabs: [row('https://t.test/', { active: true })], sourceGlobalURLs: [] };
+        const decision = planApply({ plan, visibleTabs, roles: {} });
+        const urlsOf = (ids) => ids.map((id) => visibleTabs[id - 1].url);
+        assert.deepEqual({ close: urlsOf(decision.close), park: urlsOf(decision.park) }, { close: blank, park: kept });
+    });
 
     test('re-applying the mode the window shows keeps every tab', () => {
         const plan = { strategy: 'archive', tabs: [row('https://new.test/')], sourceGlobalURLs: [] };
@@ -249,6 +260,12 @@ describe('browser kind', () => {
         [{ brands: [], userAgent: 'Mozilla/5.0 Chrome/120.0 Safari/537.36 Edg/120.0' }, 'edge'],
         [{ brands: [{ brand: 'Chromium' }], hasBraveApi: true }, 'brave'],
         [{ brands: [{ brand: 'Brave' }, { brand: 'Chromium' }] }, 'brave'],
+        [{ userAgent: 'Mozilla/5.0 (X11; Linux x86_64; rv:153.0) Gecko/20100101 Firefox/153.0',
+            extensionUrl: 'moz-extension://0b7d3c2e-5a41-4d4e-9c1e-2f6a8e1b9d70/' }, 'firefox'],
+        // A user agent changed to look like Chrome does not change the extension's own addresses.
+        [{ userAgent: 'Mozilla/5.0 Chrome/120.0 Safari/537.36', extensionUrl: 'moz-extension://0b7d3c2e/' }, 'firefox'],
+        [{ brands: [{ brand: 'Chromium' }], userAgent: 'Mozilla/5.0 Firefox/153.0',
+            extensionUrl: 'chrome-extension://imhmigbbfnibdobedaklnnjhlfcpjhmn/' }, 'chromium'],
     ];
     for (const [input, expected] of cases)
         test(expected + ' from ' + JSON.stringify(input), () => assert.equal(browserKindFrom(input), expected));

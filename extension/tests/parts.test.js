@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { messageLimit, partJoiner } from '../chromium/lib/parts.js';
+import { messageLimit, partJoiner } from '../shared/lib/parts.js';
 
 // The parts of one message's text, as the host sends them.
 const partsOf = (id, text, count) => {

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { hostMatchesDomain, limitPageMoves, policyRules } from '../chromium/lib/logic.js';
+import { hostMatchesDomain, limitPageMoves, policyRules } from '../shared/lib/logic.js';
 
 const pageUrl = (page) => `chrome-extension://x/${page}`;
 

@@ -15,7 +15,7 @@ export function canonicalUrl(url) {
 }
 
 const blankPages = new Set(['', 'about:blank', 'chrome://newtab/', 'chrome://new-tab-page/', 'edge://newtab/',
-    'brave://newtab/']);
+    'brave://newtab/', 'about:newtab', 'about:home', 'about:privatebrowsing']);
 
 export function isBlankPage(url) {
     return blankPages.has(canonicalUrl(url));
@@ -347,9 +347,12 @@ export function limitPageMoves(tabs, { limitPage, parkedIds = [], exemptTabIds =
         .map((tab) => ({ id: tab.id, url: `${limitPage}#${tab.url}` }));
 }
 
-// The browser's family from what it says about itself. Brave hides behind a Chrome user agent
-// but answers navigator.brave; Edge names itself among the brands and with "Edg/".
-export function browserKindFrom({ brands = [], userAgent = '', hasBraveApi = false }) {
+// The browser's family from what it says about itself. Firefox gives its extensions moz-extension:
+// addresses whatever its user agent claims; Brave hides behind a Chrome user agent but answers
+// navigator.brave; Edge names itself among the brands and with "Edg/".
+export function browserKindFrom({ brands = [], userAgent = '', hasBraveApi = false, extensionUrl = '' }) {
+    if (extensionUrl.startsWith('moz-extension:'))
+        return 'firefox';
     const names = brands.map((brand) => String(brand && brand.brand ? brand.brand : brand));
     if (hasBraveApi || names.includes('Brave'))
         return 'brave';

@@ -46,7 +46,8 @@ function withinDeadline(work, ms, onLate) {
 
 async function hello() {
     const brands = navigator.userAgentData ? navigator.userAgentData.brands : [];
-    const browserKind = browserKindFrom({ brands, userAgent: navigator.userAgent, hasBraveApi: 'brave' in navigator });
+    const browserKind = browserKindFrom({ brands, userAgent: navigator.userAgent, hasBraveApi: 'brave' in navigator,
+        extensionUrl: chrome.runtime.getURL('') });
     return {
         protocolVersion,
         extensionVersion: chrome.runtime.getManifest().version,
@@ -98,12 +99,18 @@ async function setTabSleeping(params) {
     if (params.sleeping) {
         if (tab.discarded)
             return { nativeID: String(tab.id) };
+        const activeTab = () => new ConnectorError('TAB_ACTIVE',
+            'Активную вкладку нельзя усыпить: сначала переключитесь на другую вкладку.', true);
         if (tab.active)
-            throw new ConnectorError('TAB_ACTIVE', 'Активную вкладку нельзя усыпить: сначала переключитесь на другую вкладку.', true);
+            throw activeTab();
         const slept = await tabs.discardTab(tab.id);
-        if (slept === null)
-            throw new ConnectorError('DISCARD_FAILED', 'Браузер не смог усыпить вкладку.', true);
-        return { nativeID: String(slept) };
+        if (slept !== null)
+            return { nativeID: String(slept) };
+        // The user may have switched to it meanwhile; Firefox then leaves it awake without a word.
+        const now = await chrome.tabs.get(tab.id).catch(() => null);
+        if (now && now.active)
+            throw activeTab();
+        throw new ConnectorError('DISCARD_FAILED', 'Браузер не смог усыпить вкладку.', true);
     }
     if (tab.discarded)
         await chrome.tabs.reload(tab.id);
@@ -216,8 +223,10 @@ function connect() {
     port = opened;
     const connectedAt = Date.now();
     opened.onMessage.addListener((message) => onPortMessage(message, opened));
-    opened.onDisconnect.addListener(() => {
-        const reason = chrome.runtime.lastError ? chrome.runtime.lastError.message : 'closed';
+    opened.onDisconnect.addListener((closed) => {
+        // Chromium tells why in lastError, Firefox in the port's error, and often not at all.
+        const error = (closed && closed.error) || chrome.runtime.lastError;
+        const reason = error && error.message ? error.message : 'closed';
         console.info(`Native host disconnected: ${reason}`);
         if (port === opened)
             port = null;

@@ -9,10 +9,12 @@ import * as store from './store.js';
 
 const confirmedRuleBase = 1000;
 const autoplayScriptId = 'quorvel-autoplay';
-// Only the page for blocked frames is open to sites, and only at an address that changes with each
-// browser start, so a site cannot find out that the extension is installed. The others are not
-// open to sites at all: the browser then shows them for loads the user starts, while a load a site
-// starts ends on the browser's error page, which showOwnPageAgain() replaces.
+// In Chromium only the page for blocked frames is open to sites, and only at an address that
+// changes with each browser start, so a site cannot find out that the extension is installed. The
+// others are not open to sites at all: the browser then shows them for loads the user starts, while
+// a load a site starts ends on the browser's error page, which showOwnPageAgain() replaces. Firefox
+// redirects a request only to a page open to sites, so there all are; its extension addresses are
+// random for each profile, which keeps them from sites.
 const pages = { blocked: 'pages/blocked.html', notAllowed: 'pages/blocked.html?reason=allowed',
     confirm: 'pages/confirm.html', limit: 'pages/blocked.html?reason=limit', blockedFrame: 'pages/blocked-frame.html' };
 
@@ -47,7 +49,10 @@ export async function showOwnPageAgain(tabId, tab) {
         return;
     await chrome.storage.session.set({ [key]: tab.url });
     const path = new URL(tab.url);
-    await chrome.tabs.update(tabId, { url: `chrome-extension://${chrome.runtime.id}${path.pathname}${path.search}${path.hash}` });
+    // Chromium's fixed address is under the extension's id; Firefox has one address per profile.
+    const named = new URL(chrome.runtime.getURL(''));
+    const origin = named.protocol === 'moz-extension:' ? named.origin : `chrome-extension://${chrome.runtime.id}`;
+    await chrome.tabs.update(tabId, { url: `${origin}${path.pathname}${path.search}${path.hash}` });
 }
 
 export async function forgetShownAgain(tabId) {

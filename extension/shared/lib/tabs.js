@@ -63,8 +63,15 @@ export async function currentId(id) {
     return current;
 }
 
+// Answers the id the tab has afterwards, or null when it is not asleep. Chromium answers the tab
+// (null when it refused); Firefox answers nothing, keeps the id, and leaves an active tab awake
+// without a word, so there the tab is looked at again.
 export async function discardTab(id) {
-    const slept = await chrome.tabs.discard(id).catch(() => null);
+    let slept = await chrome.tabs.discard(id).catch(() => null);
+    if (slept === undefined) {
+        const tab = await chrome.tabs.get(id).catch(() => null);
+        slept = tab && tab.discarded ? tab : null;
+    }
     if (!slept)
         return null;
     if (slept.id !== id) {
