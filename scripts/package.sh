@@ -57,6 +57,10 @@ expected=(
     ./usr/share/mime/packages/quorvel.xml
     ./usr/share/icons/hicolor/scalable/apps/quorvel.svg
     ./usr/share/quorvel/ChromeExtension/manifest.json ./usr/share/quorvel/ChromeExtension/background.js
+    ./usr/share/quorvel/FirefoxExtension/manifest.json ./usr/share/quorvel/FirefoxExtension/background.js
+    # Where every Firefox on the system finds the add-on, in Firefox's folder, named by the add-on's id.
+    "./usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/connector@quorvel.app/manifest.json"
+    "./usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/connector@quorvel.app/background.js"
 )
 for size in 16 22 24 32 48 64 128 256 512; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quorvel.png")
@@ -85,6 +89,10 @@ for size in 16 22 24 32 48 64 128 256 512; do
         || fail "the ${size}px icon is not a ${size} x ${size} PNG"
 done
 [[ -x $root/usr/bin/QuorvelNativeHost ]] || fail "the native host is not executable"
+# Firefox loads the system add-on only under the id its manifest gives, which the host manifest allows.
+firefox_addon="$root/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/connector@quorvel.app"
+grep -q '"id" *: *"connector@quorvel.app"' "$firefox_addon/manifest.json" 2>/dev/null \
+    || fail "the Firefox add-on's manifest does not give the id connector@quorvel.app"
 
 if ((failures)); then
     echo "$failures problem(s) with $deb" >&2

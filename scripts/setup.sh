@@ -12,7 +12,7 @@ packages=(
     shared-mime-info qt6-translations-l10n
     xvfb xauth openbox trayer xdotool x11-utils wmctrl xcompmgr desktop-file-utils
     appstream dpkg-dev file
-    chromium nodejs
+    chromium firefox-esr nodejs
     openssl
     "$@"
 )
