@@ -113,7 +113,7 @@ async function setTabSleeping(params) {
         throw new ConnectorError('DISCARD_FAILED', 'Браузер не смог усыпить вкладку.', true);
     }
     if (tab.discarded)
-        await chrome.tabs.reload(tab.id);
+        await tabs.wakeTab(tab);
     return { nativeID: String(tab.id) };
 }
 

@@ -36,6 +36,13 @@ export function follow(tabId, navigation) {
     });
 }
 
+// Whether the switch asked the tab for a page whose navigation has not begun yet.
+export async function notStarted(tabId) {
+    await chain;
+    const request = (await chrome.storage.session.get(prefix + tabId))[prefix + tabId];
+    return !!request && !request.started;
+}
+
 // {tab id: address asked for} of every tab that shows where its requested page went.
 export async function all() {
     await chain;

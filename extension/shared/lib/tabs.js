@@ -82,6 +82,16 @@ export async function discardTab(id) {
     return slept.id;
 }
 
+// Loads a discarded tab's page again. Chromium reloads it with its history; Firefox's reload of a
+// discarded tab can leave it on about:blank for good, while sending it to its address brings the
+// page back.
+export async function wakeTab(tab) {
+    if (chrome.runtime.getURL('').startsWith('moz-extension:') && tab.url)
+        await chrome.tabs.update(tab.id, { url: tab.url });
+    else
+        await chrome.tabs.reload(tab.id);
+}
+
 export async function tabById(nativeID) {
     const id = typeof nativeID === 'number' ? nativeID : Number.parseInt(String(nativeID ?? ''), 10);
     if (!Number.isInteger(id) || String(id) !== String(nativeID).trim())
@@ -291,12 +301,15 @@ export function parkedFor(parked, modeID, alive) {
 
 // Waits until each tab has stopped loading (its final address after redirects is then known), or
 // until the deadline: a page that never finishes must not hold the switch past Quorvel's time-out.
+// Firefox reports a new tab sent to its page as complete on about:blank until the page's load
+// begins.
 export async function waitUntilLoaded(ids, deadline) {
     const pending = new Set(ids);
     while (pending.size > 0 && Date.now() < deadline) {
         for (const id of [...pending]) {
             const tab = await chrome.tabs.get(id).catch(() => null);
-            if (!tab || tab.status === 'complete' || tab.discarded)
+            if (!tab || tab.discarded
+                || (tab.status === 'complete' && !(tab.url === 'about:blank' && await requested.notStarted(id))))
                 pending.delete(id);
         }
         if (pending.size === 0)

@@ -494,7 +494,7 @@ export async function rollback(params) {
         if (item.discarded && !tab.discarded && id !== activeId)
             await tabs.discardTab(id);
         else if (!item.discarded && tab.discarded)
-            await chrome.tabs.reload(id).catch(() => {});
+            await tabs.wakeTab(tab).catch(() => {});
     }
 
     if (entry.priorMode)
