@@ -13,7 +13,7 @@ after(() => rmSync(scratch, { recursive: true, force: true }));
 
 function assemble(browser) {
     const output = join(scratch, browser);
-    execFileSync('cmake', [`-DBROWSER=${browser}`, `-DOUTPUT=${output}`, '-P', join(extensionDir, 'assemble.cmake')]);
+    execFileSync(process.env.QUORVEL_CMAKE || 'cmake', [`-DBROWSER=${browser}`, `-DOUTPUT=${output}`, '-P', join(extensionDir, 'assemble.cmake')]);
     return { output, manifest: JSON.parse(readFileSync(join(output, 'manifest.json'), 'utf8')) };
 }
 
