@@ -1,5 +1,6 @@
-// The connector's service worker: keeps a native messaging port to Quorvel's host, answers each
-// request with one reply, and wakes up on browser events to reconnect after the browser stopped it.
+// The connector's background code (a service worker in Chromium, an event page in Firefox): keeps a
+// native messaging port to Quorvel's host, answers each request with one reply, and wakes up on
+// browser events to reconnect after the browser stopped it.
 import { backoffAfterLoss, browserKindFrom, wakeDecision } from './lib/logic.js';
 import { ConnectorError, errorObject, invalidParams, tabNotFound } from './lib/errors.js';
 import { partJoiner } from './lib/parts.js';

@@ -245,4 +245,17 @@ TEST(ShippedExtension, LiesWhereTheInstallerLooksWithTheIdTheHostAllows)
     EXPECT_EQ(origin, QLatin1String(ChromeConnectorInstaller::chromiumExtensionOrigin));
 }
 
+// The Firefox build beside it, under the add-on id the Firefox host manifest allows.
+TEST(ShippedExtension, FirefoxBuildLiesBesideItWithTheIdTheHostAllows)
+{
+    const QString folder
+        = ChromeConnectorInstaller::defaultEnvironment().resourcesDirectory + QStringLiteral("/FirefoxExtension");
+    QFile file(folder + QStringLiteral("/manifest.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_TRUE(manifest.value("permissions").toArray().contains(QStringLiteral("nativeMessaging")));
+    EXPECT_EQ(manifest.value("browser_specific_settings").toObject().value("gecko").toObject().value("id").toString(),
+        QLatin1String(ChromeConnectorInstaller::firefoxExtensionId));
+}
+
 } // namespace
