@@ -18,6 +18,7 @@
 #include "connectors/NativeMessagingBridge.h"
 #include "model/Enums.h"
 #include "model/ModelCodec.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SignalWait.h"
@@ -58,6 +59,22 @@ const QString undoneInLibraryText = QStringLiteral("Переключение о�
 const QString onboardingText = QStringLiteral("Настройка Quorvel не завершена");
 const QString switchRunningText = QStringLiteral("Дождитесь конца текущего переключения.");
 const QString modeGoneText = QStringLiteral("Режима, который был активен до него, больше нет.");
+
+// The text of a switch whose library could not be written: the switch is taken back whole and the
+// file keeps the library from before it, so where the disk refused the user learns just that, and
+// what to do.
+QString unsavedSwitchText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError &error) {
+        qCWarning(lcStore, "The switched library could not be written: %s", error.what());
+        if (const QString problem = error.diskProblem(); !problem.isEmpty())
+            return problem + QStringLiteral(": переключение отменено, библиотека не изменена. ") + error.remedy();
+    } catch (...) {
+    }
+    return describe(failure);
+}
 
 } // namespace
 
@@ -253,6 +270,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
     std::optional<PerformedSwitch> performed;
     // The browser may have opened a transaction whose answer never came.
     bool planTimedOut = false;
+    bool saving = false;
 
     try {
         QList<BrowserTab> sourceTabs = source.tabs;
@@ -356,7 +374,9 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         if (!sameMode)
             changedModes.append({ targetBefore, *findMode(target.id) });
         // The switch reports only once the library holding it is on disk.
+        saving = true;
         co_await m_store.saveLibraryAwaited();
+        saving = false;
 
         if (transactionID) {
             co_await m_requests.request(commitTransaction, transactionParameters(*transactionID));
@@ -367,7 +387,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         m_reportedTabIDs[source.id] += sourceReported;
         m_reportedTabIDs[target.id] += targetReported;
     } catch (...) {
-        failure = describe(std::current_exception());
+        failure = saving ? unsavedSwitchText(std::current_exception()) : describe(std::current_exception());
     }
 
     if (committed) {
