@@ -38,7 +38,9 @@ public:
     // is unset or not this user's alone (a shell left from an ended session, su, sudo -u). The data
     // folder is the one the lock protects, and the application, the intents and the widget all
     // derive it from XDG_DATA_HOME alike, so every start that could write the same library meets
-    // the same lock there. Empty directory, with error in the user's words, when no folder is fit:
+    // the same lock there. Where that folder's name is too long for a socket address (a deep home),
+    // /tmp/quorvel-<uid>/<hash of the data folder> stands in, held to the same rules, so that one
+    // instance is always reachable. Empty directory, with error in the user's words, when no folder is fit:
     // one that is a link, another account's or open to others is refused, never used or repaired.
     struct Location {
         QString directory;
