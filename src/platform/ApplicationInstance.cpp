@@ -388,15 +388,20 @@ bool ApplicationInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
-void ApplicationInstance::release()
+void ApplicationInstance::stopListening()
 {
     if (m_server) {
         // Removes the socket file too; a later instance's socket under the same name is never touched
-        // after this, as only this process held the lock until now.
+        // after this, as only this process holds the lock until it goes.
         m_server->close();
         delete m_server;
         m_server = nullptr;
     }
+}
+
+void ApplicationInstance::release()
+{
+    stopListening();
     m_lock.reset();
 }
 

@@ -75,9 +75,12 @@ public:
     // primary. A socket file left by a dead instance is replaced only after claim() proved it dead.
     bool listen();
     bool isListening() const;
-    // Stops being the instance: the socket closes first, then the lock goes, so that a start meanwhile
-    // either still waits for this process or becomes the instance itself, never hands its request to
-    // a process that is leaving.
+    // Takes no more requests: the socket closes, the lock stays. A start from now on waits for the
+    // lock, as for an instance still starting, instead of handing its request to a process that is
+    // leaving; once the lock goes it becomes the instance itself and reads what this one wrote last.
+    void stopListening();
+    // Stops being the instance: the socket closes first, then the lock goes. Also done on
+    // destruction, and by the kernel however the process ends.
     void release();
     QString errorString() const { return m_error; }
 
