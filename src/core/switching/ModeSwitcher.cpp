@@ -387,7 +387,8 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         m_reportedTabIDs[source.id] += sourceReported;
         m_reportedTabIDs[target.id] += targetReported;
     } catch (...) {
-        failure = saving ? unsavedSwitchText(std::current_exception()) : describe(std::current_exception());
+        // An undo that fails goes back in the library all the same (below), which its own text says.
+        failure = saving && !undoing ? unsavedSwitchText(std::current_exception()) : describe(std::current_exception());
     }
 
     if (committed) {
