@@ -63,6 +63,17 @@ const QString modeGoneText = QStringLiteral("Режима, который был
 // The text of a switch whose library could not be written: the switch is taken back whole and the
 // file keeps the library from before it, so where the disk refused the user learns just that, and
 // what to do.
+bool refusedByTheDisk(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError &error) {
+        return !error.diskProblem().isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
 QString unsavedSwitchText(std::exception_ptr failure)
 {
     try {
@@ -271,6 +282,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
     // The browser may have opened a transaction whose answer never came.
     bool planTimedOut = false;
     bool saving = false;
+    bool diskRefusedTheSave = false;
 
     try {
         QList<BrowserTab> sourceTabs = source.tabs;
@@ -389,6 +401,7 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
     } catch (...) {
         // An undo that fails goes back in the library all the same (below), which its own text says.
         failure = saving && !undoing ? unsavedSwitchText(std::current_exception()) : describe(std::current_exception());
+        diskRefusedTheSave = saving && refusedByTheDisk(std::current_exception());
     }
 
     if (committed) {
@@ -443,7 +456,18 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         // them must not bring back a switch that never happened.
         if (undoPoint)
             m_store.changeUndoPointsAfter(*undoPoint, takeBack);
-        m_store.saveLibrary();
+        if (diskRefusedTheSave) {
+            // Most likely refused again, for the reason the switch's own text gives, with what to do:
+            // awaited, so that the general text of a failed save does not come over it.
+            try {
+                co_await m_store.saveLibraryAwaited();
+            } catch (...) {
+                qCWarning(lcStore, "The library without the switch was not written either: %s",
+                    qPrintable(describe(std::current_exception())));
+            }
+        } else {
+            m_store.saveLibrary();
+        }
     }
     if (transactionID) {
         try {
