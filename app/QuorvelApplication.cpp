@@ -153,7 +153,7 @@ void QuorvelApplication::quit()
     QCoreApplication::quit();
 }
 
-bool QuorvelApplication::finishBackgroundWork(std::chrono::milliseconds bound)
+bool QuorvelApplication::finishBackgroundWork(std::chrono::milliseconds bound, const std::function<void()> &written)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + bound;
@@ -168,8 +168,13 @@ bool QuorvelApplication::finishBackgroundWork(std::chrono::milliseconds bound)
     m_mainWindow->hide();
     // The library's last save first: with the key at hand it takes a moment.
     const bool savesDone = m_store->finishPendingSaves(left());
-    const bool poolDone = QThreadPool::globalInstance()->waitForDone(int(left().count()));
     const bool draftsDone = OnboardingDraftWorker::finishPending(left());
+    if (savesDone && (draftsDone || !OnboardingDraftWorker::hasUnwrittenChange())) {
+        // A read still held up (the library's in the pool, the draft's) has changed nothing on disk.
+        m_preferences->flush();
+        written();
+    }
+    const bool poolDone = QThreadPool::globalInstance()->waitForDone(int(left().count()));
     if (savesDone && poolDone && draftsDone)
         return true;
     // A start-up read that never ended changed nothing: the file on disk is the library as it was.

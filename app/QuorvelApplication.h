@@ -12,6 +12,7 @@
 #include "ui/shell/ScreenContext.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace Quorvel {
@@ -64,8 +65,10 @@ public:
     // the work still running on workers (the start-up read and save, the wizard's draft). False
     // when some of it is still held up, by the keyring most likely: the process is then to end
     // without waiting for it. A change that could not be written is first told on the desktop,
-    // as no window is left to say it.
-    bool finishBackgroundWork(std::chrono::milliseconds bound);
+    // as no window is left to say it. `written` runs as soon as the last save of the library and
+    // of the draft is on disk, with the preferences, before the rest is waited for; it does not
+    // run when one of them is given up, the reason then in the log.
+    bool finishBackgroundWork(std::chrono::milliseconds bound, const std::function<void()> &written);
     // The toolbar over the browser window, once the library has been read.
     FloatingToolbarController *toolbar() const { return m_toolbar.get(); }
 

@@ -106,14 +106,16 @@ int main(int argc, char **argv)
     if (request.contains(QStringLiteral("url")) || request.contains(QStringLiteral("open")))
         quorvel.deliver(request);
     const int status = application.exec();
-    // A start from now on becomes the instance itself instead of waiting for this one to end.
-    instance.release();
-    if (!quorvel.finishBackgroundWork(backgroundWorkBound)) {
-        // A worker is still held up, by a keyring that waits for a prompt or never answers. Qt's
-        // teardown would wait for it without end (the application object joins the global thread
-        // pool), and exit() would run static destructors under the running worker, so the process
-        // ends here at once. What must reach the disk does first: the preferences; the library
-        // and the draft files are replaced whole, so one not written keeps its last version.
+    // No start hands its request to this process any more; the lock stays until the last save is
+    // written, so a start meanwhile waits for it and then reads the library with that save in it.
+    instance.stopListening();
+    if (!quorvel.finishBackgroundWork(backgroundWorkBound, [&instance] { instance.release(); })) {
+        // A worker is still held up, by a keyring that waits for a prompt or never answers (the
+        // log says which). Qt's teardown would wait for it without end (the application object
+        // joins the global thread pool), and exit() would run static destructors under the running
+        // worker, so the process ends here at once; the kernel drops the lock with it. What must
+        // reach the disk does first: the preferences; the library and the draft files are
+        // replaced whole, so one not written keeps its last version.
         quorvel.preferences().flush();
         std::fflush(nullptr);
         ::_exit(status);

@@ -140,8 +140,8 @@ void ChromeConnectorInstaller::installNativeHost(BrowserKind kind) const
     try {
         AtomicFile::write(path, bytes);
     } catch (const FileError &error) {
-        const QString reason = path + QStringLiteral(" (") + error.reason() + u')';
-        qCWarning(lcInstaller, "Cannot write the native host manifest %s", qPrintable(reason));
+        const QString reason = path + QStringLiteral(" (") + error.userReason() + u')';
+        qCWarning(lcInstaller, "Cannot write the native host manifest %s", error.what());
         throw ConnectorInstallError(ConnectorInstallError::Kind::fileFailed, reason);
     }
     qCInfo(lcInstaller, "Native host manifest written to %s", qPrintable(path));

@@ -29,7 +29,7 @@ OnboardingDraftRepository OnboardingDraftRepository::create()
 {
     const QString folder = XdgPaths::applicationDataDirectory();
     if (!XdgPaths::ensurePrivateDirectory(folder))
-        throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
+        throw FileError(folder, QStringLiteral("папку не удаётся создать с доступом только для владельца"));
     return OnboardingDraftRepository(
         folder + QLatin1Char('/') + OnboardingDraftFile::fileName(),
         [](KeyAccess access) { return StateKeychain::key(access); }, RandomSource::system());
@@ -50,7 +50,7 @@ std::optional<OnboardingDraft> OnboardingDraftRepository::load()
     try {
         RegularFileReader file(m_filePath, RegularFileReader::FinalLink::follow, largestFile);
         if (!envelope.matches(file.start(envelope.magic().size())))
-            throw FileError(m_filePath, QStringLiteral("corrupt file: not a sealed onboarding draft"));
+            throw FileError(m_filePath, QStringLiteral("файл повреждён: это не запечатанный черновик"));
         const QByteArray bytes = file.readAll();
         // A box that cannot even hold a nonce and a tag is refused before the key is asked for.
         if (bytes.size() < envelope.magic().size() + AesGcm::overhead)
@@ -59,7 +59,7 @@ std::optional<OnboardingDraft> OnboardingDraftRepository::load()
         const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
         return decodeOnboardingDraft(envelope.open(bytes, key));
     } catch (const std::bad_alloc &) {
-        throw FileError(m_filePath, QStringLiteral("not enough memory to load it"));
+        throw FileError(m_filePath, QStringLiteral("не хватает памяти, чтобы его прочитать"));
     }
 }
 
@@ -76,7 +76,7 @@ void OnboardingDraftRepository::save(const OnboardingDraft &draft)
     }
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!XdgPaths::ensurePrivateDirectory(folder))
-        throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
+        throw FileError(folder, QStringLiteral("папку не удаётся создать с доступом только для владельца"));
     AtomicFile::write(m_filePath, file);
 }
 

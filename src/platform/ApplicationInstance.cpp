@@ -3,7 +3,9 @@
 #include "platform/InstanceLock.h"
 #include "platform/XdgPaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -194,6 +196,27 @@ QString socketFileName(ApplicationInstance::Program program)
                                                            : QStringLiteral("instance.sock");
 }
 
+// Whether every socket of ours in folder has a name the system can bind: sun_path holds it with
+// its terminating zero.
+bool holdsSocketAddresses(const QString &folder)
+{
+    const qsizetype longest
+        = QFile::encodeName(folder + QLatin1Char('/') + socketFileName(ApplicationInstance::Program::application))
+              .size();
+    return longest < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
+// The same for every spelling of the data folder (it exists by now), and 16 characters whatever its
+// length.
+QString shortName(const QString &dataFolder)
+{
+    const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
+    return QString::fromLatin1(QCryptographicHash::hash(
+        QFile::encodeName(canonical.isEmpty() ? dataFolder : canonical), QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(16));
+}
+
 QString programName(ApplicationInstance::Program program)
 {
     return program == ApplicationInstance::Program::widget ? QStringLiteral("Виджет Quorvel")
@@ -205,12 +228,32 @@ QString programName(ApplicationInstance::Program program)
 ApplicationInstance::Location ApplicationInstance::locate()
 {
     const QString runtime = XdgPaths::runtimeDirectory();
-    const QString fallback = runtimeFolderProblem(runtime);
-    const QString folder = fallback.isEmpty() ? runtime + QStringLiteral("/quorvel")
-                                              : XdgPaths::applicationDataDirectory() + QStringLiteral("/run");
+    QString fallback = runtimeFolderProblem(runtime);
+    if (fallback.isEmpty() && !holdsSocketAddresses(runtime + QStringLiteral("/quorvel")))
+        fallback = QStringLiteral("XDG_RUNTIME_DIR %1 is too long for a socket address").arg(runtime);
+    QString folder = runtime + QStringLiteral("/quorvel");
     XdgPaths::OwnDirectory found = XdgPaths::OwnDirectory::cannotCreate;
-    if (fallback.isEmpty() || XdgPaths::ensurePrivateDirectory(XdgPaths::applicationDataDirectory()))
+    if (fallback.isEmpty()) {
         found = XdgPaths::ensureOwnDirectory(folder);
+    } else if (const QString data = XdgPaths::applicationDataDirectory(); XdgPaths::ensurePrivateDirectory(data)) {
+        folder = data + QStringLiteral("/run");
+        if (!holdsSocketAddresses(folder)) {
+            // A socket name cannot be that long: a short folder of this user's in /tmp, one for each
+            // data folder, so that the starts that could write the same library still meet there.
+            const QString parent = QStringLiteral("/tmp/quorvel-%1").arg(::geteuid());
+            fallback += QStringLiteral("; the data folder %1 is too long for a socket address").arg(data);
+            folder = parent;
+            found = XdgPaths::ensureOwnDirectory(parent);
+            if (found == XdgPaths::OwnDirectory::usable) {
+                folder = parent + QLatin1Char('/') + shortName(data);
+                found = XdgPaths::ensureOwnDirectory(folder);
+            }
+        } else {
+            found = XdgPaths::ensureOwnDirectory(folder);
+        }
+    } else {
+        folder = data + QStringLiteral("/run");
+    }
     if (found == XdgPaths::OwnDirectory::usable)
         return { folder, QString(), fallback };
     QString error = QStringLiteral("папка «%1» не подходит для сокета Quorvel: %2.")
@@ -345,15 +388,20 @@ bool ApplicationInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
-void ApplicationInstance::release()
+void ApplicationInstance::stopListening()
 {
     if (m_server) {
         // Removes the socket file too; a later instance's socket under the same name is never touched
-        // after this, as only this process held the lock until now.
+        // after this, as only this process holds the lock until it goes.
         m_server->close();
         delete m_server;
         m_server = nullptr;
     }
+}
+
+void ApplicationInstance::release()
+{
+    stopListening();
     m_lock.reset();
 }
 

@@ -38,7 +38,9 @@ public:
     // is unset or not this user's alone (a shell left from an ended session, su, sudo -u). The data
     // folder is the one the lock protects, and the application, the intents and the widget all
     // derive it from XDG_DATA_HOME alike, so every start that could write the same library meets
-    // the same lock there. Empty directory, with error in the user's words, when no folder is fit:
+    // the same lock there. Where that folder's name is too long for a socket address (a deep home),
+    // /tmp/quorvel-<uid>/<hash of the data folder> stands in, held to the same rules, so that one
+    // instance is always reachable. Empty directory, with error in the user's words, when no folder is fit:
     // one that is a link, another account's or open to others is refused, never used or repaired.
     struct Location {
         QString directory;
@@ -73,9 +75,12 @@ public:
     // primary. A socket file left by a dead instance is replaced only after claim() proved it dead.
     bool listen();
     bool isListening() const;
-    // Stops being the instance: the socket closes first, then the lock goes, so that a start meanwhile
-    // either still waits for this process or becomes the instance itself, never hands its request to
-    // a process that is leaving.
+    // Takes no more requests: the socket closes, the lock stays. A start from now on waits for the
+    // lock, as for an instance still starting, instead of handing its request to a process that is
+    // leaving; once the lock goes it becomes the instance itself and reads what this one wrote last.
+    void stopListening();
+    // Stops being the instance: the socket closes first, then the lock goes. Also done on
+    // destruction, and by the kernel however the process ends.
     void release();
     QString errorString() const { return m_error; }
 

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +15,36 @@
 
 namespace Quorvel {
 
+namespace {
+
+// The system's refusals a user can act on, in their words; %1 is the folder.
+struct DiskRefusal {
+    int code;
+    const char16_t *problem;
+    const char16_t *remedy;
+};
+
+const DiskRefusal diskRefusals[] = {
+    { ENOSPC, u"На диске нет места", u"Освободите место в «%1»." },
+    { EDQUOT, u"Дисковая квота исчерпана", u"Освободите место в «%1» или попросите администратора увеличить квоту." },
+    { EROFS, u"Диск доступен только для чтения", u"Подключите диск с папкой «%1» для записи." },
+    { EACCES, u"Нет доступа к файлу", u"Проверьте права на папку «%1»: писать в неё должны вы." },
+    { EPERM, u"Нет доступа к файлу", u"Проверьте права на папку «%1»: писать в неё должны вы." },
+    { EIO, u"Диск не читается или не записывается",
+        u"Проверьте диск с папкой «%1»: он может быть неисправен или отключён." },
+};
+
+const DiskRefusal *diskRefusal(int code)
+{
+    for (const DiskRefusal &refusal : diskRefusals) {
+        if (code != 0 && refusal.code == code)
+            return &refusal;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 FileError::FileError(const QString &path, const QString &reason)
     : std::runtime_error(QString(path + QStringLiteral(": ") + reason).toStdString())
     , m_path(path)
@@ -21,24 +52,53 @@ FileError::FileError(const QString &path, const QString &reason)
 {
 }
 
+FileError::FileError(const QString &path, int systemError)
+    : FileError(path, QString::fromLocal8Bit(std::strerror(systemError)))
+{
+    m_systemError = systemError;
+}
+
+QString FileError::folder() const
+{
+    return QDir::toNativeSeparators(QFileInfo(m_path).absolutePath());
+}
+
+QString FileError::diskProblem() const
+{
+    const DiskRefusal *refusal = diskRefusal(m_systemError);
+    return refusal ? QString::fromUtf16(refusal->problem) : QString();
+}
+
+QString FileError::remedy() const
+{
+    const DiskRefusal *refusal = diskRefusal(m_systemError);
+    return refusal ? QString::fromUtf16(refusal->remedy).arg(folder()) : QString();
+}
+
+QString FileError::userReason() const
+{
+    if (const QString problem = diskProblem(); !problem.isEmpty())
+        return problem.at(0).toLower() + problem.mid(1) + QStringLiteral(". ") + remedy();
+    if (m_systemError != 0)
+        return QStringLiteral("ошибка системы №%1").arg(m_systemError);
+    return m_reason;
+}
+
 QString FileError::description() const
 {
-    return QStringLiteral("Не удалось обработать файл «%1»: %2").arg(m_path, m_reason);
+    if (const QString problem = diskProblem(); !problem.isEmpty())
+        return QStringLiteral("%1 (файл «%2»). %3").arg(problem, QDir::toNativeSeparators(m_path), remedy());
+    return QStringLiteral("Не удалось обработать файл «%1»: %2").arg(m_path, userReason());
 }
 
 FileTooLargeError::FileTooLargeError(const QString &path, qint64 size, qint64 limit)
-    : FileError(path, QStringLiteral("file is %1 bytes, more than the %2 accepted").arg(size).arg(limit))
+    : FileError(path, QStringLiteral("файл занимает %1 байт, а принимается не больше %2").arg(size).arg(limit))
 {
 }
 
 namespace AtomicFile {
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The temporary file beside the target, created owner-only and held under an exclusive flock from
 // before its first byte until it is renamed or removed. The lock is what tells a live writer's
@@ -146,10 +206,10 @@ void writeAll(int descriptor, const QByteArray &bytes, const QString &path)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileError(path, systemReason(errno));
+            throw FileError(path, errno);
         }
         if (written == 0)
-            throw FileError(path, QStringLiteral("the system accepted no bytes"));
+            throw FileError(path, QStringLiteral("система не приняла ни одного байта"));
         cursor += written;
         remaining -= written;
     }
@@ -175,26 +235,26 @@ bool write(const QString &path, const QByteArray &bytes, Existing existing)
     const QByteArray fileName = QFile::encodeName(info.fileName());
     TemporaryFile temporary(directory + "/." + fileName + ".XXXXXX");
     if (!temporary.isOpen())
-        throw FileError(path, systemReason(errno));
+        throw FileError(path, errno);
     // mkstemp creates the file 0600 already; saying so again costs nothing and holds before the
     // first byte is written, whatever the C library does.
     if (::fchmod(temporary.descriptor(), S_IRUSR | S_IWUSR) != 0)
-        throw FileError(path, systemReason(errno));
+        throw FileError(path, errno);
     writeAll(temporary.descriptor(), bytes, path);
     if (::fsync(temporary.descriptor()) != 0)
-        throw FileError(path, systemReason(errno));
+        throw FileError(path, errno);
 
     if (existing == Existing::keep) {
         // link() refuses an existing name, so two writers cannot both believe they created it.
         if (::link(temporary.name().constData(), target.constData()) != 0) {
             if (errno == EEXIST)
                 return false;
-            throw FileError(path, systemReason(errno));
+            throw FileError(path, errno);
         }
         // A new key must be on disk before anything sealed with it can be: flush the folder entry.
         syncDirectory(directory);
     } else if (::rename(temporary.name().constData(), target.constData()) != 0) {
-        throw FileError(path, systemReason(errno));
+        throw FileError(path, errno);
     } else {
         // The content was flushed before the rename, so after a power cut the name holds the old
         // or the new file, whole. Flushing the folder too would only make the new one certain, at

@@ -8,18 +8,33 @@
 
 namespace Quorvel {
 
-// A file could not be written or read. description() names the file and the system's reason.
+// A file could not be written or read. what() and reason() carry the system's own text, for the
+// log; description() tells the user in their words what happened and, where the disk refused, what
+// to do, naming the folder.
 class FileError : public std::runtime_error {
 public:
     FileError(const QString &path, const QString &reason);
+    // A failure the system reported by its error number.
+    FileError(const QString &path, int systemError);
 
     const QString &path() const { return m_path; }
     const QString &reason() const { return m_reason; }
+    int systemError() const { return m_systemError; }
+    // The folder the file is in: the one to free or to fix.
+    QString folder() const;
+    // Where the disk refused (full, over quota, read-only, no permission, failing): what happened,
+    // "На диске нет места", and what to do, "Освободите место в «…».". Both empty otherwise.
+    QString diskProblem() const;
+    QString remedy() const;
+    // reason() where it is in the user's words, else what happened, for texts that name the file
+    // themselves.
+    QString userReason() const;
     QString description() const;
 
 private:
     QString m_path;
     QString m_reason;
+    int m_systemError = 0;
 };
 
 // Whole-file writes that a crash or a full disk can never leave half done. The bytes go to a new

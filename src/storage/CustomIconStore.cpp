@@ -35,7 +35,7 @@ QByteArray readImage(const QString &source)
         throw CustomIconError(
             QStringLiteral("файл «%1» больше %2 МБ").arg(source, QString::number(maxImageBytes / (1024 * 1024))));
     } catch (const FileError &error) {
-        throw CustomIconError(QStringLiteral("файл «%1» не читается: %2").arg(source, error.reason()));
+        throw CustomIconError(QStringLiteral("файл «%1» не читается: %2").arg(source, error.userReason()));
     }
 }
 
@@ -74,7 +74,7 @@ QString store(const QString &source, const QString &folder, const QString &baseN
     try {
         AtomicFile::write(destination, bytes);
     } catch (const FileError &error) {
-        throw CustomIconError(QStringLiteral("не удалось записать «%1»: %2").arg(destination, error.reason()));
+        throw CustomIconError(QStringLiteral("не удалось записать «%1»: %2").arg(destination, error.userReason()));
     }
     return destination;
 }

@@ -80,7 +80,7 @@ std::optional<PersistedState> EncryptedICloudSyncService::loadCoordinated()
     } catch (const FileTooLargeError &) {
         throw ICloudSyncError(ICloudSyncError::Code::invalidArchive);
     } catch (const std::bad_alloc &) {
-        throw FileError(copyPath(), QStringLiteral("not enough memory to load it"));
+        throw FileError(copyPath(), QStringLiteral("не хватает памяти, чтобы его прочитать"));
     }
     try {
         const QByteArray key = m_keyProvider(KeyAccess::existingOnly);
@@ -98,7 +98,7 @@ void EncryptedICloudSyncService::save(const PersistedState &state, bool allowRep
         throw ICloudSyncError(ICloudSyncError::Code::unavailable);
     const QString folder = QFileInfo(copyPath()).absolutePath();
     if (!XdgPaths::ensurePrivateDirectory(folder))
-        throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
+        throw FileError(folder, QStringLiteral("папку не удаётся создать с доступом только для владельца"));
 
     // One lock over the check and the write, so no other writer can slip a newer copy in between.
     const FileCoordinator coordinated(lockPath());

@@ -17,7 +17,7 @@ FileCoordinator::FileCoordinator(const QString &lockFilePath, int timeoutMillise
 {
     m_descriptor = ::open(QFile::encodeName(lockFilePath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_descriptor < 0)
-        throw FileError(lockFilePath, QString::fromLocal8Bit(std::strerror(errno)));
+        throw FileError(lockFilePath, errno);
     // Holders keep the lock only for one read or one write, so a short bounded wait suffices; a
     // lock held longer than that belongs to something stuck, which must not freeze us.
     constexpr int stepMilliseconds = 10;
@@ -30,9 +30,9 @@ FileCoordinator::FileCoordinator(const QString &lockFilePath, int timeoutMillise
         if (error != EWOULDBLOCK || waited >= timeoutMilliseconds) {
             ::close(m_descriptor);
             m_descriptor = -1;
-            throw FileError(lockFilePath,
-                error == EWOULDBLOCK ? QStringLiteral("the file is locked by another process")
-                                     : QString::fromLocal8Bit(std::strerror(error)));
+            if (error != EWOULDBLOCK)
+                throw FileError(lockFilePath, error);
+            throw FileError(lockFilePath, QStringLiteral("файл заблокирован другим процессом"));
         }
         const timespec step { 0, stepMilliseconds * 1000000L };
         ::nanosleep(&step, nullptr);

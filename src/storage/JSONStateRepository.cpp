@@ -42,7 +42,7 @@ JSONStateRepository JSONStateRepository::create()
 {
     const QString folder = XdgPaths::applicationDataDirectory();
     if (!XdgPaths::ensurePrivateDirectory(folder))
-        throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
+        throw FileError(folder, QStringLiteral("папку не удаётся создать с доступом только для владельца"));
     return JSONStateRepository(
         folder + QLatin1Char('/') + fileName(), [](KeyAccess access) { return StateKeychain::key(access); },
         RandomSource::system());
@@ -75,7 +75,7 @@ std::optional<PersistedState> JSONStateRepository::load()
     } catch (const std::bad_alloc &) {
         // A file within the limit can still need more memory than is left; that is this file's
         // failure to load, not the application's.
-        throw FileError(m_filePath, QStringLiteral("not enough memory to load it"));
+        throw FileError(m_filePath, QStringLiteral("не хватает памяти, чтобы его прочитать"));
     }
 }
 
@@ -92,7 +92,7 @@ void JSONStateRepository::save(const PersistedState &state)
     const QByteArray file = envelope().seal(json, key, *m_random);
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!XdgPaths::ensurePrivateDirectory(folder))
-        throw FileError(folder, QStringLiteral("the folder cannot be created owner-only"));
+        throw FileError(folder, QStringLiteral("папку не удаётся создать с доступом только для владельца"));
     AtomicFile::write(m_filePath, file);
     // The writer tells its caller the library is saved: that must hold after a power cut too.
     AtomicFile::syncFolderOf(m_filePath);

@@ -14,15 +14,6 @@
 
 namespace Quorvel {
 
-namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
-
 NotRegularFileError::NotRegularFileError(const QString &path)
     : FileError(path, QStringLiteral("это не обычный файл, а канал, устройство, папка или ссылка"))
 {
@@ -38,7 +29,7 @@ RegularFileReader::RegularFileReader(const QString &path, FinalLink finalLink, q
     const int looked
         = finalLink == FinalLink::refuse ? ::lstat(name.constData(), &named) : ::stat(name.constData(), &named);
     if (looked != 0)
-        throw FileError(path, systemReason(errno));
+        throw FileError(path, errno);
     if (!S_ISREG(named.st_mode))
         throw NotRegularFileError(path);
 
@@ -52,14 +43,14 @@ RegularFileReader::RegularFileReader(const QString &path, FinalLink finalLink, q
         const int error = errno;
         if (error == ELOOP && finalLink == FinalLink::refuse)
             throw NotRegularFileError(path);
-        throw FileError(path, systemReason(error));
+        throw FileError(path, error);
     }
     auto closeOnFailure = qScopeGuard([descriptor] { ::close(descriptor); });
 
     // What was opened is what counts: the name may point elsewhere by now.
     struct stat opened { };
     if (::fstat(descriptor, &opened) != 0)
-        throw FileError(path, systemReason(errno));
+        throw FileError(path, errno);
     if (!S_ISREG(opened.st_mode))
         throw NotRegularFileError(path);
     if (opened.st_size > maxBytes)
@@ -120,7 +111,7 @@ qint64 RegularFileReader::readMore(qint64 count)
         if (n < 0) {
             const int error = errno;
             m_read.resize(before + qsizetype(got));
-            throw FileError(m_path, systemReason(error));
+            throw FileError(m_path, error);
         }
         if (n == 0)
             break;

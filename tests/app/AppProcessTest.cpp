@@ -7,9 +7,11 @@
 #include "storage/ModeTemplateService.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QUrl>
 
@@ -437,6 +439,30 @@ TEST(ApplicationInstance, AnUnusableRuntimeFolderStillLeavesOneInstance)
     EXPECT_EQ(quorvel({ QStringLiteral("quorvel://continue") }, true).exitCode, 0) << "handed over";
     EXPECT_EQ(socketInode(), socket) << "nobody else listens";
     EXPECT_EQ(modeOf(ApplicationInstance::socketDirectory()), 0700);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// No runtime folder, and a home so deep that the data folder leaves no room for a socket address:
+// the socket goes to a short folder of this user's, and the first start listens there, so a second
+// one hands over at once instead of waiting out its patience.
+TEST(ApplicationInstance, ADeepHomeWithoutARuntimeFolderStillLeavesOneReachableInstance)
+{
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv(
+        "XDG_DATA_HOME", QFile::encodeName(XdgPaths::home() + u'/' + QString(110, u'd') + QStringLiteral("/share")));
+    const QString folder = ApplicationInstance::socketDirectory();
+    const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    EXPECT_TRUE(folder.startsWith(QStringLiteral("/tmp/quorvel-%1/").arg(::geteuid()))) << qPrintable(folder);
+    EXPECT_LT(QFile::encodeName(ApplicationInstance::socketPath()).size(), 108);
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(ApplicationInstance::lockPath(), ApplicationInstance::socketPath() + QStringLiteral(".lock"));
+
+    Instance first;
+    ASSERT_TRUE(first.answers());
+    QElapsedTimer handing;
+    handing.start();
+    EXPECT_EQ(quorvel({ QStringLiteral("quorvel://continue") }, true).exitCode, 0) << "handed over";
+    EXPECT_LT(handing.elapsed(), 20000);
     EXPECT_EQ(first.process.state(), QProcess::Running);
 }
 

@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,7 @@ TEST(ApplicationInstanceClaim, OnlyAnInstanceProvenGoneIsReplaced)
         Peer peer;
         QJsonObject message;
         Claim expected;
+        bool lockGoesMeanwhile = false;
     } rows[] = {
         { "nobody ran here", false, Peer::none, show, Claim::primary },
         { "a killed instance's socket", false, Peer::stale, show, Claim::primary },
@@ -116,6 +118,8 @@ TEST(ApplicationInstanceClaim, OnlyAnInstanceProvenGoneIsReplaced)
         { "a live instance that is stalled", true, Peer::silent, show, Claim::unanswered },
         { "a live instance that hangs up", true, Peer::hangsUp, show, Claim::unanswered },
         { "a live instance not listening yet", true, Peer::none, show, Claim::unanswered },
+        // One that quits: it stopped listening and lets its lock go once its last save is written.
+        { "an instance that leaves within the patience", true, Peer::none, show, Claim::primary, true },
         { "a live instance's socket that refuses connections", true, Peer::stale, show, Claim::unanswered },
         { "a listener without the lock", false, Peer::accepts, show, Claim::handedOver },
         { "a request too long to hand over", false, Peer::none, overLong, Claim::refused },
@@ -137,6 +141,8 @@ TEST(ApplicationInstanceClaim, OnlyAnInstanceProvenGoneIsReplaced)
         int requests = 0;
         QObject::connect(&peer, &QLocalServer::newConnection, [&] { ++requests; });
 
+        if (row.lockGoesMeanwhile)
+            QTimer::singleShot(500, &peer, [&] { elsewhere.reset(); });
         ApplicationInstance instance;
         const Claim claimed = claimServed(instance, row.message, std::chrono::milliseconds(1500));
         EXPECT_EQ(claimed, row.expected);

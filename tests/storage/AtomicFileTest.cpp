@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -90,6 +92,54 @@ TEST(AtomicFile, FailuresToWriteAreReported)
     EXPECT_THROW(AtomicFile::write(folder + QStringLiteral("/missing/folder/file"), "x"), FileError);
     QDir().mkpath(folder + QStringLiteral("/taken/inside"));
     EXPECT_THROW(AtomicFile::write(folder + QStringLiteral("/taken"), "x"), FileError);
+}
+
+// The user is told what happened and what to do, naming the folder; the system's own words are
+// for the log only.
+TEST(AtomicFile, ADiskThatRefusesIsToldInTheUsersWords)
+{
+    const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/library");
+    const QString path = folder + QStringLiteral("/state");
+    const struct {
+        int code;
+        QString description;
+    } rows[] = {
+        { ENOSPC, QStringLiteral("На диске нет места (файл «%1»). Освободите место в «%2».") },
+        { EDQUOT,
+            QStringLiteral("Дисковая квота исчерпана (файл «%1»). Освободите место в «%2» или попросите "
+                           "администратора увеличить квоту.") },
+        { EROFS,
+            QStringLiteral("Диск доступен только для чтения (файл «%1»). Подключите диск с папкой «%2» для записи.") },
+        { EACCES,
+            QStringLiteral("Нет доступа к файлу (файл «%1»). Проверьте права на папку «%2»: писать в неё должны вы.") },
+        { EIO,
+            QStringLiteral("Диск не читается или не записывается (файл «%1»). Проверьте диск с папкой «%2»: он может "
+                           "быть неисправен или отключён.") },
+        { ENAMETOOLONG,
+            QStringLiteral("Не удалось обработать файл «%1»: ошибка системы №%3")
+                .replace(QStringLiteral("%3"), QString::number(ENAMETOOLONG)) },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.code);
+        const FileError error(path, row.code);
+        EXPECT_EQ(error.description(),
+            QString(row.description).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), folder));
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QString::fromLocal8Bit(std::strerror(row.code))));
+    }
+
+    // A real refusal: a folder the user took write access from.
+    if (::geteuid() == 0)
+        return;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    try {
+        AtomicFile::write(path, "x");
+        ADD_FAILURE() << "written";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.systemError(), EACCES);
+        EXPECT_EQ(error.remedy(), QStringLiteral("Проверьте права на папку «%1»: писать в неё должны вы.").arg(folder));
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(AtomicFile, ASuccessfulWriteRemovesOnlyAbandonedTemporariesOfTheSameFile)

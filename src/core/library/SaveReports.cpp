@@ -5,6 +5,7 @@
 #include "core/StoreErrors.h"
 #include "core/StoreLog.h"
 
+#include "platform/AtomicFile.h"
 #include "storage/LibraryFile.h"
 
 namespace Quorvel {
@@ -39,6 +40,18 @@ void SaveReports::unsavedChanges(std::exception_ptr failure)
     qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(failure)));
     try {
         std::rethrow_exception(failure);
+    } catch (const FileError &error) {
+        qCWarning(lcStore, "The library file could not be written: %s", error.what());
+        if (const QString problem = error.diskProblem(); !problem.isEmpty()) {
+            // The next save writes the whole library in memory, so the held change goes with it.
+            m_store.showError(problem
+                    + QStringLiteral(": изменения остались в памяти, на диске прежний файл библиотеки. %1 "
+                                     "Следующее изменение сохранит всё.")
+                          .arg(error.remedy()),
+                StoreErrorKind::save);
+        } else {
+            m_store.showError(unsavedChangesText, StoreErrorKind::save);
+        }
     } catch (const LibraryTooLargeError &tooLarge) {
         // The user can do something about this one, so it says what.
         m_store.showError(unsavedChangesText + u' ' + tooLarge.description(), StoreErrorKind::save);

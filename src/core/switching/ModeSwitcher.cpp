@@ -18,6 +18,7 @@
 #include "connectors/NativeMessagingBridge.h"
 #include "model/Enums.h"
 #include "model/ModelCodec.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SignalWait.h"
@@ -58,6 +59,33 @@ const QString undoneInLibraryText = QStringLiteral("Переключение о�
 const QString onboardingText = QStringLiteral("Настройка Quorvel не завершена");
 const QString switchRunningText = QStringLiteral("Дождитесь конца текущего переключения.");
 const QString modeGoneText = QStringLiteral("Режима, который был активен до него, больше нет.");
+
+// The text of a switch whose library could not be written: the switch is taken back whole and the
+// file keeps the library from before it, so where the disk refused the user learns just that, and
+// what to do.
+bool refusedByTheDisk(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError &error) {
+        return !error.diskProblem().isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString unsavedSwitchText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileError &error) {
+        qCWarning(lcStore, "The switched library could not be written: %s", error.what());
+        if (const QString problem = error.diskProblem(); !problem.isEmpty())
+            return problem + QStringLiteral(": переключение отменено, библиотека не изменена. ") + error.remedy();
+    } catch (...) {
+    }
+    return describe(failure);
+}
 
 } // namespace
 
@@ -253,6 +281,8 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
     std::optional<PerformedSwitch> performed;
     // The browser may have opened a transaction whose answer never came.
     bool planTimedOut = false;
+    bool saving = false;
+    bool diskRefusedTheSave = false;
 
     try {
         QList<BrowserTab> sourceTabs = source.tabs;
@@ -356,7 +386,9 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         if (!sameMode)
             changedModes.append({ targetBefore, *findMode(target.id) });
         // The switch reports only once the library holding it is on disk.
+        saving = true;
         co_await m_store.saveLibraryAwaited();
+        saving = false;
 
         if (transactionID) {
             co_await m_requests.request(commitTransaction, transactionParameters(*transactionID));
@@ -367,7 +399,9 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         m_reportedTabIDs[source.id] += sourceReported;
         m_reportedTabIDs[target.id] += targetReported;
     } catch (...) {
-        failure = describe(std::current_exception());
+        // An undo that fails goes back in the library all the same (below), which its own text says.
+        failure = saving && !undoing ? unsavedSwitchText(std::current_exception()) : describe(std::current_exception());
+        diskRefusedTheSave = saving && refusedByTheDisk(std::current_exception());
     }
 
     if (committed) {
@@ -422,7 +456,18 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         // them must not bring back a switch that never happened.
         if (undoPoint)
             m_store.changeUndoPointsAfter(*undoPoint, takeBack);
-        m_store.saveLibrary();
+        if (diskRefusedTheSave) {
+            // Most likely refused again, for the reason the switch's own text gives, with what to do:
+            // awaited, so that the general text of a failed save does not come over it.
+            try {
+                co_await m_store.saveLibraryAwaited();
+            } catch (...) {
+                qCWarning(lcStore, "The library without the switch was not written either: %s",
+                    qPrintable(describe(std::current_exception())));
+            }
+        } else {
+            m_store.saveLibrary();
+        }
     }
     if (transactionID) {
         try {
