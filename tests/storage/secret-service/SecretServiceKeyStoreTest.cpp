@@ -9,6 +9,7 @@
 #include "storage/FileCoordinator.h"
 #include "storage/KeyFileStore.h"
 #include "storage/SecretServiceKeyStore.h"
+#include "storage/SessionKeys.h"
 #include "storage/StateKeychain.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,38 @@ TEST(SecretServiceKeyStore, ALockedKeyringAsksThroughItsPromptAndADismissalIsACa
     EXPECT_EQ(found.secret, counting(32));
     EXPECT_FALSE(keyring.isLocked());
     EXPECT_EQ(store.add(testItem("after unlocking"), counting(32)).status, KeyAddition::Status::added);
+}
+
+// The run's keys over the real keyring: a dismissed prompt stands (no second prompt on the next
+// save) until the keys are asked for again, and a key once had outlives a later lock.
+TEST(SecretServiceKeyStore, ARefusalStandsUntilAskedAgainAndAKeyHadStays)
+{
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isReady());
+    SecretServiceKeyStore store;
+    store.add(StateKeychain::item(), counting(32, 7));
+    const QByteArray stored = store.find(StateKeychain::item()).secret;
+    ASSERT_EQ(stored.size(), 32);
+    ASSERT_TRUE(keyring.lockCollection());
+    const int before = keyring.prompts();
+
+    keyring.answerPrompts(PrivateKeyring::Answer::dismiss);
+    for (int save = 0; save < 2; ++save) {
+        EXPECT_EQ(QuorvelTest::thrownCode<KeyStoreError>([] { StateKeychain::key(KeyAccess::existingOnly); }),
+            KeyStoreError::userCanceled);
+    }
+    EXPECT_EQ(keyring.prompts(), before + 1);
+
+    keyring.answerPrompts(PrivateKeyring::Answer::password);
+    SessionKeys::askAgain();
+    EXPECT_EQ(StateKeychain::key(KeyAccess::existingOnly), stored);
+    EXPECT_EQ(keyring.prompts(), before + 2);
+
+    ASSERT_TRUE(keyring.lockCollection());
+    SessionKeys::askAgain();
+    EXPECT_EQ(StateKeychain::key(KeyAccess::existingOnly), stored);
+    EXPECT_EQ(keyring.prompts(), before + 2);
+    EXPECT_TRUE(keyring.unlock());
 }
 
 // Only under run-with-keyring.sh --without-login-keyring: a session with no keyring yet, where the
