@@ -1,5 +1,6 @@
 #include "SystemPrompter.h"
 
+#include <QDBusVariant>
 #include <QTimer>
 
 namespace QuorvelTest {
@@ -101,7 +102,14 @@ void SystemPrompter::promptReady(
     const auto found = m_exchanges.find(keyOf(caller, path));
     if (found == m_exchanges.end())
         return;
-    callBack(caller, path, QStringLiteral("PromptReady"), { reply, QVariantMap(), found->second->send(secret) });
+    // A prompter reports how strong a typed password is; the keyring takes a strength of zero for
+    // a blank new password and asks whether to store secrets unencrypted. Each value goes boxed
+    // once more, as the desktop's prompter sends it.
+    QVariantMap properties;
+    if (secret)
+        properties.insert(
+            QStringLiteral("password-strength"), QVariant::fromValue(QDBusVariant(int(secret->isEmpty() ? 0 : 1))));
+    callBack(caller, path, QStringLiteral("PromptReady"), { reply, properties, found->second->send(secret) });
 }
 
 void SystemPrompter::callBack(
