@@ -41,6 +41,8 @@ QString KeyStoreError::description() const
         return QStringLiteral("Ключ шифрования Quorvel в хранилище ключей повреждён%1.").arg(reason);
     case randomSourceFailed:
         return QStringLiteral("Не удалось получить случайные байты для нового ключа шифрования.");
+    case userCanceled:
+    case interactionNotAllowed:
     case internalError:
         break;
     }

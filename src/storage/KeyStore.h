@@ -61,6 +61,8 @@ public:
         invalidItemLength = -26275,
         internalError = -2070,
         randomSourceFailed = -50,
+        userCanceled = -128,
+        interactionNotAllowed = -25308,
     };
 
     KeyStoreError(Code code, const QString &detail = {});
@@ -68,6 +70,10 @@ public:
     Code code() const { return m_code; }
     const QString &detail() const { return m_detail; }
     QString description() const;
+    bool isRefusal() const
+    {
+        return m_code == userCanceled || m_code == interactionNotAllowed || m_code == notAvailable;
+    }
 
 private:
     Code m_code;

@@ -58,4 +58,10 @@ QByteArray SessionKeys::key(const KeyItem &item, KeyAccess access, const Fetch &
     }
 }
 
+void SessionKeys::askAgain()
+{
+    const QMutexLocker locker(&askLock());
+    remembered().removeIf([](const auto &entry) { return entry.value().failure.has_value(); });
+}
+
 } // namespace Quorvel

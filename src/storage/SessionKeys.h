@@ -24,6 +24,7 @@ public:
 
     // Throws the KeyStoreError the fetch threw, or the one remembered from an earlier ask.
     static QByteArray key(const KeyItem &item, KeyAccess access, const Fetch &fetch);
+    static void askAgain();
 };
 
 } // namespace Quorvel

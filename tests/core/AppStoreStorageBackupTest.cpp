@@ -251,7 +251,7 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     EXPECT_EQ(
         store.toast(), QStringLiteral("Синхронизация включена · загружена более новая версия из папки синхронизации"));
     EXPECT_EQ(modeNames(store.state()), modeNames(copy));
-    EXPECT_EQ(machine.hotKeyModes(), modeNames(copy));
+    EXPECT_TRUE(machine.hotKeyModes().isEmpty()) << "nothing of a closed library is registered";
     EXPECT_EQ(machine.stateBytes(), unreadable);
     QCoro::waitFor(store.syncICloudNow());
     EXPECT_EQ(store.toast(), QStringLiteral("Конфигурация уже синхронизирована"));

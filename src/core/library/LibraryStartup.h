@@ -61,6 +61,14 @@ public:
     // application folder), which keeps a sync copy from counting as the only library there is.
     Outcome settle(Reading reading, PersistedState &library, bool persistenceBlocked, bool syncEnabled) const;
 
+    // What the window says in place of a library that could not be read: why, and for a keyring
+    // that said no, the keyring's own words on what to do.
+    struct Closed {
+        QString text;
+        QString detail;
+    };
+    static Closed closedBy(std::exception_ptr failure);
+
     // Repairs a library taken from the file, the sync folder or a backup; the text says what the
     // user is told, empty when nothing was missing.
     static QString normalize(PersistedState &library, const Clock &clock);

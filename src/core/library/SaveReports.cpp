@@ -5,6 +5,7 @@
 #include "core/StoreErrors.h"
 #include "core/StoreLog.h"
 
+#include "storage/KeyStore.h"
 #include "storage/LibraryFile.h"
 
 namespace Quorvel {
@@ -39,6 +40,9 @@ void SaveReports::unsavedChanges(std::exception_ptr failure)
     qCWarning(lcStore, "State persistence failed: %s", qPrintable(describe(failure)));
     try {
         std::rethrow_exception(failure);
+    } catch (const KeyStoreError &keyring) {
+        // The keyring said no: its own words say what to do, and the banner offers to try again.
+        m_store.showError(keyring.isRefusal() ? keyring.description() : unsavedChangesText, StoreErrorKind::save);
     } catch (const LibraryTooLargeError &tooLarge) {
         // The user can do something about this one, so it says what.
         m_store.showError(unsavedChangesText + u' ' + tooLarge.description(), StoreErrorKind::save);
