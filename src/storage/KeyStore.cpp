@@ -21,9 +21,14 @@ KeyStoreError::KeyStoreError(Code code, const QString &detail)
 {
 }
 
-// Said in terms a user can act on. Only the desktop's keyring can be unavailable (locked, or the
-// prompt refused), and "Пароли и ключи" is where it is unlocked; the store as a whole may be the
-// key files where the session offers no keyring. The status code stays in what() for the logs.
+bool KeyStoreError::isRefusal() const
+{
+    return m_code == userCanceled || m_code == interactionNotAllowed || m_code == notAvailable;
+}
+
+// Said in terms a user can act on: only the desktop's keyring refuses, and "Пароли и ключи"
+// (Seahorse) is where it is unlocked. The keyring's own reason and the status code stay in what()
+// for the logs.
 QString KeyStoreError::description() const
 {
     const QString reason = m_detail.isEmpty() ? QString() : QStringLiteral(": ") + m_detail;
@@ -33,16 +38,19 @@ QString KeyStoreError::description() const
             "Ключ шифрования Quorvel не найден в хранилище ключей, а без него сохранённые данные не прочитать.");
     case duplicateItem:
         return QStringLiteral("В хранилище ключей уже есть ключ шифрования Quorvel с этим именем.");
+    case interactionNotAllowed:
+        return QStringLiteral("Связка ключей заблокирована: разблокируйте её в «Пароли и ключи» (связка «Вход») "
+                              "и нажмите «Повторить».");
+    case userCanceled:
+        return QStringLiteral("Запрос пароля связки ключей был отменён, поэтому ключ шифрования Quorvel не получен. "
+                              "Нажмите «Повторить» и введите пароль связки ключей.");
     case notAvailable:
-        return QStringLiteral(
-            "Связка ключей не ответила или отказала%1. Откройте «Пароли и ключи» и разблокируйте связку «Вход».")
-            .arg(reason);
+        return QStringLiteral("Служба связки ключей не запущена или не отвечает. Войдите в сеанс, где работает "
+                              "связка ключей (например, gnome-keyring), и нажмите «Повторить».");
     case invalidItemLength:
         return QStringLiteral("Ключ шифрования Quorvel в хранилище ключей повреждён%1.").arg(reason);
     case randomSourceFailed:
         return QStringLiteral("Не удалось получить случайные байты для нового ключа шифрования.");
-    case userCanceled:
-    case interactionNotAllowed:
     case internalError:
         break;
     }

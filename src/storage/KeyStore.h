@@ -17,11 +17,12 @@ struct KeyItem {
     QString label;
 };
 
-// The four answers a store can give to a lookup. "Unavailable" (no store, or a store that stays
-// locked) must never be read as "not found": that would create a second key and orphan every file
-// sealed with the first.
+// The answers a store can give to a lookup. A refusal ("cancelled": the user dismissed the
+// keyring's prompt; "locked": the item's collection stays locked; "unavailable": no store, or the
+// bus failed) must never be read as "not found": that would create a second key and orphan every
+// file sealed with the first.
 struct KeyLookup {
-    enum class Status { found, notFound, unavailable, error };
+    enum class Status { found, notFound, cancelled, locked, unavailable, error };
 
     Status status = Status::error;
     QByteArray secret; // only for found
@@ -29,7 +30,7 @@ struct KeyLookup {
 };
 
 struct KeyAddition {
-    enum class Status { added, duplicate, unavailable, error };
+    enum class Status { added, duplicate, cancelled, locked, unavailable, error };
 
     Status status = Status::error;
     QString detail;
@@ -58,22 +59,21 @@ public:
         itemNotFound = -25300,
         duplicateItem = -25299,
         notAvailable = -25291,
+        interactionNotAllowed = -25308,
+        userCanceled = -128,
         invalidItemLength = -26275,
         internalError = -2070,
         randomSourceFailed = -50,
-        userCanceled = -128,
-        interactionNotAllowed = -25308,
     };
 
     KeyStoreError(Code code, const QString &detail = {});
 
     Code code() const { return m_code; }
     const QString &detail() const { return m_detail; }
+    // The keyring said no (a dismissed prompt, a collection that stays locked, no keyring to ask):
+    // nothing is damaged, and asking again once the user acts can succeed.
+    bool isRefusal() const;
     QString description() const;
-    bool isRefusal() const
-    {
-        return m_code == userCanceled || m_code == interactionNotAllowed || m_code == notAvailable;
-    }
 
 private:
     Code m_code;

@@ -54,15 +54,64 @@ QString message(const GError *error)
     return error ? QString::fromUtf8(error->message) : QString();
 }
 
-// Failures of the bus itself, and a collection that stays locked, mean the store is not there for
-// us right now; the key may well exist.
-bool meansUnavailable(const GError *error)
+// A keyring's no, told apart as the user can act on it, shared by lookups and additions.
+struct Refusal {
+    enum class Kind { cancelled, locked, unavailable, error };
+
+    Kind kind;
+    QString detail;
+
+    KeyLookup lookup() const
+    {
+        static constexpr KeyLookup::Status statuses[] = { KeyLookup::Status::cancelled, KeyLookup::Status::locked,
+            KeyLookup::Status::unavailable, KeyLookup::Status::error };
+        return { statuses[int(kind)], {}, detail };
+    }
+
+    KeyAddition addition() const
+    {
+        static constexpr KeyAddition::Status statuses[] = { KeyAddition::Status::cancelled, KeyAddition::Status::locked,
+            KeyAddition::Status::unavailable, KeyAddition::Status::error };
+        return { statuses[int(kind)], detail };
+    }
+};
+
+// Failures of the bus itself mean the store is not there for us right now; a collection the
+// service reports locked stays locked. The key may well exist in either case.
+Refusal refusalFor(const GError *error)
 {
-    if (!error)
-        return false;
     if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
-        return true;
-    return error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED;
+        return { Refusal::Kind::unavailable, message(error) };
+    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+        return { Refusal::Kind::locked, message(error) };
+    return { Refusal::Kind::error, message(error) };
+}
+
+// Unlocks through the keyring's own prompt. The service reports a prompt the user dismissed (and
+// one it could not show) as nothing unlocked, without an error.
+std::optional<Refusal> unlock(SecretService *service, GList *objects)
+{
+    GError *rawError = nullptr;
+    GList *unlocked = nullptr;
+    const gint count = secret_service_unlock_sync(service, objects, nullptr, &unlocked, &rawError);
+    g_list_free_full(unlocked, g_object_unref);
+    Error error(rawError);
+    if (error)
+        return refusalFor(error.get());
+    if (count == 0)
+        return Refusal { Refusal::Kind::cancelled, QStringLiteral("the keyring's unlock prompt was dismissed") };
+    return std::nullopt;
+}
+
+// The collection new items go to, or null when the session has none yet (a first login without a
+// keyring): storing then asks the user for a new keyring's password.
+std::unique_ptr<SecretCollection, ObjectDeleter> defaultCollection(SecretService *service, Error &error)
+{
+    GError *rawError = nullptr;
+    std::unique_ptr<SecretCollection, ObjectDeleter> collection(secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &rawError));
+    error.reset(rawError);
+    return collection;
 }
 
 bool sessionBusExists()
@@ -150,23 +199,30 @@ KeyLookup SecretServiceKeyStore::find(const KeyItem &item)
     g_hash_table_insert(attributes.get(), const_cast<char *>("service"), const_cast<char *>(serviceText.constData()));
     g_hash_table_insert(attributes.get(), const_cast<char *>("account"), const_cast<char *>(accountText.constData()));
 
+    // Unlocked here rather than by the search, which takes a dismissed prompt silently.
     rawError = nullptr;
-    std::unique_ptr<GList, ItemListDeleter> items(secret_service_search_sync(service.get(), keySchema(),
-        attributes.get(), SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &rawError));
+    std::unique_ptr<GList, ItemListDeleter> items(secret_service_search_sync(
+        service.get(), keySchema(), attributes.get(), SECRET_SEARCH_LOAD_SECRETS, nullptr, &rawError));
     error.reset(rawError);
-    if (error) {
-        const auto status = meansUnavailable(error.get()) ? KeyLookup::Status::unavailable : KeyLookup::Status::error;
-        return { status, {}, message(error.get()) };
-    }
+    if (error)
+        return refusalFor(error.get()).lookup();
     if (!items)
         return { KeyLookup::Status::notFound, {}, {} };
 
     auto *found = static_cast<SecretItem *>(items->data);
-    if (secret_item_get_locked(found))
-        return { KeyLookup::Status::unavailable, {}, QStringLiteral("the key's collection is locked") };
+    if (secret_item_get_locked(found)) {
+        if (const std::optional<Refusal> refusal = unlock(service.get(), items.get()))
+            return refusal->lookup();
+        rawError = nullptr;
+        const gboolean loaded = secret_item_load_secret_sync(found, nullptr, &rawError);
+        error.reset(rawError);
+        if (!loaded)
+            return error ? refusalFor(error.get()).lookup()
+                         : KeyLookup { KeyLookup::Status::locked, {}, QStringLiteral("the key stayed locked") };
+    }
     std::unique_ptr<SecretValue, ValueDeleter> value(secret_item_get_secret(found));
     if (!value)
-        return { KeyLookup::Status::unavailable, {}, QStringLiteral("the Secret Service did not hand out the key") };
+        return { KeyLookup::Status::locked, {}, QStringLiteral("the Secret Service did not hand out the key") };
     gsize length = 0;
     const gchar *bytes = secret_value_get(value.get(), &length);
     return { KeyLookup::Status::found, QByteArray(bytes, qsizetype(length)), {} };
@@ -189,6 +245,10 @@ KeyAddition SecretServiceKeyStore::add(const KeyItem &item, const QByteArray &se
     switch (existing.status) {
     case KeyLookup::Status::found:
         return { KeyAddition::Status::duplicate, {} };
+    case KeyLookup::Status::cancelled:
+        return { KeyAddition::Status::cancelled, existing.detail };
+    case KeyLookup::Status::locked:
+        return { KeyAddition::Status::locked, existing.detail };
     case KeyLookup::Status::unavailable:
         return { KeyAddition::Status::unavailable, existing.detail };
     case KeyLookup::Status::error:
@@ -197,18 +257,40 @@ KeyAddition SecretServiceKeyStore::add(const KeyItem &item, const QByteArray &se
         break;
     }
 
+    GError *rawError = nullptr;
+    std::unique_ptr<SecretService, ObjectDeleter> service(
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
+    Error error(rawError);
+    if (!service)
+        return { KeyAddition::Status::unavailable, message(error.get()) };
+    const auto collection = defaultCollection(service.get(), error);
+    if (error)
+        return refusalFor(error.get()).addition();
+    if (collection && secret_collection_get_locked(collection.get())) {
+        std::unique_ptr<GList, decltype(&g_list_free)> objects(g_list_append(nullptr, collection.get()), &g_list_free);
+        if (const std::optional<Refusal> refusal = unlock(service.get(), objects.get()))
+            return refusal->addition();
+    }
+
     std::unique_ptr<SecretValue, ValueDeleter> value(
         secret_value_new(secret.constData(), gssize(secret.size()), "application/octet-stream"));
     const QByteArray label = (item.label.isEmpty() ? item.service : item.label).toUtf8();
-    GError *rawError = nullptr;
+    rawError = nullptr;
     const gboolean stored = secret_password_store_binary_sync(keySchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
         value.get(), nullptr, &rawError, "service", item.service.toUtf8().constData(), "account",
         item.account.toUtf8().constData(), nullptr);
-    Error error(rawError);
+    error.reset(rawError);
     if (stored)
         return { KeyAddition::Status::added, {} };
-    const auto status = meansUnavailable(error.get()) ? KeyAddition::Status::unavailable : KeyAddition::Status::error;
-    return { status, message(error.get()) };
+    if (!collection) {
+        // The service reports a dismissed "new keyring" prompt by the error of whatever step came
+        // next; a default collection still missing afterwards is what tells it.
+        Error lookAgain;
+        if (!defaultCollection(service.get(), lookAgain) && !lookAgain)
+            return { KeyAddition::Status::cancelled,
+                QStringLiteral("the prompt for a new keyring was dismissed (%1)").arg(message(error.get())) };
+    }
+    return error ? refusalFor(error.get()).addition() : KeyAddition { KeyAddition::Status::error, {} };
 }
 
 } // namespace Quorvel

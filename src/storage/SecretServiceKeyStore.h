@@ -5,8 +5,11 @@
 namespace Quorvel {
 
 // Keys as items of the desktop's Secret Service (org.freedesktop.secrets) through libsecret, with
-// the attributes "service" and "account". A store that cannot be reached, or a collection that
-// stays locked, answers "unavailable", never "not found".
+// the attributes "service" and "account". A locked collection is unlocked through the keyring's
+// own password prompt (blocking: never on the interface thread). Refusals are told apart, never
+// as "not found": a prompt the user dismissed (to unlock, or to create the first keyring) answers
+// "cancelled", a collection that stays locked "locked", a store that cannot be reached
+// "unavailable".
 class SecretServiceKeyStore final : public KeyStore {
 public:
     // True when the session bus has, or can start, org.freedesktop.secrets. Never starts a bus.

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <optional>
 
 namespace Quorvel {
@@ -15,7 +16,11 @@ namespace {
 struct Remembered {
     QByteArray key;
     std::optional<KeyStoreError> failure;
+    quint64 round = 0; // of the failure: it stands only in the round it was had in
 };
+
+// Counted without the ask's lock, which a prompt can hold for as long as the user takes.
+std::atomic<quint64> askingRound = 0;
 
 QMutex &askLock()
 {
@@ -39,29 +44,31 @@ bool worthAskingAgain(const KeyStoreError &error)
 
 QByteArray SessionKeys::key(const KeyItem &item, KeyAccess access, const Fetch &fetch)
 {
-    const QString name
-        = XdgPaths::applicationDataDirectory() + u'\n' + item.service + u'\n' + item.account;
+    const QString name = XdgPaths::applicationDataDirectory() + u'\n' + item.service + u'\n' + item.account;
     const QMutexLocker locker(&askLock());
+    const quint64 round = askingRound;
     if (const auto known = remembered().constFind(name); known != remembered().constEnd()) {
-        if (known->failure)
+        if (!known->failure)
+            return known->key;
+        if (known->round == round)
             throw *known->failure;
-        return known->key;
     }
     try {
         QByteArray key = fetch(access);
-        remembered().insert(name, { key, std::nullopt });
+        remembered().insert(name, { key, std::nullopt, round });
         return key;
     } catch (const KeyStoreError &error) {
-        if (!worthAskingAgain(error))
-            remembered().insert(name, { {}, error });
+        if (worthAskingAgain(error))
+            remembered().remove(name);
+        else
+            remembered().insert(name, { {}, error, round });
         throw;
     }
 }
 
 void SessionKeys::askAgain()
 {
-    const QMutexLocker locker(&askLock());
-    remembered().removeIf([](const auto &entry) { return entry.value().failure.has_value(); });
+    ++askingRound;
 }
 
 } // namespace Quorvel

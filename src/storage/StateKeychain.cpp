@@ -18,6 +18,10 @@ enum class DuplicateHandling { readAgain, fail };
     switch (lookup.status) {
     case KeyLookup::Status::notFound:
         throw KeyStoreError(KeyStoreError::itemNotFound);
+    case KeyLookup::Status::cancelled:
+        throw KeyStoreError(KeyStoreError::userCanceled, lookup.detail);
+    case KeyLookup::Status::locked:
+        throw KeyStoreError(KeyStoreError::interactionNotAllowed, lookup.detail);
     case KeyLookup::Status::unavailable:
         throw KeyStoreError(KeyStoreError::notAvailable, lookup.detail);
     case KeyLookup::Status::found:
@@ -61,6 +65,10 @@ QByteArray obtainKey(
             return again.secret;
         throwFor(again);
     }
+    case KeyAddition::Status::cancelled:
+        throw KeyStoreError(KeyStoreError::userCanceled, addition.detail);
+    case KeyAddition::Status::locked:
+        throw KeyStoreError(KeyStoreError::interactionNotAllowed, addition.detail);
     case KeyAddition::Status::unavailable:
         throw KeyStoreError(KeyStoreError::notAvailable, addition.detail);
     case KeyAddition::Status::error:
@@ -86,8 +94,8 @@ QByteArray StateKeychain::key(KeyAccess access)
 {
     if (access == KeyAccess::createIfMissing && sealedFilesExist())
         access = KeyAccess::existingOnly;
-    return SessionKeys::key(item(), access,
-        [](KeyAccess allowed) { return key(KeyStore::session(), RandomSource::system(), allowed); });
+    return SessionKeys::key(
+        item(), access, [](KeyAccess allowed) { return key(KeyStore::session(), RandomSource::system(), allowed); });
 }
 
 bool StateKeychain::sealedFilesExist()
@@ -110,8 +118,8 @@ QByteArray ICloudSynchronizableKey::key(KeyStore &store, RandomSource &random, K
 
 QByteArray ICloudSynchronizableKey::key(KeyAccess access)
 {
-    return SessionKeys::key(item(), access,
-        [](KeyAccess allowed) { return key(KeyStore::session(), RandomSource::system(), allowed); });
+    return SessionKeys::key(
+        item(), access, [](KeyAccess allowed) { return key(KeyStore::session(), RandomSource::system(), allowed); });
 }
 
 } // namespace Quorvel

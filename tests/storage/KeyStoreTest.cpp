@@ -96,10 +96,17 @@ TEST(StateKeychain, EveryFailureIsItsOwnNonZeroError)
         { "empty item", QByteArray(), {}, {}, true, KeyAccess::createIfMissing, KeyStoreError::invalidItemLength },
         { "store unavailable", {}, Lookup::unavailable, {}, true, KeyAccess::createIfMissing,
             KeyStoreError::notAvailable },
+        { "prompt dismissed", {}, Lookup::cancelled, {}, true, KeyAccess::existingOnly, KeyStoreError::userCanceled },
+        { "collection locked", {}, Lookup::locked, {}, true, KeyAccess::createIfMissing,
+            KeyStoreError::interactionNotAllowed },
         { "store error", {}, Lookup::error, {}, true, KeyAccess::createIfMissing, KeyStoreError::internalError },
         { "random source fails", {}, {}, {}, false, KeyAccess::createIfMissing, KeyStoreError::randomSourceFailed },
-        { "locked on add", {}, {}, Addition::unavailable, true, KeyAccess::createIfMissing,
+        { "unavailable on add", {}, {}, Addition::unavailable, true, KeyAccess::createIfMissing,
             KeyStoreError::notAvailable },
+        { "new keyring prompt dismissed", {}, {}, Addition::cancelled, true, KeyAccess::createIfMissing,
+            KeyStoreError::userCanceled },
+        { "locked on add", {}, {}, Addition::locked, true, KeyAccess::createIfMissing,
+            KeyStoreError::interactionNotAllowed },
         { "add fails", {}, {}, Addition::error, true, KeyAccess::createIfMissing, KeyStoreError::internalError },
     };
     for (const auto &each : cases) {
@@ -123,6 +130,32 @@ TEST(StateKeychain, EveryFailureIsItsOwnNonZeroError)
                 EXPECT_EQ(store.items.value(MemoryKeyStore::name(item)), *each.storedKey);
             }
         }
+    }
+}
+
+// A refusal is told as what the user can do about it, never as the keyring's own English.
+TEST(KeyStoreError, ARefusalSaysWhatToDoAndLeavesTheReasonToTheLog)
+{
+    const struct {
+        KeyStoreError::Code code;
+        bool refusal;
+        const char *begins;
+    } cases[] = {
+        { KeyStoreError::interactionNotAllowed, true, "Связка ключей заблокирована: разблокируйте её" },
+        { KeyStoreError::userCanceled, true, "Запрос пароля связки ключей был отменён" },
+        { KeyStoreError::notAvailable, true, "Служба связки ключей не запущена или не отвечает" },
+        { KeyStoreError::itemNotFound, false, "Ключ шифрования Quorvel не найден" },
+        { KeyStoreError::internalError, false, "Ошибка хранилища ключей" },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(int(each.code));
+        const KeyStoreError error(each.code, QStringLiteral("Cannot create an item in a locked collection"));
+        EXPECT_EQ(error.isRefusal(), each.refusal);
+        EXPECT_TRUE(error.description().startsWith(QString::fromUtf8(each.begins))) << qPrintable(error.description());
+        if (each.refusal) {
+            EXPECT_FALSE(error.description().contains(QStringLiteral("locked collection")));
+        }
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("locked collection")));
     }
 }
 

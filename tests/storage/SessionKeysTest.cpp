@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 
 using namespace Quorvel;
 using QuorvelTest::thrownCode;
@@ -47,23 +48,76 @@ TEST(SessionKeys, AKeyOnceHadIsNotAskedForAgain)
     EXPECT_EQ(keyring.asks, 1);
 }
 
-// A prompt the user cancelled, a keyring that stays locked or that fails is the answer for the
-// run: the next save must not put up the prompt again.
-TEST(SessionKeys, ARefusalIsTheAnswerForTheRestOfTheRun)
+// A dismissed prompt, a keyring that stays locked, is not running or fails is the answer until the
+// user acts: the next save must not put the prompt up again on its own, and after askAgain() the
+// keyring is asked once more and a key it then gives stays.
+TEST(SessionKeys, ARefusalStandsUntilAskedAgain)
 {
-    for (const KeyStoreError::Code code :
-        { KeyStoreError::notAvailable, KeyStoreError::internalError, KeyStoreError::invalidItemLength }) {
-        SCOPED_TRACE(int(code));
+    const struct {
+        const char *name;
+        KeyStoreError::Code code;
+    } cases[] = {
+        { "cancelled", KeyStoreError::userCanceled },
+        { "locked", KeyStoreError::interactionNotAllowed },
+        { "unavailable", KeyStoreError::notAvailable },
+        { "refused with an error", KeyStoreError::internalError },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
         Keyring keyring;
-        keyring.answer = [code](KeyAccess) -> QByteArray { throw KeyStoreError(code, QStringLiteral("dismissed")); };
-        const KeyItem item = itemNamed(QByteArray::number(int(code)).constData());
+        bool answers = false;
+        keyring.answer = [&](KeyAccess) -> QByteArray {
+            if (!answers)
+                throw KeyStoreError(each.code, QStringLiteral("refused"));
+            return storedKey;
+        };
+        const KeyItem item = itemNamed(each.name);
         for (int save = 0; save < 3; ++save) {
-            EXPECT_EQ(thrownCode<KeyStoreError>(
-                          [&] { SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); }),
-                code);
+            EXPECT_EQ(
+                thrownCode<KeyStoreError>([&] { SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); }),
+                each.code);
         }
         EXPECT_EQ(keyring.asks, 1);
+
+        SessionKeys::askAgain();
+        EXPECT_EQ(
+            thrownCode<KeyStoreError>([&] { SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); }),
+            each.code)
+            << "asked once more, refused once more";
+        EXPECT_EQ(keyring.asks, 2);
+
+        answers = true;
+        SessionKeys::askAgain();
+        EXPECT_EQ(SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()), storedKey);
+        SessionKeys::askAgain();
+        answers = false;
+        EXPECT_EQ(SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()), storedKey) << "a key had stays";
+        EXPECT_EQ(keyring.asks, 3);
     }
+}
+
+// "Повторить" comes from the interface thread, which must not wait while another thread's ask
+// shows the keyring's prompt.
+TEST(SessionKeys, AskingAgainDoesNotWaitForAPromptOnScreen)
+{
+    Keyring keyring;
+    QSemaphore asking;
+    QSemaphore answered;
+    keyring.answer = [&](KeyAccess) -> QByteArray {
+        asking.release();
+        answered.acquire();
+        throw KeyStoreError(KeyStoreError::userCanceled);
+    };
+    const KeyItem item = itemNamed("prompt on screen");
+    std::unique_ptr<QThread> saver(QThread::create([&] {
+        thrownCode<KeyStoreError>([&] { SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); });
+    }));
+    saver->start();
+    asking.acquire();
+    auto again = std::async(std::launch::async, [] { SessionKeys::askAgain(); });
+    EXPECT_EQ(again.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    answered.release();
+    ASSERT_TRUE(saver->wait(10000));
 }
 
 // Reading never creates the key; the first save after it may, so "not there yet" is asked again.

@@ -1,13 +1,15 @@
-// Runs only inside run-with-keyring.sh: a private session bus with an unlocked keyring daemon.
-#include <libsecret/secret.h>
+// Runs only inside run-with-keyring.sh: a private session bus with a keyring daemon.
 
 #include "../TestKeyStore.h"
+#include "../ThrownCode.h"
+#include "PrivateKeyring.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
 #include "storage/FileCoordinator.h"
 #include "storage/KeyFileStore.h"
 #include "storage/SecretServiceKeyStore.h"
+#include "storage/SessionKeys.h"
 #include "storage/StateKeychain.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +20,9 @@
 
 using namespace Quorvel;
 using QuorvelTest::counting;
+using QuorvelTest::PrivateKeyring;
 
 namespace {
-
-// Locks every collection, as the desktop does when the session is locked. Unlocking again needs
-// a password prompt, which a headless session cannot show, so this runs last.
-void lockCollections()
-{
-    GError *error = nullptr;
-    SecretService *service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
-    ASSERT_NE(service, nullptr);
-    GList *collections = secret_service_get_collections(service);
-    GList *changed = nullptr;
-    const int count = secret_service_lock_sync(service, collections, nullptr, &changed, &error);
-    EXPECT_GT(count, 0);
-    if (error)
-        g_error_free(error);
-    g_list_free_full(changed, g_object_unref);
-    g_list_free_full(collections, g_object_unref);
-    g_object_unref(service);
-}
 
 KeyItem testItem(const char *account)
 {
@@ -107,22 +92,91 @@ TEST(SecretServiceKeyStore, AKeyOfTheWrongLengthIsAnError)
     EXPECT_EQ(store.find(ICloudSynchronizableKey::item()).secret, QByteArray(16, 'k'));
 }
 
-TEST(SecretServiceKeyStore, ALockedKeyringIsUnavailableNotAbsent)
+std::optional<KeyStoreError::Code> stateKeyFailure(SecretServiceKeyStore &store)
 {
+    QuorvelTest::FixedRandomSource random({ counting(32) });
+    return QuorvelTest::thrownCode<KeyStoreError>(
+        [&] { StateKeychain::key(store, random, KeyAccess::createIfMissing); });
+}
+
+// The desktop locks the keyring while the program runs (the session was locked): the key is
+// asked for through the keyring's unlock prompt, a dismissed prompt is a cancellation (never
+// "not found", which would make a second key), and the password given later opens it again.
+TEST(SecretServiceKeyStore, ALockedKeyringAsksThroughItsPromptAndADismissalIsACancellation)
+{
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isReady());
     SecretServiceKeyStore store;
     const KeyItem item = testItem("locked");
     ASSERT_EQ(store.add(item, counting(32)).status, KeyAddition::Status::added);
-    lockCollections();
-    EXPECT_EQ(store.find(item).status, KeyLookup::Status::unavailable);
-    EXPECT_EQ(findOnWorker(store, item).status, KeyLookup::Status::unavailable);
-    EXPECT_NE(store.add(testItem("while locked"), counting(32)).status, KeyAddition::Status::added);
-    QuorvelTest::FixedRandomSource random({ counting(32) });
-    try {
-        StateKeychain::key(store, random, KeyAccess::createIfMissing);
-        ADD_FAILURE() << "a key came out of a locked keyring";
-    } catch (const KeyStoreError &error) {
-        EXPECT_EQ(error.code(), KeyStoreError::notAvailable);
+    ASSERT_TRUE(keyring.lockCollection());
+
+    keyring.answerPrompts(PrivateKeyring::Answer::dismiss);
+    EXPECT_EQ(store.find(item).status, KeyLookup::Status::cancelled);
+    EXPECT_EQ(findOnWorker(store, item).status, KeyLookup::Status::cancelled);
+    EXPECT_EQ(store.add(testItem("while locked"), counting(32)).status, KeyAddition::Status::cancelled);
+    EXPECT_EQ(stateKeyFailure(store), KeyStoreError::userCanceled);
+    EXPECT_EQ(keyring.prompts(), 4) << "one prompt for each ask";
+    EXPECT_TRUE(keyring.isLocked());
+
+    // The user types the password, taking their time, while the lookup waits on a worker.
+    keyring.answerPrompts(PrivateKeyring::Answer::password, std::chrono::milliseconds(300));
+    const KeyLookup found = findOnWorker(store, item);
+    EXPECT_EQ(found.status, KeyLookup::Status::found);
+    EXPECT_EQ(found.secret, counting(32));
+    EXPECT_FALSE(keyring.isLocked());
+    EXPECT_EQ(store.add(testItem("after unlocking"), counting(32)).status, KeyAddition::Status::added);
+}
+
+// The run's keys over the real keyring: a dismissed prompt stands (no second prompt on the next
+// save) until the keys are asked for again, and a key once had outlives a later lock.
+TEST(SecretServiceKeyStore, ARefusalStandsUntilAskedAgainAndAKeyHadStays)
+{
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isReady());
+    SecretServiceKeyStore store;
+    store.add(StateKeychain::item(), counting(32, 7));
+    const QByteArray stored = store.find(StateKeychain::item()).secret;
+    ASSERT_EQ(stored.size(), 32);
+    ASSERT_TRUE(keyring.lockCollection());
+    const int before = keyring.prompts();
+
+    keyring.answerPrompts(PrivateKeyring::Answer::dismiss);
+    for (int save = 0; save < 2; ++save) {
+        EXPECT_EQ(QuorvelTest::thrownCode<KeyStoreError>([] { StateKeychain::key(KeyAccess::existingOnly); }),
+            KeyStoreError::userCanceled);
     }
+    EXPECT_EQ(keyring.prompts(), before + 1);
+
+    keyring.answerPrompts(PrivateKeyring::Answer::password);
+    SessionKeys::askAgain();
+    EXPECT_EQ(StateKeychain::key(KeyAccess::existingOnly), stored);
+    EXPECT_EQ(keyring.prompts(), before + 2);
+
+    ASSERT_TRUE(keyring.lockCollection());
+    SessionKeys::askAgain();
+    EXPECT_EQ(StateKeychain::key(KeyAccess::existingOnly), stored);
+    EXPECT_EQ(keyring.prompts(), before + 2);
+    EXPECT_TRUE(keyring.unlock());
+}
+
+// Only under run-with-keyring.sh --without-login-keyring: a session with no keyring yet, where the
+// first key asks the user for a new keyring's password.
+TEST(SecretServiceFirstKeyring, ADismissedNewKeyringPromptIsACancellationAndAnAcceptedOneKeepsTheKey)
+{
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isReady());
+    SecretServiceKeyStore store;
+    keyring.answerPrompts(PrivateKeyring::Answer::dismiss);
+    EXPECT_EQ(stateKeyFailure(store), KeyStoreError::userCanceled);
+    EXPECT_EQ(keyring.prompts(), 1);
+    EXPECT_EQ(store.find(StateKeychain::item()).status, KeyLookup::Status::notFound);
+
+    keyring.answerPrompts(PrivateKeyring::Answer::password);
+    QuorvelTest::FixedRandomSource random({ counting(32, 5) });
+    EXPECT_EQ(StateKeychain::key(store, random, KeyAccess::createIfMissing), counting(32, 5));
+    EXPECT_EQ(keyring.prompts(), 2);
+    EXPECT_EQ(store.find(StateKeychain::item()).secret, counting(32, 5));
 }
 
 } // namespace
