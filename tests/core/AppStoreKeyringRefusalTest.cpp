@@ -4,11 +4,10 @@
 // start-up is closed: nothing is changed, saved or started until a later reading opens it.
 
 #include "GatedRepository.h"
+#include "RefusingKeyring.h"
 #include "StoreHarness.h"
 
 #include "storage/KeyStore.h"
-#include "storage/RandomSource.h"
-#include "storage/SessionKeys.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -22,30 +21,6 @@ using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
-
-// The keyring as the test plays it: it refuses with `refusal` until told to answer, and counts
-// every time it is asked. Asked through SessionKeys, as the application asks it, under an item of
-// its own, so that no key an earlier test had stands in for it.
-struct Keyring {
-    std::atomic<int> asks = 0;
-    std::atomic<bool> refuses = true;
-    KeyStoreError::Code refusal = KeyStoreError::userCanceled;
-    const KeyItem item { QStringLiteral("refusal-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces),
-        QStringLiteral("state"), false, {} };
-};
-
-std::unique_ptr<StateRepository> repositoryAsking(std::shared_ptr<Keyring> keyring)
-{
-    KeyProvider keys = [keyring](KeyAccess access) {
-        return SessionKeys::key(keyring->item, access, [keyring](KeyAccess asked) -> QByteArray {
-            ++keyring->asks;
-            if (keyring->refuses)
-                throw KeyStoreError(keyring->refusal);
-            return StateKeychain::key(KeyStore::session(), RandomSource::system(), asked);
-        });
-    };
-    return std::make_unique<JSONStateRepository>(stateFilePath(), std::move(keys), RandomSource::system());
-}
 
 void rename(AppStore &store, const QString &name)
 {
@@ -80,7 +55,7 @@ TEST(AppStoreKeyringRefusal, ARefusedSaveIsHeldAndReachesTheDiskWithTheFirstKeyH
         freshHome(row.name);
         StoreHarness harness;
         harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-        auto keyring = std::make_shared<Keyring>();
+        auto keyring = std::make_shared<RefusingKeyring>();
         keyring->refusal = row.refusal;
         // A first run: no file yet, so nothing is asked until the first save.
         auto store = harness.bootstrapped(repositoryAsking(keyring));
@@ -118,7 +93,7 @@ TEST(AppStoreKeyringRefusal, NothingAsksAgainInALoop)
 {
     freshHome("loop");
     StoreHarness harness;
-    auto keyring = std::make_shared<Keyring>();
+    auto keyring = std::make_shared<RefusingKeyring>();
     auto store = harness.bootstrapped(repositoryAsking(keyring));
     rename(*store, QStringLiteral("Первое"));
     ASSERT_EQ(keyring->asks, 1);
@@ -157,7 +132,7 @@ TEST(AppStoreKeyringRefusal, AClosedLibraryIsNeitherChangedNorSavedNorStartedUnt
         freshHome(row.name);
         StoreHarness harness;
         harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-        auto keyring = std::make_shared<Keyring>();
+        auto keyring = std::make_shared<RefusingKeyring>();
         keyring->refusal = KeyStoreError::interactionNotAllowed;
         keyring->refuses = !row.damaged;
         writeSealedState(twoModeLibrary(harness.clock.now(), saved));
