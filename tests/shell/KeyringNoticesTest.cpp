@@ -6,11 +6,13 @@
 
 #include "ui/shell/ClosedLibraryView.h"
 #include "ui/shell/MainShellView.h"
+#include "ui/shell/MenuBarContent.h"
 #include "ui/shell/ShellNotices.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,14 @@ TEST(KeyringNotices, AClosedLibraryShowsWhyAndOpensOnRetry)
     EXPECT_TRUE(closed->isVisible());
     EXPECT_EQ(closed->textLabel()->text(), QStringLiteral("Библиотека не открыта: связка ключей заблокирована"));
     EXPECT_EQ(closed->detailLabel()->text(), KeyStoreError(KeyStoreError::userCanceled).description());
+    // Nor does the tray's menu show the first-run library held in its place.
+    MenuBarContent tray(*fixture.store, fixture.harness.preferences, {});
+    tray.rebuild();
+    QStringList items;
+    for (const QAction *action : tray.menu()->actions())
+        items.append(action->text());
+    EXPECT_EQ(items.front(), closed->textLabel()->text());
+    EXPECT_FALSE(items.contains(fixture.store->state().modes.front().name));
 
     fixture.keyring->refuses = false;
     pressReturnOn(closed->retryButton());
