@@ -115,10 +115,6 @@ void AppStore::finishBootstrap(LibraryStartup::Reading reading)
     }
     const LibraryStartup::Outcome outcome
         = m_startup->settle(std::move(reading), m_state, m_persistenceBlocked, iCloudSyncEnabled());
-    if (!outcome.unreadableText.isEmpty()) {
-        m_persistenceBlocked = true;
-        showError(outcome.unreadableText, ErrorKind::libraryUnreadable);
-    }
     if (outcome.libraryWasRead)
         setHasPersistedLibrary(true);
     if (!outcome.repairedText.isEmpty())

@@ -87,7 +87,8 @@ TEST(KeyringNotices, AHeldSaveOffersRetryInTheBannerUntilItIsWritten)
     KeyringShell fixture("held");
     fixture.start(); // a first run: nothing asked until the first save
     fixture.store->checkpoint();
-    fixture.store->changeState([](PersistedState &library) { library.modes.front().name = QStringLiteral("Черновик"); });
+    fixture.store->changeState(
+        [](PersistedState &library) { library.modes.front().name = QStringLiteral("Черновик"); });
     fixture.store->persist();
     fixture.store->waitForPendingSaves();
     ErrorBanner *banner = fixture.shell->errorBanner();

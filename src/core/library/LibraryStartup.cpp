@@ -96,11 +96,8 @@ LibraryStartup::Outcome LibraryStartup::settle(
     Reading reading, PersistedState &library, bool persistenceBlocked, bool syncEnabled) const
 {
     Outcome outcome;
-    if (reading.libraryError) {
-        qCWarning(lcStore, "State load failed: %s", qPrintable(describe(reading.libraryError)));
+    if (reading.libraryError)
         persistenceBlocked = true;
-        outcome.unreadableText = closedBy(reading.libraryError).text;
-    }
     const bool noLocalLibrary = !reading.library && !persistenceBlocked;
     if (reading.library) {
         library = std::move(*reading.library);

@@ -32,8 +32,6 @@ public:
 
     // What the store tells once it has taken the library. An empty text stands for "nothing".
     struct Outcome {
-        // The state file could not be read: the file is left as it is, and no save may replace it.
-        QString unreadableText;
         bool libraryWasRead = false;
         // The library had no modes and got the first-run one.
         QString repairedText;
@@ -56,8 +54,8 @@ public:
     // counts as a library that could not be read.
     static Reading received(WorkOutcome<Reading> work);
 
-    // Puts what was read into `library` (the first-run library until then). A reading failure
-    // leaves the first-run library; `persistenceBlocked` says saving was refused before (no
+    // Puts what was read into `library` (the first-run library until then); a reading that failed
+    // is the caller's to handle before. `persistenceBlocked` says saving was refused before (no
     // application folder), which keeps a sync copy from counting as the only library there is.
     Outcome settle(Reading reading, PersistedState &library, bool persistenceBlocked, bool syncEnabled) const;
 

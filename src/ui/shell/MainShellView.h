@@ -24,9 +24,10 @@ class ToastTimers;
 class ToastView;
 
 // The content of the main window: the loading skeleton until the store has bootstrapped (or, when
-// the library could not be read, why it is closed, with "Повторить"), the onboarding page until onboarding is complete, then the sidebar beside the selected screen. Over
-// these lie the command palette, the message, the automation card and the error banner, placed
-// as child widgets on each resize.
+// the library could not be read, why it is closed, with "Повторить"), the onboarding page until
+// onboarding is complete, then the sidebar beside the selected screen. Over these lie the command
+// palette, the message, the automation card and the error banner, placed as child widgets on each
+// resize.
 class MainShellView : public QWidget {
     Q_OBJECT
 
