@@ -22,7 +22,8 @@ class PrivateKeyring {
 public:
     enum class Answer { dismiss, password };
 
-    // Takes the prompter's name on the session bus; isReady() says whether that worked.
+    // Takes the prompter's name on the session bus; isReady() says whether that worked. One at a
+    // time in a process.
     PrivateKeyring();
     ~PrivateKeyring();
     PrivateKeyring(const PrivateKeyring &) = delete;
