@@ -11,6 +11,7 @@
 #include "platform/ApplicationInstance.h"
 #include "platform/Clock.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/KeyringWatch.h"
 #include "platform/PortalSystemAppearance.h"
 #include "platform/Preferences.h"
 #include "storage/EncryptedICloudSyncService.h"
@@ -96,6 +97,8 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     // The library is read on a worker from here on (the keyring may wait for the user to unlock
     // it), while the windows are built and the loading view is drawn.
     m_store->bootstrapInBackground();
+    // A keyring unlocked (or come up) tries again what its refusal held: a save or the library.
+    connect(new KeyringWatch(this), &KeyringWatch::changed, m_store.get(), &AppStore::keyringChanged);
     m_updates = std::make_unique<UpdateService>();
 
     m_mainWindow = std::make_unique<MainWindow>(*m_store, *m_preferences, *m_updates, Clock::system());

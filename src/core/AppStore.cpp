@@ -64,7 +64,12 @@ public:
     bool persistenceBlocked() const override { return m_store.m_persistenceBlocked; }
     void setPersistenceBlocked(bool blocked) override { m_store.m_persistenceBlocked = blocked; }
     bool libraryIsPersisted() const override { return m_store.m_hasPersistedLibrary; }
-    void setLibraryPersisted(bool value) override { m_store.setHasPersistedLibrary(value); }
+    void setLibraryPersisted(bool value) override
+    {
+        m_store.setHasPersistedLibrary(value);
+        if (value && m_store.m_libraryClosed)
+            m_store.openImportedLibrary();
+    }
     void updateHotKeys() override { m_store.registerHotKeys(); }
     void publishLibrary() override { m_store.publishState(); }
     void takeBackImport(quint64 point) override
@@ -149,7 +154,7 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
               }));
     AutomationEngine::Actions actions;
     actions.switchToMode = [this](const QUuid &modeID) { switchModeFromBrowserToolbar(modeID); };
-    actions.sleepTabs = [this](const QList<QUuid> &tabIDs) { m_tabEdits->toggleSleepingAll(tabIDs); };
+    actions.sleepTabs = [this](const QList<QUuid> &tabIDs) { m_tabEdits->toggleSleepingAll(tabIDs, true); };
     m_automations = std::make_unique<AutomationEngine>(
         context, *m_bridge, *m_requests, m_preferences, m_clock, *m_memoryPolicy, *m_modeUsage, std::move(actions),
         services.idleSeconds ? services.idleSeconds : [] { return qint64(0); });
@@ -174,7 +179,10 @@ AppStore::AppStore(AppStoreServices services, QObject *parent)
     m_library = std::make_unique<LibraryPersistence>(
         LibraryPersistence::Storage { m_repository, m_syncCopy, m_dataDirectory });
     m_saveReports = std::make_unique<SaveReports>(context);
-    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) { m_saveReports->written(outcome); });
+    m_library->setOutcomeHandler([this](const SaveOutcome &outcome) {
+        followSaveOutcome(outcome);
+        m_saveReports->written(outcome);
+    });
     m_startup = std::make_unique<LibraryStartup>(m_repository, m_syncCopy, m_clock);
     m_onboardingHost = std::make_unique<OnboardingHost>(*this);
     m_onboarding = std::make_unique<OnboardingCompletion>(context, *m_onboardingHost, m_preferences, m_clock);
@@ -724,6 +732,9 @@ void AppStore::setState(PersistedState state)
 
 void AppStore::changeState(const std::function<void(PersistedState &)> &change)
 {
+    // What is in memory of a library that could not be read is nobody's to change.
+    if (m_libraryClosed)
+        return;
     change(m_state);
     emit stateChanged();
 }

@@ -198,6 +198,28 @@ public:
     // The home screen's advice cards for the library as it is now.
     QList<QuorvelLocalRecommendation> localRecommendations() const;
     bool persistenceIsBlocked() const { return m_persistenceBlocked; }
+
+    // A save the keyring refused (a cancelled prompt, a locked or absent keyring): the library
+    // stays in memory, the banner says why and offers to try again. Nothing asks the keyring again
+    // by itself: retrySaving(), the keyring's change, or the user's next change (once) does.
+    bool isSaveHeld() const { return m_saveHeld; }
+    // The error banner shows the held save's failure: it offers "Повторить".
+    bool lastErrorOffersRetry() const { return m_saveHeld && m_lastErrorKind == ErrorKind::save; }
+    // Forgets the keyring's refusals and saves the library in memory.
+    void retrySaving();
+    // The library could not be read at start-up: it is neither shown nor changed, saved, sent to
+    // the browser, nor worked on by the runtime until a later reading succeeds. isBootstrapped()
+    // stays false meanwhile. The text says why, the detail what to do (may be empty).
+    bool libraryIsClosed() const { return m_libraryClosed; }
+    const QString &closedLibraryText() const { return m_closedText; }
+    const QString &closedLibraryDetail() const { return m_closedDetail; }
+    bool isReopeningLibrary() const { return m_reopening; }
+    // Reads the closed library again on a worker, the keyring asked anew; once read, start-up
+    // ends as it would have. A call while a reading runs, or with the library open, does nothing.
+    OwnedTask<> reopenLibrary();
+    // The session's keyring changed (unlocked, locked, created, came up): a held save is tried
+    // again, a closed library read again.
+    void keyringChanged();
     bool isRecoveringBrowserTransactions() const;
 
     // The transport itself, for the harnesses that play the extension's side (tests, galleries,
@@ -372,6 +394,9 @@ Q_SIGNALS:
     void pendingAutomationChanged();
     void bootstrappedChanged();
     void hasPersistedLibraryChanged();
+    void saveHeldChanged();
+    // libraryIsClosed(), its texts or isReopeningLibrary() changed.
+    void libraryClosedChanged();
     void connectorCheckStatusChanged();
     void checkingConnectorChanged();
     void connectorStatusChanged();
@@ -391,9 +416,11 @@ private:
     void takeUndoPoint() override { checkpoint(); }
     void changeLibrary(const std::function<void(PersistedState &)> &change) override { changeState(change); }
     void saveLibrary() override { persist(); }
+    void saveLibraryUnattended() override { persistUnattended(); }
     void showToast(const QString &text) override { setToast(text); }
     void setError(const QString &text, ErrorKind kind) override { setLastError(text, kind); }
     bool extensionServesSelectedBrowser() const override;
+    bool libraryIsOpen() const override { return !m_libraryClosed; }
     void clearError(ErrorKind kind) override { clearLastError(kind); }
     OwnedTask<> saveLibraryAwaited() override { return persistThrowing(); }
     quint64 takeSwitchUndoPoint(const QUuid &leftModeID) override { return pushUndoPoint(leftModeID); }
@@ -433,6 +460,12 @@ private:
 
     // Start-up: publishes what the library's reading brought.
     void finishBootstrap(LibraryStartup::Reading reading);
+    void closeLibrary(std::exception_ptr failure);
+    // A backup imported over a closed library opens it.
+    void openImportedLibrary();
+    // A save no user action asked for: the automation pass, timers, the browser's reports.
+    void persistUnattended();
+    void followSaveOutcome(const SaveOutcome &outcome);
     // The save chain's steps before the library goes to the writer.
     void prepareSave();
     // Repairs a library taken in, and tells when it had no modes.
@@ -483,6 +516,15 @@ private:
     bool m_didBootstrap = false;
     bool m_runtimeIsActive = false;
     bool m_persistenceBlocked = false;
+    bool m_saveHeld = false;
+    // A retry's save is on its way: a second retry meanwhile would put up a second prompt.
+    bool m_retryingSave = false;
+    // The user's next change may ask the keyring once more after a refusal.
+    bool m_askOnNextChange = false;
+    bool m_libraryClosed = false;
+    bool m_reopening = false;
+    QString m_closedText;
+    QString m_closedDetail;
     // The last pair of the bridge's flags the store reacted to (extension, host).
     std::optional<std::pair<bool, bool>> m_connectionFlags;
     // Whether any discovery has answered: until then nothing is known of the browsers.

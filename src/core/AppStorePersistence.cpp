@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "storage/EncryptedICloudSyncService.h"
+#include "storage/SessionKeys.h"
 #include "storage/StateRepository.h"
 
 #include <qcoro/qcorofuture.h>
@@ -86,6 +87,37 @@ void AppStore::waitForPendingSaves()
 }
 
 void AppStore::persist()
+{
+    // The user's own change: after a refusal, the first one asks the keyring once more.
+    if (m_saveHeld && std::exchange(m_askOnNextChange, false))
+        SessionKeys::askAgain();
+    persistUnattended();
+}
+
+void AppStore::retrySaving()
+{
+    if (!m_saveHeld || m_retryingSave)
+        return;
+    m_retryingSave = true;
+    SessionKeys::askAgain();
+    persistUnattended();
+}
+
+void AppStore::followSaveOutcome(const SaveOutcome &outcome)
+{
+    if (outcome.syncCopyOnly || outcome.summaryOnly)
+        return;
+    // The retry's own write came back (a write covers every save asked before it).
+    m_retryingSave = false;
+    const bool held = isKeyringRefusal(outcome.libraryError);
+    if (held == m_saveHeld)
+        return;
+    m_saveHeld = held;
+    m_askOnNextChange = held;
+    emit saveHeldChanged();
+}
+
+void AppStore::persistUnattended()
 {
     try {
         prepareSave();

@@ -3,6 +3,8 @@
 
 #include "AppStore.h"
 
+#include "StoreErrors.h"
+#include "StoreLog.h"
 #include "StorePorts.h"
 #include "intents/ModeIntents.h"
 #include "library/LibraryPersistence.h"
@@ -11,6 +13,7 @@
 #include "connectors/NativeMessagingBridge.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "storage/SessionKeys.h"
 
 #include <QPointer>
 
@@ -36,15 +39,82 @@ OwnedTask<> AppStore::bootstrapInBackground()
     finishBootstrap(LibraryStartup::received(std::move(read)));
 }
 
+OwnedTask<> AppStore::reopenLibrary()
+{
+    if (!m_libraryClosed || m_reopening)
+        co_return;
+    m_reopening = true;
+    emit libraryClosedChanged();
+    // A refusal the keyring gave at start-up is not taken for its answer now.
+    SessionKeys::askAgain();
+    // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    const QFuture<WorkOutcome<LibraryStartup::Reading>> reading = m_startup->readInBackground(iCloudSyncEnabled());
+    WorkOutcome<LibraryStartup::Reading> read = co_await reading;
+    m_reopening = false;
+    // A backup imported meanwhile opened the library: what was read is older than it.
+    if (!m_libraryClosed) {
+        emit libraryClosedChanged();
+        co_return;
+    }
+    LibraryStartup::Reading received = LibraryStartup::received(std::move(read));
+    if (received.libraryError) {
+        closeLibrary(received.libraryError);
+        co_return;
+    }
+    m_libraryClosed = false;
+    m_persistenceBlocked = false;
+    m_closedText.clear();
+    m_closedDetail.clear();
+    emit libraryClosedChanged();
+    finishBootstrap(std::move(received));
+}
+
+void AppStore::closeLibrary(std::exception_ptr failure)
+{
+    qCWarning(lcStore, "State load failed: %s", qPrintable(describe(failure)));
+    const LibraryStartup::Closed closed = LibraryStartup::closedBy(failure);
+    m_libraryClosed = true;
+    // Whatever is in memory is not the user's library: nothing may replace the file with it.
+    m_persistenceBlocked = true;
+    m_closedText = closed.text;
+    m_closedDetail = closed.detail;
+    emit libraryClosedChanged();
+}
+
+void AppStore::openImportedLibrary()
+{
+    // The backup is on disk in place of the file that could not be read: start-up ends with it.
+    m_libraryClosed = false;
+    m_closedText.clear();
+    m_closedDetail.clear();
+    emit libraryClosedChanged();
+    refreshConnections();
+    if (m_preferences.value(PreferenceKeys::onboardingVersion) >= 2)
+        activateRuntime();
+    m_bootstrapped = true;
+    emit bootstrappedChanged();
+    m_intents->open();
+}
+
+void AppStore::keyringChanged()
+{
+    if (m_libraryClosed)
+        reopenLibrary();
+    else if (m_saveHeld)
+        retrySaving();
+}
+
 void AppStore::finishBootstrap(LibraryStartup::Reading reading)
 {
     m_didBootstrap = true;
+    // Nothing of a library that could not be read is shown, worked on or saved: the window says
+    // so where the library would be, and a later reading or a restored backup opens it.
+    if (reading.libraryError) {
+        closeLibrary(reading.libraryError);
+        return;
+    }
     const LibraryStartup::Outcome outcome
         = m_startup->settle(std::move(reading), m_state, m_persistenceBlocked, iCloudSyncEnabled());
-    if (!outcome.unreadableText.isEmpty()) {
-        m_persistenceBlocked = true;
-        showError(outcome.unreadableText, ErrorKind::libraryUnreadable);
-    }
     if (outcome.libraryWasRead)
         setHasPersistedLibrary(true);
     if (!outcome.repairedText.isEmpty())

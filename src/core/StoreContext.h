@@ -44,6 +44,8 @@ public:
     virtual const WorkMode &activeMode() const = 0;
     // Whether the extension is connected and runs in the selected browser.
     virtual bool extensionServesSelectedBrowser() const = 0;
+    // False while the library could not be read: nothing of it goes to the browser.
+    virtual bool libraryIsOpen() const { return true; }
     // Whether the tab's browser id is one the present extension connection reported for it.
     virtual bool isReportedBrowserTab(const BrowserTab &tab) const = 0;
     // The present extension connection reported this browser id for a tab of the mode (a tab put
@@ -54,6 +56,8 @@ public:
     virtual void changeLibrary(const std::function<void(PersistedState &)> &change) = 0;
     // The save chain; a failure is reported by the store.
     virtual void saveLibrary() = 0;
+    // The same, for a save no user action asked for: it never makes the keyring ask again.
+    virtual void saveLibraryUnattended() { saveLibrary(); }
     // The same save, awaited: throws StatePersistenceError or the repository's error.
     virtual OwnedTask<> saveLibraryAwaited() = 0;
 

@@ -113,4 +113,17 @@ QString describe(std::exception_ptr error)
         EncodingError, FileError, RandomSourceError>::of(error);
 }
 
+bool isKeyringRefusal(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const KeyStoreError &keyring) {
+        return keyring.isRefusal();
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace Quorvel

@@ -56,4 +56,8 @@ private:
 // for every error type of the library, the connectors and the storage, else a generic text.
 QString describe(std::exception_ptr error);
 
+// The keyring said no (a cancelled prompt, a collection left locked, no keyring answering):
+// nothing is damaged, and asking again later may succeed.
+bool isKeyringRefusal(std::exception_ptr error);
+
 } // namespace Quorvel

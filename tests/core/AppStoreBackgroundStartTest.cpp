@@ -174,8 +174,7 @@ TEST(AppStoreBackgroundStart, EachAnswerOfTheKeyLookupMeansWhatItDidOnTheMainThr
 {
     const QString unreadable
         = QStringLiteral("Не удалось расшифровать локальные данные. Исходный файл сохранён без изменений.");
-    const QString locked = QStringLiteral("Хранилище ключей заблокировано или недоступно: локальные данные не "
-                                          "открыты. Исходный файл сохранён без изменений.");
+    const QString locked = QStringLiteral("Библиотека не открыта: связка ключей заблокирована");
     const auto throwing = [](KeyStoreError::Code code) {
         return [code](KeyAccess) -> QByteArray { throw KeyStoreError(code, QStringLiteral("test")); };
     };
@@ -205,8 +204,8 @@ TEST(AppStoreBackgroundStart, EachAnswerOfTheKeyLookupMeansWhatItDidOnTheMainThr
 
         auto store = harness.make(repositoryWith(row.keys));
         store->bootstrapInBackground();
-        ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped(); }));
-        EXPECT_EQ(store->lastError(), row.message);
+        ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped() || store->libraryIsClosed(); }));
+        EXPECT_EQ(store->libraryIsClosed() ? store->closedLibraryText() : store->lastError(), row.message);
         EXPECT_EQ(store->persistenceIsBlocked(), !row.message.isEmpty());
         EXPECT_EQ(store->state().modes.front().name == QStringLiteral("Сохранённый"), row.message.isEmpty());
         if (!row.message.isEmpty()) {

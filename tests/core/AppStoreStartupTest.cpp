@@ -16,8 +16,7 @@ namespace {
 
 const QString unreadable
     = QStringLiteral("Не удалось расшифровать локальные данные. Исходный файл сохранён без изменений.");
-const QString locked = QStringLiteral("Хранилище ключей заблокировано или недоступно: локальные данные не открыты. "
-                                      "Исходный файл сохранён без изменений.");
+const QString locked = QStringLiteral("Библиотека не открыта: связка ключей заблокирована");
 const QString noModes
     = QStringLiteral("Локальная библиотека не содержала режимов. Создано пустое безопасное пространство.");
 const QString folderUnusable
@@ -41,7 +40,7 @@ TEST(AppStoreStartup, LoadsRepairsAndTakesOverAsTheDiskSays)
         const char *name;
         std::function<std::unique_ptr<StateRepository>(StoreHarness &)> prepare;
         QString firstModeName; // empty: the first-run library
-        QString message; // lastError
+        QString message; // lastError, or why the library is closed
         QString toast;
         File file;
         bool summary;
@@ -75,7 +74,7 @@ TEST(AppStoreStartup, LoadsRepairsAndTakesOverAsTheDiskSays)
                     .save(twoModeLibrary(h.clock.now()));
                 return nullptr;
             },
-            firstRun, unreadable, unreadable, File::unchanged, false, true },
+            firstRun, unreadable, {}, File::unchanged, false, true },
         { "locked keyring",
             [](StoreHarness &h) -> std::unique_ptr<StateRepository> {
                 writeSealedState(twoModeLibrary(h.clock.now()));
@@ -83,7 +82,7 @@ TEST(AppStoreStartup, LoadsRepairsAndTakesOverAsTheDiskSays)
                     stateFilePath(), [](KeyAccess) -> QByteArray { throw KeyStoreError(KeyStoreError::notAvailable); },
                     RandomSource::system());
             },
-            firstRun, locked, locked, File::unchanged, false, true },
+            firstRun, locked, {}, File::unchanged, false, true },
         { "no modes",
             [](StoreHarness &h) {
                 PersistedState library = twoModeLibrary(h.clock.now());
@@ -158,9 +157,10 @@ TEST(AppStoreStartup, LoadsRepairsAndTakesOverAsTheDiskSays)
 
         EXPECT_EQ(store->state().modes.front().name, row.firstModeName);
         EXPECT_EQ(store->state().activeModeID, store->state().modes.front().id);
-        EXPECT_EQ(store->lastError(), row.message);
+        // A library that could not be read is closed: start-up waits for a reading that succeeds.
+        EXPECT_EQ(store->libraryIsClosed() ? store->closedLibraryText() : store->lastError(), row.message);
         EXPECT_EQ(store->toast(), row.toast);
-        EXPECT_TRUE(store->isBootstrapped());
+        EXPECT_NE(store->isBootstrapped(), store->libraryIsClosed());
         EXPECT_EQ(store->persistenceIsBlocked(), row.blocked);
         switch (row.file) {
         case File::none:

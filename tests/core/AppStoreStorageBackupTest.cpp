@@ -251,7 +251,7 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     EXPECT_EQ(
         store.toast(), QStringLiteral("Синхронизация включена · загружена более новая версия из папки синхронизации"));
     EXPECT_EQ(modeNames(store.state()), modeNames(copy));
-    EXPECT_EQ(machine.hotKeyModes(), modeNames(copy));
+    EXPECT_TRUE(machine.hotKeyModes().isEmpty()) << "nothing of a closed library is registered";
     EXPECT_EQ(machine.stateBytes(), unreadable);
     QCoro::waitFor(store.syncICloudNow());
     EXPECT_EQ(store.toast(), QStringLiteral("Конфигурация уже синхронизирована"));
@@ -270,6 +270,10 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     EXPECT_EQ(store.toast(), QStringLiteral("Библиотека восстановлена из rescue.quorvelbackup"));
     EXPECT_FALSE(store.persistenceIsBlocked());
     EXPECT_EQ(modeNames(*machine.storedLibrary()), modeNames(backup));
+    // The backup opened the library: start-up ends with it.
+    EXPECT_FALSE(store.libraryIsClosed());
+    EXPECT_TRUE(store.isBootstrapped());
+    EXPECT_EQ(machine.hotKeyModes(), modeNames(backup));
 
     // The folder's copy is newer than the backup, so it did not take the backup's library; undo
     // brings the copy's library back, which the folder takes, and the failure is no longer shown.

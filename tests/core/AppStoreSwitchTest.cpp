@@ -399,8 +399,9 @@ TEST(AppStoreSwitch, RecoveryLeavesTheRunningSwitchsTransactionAlone)
     EXPECT_EQ(readStateFile().activeModeID, before.modes[1].id);
 }
 
-// Two failures the table cannot set up: saving blocked by a state file that could not be read
-// (the first-run library re-applied), and the connection dropping while the browser verifies.
+// Two failures the table cannot set up: a state file that could not be read (the library is closed:
+// no listener starts, so nothing can reach the browser, and the switch is refused), and the
+// connection dropping while the browser verifies.
 TEST(AppStoreSwitch, ABlockedSaveOrADroppedConnectionEndsTheSwitchUnsaved)
 {
     {
@@ -409,18 +410,13 @@ TEST(AppStoreSwitch, ABlockedSaveOrADroppedConnectionEndsTheSwitchUnsaved)
             std::optional<PersistedState> load() override { throw FileError("/state", "unreadable"); }
             void save(const PersistedState &) override { ADD_FAILURE() << "a blocked store saved"; }
         };
-        ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, std::nullopt,
-            std::make_unique<UnreadableState>());
-        AppStore &store = *connected.store;
-        ASSERT_TRUE(store.persistenceIsBlocked());
-        const QByteArray file = readFile(stateFilePath());
-        store.switchModeFromBrowserToolbar(store.state().activeModeID);
-        const auto served = serve(*connected.host, connected.harness.clock, happyAnswers(twoModeLibrary(QDateTime())),
-            [&] { return !store.isSwitchingBrowser(); });
-        EXPECT_EQ(methodsOf(served), QStringList({ applyPlan, verify, rollback }));
-        EXPECT_EQ(store.lastError(),
-            QStringLiteral("Сохранение заблокировано, чтобы не перезаписать нерасшифрованные данные."));
-        EXPECT_EQ(readFile(stateFilePath()), file);
+        StoreHarness harness;
+        harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        auto store = harness.bootstrapped(std::make_unique<UnreadableState>());
+        ASSERT_TRUE(store->libraryIsClosed());
+        QCoro::waitFor(store->switchModeFromBrowserToolbar(store->state().modes.front().id));
+        EXPECT_FALSE(store->bridge().isListening());
+        EXPECT_FALSE(store->isSwitchingBrowser());
     }
     QDir(QuorvelTest::homeDirectory()).removeRecursively();
     QDir().mkpath(QuorvelTest::homeDirectory());

@@ -135,7 +135,7 @@ void StoreConnections::selectDetectedBrowser(BrowserKind kind)
         return;
     m_store.changeLibrary([kind](PersistedState &library) { library.selectedBrowser = kind; });
     refresh();
-    m_store.saveLibrary();
+    m_store.saveLibraryUnattended();
 }
 
 void StoreConnections::selectBrowser(BrowserKind kind)

@@ -83,10 +83,11 @@ OwnedTask<> TabEdits::toggleSleeping(QUuid tabID)
     return setTabSleeping(tabID, std::make_shared<UndoBatch>());
 }
 
-void TabEdits::toggleSleepingAll(const QList<QUuid> &tabIDs)
+void TabEdits::toggleSleepingAll(const QList<QUuid> &tabIDs, bool unattended)
 {
     // The requests go out together; whichever confirmation comes first takes the one undo point.
     const auto batch = std::make_shared<UndoBatch>();
+    batch->unattended = unattended;
     for (const QUuid &id : tabIDs)
         setTabSleeping(id, batch);
 }
@@ -145,7 +146,10 @@ OwnedTask<> TabEdits::setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> bat
     if (renumbered)
         m_store.noteReportedBrowserTab(m_store.library().activeModeID, *renumbered);
     m_store.showToast(sleeping ? QStringLiteral("Вкладка усыплена") : QStringLiteral("Вкладка восстановлена"));
-    m_store.saveLibrary();
+    if (batch->unattended)
+        m_store.saveLibraryUnattended();
+    else
+        m_store.saveLibrary();
 }
 
 void TabEdits::sleepActiveMode()

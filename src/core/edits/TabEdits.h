@@ -32,8 +32,9 @@ public:
     OwnedTask<> toggleSleeping(QUuid tabID);
     // Every tab that is neither core, global nor asleep; one undo takes the whole batch back.
     void sleepActiveMode();
-    // Toggles the sleep of each of the active mode's tabs given, as one undo step.
-    void toggleSleepingAll(const QList<QUuid> &tabIDs);
+    // Toggles the sleep of each of the active mode's tabs given, as one undo step. Unattended:
+    // the automation pass asked, not the user.
+    void toggleSleepingAll(const QList<QUuid> &tabIDs, bool unattended = false);
     void moveActiveTab(const BrowserTab &tab, const QUuid &targetModeID);
     void excludeActiveTab(const BrowserTab &tab); // acts even when no tab matches
     void cleanDuplicateTabs();
@@ -44,6 +45,7 @@ private:
     // of the same action save without one, so a single undo takes the whole action back.
     struct UndoBatch {
         bool taken = false;
+        bool unattended = false;
     };
     OwnedTask<> setTabSleeping(QUuid tabID, std::shared_ptr<UndoBatch> batch);
 

@@ -16,23 +16,9 @@ namespace {
 
 const QString unreadableLibraryText
     = QStringLiteral("Не удалось расшифровать локальные данные. Исходный файл сохранён без изменений.");
-const QString lockedKeyringText = QStringLiteral("Хранилище ключей заблокировано или недоступно: локальные данные не "
-                                                 "открыты. Исходный файл сохранён без изменений.");
+const QString lockedKeyringText = QStringLiteral("Библиотека не открыта: связка ключей заблокирована");
 const QString missingModesText
     = QStringLiteral("Локальная библиотека не содержала режимов. Создано пустое безопасное пространство.");
-
-// A keyring that is locked or gone is no damage to the file: the user can unlock it and start
-// again, so the message says which it is.
-bool isKeyringUnavailable(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const KeyStoreError &keyStore) {
-        return keyStore.code() == KeyStoreError::notAvailable;
-    } catch (...) {
-        return false;
-    }
-}
 
 } // namespace
 
@@ -91,6 +77,14 @@ LibraryStartup::Reading LibraryStartup::received(WorkOutcome<Reading> work)
     return reading;
 }
 
+LibraryStartup::Closed LibraryStartup::closedBy(std::exception_ptr failure)
+{
+    // A keyring that said no is no damage to the file: unlocking it is enough.
+    if (isKeyringRefusal(failure))
+        return { lockedKeyringText, describe(failure) };
+    return { unreadableLibraryText, {} };
+}
+
 QString LibraryStartup::normalize(PersistedState &library, const Clock &clock)
 {
     if (LibraryRepair::normalizeLoaded(library, clock) == LibraryRepair::Outcome::modesWereMissing)
@@ -102,11 +96,8 @@ LibraryStartup::Outcome LibraryStartup::settle(
     Reading reading, PersistedState &library, bool persistenceBlocked, bool syncEnabled) const
 {
     Outcome outcome;
-    if (reading.libraryError) {
-        qCWarning(lcStore, "State load failed: %s", qPrintable(describe(reading.libraryError)));
+    if (reading.libraryError)
         persistenceBlocked = true;
-        outcome.unreadableText = isKeyringUnavailable(reading.libraryError) ? lockedKeyringText : unreadableLibraryText;
-    }
     const bool noLocalLibrary = !reading.library && !persistenceBlocked;
     if (reading.library) {
         library = std::move(*reading.library);

@@ -32,8 +32,6 @@ public:
 
     // What the store tells once it has taken the library. An empty text stands for "nothing".
     struct Outcome {
-        // The state file could not be read: the file is left as it is, and no save may replace it.
-        QString unreadableText;
         bool libraryWasRead = false;
         // The library had no modes and got the first-run one.
         QString repairedText;
@@ -56,10 +54,18 @@ public:
     // counts as a library that could not be read.
     static Reading received(WorkOutcome<Reading> work);
 
-    // Puts what was read into `library` (the first-run library until then). A reading failure
-    // leaves the first-run library; `persistenceBlocked` says saving was refused before (no
+    // Puts what was read into `library` (the first-run library until then); a reading that failed
+    // is the caller's to handle before. `persistenceBlocked` says saving was refused before (no
     // application folder), which keeps a sync copy from counting as the only library there is.
     Outcome settle(Reading reading, PersistedState &library, bool persistenceBlocked, bool syncEnabled) const;
+
+    // What the window says in place of a library that could not be read: why, and for a keyring
+    // that said no, the keyring's own words on what to do.
+    struct Closed {
+        QString text;
+        QString detail;
+    };
+    static Closed closedBy(std::exception_ptr failure);
 
     // Repairs a library taken from the file, the sync folder or a backup; the text says what the
     // user is told, empty when nothing was missing.

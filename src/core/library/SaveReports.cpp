@@ -6,6 +6,7 @@
 #include "core/StoreLog.h"
 
 #include "platform/AtomicFile.h"
+#include "storage/KeyStore.h"
 #include "storage/LibraryFile.h"
 
 namespace Quorvel {
@@ -52,6 +53,9 @@ void SaveReports::unsavedChanges(std::exception_ptr failure)
         } else {
             m_store.showError(unsavedChangesText, StoreErrorKind::save);
         }
+    } catch (const KeyStoreError &keyring) {
+        // The keyring said no: its own words say what to do, and the banner offers to try again.
+        m_store.showError(keyring.isRefusal() ? keyring.description() : unsavedChangesText, StoreErrorKind::save);
     } catch (const LibraryTooLargeError &tooLarge) {
         // The user can do something about this one, so it says what.
         m_store.showError(unsavedChangesText + u' ' + tooLarge.description(), StoreErrorKind::save);

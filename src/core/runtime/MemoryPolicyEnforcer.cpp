@@ -127,7 +127,7 @@ OwnedTask<> MemoryPolicyEnforcer::enforce()
         if (renumbered)
             m_store.noteReportedBrowserTab(mode.id, *renumbered);
     }
-    m_store.saveLibrary();
+    m_store.saveLibraryUnattended();
 }
 
 } // namespace Quorvel

@@ -62,7 +62,7 @@ void ModeUsage::track(const QDateTime &now)
     });
     if (m_usageLastPersistedAt.secsTo(now) >= usagePersistInterval) {
         m_usageLastPersistedAt = now;
-        m_store.saveLibrary();
+        m_store.saveLibraryUnattended();
     }
 }
 

@@ -167,7 +167,7 @@ OwnedTask<> ModeSwitcher::switchMode(QUuid modeID, std::optional<quint64> undoin
     if (!m_connections.hasDiscovered()) {
         co_await SignalWait(&m_connections, &StoreConnections::refreshed, m_clock, discoveryWait);
     }
-    if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2) {
+    if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2 || !m_store.libraryIsOpen()) {
         refuse(undoing ? onboardingText : QString());
         co_return;
     }
@@ -242,6 +242,9 @@ void ModeSwitcher::reportSwitchFailure(const QString &reason, bool undoing)
 
 OwnedTask<> ModeSwitcher::configureBrowserPolicy(WorkMode mode)
 {
+    // The first-run library in place of one that could not be read has no policy of the user's.
+    if (!m_store.libraryIsOpen())
+        co_return;
     co_await m_requests.request(configurePolicy, SwitchPlan::policyParameters(mode));
 }
 

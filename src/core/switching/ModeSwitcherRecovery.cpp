@@ -144,7 +144,7 @@ OwnedTask<> ModeSwitcher::recoverTransactions(bool announce)
         = QStringLiteral("Quorvel безопасно завершил %1 после переподключения").arg(RussianText::operations(count));
     event.createdAt = m_clock.now();
     m_store.changeLibrary([&](PersistedState &library) { library.history.prepend(event); });
-    m_store.saveLibrary();
+    m_store.saveLibraryUnattended();
     m_store.showToast(QStringLiteral("Незавершённые операции браузера восстановлены"));
 }
 
@@ -183,7 +183,7 @@ void ModeSwitcher::takeRolledBackIDs(const QUuid &modeID, const QJsonObject &rep
         if (WorkMode *mode = findMode(library, modeID))
             mode->tabs = tabs;
     });
-    m_store.saveLibrary();
+    m_store.saveLibraryUnattended();
 }
 
 void ModeSwitcher::onReplyAfterTimeout(const QString &method, const QJsonObject &result)

@@ -9,10 +9,11 @@ namespace Quorvel::GalleryKit {
 
 namespace {
 
-std::unique_ptr<AppStore> makeStore(
-    Preferences &preferences, Clock &clock, BrowserDiscovery discover, ProcessLauncher *launcher)
+std::unique_ptr<AppStore> makeStore(Preferences &preferences, Clock &clock, BrowserDiscovery discover,
+    ProcessLauncher *launcher, std::unique_ptr<StateRepository> repository)
 {
     AppStoreServices services;
+    services.repository = std::move(repository);
     services.preferences = &preferences;
     services.clock = &clock;
     if (launcher)
@@ -24,10 +25,11 @@ std::unique_ptr<AppStore> makeStore(
 
 } // namespace
 
-GalleryWindow::GalleryWindow(BrowserDiscovery discover, const QDateTime &now, ProcessLauncher *launcher)
+GalleryWindow::GalleryWindow(BrowserDiscovery discover, const QDateTime &now, ProcessLauncher *launcher,
+    std::unique_ptr<StateRepository> repository)
     : m_theme(m_preferences, m_system)
     , m_clock(now)
-    , m_store(makeStore(m_preferences, m_clock, std::move(discover), launcher))
+    , m_store(makeStore(m_preferences, m_clock, std::move(discover), launcher, std::move(repository)))
     , m_context { *m_store, m_preferences, m_clock, m_theme, m_updates, {} }
 {
     m_theme.applyTo(*qApp);

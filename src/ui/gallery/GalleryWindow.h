@@ -31,9 +31,10 @@ using BrowserDiscovery = std::function<QList<BrowserConnection>(BrowserKind sele
 
 class GalleryWindow {
 public:
-    // No browsers found when discover is empty. The theme is applied to the application.
+    // No browsers found when discover is empty. The theme is applied to the application. The
+    // state file of the home folder when repository is empty.
     explicit GalleryWindow(BrowserDiscovery discover = {}, const QDateTime &now = ManualClock().now(),
-        ProcessLauncher *launcher = nullptr);
+        ProcessLauncher *launcher = nullptr, std::unique_ptr<StateRepository> repository = {});
 
     Preferences &preferences() { return m_preferences; }
     Theme &theme() { return m_theme; }

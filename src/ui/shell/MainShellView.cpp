@@ -1,5 +1,6 @@
 #include "ui/shell/MainShellView.h"
 
+#include "ui/shell/ClosedLibraryView.h"
 #include "ui/shell/CommandPaletteView.h"
 #include "ui/shell/FeaturePage.h"
 #include "ui/shell/LoadingShellView.h"
@@ -82,6 +83,7 @@ MainShellView::MainShellView(AppStore &store, Preferences &preferences, Clock &c
     , m_preferences(preferences)
     , m_pageFactory(placeholderPages())
     , m_loading(new LoadingShellView(this))
+    , m_closed(new ClosedLibraryView(store, this))
     , m_working(new QWidget(this))
     , m_sidebar(new SidebarView(store, m_working))
     , m_pageArea(new QWidget(m_working))
@@ -103,6 +105,8 @@ MainShellView::MainShellView(AppStore &store, Preferences &preferences, Clock &c
     connect(m_sidebar, &SidebarView::destinationChosen, this, &MainShellView::select);
     connect(m_sidebar, &SidebarView::settingsRequested, this, &MainShellView::settingsRequested);
     connect(&m_store, &AppStore::bootstrappedChanged, this, &MainShellView::updateState);
+    connect(&m_store, &AppStore::libraryClosedChanged, this, &MainShellView::updateState);
+    connect(&m_store, &AppStore::saveHeldChanged, this, &MainShellView::followNotices);
     connect(&m_preferences, &Preferences::valueChanged, this, [this](const QString &key) {
         if (key == PreferenceKeys::onboardingVersion.key())
             updateState();
@@ -169,7 +173,9 @@ QSize MainShellView::minimumSizeHint() const
 void MainShellView::updateState()
 {
     State next = State::working;
-    if (!m_store.isBootstrapped())
+    if (m_store.libraryIsClosed())
+        next = State::closed;
+    else if (!m_store.isBootstrapped())
         next = State::loading;
     else if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2)
         next = State::onboarding;
@@ -189,6 +195,7 @@ void MainShellView::updateState()
     const bool changed = next != m_state;
     m_state = next;
     m_loading->setVisible(m_state == State::loading);
+    m_closed->setVisible(m_state == State::closed);
     m_working->setVisible(m_state == State::working);
     if (m_state == State::working)
         showPage(false);
@@ -285,6 +292,7 @@ void MainShellView::layoutChildren()
 {
     const QRect area = rect();
     m_loading->setGeometry(area);
+    m_closed->setGeometry(area);
     m_working->setGeometry(area);
     if (m_onboarding) {
         m_onboarding->setGeometry(area);

@@ -15,6 +15,7 @@ class AddressOfferCard;
 class AutomationCard;
 class Clock;
 class CommandPaletteView;
+class ClosedLibraryView;
 class ErrorBanner;
 class LoadingShellView;
 class Preferences;
@@ -22,15 +23,16 @@ class SidebarView;
 class ToastTimers;
 class ToastView;
 
-// The content of the main window: the loading skeleton until the store has bootstrapped, the
-// onboarding page until onboarding is complete, then the sidebar beside the selected screen. Over
-// these lie the command palette, the message, the automation card and the error banner, placed
-// as child widgets on each resize.
+// The content of the main window: the loading skeleton until the store has bootstrapped (or, when
+// the library could not be read, why it is closed, with "Повторить"), the onboarding page until
+// onboarding is complete, then the sidebar beside the selected screen. Over these lie the command
+// palette, the message, the automation card and the error banner, placed as child widgets on each
+// resize.
 class MainShellView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class State { loading, onboarding, working };
+    enum class State { loading, closed, onboarding, working };
     // Builds the screen of a destination; later screens replace the placeholder pages here.
     using PageFactory = std::function<QWidget *(AppDestination, AppStore &)>;
 
@@ -52,6 +54,7 @@ public:
     QWidget *currentPage() const { return m_page; }
     QWidget *onboardingPage() const { return m_onboarding; }
     LoadingShellView *loadingView() const { return m_loading; }
+    ClosedLibraryView *closedView() const { return m_closed; }
     CommandPaletteView *commandPalette() const { return m_palette; }
     ToastView *toastView() const { return m_toast; }
     AutomationCard *automationCard() const { return m_card; }
@@ -84,6 +87,7 @@ private:
     State m_state = State::loading;
 
     LoadingShellView *m_loading;
+    ClosedLibraryView *m_closed;
     QWidget *m_onboarding = nullptr;
     QWidget *m_working;
     SidebarView *m_sidebar;

@@ -38,6 +38,7 @@ MenuBarContent::MenuBarContent(AppStore &store, Preferences &preferences, Action
     // Queued: the change may come from one of this menu's own actions, which a rebuild deletes.
     connect(&m_store, &AppStore::stateChanged, this, &MenuBarContent::rebuild, Qt::QueuedConnection);
     connect(&m_store, &AppStore::bootstrappedChanged, this, &MenuBarContent::rebuild, Qt::QueuedConnection);
+    connect(&m_store, &AppStore::libraryClosedChanged, this, &MenuBarContent::rebuild, Qt::QueuedConnection);
     connect(
         &m_preferences, &Preferences::valueChanged, this,
         [this](const QString &key) {
@@ -92,15 +93,19 @@ void MenuBarContent::rebuild()
     // The store refuses every switch until onboarding is finished.
     const bool switches = ready && m_preferences.value(PreferenceKeys::onboardingVersion) >= 2;
 
-    QAction *title = m_menu->addAction(MenuText::literal(active.name));
+    // A library that could not be read shows nothing of the first-run one held in its place.
+    const bool closed = m_store.libraryIsClosed();
+    QAction *title = m_menu->addAction(MenuText::literal(closed ? m_store.closedLibraryText() : active.name));
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
-    m_menu->addAction(RussianText::tabs(active.tabs.size()) + QStringLiteral(" · временных: ")
-        + QString::number(library.inbox.size()));
+    if (!closed) {
+        m_menu->addAction(RussianText::tabs(active.tabs.size()) + QStringLiteral(" · временных: ")
+            + QString::number(library.inbox.size()));
+    }
     m_menu->addSeparator();
 
-    for (const WorkMode &mode : library.modes) {
+    for (const WorkMode &mode : closed ? QList<WorkMode>() : library.modes) {
         if (mode.isArchived)
             continue;
         const bool isActive = mode.id == active.id;

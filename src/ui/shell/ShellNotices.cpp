@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -277,6 +278,7 @@ ErrorBanner::ErrorBanner(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_text(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::primary))
+    , m_retry(new QuorvelButton(QStringLiteral("Повторить"), QuorvelButton::Kind::primary))
     , m_close(new PlainSymbolButton(QStringLiteral("xmark"), QStringLiteral("Закрыть сообщение об ошибке")))
 {
     auto *row = new QHBoxLayout(this);
@@ -286,10 +288,26 @@ ErrorBanner::ErrorBanner(AppStore &store, QWidget *parent)
         0, Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_text, 1);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(10);
+    texts->addWidget(m_text);
+    texts->addWidget(m_retry, 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
     row->addWidget(m_close, 0, Qt::AlignTop);
+    m_retry->hide();
     addShadow(this, 0.16, 18, 7);
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_store.dismissLastError(); });
+    connect(m_retry, &QAbstractButton::clicked, this, [this] { m_store.retrySaving(); });
+}
+
+void ErrorBanner::keyPressEvent(QKeyEvent *event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && m_retry->hasFocus() && m_retry->isVisible()) {
+        m_retry->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QLabel *ErrorBanner::textLabel() const
@@ -300,6 +318,7 @@ QLabel *ErrorBanner::textLabel() const
 void ErrorBanner::refresh()
 {
     m_text->setText(m_store.lastError());
+    m_retry->setVisible(m_store.lastErrorOffersRetry());
     setAccessibleName(m_text->text());
 }
 

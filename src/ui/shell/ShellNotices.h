@@ -106,7 +106,8 @@ private:
     QAbstractButton *m_accept;
 };
 
-// The error banner: top trailing corner, until closed.
+// The error banner: top trailing corner, until closed. A save the keyring refused offers
+// "Повторить" under the text.
 class ErrorBanner : public QWidget {
     Q_OBJECT
 
@@ -117,13 +118,16 @@ public:
     void refresh();
     QLabel *textLabel() const;
     QAbstractButton *closeButton() const { return m_close; }
+    QAbstractButton *retryButton() const { return m_retry; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     AppStore &m_store;
     TokenLabel *m_text;
+    QAbstractButton *m_retry;
     QAbstractButton *m_close;
 };
 

@@ -1,6 +1,7 @@
 // quorvel_shell_gallery <output folder>: writes shell-<state>-<light|dark>-<density>.png for the
 // main window's states and pages, the palette, the notices, the offer of redirected addresses, the
-// settings window and the tray menu, rendered offscreen over a throw-away home folder and a
+// settings window and the tray menu, a library the keyring did not open and a save it refused,
+// rendered offscreen over a throw-away home folder and a
 // library with long Russian names; the windows again at their smallest sizes as
 // shell-<state>-min-<light|dark>-<density>.png. At the first size also the palette and a page
 // change caught half-way (shell-<…>-moving-…).
@@ -9,6 +10,9 @@
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
+#include "storage/KeyStore.h"
+#include "storage/RandomSource.h"
+#include "storage/StateKeychain.h"
 #include "storage/StateRepository.h"
 #include "ui/gallery/GalleryKit.h"
 #include "ui/gallery/GalleryWindow.h"
@@ -21,8 +25,12 @@
 #include "ui/shell/MenuBarContent.h"
 #include "ui/shell/ShellMetrics.h"
 
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QThread>
+
+#include <atomic>
 
 using namespace Quorvel;
 
@@ -71,6 +79,58 @@ PersistedState library()
         state.inbox.append(tab);
     }
     return state;
+}
+
+// Runs events until the store's reading on a worker came back (bounded).
+void settleUntil(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    GalleryKit::settle();
+}
+
+// The library saved in the home folder, read through a keyring that says no while refusing is set.
+void renderRefusals(GalleryKit::Saver &saver)
+{
+    const auto refusing = std::make_shared<std::atomic<bool>>(true);
+    auto keys = [refusing](KeyAccess access) -> QByteArray {
+        if (*refusing)
+            throw KeyStoreError(KeyStoreError::interactionNotAllowed);
+        return StateKeychain::key(access);
+    };
+    GalleryKit::GalleryWindow gallery({}, ManualClock().now(), nullptr,
+        std::make_unique<JSONStateRepository>(
+            JSONStateRepository::create().filePath(), std::move(keys), RandomSource::system()));
+    Preferences &preferences = gallery.preferences();
+    AppStore &store = gallery.store();
+    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    MainWindow &window = gallery.window();
+    window.show();
+    const auto everyLook = [&](const QString &name) {
+        for (const GalleryKit::WindowSize &size : GalleryKit::mainWindowSizes()) {
+            window.resize(size.size);
+            for (const GalleryKit::Look &look : GalleryKit::looks()) {
+                look.applyTo(preferences);
+                saver.setSuffix(size.tag + look.suffix);
+                saver.grab(&window, name);
+            }
+        }
+    };
+    store.bootstrap();
+    everyLook(QStringLiteral("closed-library"));
+
+    *refusing = false;
+    store.reopenLibrary();
+    settleUntil([&] { return store.isBootstrapped(); });
+    store.waitForPendingSaves();
+    *refusing = true;
+    store.changeState([](PersistedState &library) { library.modes.front().name += QStringLiteral(" (черновик)"); });
+    store.persist();
+    store.waitForPendingSaves();
+    everyLook(QStringLiteral("save-held"));
 }
 
 int render(const QString &output)
@@ -173,6 +233,7 @@ int render(const QString &output)
             }
         }
     }
+    renderRefusals(saver);
     return saver.exitCode();
 }
 
