@@ -121,17 +121,17 @@ TEST(FilePanelService, OnlyRegularFilesAreReadAndNothingElseIsWaitedFor)
         std::function<QString()> make;
     } rows[] = {
         { "a pipe nobody writes to",
-            [folder] {
+            [&] {
                 QuorvelTest::plant(folder + QStringLiteral("/pipe"), QuorvelTest::Planted::pipe);
                 return folder + QStringLiteral("/pipe");
             } },
         { "a link to /dev/zero",
-            [folder] {
+            [&] {
                 QuorvelTest::plant(folder + QStringLiteral("/zero"), QuorvelTest::Planted::linkToDevZero);
                 return folder + QStringLiteral("/zero");
             } },
         { "a device", [] { return QStringLiteral("/dev/null"); } },
-        { "a folder", [folder] { return folder; } },
+        { "a folder", [&] { return folder; } },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
