@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/PoolStart.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
 
-#include <atomic>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,11 +20,6 @@ template<typename T> struct WorkOutcome {
     std::exception_ptr error;
 };
 
-// The pool hands a task to its thread under a lock inside Qt; this release before the hand-over
-// and acquire at the task's start state that order where ThreadSanitizer, which cannot see into
-// Qt, sees it too: the task reads what was written before it was started.
-inline std::atomic<quint64> poolHandOffs { 0 };
-
 // Runs work on the global thread pool, for what would keep the main thread from its events: key
 // derivation, the keyring (which may wait for the user to unlock it), large files. The work must
 // own what it touches (copies, shared pointers): the caller may be gone before it ends. Awaiting
@@ -34,8 +29,7 @@ template<typename T, typename Work> QFuture<WorkOutcome<T>> runInPool(Work work)
     auto promise = std::make_shared<QPromise<WorkOutcome<T>>>();
     QFuture<WorkOutcome<T>> future = promise->future();
     promise->start();
-    std::function<void()> task = [promise, work = std::move(work)]() mutable {
-        poolHandOffs.load(std::memory_order_acquire);
+    startInPool(*QThreadPool::globalInstance(), [promise, work = std::move(work)]() mutable {
         WorkOutcome<T> outcome;
         try {
             outcome.value = work();
@@ -44,9 +38,7 @@ template<typename T, typename Work> QFuture<WorkOutcome<T>> runInPool(Work work)
         }
         promise->addResult(std::move(outcome));
         promise->finish();
-    };
-    poolHandOffs.fetch_add(1, std::memory_order_release);
-    QThreadPool::globalInstance()->start(std::move(task));
+    });
     return future;
 }
 
