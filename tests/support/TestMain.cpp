@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdarg>
 #include <cstdio>
@@ -162,6 +163,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
+#endif
+#ifdef __SANITIZE_THREAD__
+    // Two threads of the shared pool keep the pool's own lists in turns under a lock inside Qt, in
+    // functions that have no names in the distribution's library to suppress them by: under the
+    // sanitizer the shared pool runs one piece of work at a time, beside every other thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 #endif
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachCase(home));
