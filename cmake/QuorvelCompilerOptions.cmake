@@ -6,10 +6,22 @@ target_compile_definitions(quorvel_options INTERFACE
     QT_NO_URL_CAST_FROM_STRING
     QT_USE_QSTRINGBUILDER)
 
+option(QUORVEL_SANITIZE_THREAD "Build with ThreadSanitizer (not together with QUORVEL_SANITIZE)" OFF)
+if(QUORVEL_SANITIZE AND QUORVEL_SANITIZE_THREAD)
+    message(FATAL_ERROR "ThreadSanitizer cannot share a build with AddressSanitizer: "
+                        "turn on QUORVEL_SANITIZE or QUORVEL_SANITIZE_THREAD, not both")
+endif()
+
 if(QUORVEL_SANITIZE)
     set(_quorvel_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${_quorvel_sanitizers})
     add_link_options(-fsanitize=address,undefined)
+elseif(QUORVEL_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
+if(QUORVEL_SANITIZE OR QUORVEL_SANITIZE_THREAD)
     # Line tables are all a sanitizer report needs (file and line in every frame); full debug
     # information makes the objects several times larger and the links slower.
     option(QUORVEL_FULL_DEBUG_INFO "Full debug information in the sanitizer build (for a debugger)" OFF)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PoolStart.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -27,7 +29,7 @@ template<typename T, typename Work> QFuture<WorkOutcome<T>> runInPool(Work work)
     auto promise = std::make_shared<QPromise<WorkOutcome<T>>>();
     QFuture<WorkOutcome<T>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    startInPool(*QThreadPool::globalInstance(), [promise, work = std::move(work)]() mutable {
         WorkOutcome<T> outcome;
         try {
             outcome.value = work();

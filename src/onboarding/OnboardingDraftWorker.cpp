@@ -1,5 +1,7 @@
 #include "onboarding/OnboardingDraftWorker.h"
 
+#include "platform/PoolStart.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -114,7 +116,7 @@ void OnboardingDraftWorker::enqueue(int kind, std::optional<OnboardingDraft> dra
     }
 
     QPointer<OnboardingDraftWorker> self(this);
-    draftThread().start([queue, self] {
+    startInPool(draftThread(), [queue, self] {
         for (;;) {
             Queue::Piece piece;
             {

@@ -1,5 +1,6 @@
 #include "platform/PreferencesFile.h"
 
+#include "platform/PoolStart.h"
 #include "platform/XdgPaths.h"
 
 #include <QAbstractEventDispatcher>
@@ -159,7 +160,7 @@ void PreferencesFile::startWrite()
     // The watcher reports back on this thread once the write has ended; the worker itself never
     // touches this object, which may be gone by then.
     m_watcher.setFuture(m_running);
-    writerPool()->start([promise, path = m_path, changes = m_writing] {
+    startInPool(*writerPool(), [promise, path = m_path, changes = m_writing] {
         promise->addResult(writeFile(path, changes));
         promise->finish();
     });

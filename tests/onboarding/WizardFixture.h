@@ -64,6 +64,9 @@ struct WizardFixture {
         store = harness.bootstrapped();
     }
 
+    // Draft work the case asked for ends in the case's own home, not in the next case's.
+    ~WizardFixture() { settleDraftFile(); }
+
     std::unique_ptr<Quorvel::OnboardingWizard> make(bool appear = true, Quorvel::FilePanelService *panels = nullptr)
     {
         Quorvel::OnboardingWizard::Services services { *store, harness.preferences, harness.clock, capture };

@@ -121,12 +121,12 @@ TEST(FilePanelService, OnlyRegularFilesAreReadAndNothingElseIsWaitedFor)
         std::function<QString()> make;
     } rows[] = {
         { "a pipe nobody writes to",
-            [&] {
+            [&]() -> QString {
                 QuorvelTest::plant(folder + QStringLiteral("/pipe"), QuorvelTest::Planted::pipe);
                 return folder + QStringLiteral("/pipe");
             } },
         { "a link to /dev/zero",
-            [&] {
+            [&]() -> QString {
                 QuorvelTest::plant(folder + QStringLiteral("/zero"), QuorvelTest::Planted::linkToDevZero);
                 return folder + QStringLiteral("/zero");
             } },

@@ -10,10 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#ifdef __SANITIZE_THREAD__
+#include <dlfcn.h>
+#include <sched.h>
+#endif
 
 // Sanitizer settings live in the program itself, so they hold however a test is started (CTest,
 // a debugger, a wrapper script). Only sanitizer builds ask for them.
@@ -26,6 +33,35 @@ extern "C" const char *__ubsan_default_options()
 {
     return "print_stacktrace=1:halt_on_error=1";
 }
+
+// Every report of a run is printed (the program then exits with 66); Qt's own known reports are
+// suppressed in the file named here, each with its reason.
+extern "C" const char *__tsan_default_options()
+{
+    return "halt_on_error=0:second_deadlock_stack=1:suppressions=" QUORVEL_SOURCE_DIR "/tests/tsan.supp";
+}
+
+#ifdef __SANITIZE_THREAD__
+// QProcess starts a program with clone(CLONE_VM | CLONE_VFORK): the child runs in this process's
+// memory until it execs, and the sanitizer's bookkeeping that the child's calls change is this
+// thread's. What they leave behind makes the sanitizer blind to every later lock of the thread, and
+// each later hand-over through a mutex looks like a race. Under the sanitizer the child gets a copy
+// of the memory instead; the parent still waits until it has exec'd, as with vfork.
+extern "C" int clone(int (*function)(void *), void *stack, int flags, void *argument, ...) noexcept
+{
+    va_list rest;
+    va_start(rest, argument);
+    pid_t *parentTid = va_arg(rest, pid_t *);
+    void *tls = va_arg(rest, void *);
+    pid_t *childTid = va_arg(rest, pid_t *);
+    va_end(rest);
+    using Clone = int (*)(int (*)(void *), void *, int, void *, ...);
+    static const auto next = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+    if ((flags & CLONE_VM) && (flags & CLONE_VFORK))
+        flags &= ~CLONE_VM;
+    return next(function, stack, flags, argument, parentTid, tls, childTid);
+}
+#endif
 
 // Allocations that third-party libraries keep for the life of the process.
 extern "C" const char *__lsan_default_suppressions()
@@ -127,6 +163,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
+#endif
+#ifdef __SANITIZE_THREAD__
+    // Two threads of the shared pool keep the pool's own lists in turns under a lock inside Qt, in
+    // functions that have no names in the distribution's library to suppress them by: under the
+    // sanitizer the shared pool runs one piece of work at a time, beside every other thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 #endif
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachCase(home));
