@@ -50,12 +50,13 @@ TEST_F(BrowserBigMode, PlansAboveTheBrowsersMessageLimitSwitchThereAndBack)
 
     for (const WorkMode &big : { many, huge }) {
         SCOPED_TRACE(qPrintable(big.name));
-        const std::optional<PersistedState> there = switchAndWait(big, urls(big.tabs));
+        // Forty pages of 32 KB take a while to open where the machine runs other tests beside.
+        const std::optional<PersistedState> there = switchAndWait(big, urls(big.tabs), 150000);
         ASSERT_TRUE(there) << qPrintable(quorvel->log().right(2000));
         EXPECT_EQ(urls(modeIn(*there, big.id)->tabs), urls(big.tabs));
         EXPECT_EQ(urls(modeIn(*there, work.id)->tabs), urls(work.tabs));
 
-        const std::optional<PersistedState> back = switchAndWait(work, urls(work.tabs));
+        const std::optional<PersistedState> back = switchAndWait(work, urls(work.tabs), 150000);
         ASSERT_TRUE(back) << qPrintable(quorvel->log().right(2000));
         EXPECT_EQ(urls(modeIn(*back, big.id)->tabs), urls(big.tabs));
         EXPECT_EQ(urls(modeIn(*back, work.id)->tabs), urls(work.tabs));

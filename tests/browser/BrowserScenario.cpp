@@ -318,11 +318,11 @@ bool BrowserScenario::waitForSettledBrowser(int timeoutMs)
 }
 
 std::optional<PersistedState> BrowserScenario::switchAndWait(
-    const WorkMode &target, const std::optional<QStringList> &shown)
+    const WorkMode &target, const std::optional<QStringList> &shown, int timeoutMs)
 {
     askToSwitch(target.id);
     std::optional<PersistedState> switched
-        = waitForLibrary([&](const PersistedState &state) { return switchedTo(state, target.id); });
+        = waitForLibrary([&](const PersistedState &state) { return switchedTo(state, target.id); }, timeoutMs);
     if (!switched) {
         ADD_FAILURE() << "the switch to " << qPrintable(target.name) << " was not recorded";
         return std::nullopt;
