@@ -68,8 +68,8 @@ protected:
     // Asks for the switch and waits until the library records it, the browser shows the mode (or
     // `shown`, when not every tab of the mode opens) and the transaction is committed. The library
     // as it is then. A mode of many large pages gets a longer `timeoutMs` on a loaded machine.
-    std::optional<Quorvel::PersistedState> switchAndWait(const Quorvel::WorkMode &target,
-        const std::optional<QStringList> &shown = std::nullopt, int timeoutMs = 60000);
+    std::optional<Quorvel::PersistedState> switchAndWait(
+        const Quorvel::WorkMode &target, const std::optional<QStringList> &shown = std::nullopt, int timeoutMs = 60000);
 
     // Sends each tab that ended on an empty document under a page of the server to it again, once.
     void sendDroppedAgain(const QList<ShownWindow> &windows, QSet<int> &sentAgain);

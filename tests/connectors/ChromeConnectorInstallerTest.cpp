@@ -240,8 +240,8 @@ TEST(ShippedExtension, LiesWhereTheInstallerLooksWithTheIdTheHostAllows)
     const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
     EXPECT_EQ(manifest.value("manifest_version").toInt(), 3);
     EXPECT_TRUE(manifest.value("permissions").toArray().contains(QStringLiteral("nativeMessaging")));
-    const QString origin = QStringLiteral("chrome-extension://%1/").arg(
-        extensionIdOfKey(manifest.value("key").toString().toLatin1()));
+    const QString origin
+        = QStringLiteral("chrome-extension://%1/").arg(extensionIdOfKey(manifest.value("key").toString().toLatin1()));
     EXPECT_EQ(origin, QLatin1String(ChromeConnectorInstaller::chromiumExtensionOrigin));
 }
 

@@ -109,7 +109,8 @@ LibraryStartup::Outcome LibraryStartup::settle(
         std::optional<PersistedState> &copy = reading.syncCopy;
         if (reading.syncCopyError) {
             qCWarning(lcStore, "iCloud sync failed: %s", qPrintable(describe(reading.syncCopyError)));
-        } else if (copy && !copy->modes.isEmpty()
+        } else if (copy
+            && !copy->modes.isEmpty()
             // A machine without a library of its own has only the fresh first-run library, whose
             // new stamp would rank it above every copy: there the copy is the user's library.
             && (noLocalLibrary
