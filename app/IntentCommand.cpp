@@ -142,10 +142,11 @@ bool canReachTheApplication()
     return false;
 }
 
-// Tells the running application to act on the preferences; starts it when none answers.
+// Tells the running application to act on the preferences; starts it when none answers. A running
+// one may be busy for a while (reading a large library), so it is given longer than a glance.
 void notify(bool startWhenNone)
 {
-    if (ApplicationInstance::send(QJsonObject { { QStringLiteral("intent"), true } }))
+    if (ApplicationInstance::send(QJsonObject { { QStringLiteral("intent"), true } }, 15000))
         return;
     if (startWhenNone)
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {});

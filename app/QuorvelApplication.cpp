@@ -249,11 +249,12 @@ void QuorvelApplication::perform(const QJsonObject &request)
         open(request.value(QStringLiteral("open")).toString());
     if (request.value(QStringLiteral("show")).toBool())
         m_mainWindow->present();
-    // The intent left its request in the preferences file, which every read sees afresh.
-    if (request.value(QStringLiteral("intent")).toBool()) {
-        m_store->onIntentRequested();
+    // The intent left its request in the preferences file, which every read sees afresh. Any start
+    // takes a waiting one up: an intent whose notice this instance was too busy to answer starts
+    // the program, and that start's request is the next word from it.
+    if (request.value(QStringLiteral("intent")).toBool())
         m_toolbar->preferencesChangedElsewhere();
-    }
+    m_store->onIntentRequested();
 }
 
 // The widget's tap, typically while the browser is minimised or behind other windows: re-applying
