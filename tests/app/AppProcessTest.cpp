@@ -389,10 +389,7 @@ TEST(ApplicationInstance, AnIntentWithTheApplicationRunningIsConsumed)
     // Not installed here: the switch ends in a message instead of starting a browser.
     library.selectedBrowser = BrowserKind::safari;
     writeSealedState(library);
-    {
-        Preferences preferences;
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    }
+    markOnboardingDone();
     Instance first;
     ASSERT_TRUE(first.answers());
     const ProgramRun run = quorvel({ QStringLiteral("--intent"), QStringLiteral("switch"),
@@ -595,10 +592,7 @@ bool libraryHasMode(const QString &name)
 TEST(OpeningFiles, ATemplateOnTheCommandLineIsImportedByTheInstance)
 {
     writeSealedState(twoModeLibrary(QDateTime::currentDateTimeUtc()));
-    {
-        Preferences preferences;
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    }
+    markOnboardingDone();
     const QString downloads = homeDirectory() + QStringLiteral("/Загрузки");
     Instance first(QStringLiteral("Quorvel"), { templateFile(downloads, QStringLiteral("Первый шаблон")) });
     ASSERT_TRUE(first.answers());

@@ -74,10 +74,7 @@ TEST(KeyringAtStart, ALibraryTheKeyringDidNotOpenIsLeftAloneUntilTheKeyringIsUnl
     ASSERT_TRUE(keyring.isReady());
     // Sealed with a key this keyring keeps.
     writeSealedState(twoModeLibrary(QDateTime::currentDateTimeUtc(), QStringLiteral("Сохранённый")));
-    {
-        Preferences preferences;
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-    }
+    markOnboardingDone();
     const QByteArray stored = stateBytes();
     ASSERT_TRUE(keyring.lockCollection());
     keyring.answerPrompts(PrivateKeyring::Answer::dismiss);

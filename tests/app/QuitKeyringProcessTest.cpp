@@ -99,17 +99,8 @@ TEST(QuitWithASlowKeyring, TheNextStartReadsTheLastSave)
         GTEST_SKIP() << "Xvfb, openbox or xprop is missing";
     PrivateKeyring keyring;
     ASSERT_TRUE(keyring.isReady());
-    QDir().mkpath(XdgPaths::applicationDataDirectory());
-    {
-        QFile plain(stateFilePath());
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-        plain.write(encodeLibrary(twoModeLibrary(QDateTime::currentDateTimeUtc()), JsonFormat::compact));
-    }
-    {
-        Preferences preferences;
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-        preferences.flush();
-    }
+    writePlainState(twoModeLibrary(QDateTime::currentDateTimeUtc()));
+    markOnboardingDone();
     const QString lastChange = QStringLiteral("Импортирован перед выходом");
     const QString templatePath = homeDirectory() + QStringLiteral("/last.quorvelmode");
     {

@@ -160,18 +160,8 @@ TEST(Quit, ASaveTheKeyringHoldsUpIsAnnouncedByANotification)
     const std::unique_ptr<X11Session> desktop = X11Session::start();
     if (!desktop)
         GTEST_SKIP() << "Xvfb, openbox or xprop is missing";
-    QDir().mkpath(XdgPaths::applicationDataDirectory());
-    {
-        QFile plain(stateFilePath());
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-        plain.write(encodeLibrary(twoModeLibrary(QDateTime::currentDateTimeUtc()), JsonFormat::compact));
-    }
-    {
-        // Past onboarding, so that the wizard's draft (which asks the keyring too) plays no part.
-        Preferences preferences;
-        preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
-        preferences.flush();
-    }
+    writePlainState(twoModeLibrary(QDateTime::currentDateTimeUtc()));
+    markOnboardingDone();
 
     PrivateBus bus;
     ASSERT_FALSE(bus.address.isEmpty());

@@ -33,6 +33,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace QuorvelTest {
 
@@ -258,6 +259,23 @@ inline PersistedState twoModeLibrary(const QDateTime &now, const QString &firstN
 inline void writeSealedState(const PersistedState &library)
 {
     JSONStateRepository::create().save(library);
+}
+
+// The library as plain JSON, which a start reads without asking the keyring for a key.
+inline void writePlainState(const PersistedState &library)
+{
+    QDir().mkpath(XdgPaths::applicationDataDirectory());
+    QFile plain(stateFilePath());
+    if (!plain.open(QIODevice::WriteOnly) || plain.write(encodeLibrary(library, JsonFormat::compact)) < 0)
+        throw std::runtime_error("the plain library could not be written");
+}
+
+// Onboarding was finished before: a start opens the library, and the wizard's draft plays no part.
+inline void markOnboardingDone()
+{
+    Preferences preferences;
+    preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+    preferences.flush();
 }
 
 inline PersistedState readStateFile()

@@ -1,6 +1,7 @@
 #include "ui/shell/ClosedLibraryView.h"
 
 #include "ui/shell/ShellMetrics.h"
+#include "ui/shell/SidebarWordmark.h"
 
 #include "core/AppStore.h"
 #include "ui/design/QuorvelButton.h"
@@ -93,17 +94,8 @@ void ClosedLibraryView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), tokens.backgroundPrimary);
     // The sidebar, with the wordmark and nothing to choose.
-    const qreal sidebar = ShellMetrics::sidebarWidth;
-    painter.fillRect(QRectF(0, 0, sidebar, height()), tokens.backgroundSecondary);
-    painter.fillRect(QRectF(sidebar, 0, 1, height()), tokens.borderPrimary);
-    QFont wordmark = font();
-    wordmark.setPixelSize(26);
-    wordmark.setWeight(QFont::Medium);
-    wordmark.setLetterSpacing(QFont::AbsoluteSpacing, -1);
-    painter.setFont(wordmark);
-    painter.setPen(tokens.textPrimary);
-    painter.drawText(QRectF(16, 16, sidebar - 32, QFontMetricsF(wordmark).height()), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("quorvel"));
+    paintSidebarWordmark(painter, font(), height(), tokens.backgroundSecondary, tokens.textPrimary);
+    painter.fillRect(QRectF(ShellMetrics::sidebarWidth, 0, 1, height()), tokens.borderPrimary);
 }
 
 } // namespace Quorvel

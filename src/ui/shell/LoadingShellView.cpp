@@ -1,6 +1,7 @@
 #include "ui/shell/LoadingShellView.h"
 
 #include "ui/shell/ShellMetrics.h"
+#include "ui/shell/SidebarWordmark.h"
 
 #include "ui/design/AnimatedValue.h"
 #include "ui/design/ContinuousShape.h"
@@ -61,16 +62,8 @@ void LoadingShellView::paintEvent(QPaintEvent *)
 
     // Sidebar: the wordmark, seven bars.
     const qreal sidebar = ShellMetrics::sidebarWidth;
-    painter.fillRect(QRectF(0, 0, sidebar, height()), tokens.backgroundSecondary);
-    QFont wordmark = font();
-    wordmark.setPixelSize(26);
-    wordmark.setWeight(QFont::Medium);
-    wordmark.setLetterSpacing(QFont::AbsoluteSpacing, -1);
-    painter.setFont(wordmark);
-    painter.setPen(tokens.textPrimary);
-    const qreal wordmarkHeight = QFontMetricsF(wordmark).height();
-    painter.drawText(
-        QRectF(16, 16, sidebar - 32, wordmarkHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("quorvel"));
+    const qreal wordmarkHeight
+        = paintSidebarWordmark(painter, font(), height(), tokens.backgroundSecondary, tokens.textPrimary);
     qreal y = 16 + wordmarkHeight + 20 + 14;
     for (int bar = 0; bar < 7 && y + 36 <= height(); ++bar, y += 36 + 14)
         fill(QRectF(16, y, sidebar - 32, 36), 8, tokens.backgroundTertiary);
