@@ -86,15 +86,7 @@ struct Instance {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(builtProgram(program), arguments);
     }
-    ~Instance()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(20000))
-                process.kill();
-            process.waitForFinished();
-        }
-    }
+    ~Instance() { stopProgram(process, 20000); }
     bool answers()
     {
         return waitUntil([] { return instanceAnswers(); }, 60000);

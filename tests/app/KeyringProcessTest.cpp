@@ -36,15 +36,7 @@ struct Instance {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(builtProgram(QStringLiteral("Quorvel")), arguments);
     }
-    ~Instance()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(20000))
-                process.kill();
-            process.waitForFinished();
-        }
-    }
+    ~Instance() { stopProgram(process, 20000); }
 };
 
 QString templateFile(const QString &modeName)

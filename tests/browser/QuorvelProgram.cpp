@@ -12,7 +12,8 @@ QProcessEnvironment QuorvelProgram::environment(const QString &binFolder, QProce
     QProcessEnvironment environment = std::move(desktop);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    environment.insert(QStringLiteral("PATH"), binFolder + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.insert(
+        QStringLiteral("PATH"), binFolder + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     // The bridge tells when the extension has connected.
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.bridge.info=true"));
     return environment;
@@ -40,13 +41,7 @@ bool QuorvelProgram::start()
 
 void QuorvelProgram::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(30000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
+    stopProgram(m_process, 30000);
 }
 
 QString QuorvelProgram::log()

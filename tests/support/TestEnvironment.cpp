@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <stdexcept>
 
@@ -27,6 +28,17 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
     return file.readAll();
+}
+
+void stopProgram(QProcess &process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 } // namespace QuorvelTest

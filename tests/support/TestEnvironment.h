@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QProcess;
+
 namespace QuorvelTest {
 
 // The temporary folder that stands in for HOME in this test process. The XDG data, config and
@@ -16,5 +18,8 @@ QString sourceFile(const QString &relativePath);
 QString builtProgram(const QString &name);
 
 QByteArray readFile(const QString &path);
+
+// Ends a program a test started: asked to quit, given graceMs to do so, then killed.
+void stopProgram(QProcess &process, int graceMs);
 
 } // namespace QuorvelTest
