@@ -7,10 +7,10 @@
 
 #include <QFile>
 #include <QSemaphore>
-#include <QThread>
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 using namespace Quorvel;
 using QuorvelTest::thrownCode;
@@ -109,15 +109,14 @@ TEST(SessionKeys, AskingAgainDoesNotWaitForAPromptOnScreen)
         throw KeyStoreError(KeyStoreError::userCanceled);
     };
     const KeyItem item = itemNamed("prompt on screen");
-    std::unique_ptr<QThread> saver(QThread::create([&] {
+    std::thread saver([&] {
         thrownCode<KeyStoreError>([&] { SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); });
-    }));
-    saver->start();
+    });
     asking.acquire();
     auto again = std::async(std::launch::async, [] { SessionKeys::askAgain(); });
     EXPECT_EQ(again.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     answered.release();
-    ASSERT_TRUE(saver->wait(10000));
+    saver.join();
 }
 
 // Reading never creates the key; the first save after it may, so "not there yet" is asked again.
@@ -162,16 +161,14 @@ TEST(SessionKeys, CallersWaitingForTheSameAskShareItsAnswer)
     const KeyItem item = itemNamed("shared");
     QByteArray first;
     QByteArray second;
-    std::unique_ptr<QThread> one(
-        QThread::create([&] { first = SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); }));
-    one->start();
+    // Plain threads, joined: their results are read only after a join that ThreadSanitizer sees,
+    // which QThread::wait() (inside a library built without it) is not.
+    std::thread one([&] { first = SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); });
     asking.acquire();
-    std::unique_ptr<QThread> two(
-        QThread::create([&] { second = SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); }));
-    two->start();
+    std::thread two([&] { second = SessionKeys::key(item, KeyAccess::createIfMissing, keyring.fetch()); });
     answered.release();
-    ASSERT_TRUE(one->wait(10000));
-    ASSERT_TRUE(two->wait(10000));
+    one.join();
+    two.join();
     EXPECT_EQ(first, storedKey);
     EXPECT_EQ(second, storedKey);
     EXPECT_EQ(keyring.asks, 1);
