@@ -20,4 +20,7 @@ host for the Quorvel browser extension.")
 # theme the icons go into.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, xdg-utils, hicolor-icon-theme")
+# A Wayland session is drawn natively through Qt's Wayland plugin; without it Qt falls back to
+# XWayland, which draws blurred at fractional scales and hands no activation between starts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

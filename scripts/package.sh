@@ -43,6 +43,9 @@ for name in "${names[@]}"; do
     fi
 done
 
+# The Wayland plugin is recommended, not required: an X11 session runs without it.
+[[ $(dpkg-deb -f "$deb" Recommends) == *qt6-wayland* ]] || fail "Recommends lacks qt6-wayland"
+
 # Everything under /usr, nothing from the build machine.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 while read -r path; do
