@@ -5,6 +5,7 @@
 #include "core/services/LaunchAtLoginService.h"
 #include "platform/DBusNotifications.h"
 #include "platform/FileManager.h"
+#include "platform/GnomeIdleTime.h"
 #include "platform/PortalGlobalKeys.h"
 #include "platform/PowerSourceService.h"
 #include "platform/WindowSystem.h"
@@ -48,7 +49,11 @@ void DesktopServices::fill(AppStoreServices &services)
         services.notifications = m_notifications.get();
     }
     if (!services.idleSeconds) {
-        m_idleTime = std::make_unique<X11IdleTime>();
+        // XWayland counts only the input sent to X programs: a Wayland session asks GNOME's monitor.
+        if (WindowSystem::isWaylandSession())
+            m_idleTime = std::make_unique<GnomeIdleTime>();
+        else
+            m_idleTime = std::make_unique<X11IdleTime>();
         services.idleSeconds = [idle = m_idleTime.get()] { return qint64(idle->idleSeconds()); };
     }
     if (!services.onBattery) {

@@ -24,6 +24,10 @@ public:
     ~DesktopServices();
 
     void fill(AppStoreServices &services);
+    // The keys behind the hot keys fill() made; none where the caller brought its own.
+    const GlobalKeys *globalKeys() const { return m_keys.get(); }
+    // The idle time fill() set up; none where the caller brought its own.
+    const IdleTime *idleTime() const { return m_idleTime.get(); }
 
 private:
     std::unique_ptr<WindowSystem> m_windowSystem;

@@ -14,6 +14,7 @@
 #include "platform/KeyringWatch.h"
 #include "platform/PortalSystemAppearance.h"
 #include "platform/Preferences.h"
+#include "platform/WindowActivation.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/StateRepository.h"
 #include "ui/FileDialogPanelService.h"
@@ -62,6 +63,24 @@ QCoro::Task<> quitWhenHandedOver(
     *handedOver = true;
     if (waiting)
         waiting->quit();
+}
+
+// Tells, once, how to get back to a window closed where no tray icon shows the way; where the
+// notification cannot be handed over, that window minimises from now on instead of hiding, and
+// goes back to the task switcher now.
+QCoro::Task<> tellWayBack(OwnedTask<bool> notifying, QPointer<MainWindow> window)
+{
+    bool shown = false;
+    try {
+        shown = co_await notifying;
+    } catch (const OwnerGoneError &) {
+        co_return;
+    }
+    if (shown || !window)
+        co_return;
+    window->setMinimisesOnClose(true);
+    if (window->isHidden())
+        window->showMinimized();
 }
 
 } // namespace
@@ -117,6 +136,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
             [this] { quit(); },
         });
     m_tray = std::make_unique<TrayController>(*m_menuBarContent);
+    connect(m_mainWindow.get(), &MainWindow::closedToBackground, this, &QuorvelApplication::closedToBackground);
 
     connect(&instance, &ApplicationInstance::messageReceived, this, &QuorvelApplication::deliver);
     connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_mainWindow->rememberPlace(); });
@@ -135,7 +155,12 @@ QuorvelApplication::~QuorvelApplication()
 ScreenContext QuorvelApplication::screenContext()
 {
     return ScreenContext { *m_store, *m_preferences, Clock::system(), *m_theme, *m_updates,
-        [this] { m_mainWindow->present(); } };
+        [this] { m_mainWindow->present(); }, m_desktop->globalKeys(), m_desktop->idleTime() };
+}
+
+bool QuorvelApplication::trayShown() const
+{
+    return m_tray->isShown();
 }
 
 void QuorvelApplication::presentSettings()
@@ -239,6 +264,8 @@ void QuorvelApplication::deliver(const QJsonObject &request)
 
 void QuorvelApplication::perform(const QJsonObject &request)
 {
+    // Whichever window this request brings forward does so with the later start's token.
+    WindowActivation::useForNextActivation(request.value(QStringLiteral("activationToken")).toString());
     if (request.contains(QStringLiteral("url"))) {
         const QUrl url(request.value(QStringLiteral("url")).toString());
         m_store->handleDeepLink(url);
@@ -271,6 +298,22 @@ void QuorvelApplication::showWorkAfterContinue()
         }
     }
     m_mainWindow->present();
+}
+
+void QuorvelApplication::closedToBackground()
+{
+    if (m_tray->isShown() || m_toldWayBack)
+        return;
+    m_toldWayBack = true;
+    if (!m_notifications) {
+        m_mainWindow->setMinimisesOnClose(true);
+        m_mainWindow->showMinimized();
+        return;
+    }
+    tellWayBack(m_notifications->notify(QStringLiteral("wayBack"), QStringLiteral("Quorvel продолжает работать"),
+                    QStringLiteral("Значка Quorvel в области уведомлений нет. Чтобы вернуться к окну, снова "
+                                   "запустите Quorvel из меню приложений.")),
+        m_mainWindow.get());
 }
 
 void QuorvelApplication::open(const QString &path)

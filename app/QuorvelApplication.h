@@ -56,6 +56,8 @@ public:
     Preferences &preferences() { return *m_preferences; }
     MainWindow &mainWindow() { return *m_mainWindow; }
     MenuBarContent &trayContent() { return *m_menuBarContent; }
+    // The tray icon is in the desktop's tray (never where no tray host runs).
+    bool trayShown() const;
     // Opens the settings window, or raises the one already open.
     void presentSettings();
     QWidget *settingsWindow() const { return m_settingsWindow; }
@@ -82,6 +84,8 @@ private:
     // A backup or mode template the user opened with Quorvel, imported as from the settings.
     void open(const QString &path);
     void askForBackupPassphrase(const QString &path);
+    // The main window was closed: where no tray icon shows the way back, says it once.
+    void closedToBackground();
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PortalSystemAppearance> m_appearance;
@@ -99,6 +103,7 @@ private:
     std::unique_ptr<FloatingToolbarController> m_toolbar;
     ApplicationShortcutGuard *m_shortcutGuard;
     QList<QJsonObject> m_waiting;
+    bool m_toldWayBack = false;
 };
 
 } // namespace Quorvel

@@ -8,6 +8,7 @@
 
 #include "platform/ApplicationInstance.h"
 #include "platform/Preferences.h"
+#include "platform/WindowActivation.h"
 #include "ui/design/assets/FontRegistration.h"
 
 #include <QApplication>
@@ -77,7 +78,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Quorvel: %s\n", start.problem.toLocal8Bit().constData());
         return 2;
     }
-    const QJsonObject &request = start.message;
+    QJsonObject request = start.message;
+    // The launcher's permission to raise a window goes with the request: the running instance's
+    // window is the one to come forward.
+    if (const QString token = WindowActivation::launchToken(); !token.isEmpty())
+        request.insert(QStringLiteral("activationToken"), token);
     ApplicationInstance instance;
     switch (instance.claim(request)) {
     case ApplicationInstance::Claim::handedOver:

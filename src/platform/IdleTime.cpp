@@ -7,6 +7,7 @@ namespace {
 class NoIdleTime final : public IdleTime {
 public:
     double idleSeconds() override { return 0; }
+    bool hasSource() const override { return false; }
 };
 
 } // namespace

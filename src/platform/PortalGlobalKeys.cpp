@@ -104,12 +104,20 @@ QList<int> PortalGlobalKeys::grab(const QList<int> &positions)
     return taken;
 }
 
+GlobalKeys::Availability PortalGlobalKeys::availability() const
+{
+    if (m_bound)
+        return Availability::available;
+    return m_unavailable || m_declined ? Availability::unavailable : Availability::pending;
+}
+
 void PortalGlobalKeys::giveUp(const QString &why)
 {
     m_unavailable = true;
     m_wanted.clear();
     qCInfo(lcPortalKeys, "No global keys: the desktop portal offers no global shortcuts (%s)", qPrintable(why));
     Q_EMIT bindingFinished();
+    Q_EMIT availabilityChanged();
 }
 
 void PortalGlobalKeys::checkInterface()
@@ -192,10 +200,12 @@ void PortalGlobalKeys::onShortcutsBound(uint response, const QVariantMap &)
     if (response != 0) {
         // The user declined in the desktop's dialog: the session stays, without keys.
         qCInfo(lcPortalKeys, "The desktop did not bind the global keys (response %u)", response);
+        m_declined = true;
     } else {
         m_bound = true;
     }
     Q_EMIT bindingFinished();
+    Q_EMIT availabilityChanged();
 }
 
 void PortalGlobalKeys::onActivated(const QDBusMessage &message)

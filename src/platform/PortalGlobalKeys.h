@@ -21,6 +21,9 @@ public:
     explicit PortalGlobalKeys(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
     QList<int> grab(const QList<int> &positions) override;
+    // Pending until the portal has answered the binding; available once the keys are bound. Keys
+    // the user declined in the desktop's dialog are as unavailable as a portal without them.
+    Availability availability() const override;
     // The nine keys are bound in the portal's session.
     bool isBound() const { return m_bound; }
     // The portal was asked and does not offer global shortcuts.
@@ -49,6 +52,7 @@ private:
     QSet<int> m_wanted;
     bool m_bound = false;
     bool m_unavailable = false;
+    bool m_declined = false;
     quint64 m_requests = 0;
 };
 

@@ -22,6 +22,11 @@ public:
     ~X11GlobalKeys() override;
 
     bool isConnected() const;
+    // Without a display (a Wayland session among them) no key can be grabbed.
+    Availability availability() const override
+    {
+        return isConnected() ? Availability::available : Availability::unavailable;
+    }
     QList<int> grab(const QList<int> &positions) override;
 
 private:

@@ -16,6 +16,7 @@ public:
 
     bool isConnected() const;
     double idleSeconds() override;
+    bool hasSource() const override { return isConnected(); }
 
 private:
     struct Connection;

@@ -41,6 +41,7 @@ struct SettingsFixture {
     ScriptedFilePanelService panels;
     std::unique_ptr<AppStore> store;
     std::function<void()> presentMainWindow;
+    const GlobalKeys *globalKeys = nullptr;
     QPointer<SettingsRootView> window;
 
     SettingsFixture()
@@ -59,7 +60,8 @@ struct SettingsFixture {
 
     ScreenContext context()
     {
-        return ScreenContext { *store, harness.preferences, harness.clock, theme, updates, presentMainWindow };
+        return ScreenContext { *store, harness.preferences, harness.clock, theme, updates, presentMainWindow,
+            globalKeys };
     }
 
     SettingsRootView &open()

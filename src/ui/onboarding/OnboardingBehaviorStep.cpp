@@ -4,8 +4,10 @@
 
 #include "onboarding/OnboardingMotionStyle.h"
 #include "onboarding/OnboardingWizard.h"
+#include "platform/GlobalKeys.h"
 #include "platform/Preferences.h"
 #include "ui/PreferenceBinding.h"
+#include "ui/SessionLimits.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/design/Theme.h"
@@ -130,7 +132,7 @@ QLayout *pickerRow(const QString &title, const QString &detail, QComboBox *picke
 
 } // namespace
 
-BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, QWidget *parent)
+BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, const GlobalKeys *keys, QWidget *parent)
     : OnboardingStep(wizard, 22, parent)
     , m_preferences(preferences)
 {
@@ -170,6 +172,25 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
         QStringLiteral("Спрашивать перед переносом ссылки в другой режим."), this);
     PreferenceBinding::bindSwitch(m_routing->toggle(), preferences, PreferenceKeys::confirmAutomaticSwitches);
     switching->addWidget(m_routing);
+    // The modes' keys Ctrl+Alt+1…9 are given without a question; where the session has none, the
+    // step says so before the user counts on them.
+    m_hotKeysNote = new QWidget(this);
+    auto *note = new QVBoxLayout(m_hotKeysNote);
+    note->setContentsMargins(0, 0, 0, 0);
+    note->setSpacing(3);
+    note->addWidget(new TokenLabel(QStringLiteral("Глобальные сочетания клавиш"), QuorvelType::sans(13, QFont::Medium),
+        TokenLabel::Colour::primary, m_hotKeysNote));
+    auto *why = new TokenLabel(SessionLimits::hotKeysUnavailableReason()
+            + QStringLiteral(" Команды режимов будут в настройках, в разделе «Горячие клавиши»."),
+        QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary, m_hotKeysNote);
+    why->setWordWrap(true);
+    note->addWidget(why);
+    switching->addWidget(m_hotKeysNote);
+    m_hotKeysNote->setVisible(SessionLimits::hotKeysUnavailable(keys));
+    if (keys) {
+        connect(keys, &GlobalKeys::availabilityChanged, m_hotKeysNote,
+            [this, keys] { m_hotKeysNote->setVisible(SessionLimits::hotKeysUnavailable(keys)); });
+    }
 
     QVBoxLayout *look = nullptr;
     column()->addWidget(group(QStringLiteral("ВНЕШНИЙ ВИД"), &look, this));
@@ -203,8 +224,12 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
 
     QVBoxLayout *toolbar = nullptr;
     column()->addWidget(group(QStringLiteral("ПАНЕЛЬ В БРАУЗЕРЕ"), &toolbar, this));
+    const QString toolbarUnavailable = SessionLimits::toolbarUnavailableReason();
     m_toolbar = new OnboardingToggleRow(QStringLiteral("Показывать панель у нижней границы"),
-        QStringLiteral("Появляется, когда курсор подходит к низу окна активного браузера."), this);
+        toolbarUnavailable.isEmpty()
+            ? QStringLiteral("Появляется, когда курсор подходит к низу окна активного браузера.")
+            : toolbarUnavailable,
+        this);
     toolbar->addWidget(m_toolbar);
     m_toolbarDetails = new QWidget(this);
     auto *details = new QVBoxLayout(m_toolbarDetails);
@@ -239,6 +264,13 @@ BehaviorStep::BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, Q
     sliderRow(QStringLiteral("Прозрачность"), &m_opacity, &m_opacityText, PreferenceKeys::toolbarOpacity, 0.72, 1.0);
     sliderRow(QStringLiteral("Размер"), &m_scale, &m_scaleText, PreferenceKeys::toolbarScale, 0.85, 1.15);
     toolbar->addWidget(m_toolbarDetails);
+    if (!toolbarUnavailable.isEmpty()) {
+        // Off, disabled and without its settings: the stored values wait for a session that can.
+        m_toolbar->show(false);
+        m_toolbar->setEnabled(false);
+        m_toolbarDetails->setVisible(false);
+        return;
+    }
     // Turning the toolbar off hides its settings and keeps their values.
     PreferenceBinding::bindSwitch(m_toolbar->toggle(), preferences, PreferenceKeys::toolbarEnabled, [this](bool on) {
         // The settings come and go on a spring (response 0.24 s, damping 1), the cards below

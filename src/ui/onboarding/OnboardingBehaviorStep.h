@@ -12,6 +12,7 @@ namespace Quorvel {
 class OnboardingPressable;
 class OnboardingToggleRow;
 class Preferences;
+class GlobalKeys;
 class TokenLabel;
 
 // Step 4: the strategy, sleep and confirmations of the modes to be built (answers of the wizard),
@@ -19,7 +20,9 @@ class TokenLabel;
 class BehaviorStep : public OnboardingStep {
     Q_OBJECT
 public:
-    BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, QWidget *parent = nullptr);
+    // keys tells whether the session has the mode keys (taken as working where left out).
+    BehaviorStep(OnboardingWizard &wizard, Preferences &preferences, const GlobalKeys *keys = nullptr,
+        QWidget *parent = nullptr);
     void refresh() override;
 
     QComboBox *strategyPicker() const { return m_strategy; }
@@ -33,6 +36,8 @@ public:
     QSlider *scaleSlider() const { return m_scale; }
     TokenLabel *opacityText() const { return m_opacityText; }
     TokenLabel *scaleText() const { return m_scaleText; }
+    // Says that the session has no global keys, while it has none.
+    QWidget *hotKeysNote() const { return m_hotKeysNote; }
 
 private:
     Preferences &m_preferences;
@@ -50,6 +55,7 @@ private:
     QSlider *m_scale;
     TokenLabel *m_opacityText;
     TokenLabel *m_scaleText;
+    QWidget *m_hotKeysNote;
 };
 
 } // namespace Quorvel

@@ -40,7 +40,8 @@ QGridLayout *OnboardingStep::grid(int columns, int spacing)
     return layout;
 }
 
-OnboardingStep *makeOnboardingStep(int step, OnboardingWizard &wizard, Preferences &preferences, QWidget *parent)
+OnboardingStep *makeOnboardingStep(
+    int step, OnboardingWizard &wizard, Preferences &preferences, const GlobalKeys *keys, QWidget *parent)
 {
     OnboardingStep *content = nullptr;
     switch (step) {
@@ -57,7 +58,7 @@ OnboardingStep *makeOnboardingStep(int step, OnboardingWizard &wizard, Preferenc
         content = new WorkspaceStep(wizard, parent);
         break;
     case 4:
-        content = new BehaviorStep(wizard, preferences, parent);
+        content = new BehaviorStep(wizard, preferences, keys, parent);
         break;
     default:
         content = new ReviewStep(wizard, parent);

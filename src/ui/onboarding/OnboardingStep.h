@@ -7,6 +7,7 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
+class GlobalKeys;
 class OnboardingWizard;
 class Preferences;
 
@@ -35,6 +36,7 @@ private:
 };
 
 // The content of a step, by number.
-OnboardingStep *makeOnboardingStep(int step, OnboardingWizard &wizard, Preferences &preferences, QWidget *parent);
+OnboardingStep *makeOnboardingStep(
+    int step, OnboardingWizard &wizard, Preferences &preferences, const GlobalKeys *keys, QWidget *parent);
 
 } // namespace Quorvel

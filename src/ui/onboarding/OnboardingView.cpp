@@ -290,7 +290,7 @@ void OnboardingView::showStep(int step, bool animated)
     const QWidget *focus = window()->focusWidget();
     const bool holdsFocus = !focus || focus == this || isAncestorOf(focus);
     m_host->clear();
-    m_step = makeOnboardingStep(step, *m_wizard, m_context.preferences, m_host);
+    m_step = makeOnboardingStep(step, *m_wizard, m_context.preferences, m_context.globalKeys, m_host);
     m_host->setStep(m_step);
     // Shown now rather than when the event loop gets to it, so the step can be used at once.
     m_step->show();

@@ -6,8 +6,10 @@
 
 #include "core/AppStore.h"
 #include "model/BoundedText.h"
+#include "platform/GlobalKeys.h"
 #include "platform/Preferences.h"
 #include "ui/PreferenceBinding.h"
+#include "ui/SessionLimits.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/QuorvelButton.h"
@@ -146,16 +148,21 @@ private:
     TokenLabel *m_label;
 };
 
-// The modes that are not archived, in library order, with the key the store gave each.
+// The modes that are not archived, in library order, with the key the store gave each. Where
+// the session has no global keys, the list says so first and shows, in place of each key, the
+// command a shortcut added by hand in the desktop's keyboard settings would run.
 class HotKeyList : public QWidget {
 public:
-    explicit HotKeyList(AppStore &store)
+    HotKeyList(AppStore &store, const GlobalKeys *keys)
         : m_store(store)
+        , m_keys(keys)
         , m_layout(new QVBoxLayout(this))
     {
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(12);
         QObject::connect(&store, &AppStore::stateChanged, this, [this] { follow(); });
+        if (keys)
+            QObject::connect(keys, &GlobalKeys::availabilityChanged, this, [this] { follow(); });
         follow();
     }
 
@@ -176,18 +183,26 @@ private:
                 shown.append({ mode.id, boundedText(mode.name), mode.symbol, mode.shortcut });
         }
         // The rows hold nothing the keyboard can reach, so they are simply built again.
-        if (shown == m_shown)
+        const bool unavailable = SessionLimits::hotKeysUnavailable(m_keys);
+        if (shown == m_shown && unavailable == m_unavailable)
             return;
         m_shown = shown;
+        m_unavailable = unavailable;
         while (QLayoutItem *item = m_layout->takeAt(0)) {
             delete item->widget();
             delete item;
         }
+        if (m_unavailable) {
+            auto *notice = new SettingTitle(
+                QStringLiteral("Недоступны в этом сеансе"), SessionLimits::hotKeysUnavailableReason());
+            notice->setObjectName(QStringLiteral("hotKeysUnavailable"));
+            m_layout->addWidget(notice);
+        }
         for (const Shown &mode : std::as_const(m_shown))
-            m_layout->addWidget(row(mode));
+            m_layout->addWidget(row(mode, m_unavailable));
     }
 
-    static QWidget *row(const Shown &mode)
+    static QWidget *row(const Shown &mode, bool keysUnavailable)
     {
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
@@ -206,14 +221,31 @@ private:
         }
         auto *name = new TokenLabel(mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary);
         name->setWordWrap(true);
-        layout->addWidget(name, 1);
-        layout->addWidget(new KeyCap(mode.shortcut), 0, Qt::AlignVCenter);
+        if (!keysUnavailable) {
+            layout->addWidget(name, 1);
+            layout->addWidget(new KeyCap(mode.shortcut), 0, Qt::AlignVCenter);
+            return row;
+        }
+        // The command under the name, selectable so that it can be copied into the desktop's
+        // keyboard settings.
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(3);
+        texts->addWidget(name);
+        auto *command = new TokenLabel(
+            SessionLimits::switchCommand(mode.id), QuorvelType::mono(12), TokenLabel::Colour::secondary);
+        command->setObjectName(QStringLiteral("switchCommand"));
+        command->setWordWrap(true);
+        command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(command);
+        layout->addLayout(texts, 1);
         return row;
     }
 
     AppStore &m_store;
+    const GlobalKeys *m_keys;
     QVBoxLayout *m_layout;
     QList<Shown> m_shown;
+    bool m_unavailable = false;
 };
 
 } // namespace
@@ -234,7 +266,7 @@ QList<SettingsGroup *> browserSettingsGroups(const ScreenContext &context)
 QList<SettingsGroup *> hotKeySettingsGroups(const ScreenContext &context)
 {
     auto *keys = new SettingsGroup(QStringLiteral("Глобальные сочетания клавиш"));
-    keys->addRow(new HotKeyList(context.store));
+    keys->addRow(new HotKeyList(context.store, context.globalKeys));
     return { keys };
 }
 

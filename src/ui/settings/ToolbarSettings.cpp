@@ -8,6 +8,7 @@
 
 #include "platform/Preferences.h"
 #include "ui/PreferenceBinding.h"
+#include "ui/SessionLimits.h"
 #include "ui/design/QuorvelSwitch.h"
 
 #include <QSlider>
@@ -56,9 +57,20 @@ QList<SettingsGroup *> toolbarSettingsGroups(const ScreenContext &context)
 {
     namespace Keys = PreferenceKeys;
     auto *panel = new SettingsGroup(QStringLiteral("Плавающая панель браузера"));
-    panel->addRow(switchRow(context,
-        { "Показывать плавающую панель", "Показывать компактную панель у нижней границы окна браузера.",
-            Keys::toolbarEnabled }));
+    // Where the session cannot show the toolbar, its switch is off, disabled and says why; the
+    // other rows stay in view, disabled, and keep their values for a session that can.
+    const QString unavailable = SessionLimits::toolbarUnavailableReason();
+    if (unavailable.isEmpty()) {
+        panel->addRow(switchRow(context,
+            { "Показывать плавающую панель", "Показывать компактную панель у нижней границы окна браузера.",
+                Keys::toolbarEnabled }));
+    } else {
+        auto *off = new SettingToggle(QStringLiteral("Показывать плавающую панель"), unavailable);
+        off->setObjectName(QStringLiteral("toolbarUnavailable"));
+        off->toggle()->setChecked(false);
+        off->setEnabled(false);
+        panel->addRow(off);
+    }
     panel->addRow(sliderRow(context, QStringLiteral("Прозрачность"), Keys::toolbarOpacity,
         ToolbarValueLabels::opacityScale(), ToolbarValueLabels::percent));
     panel->addRow(sliderRow(context, QStringLiteral("Размер"), Keys::toolbarScale, ToolbarValueLabels::sizeScale(),
@@ -71,8 +83,11 @@ QList<SettingsGroup *> toolbarSettingsGroups(const ScreenContext &context)
         { "Тактильный отклик", "Один лёгкий отклик при появлении панели.", Keys::toolbarHapticFeedback },
         { "Звуковое подтверждение", "Тихий системный звук после успешной смены режима.", Keys::toolbarSoundFeedback },
     };
-    for (const SwitchRow &row : switches)
-        panel->addRow(switchRow(context, row));
+    for (const SwitchRow &row : switches) {
+        SettingToggle *toggle = switchRow(context, row);
+        toggle->setEnabled(unavailable.isEmpty());
+        panel->addRow(toggle);
+    }
 
     auto *reveal = new SettingsGroup(QStringLiteral("Появление и плавность"));
     reveal->addRow(sliderRow(context, QStringLiteral("Зона активации"), Keys::toolbarRevealDistance,
@@ -87,6 +102,11 @@ QList<SettingsGroup *> toolbarSettingsGroups(const ScreenContext &context)
         ToolbarValueLabels::travelDistanceScale(), ToolbarValueLabels::pixels));
     reveal->addRow(sliderRow(context, QStringLiteral("Упругость"), Keys::toolbarSpringiness,
         ToolbarValueLabels::springinessScale(), ToolbarValueLabels::percent));
+    if (!unavailable.isEmpty()) {
+        for (QWidget *slider : panel->findChildren<QSlider *>())
+            slider->setEnabled(false);
+        reveal->setEnabled(false);
+    }
     return { panel, reveal };
 }
 

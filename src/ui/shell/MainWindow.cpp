@@ -150,8 +150,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     rememberPlace();
+    if (m_minimisesOnClose) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
     // The application lives on in the tray; the window comes back from there or a second start.
     event->accept();
+    Q_EMIT closedToBackground();
 }
 
 } // namespace Quorvel

@@ -38,6 +38,13 @@ public:
     void present();
     // Keeps the window's place for the next start.
     void rememberPlace();
+    // Closing the window minimises it instead of hiding it: where the desktop shows no tray icon
+    // and no notification could say how to get back, a hidden window would leave nothing on screen.
+    void setMinimisesOnClose(bool on) { m_minimisesOnClose = on; }
+
+Q_SIGNALS:
+    // The user closed the window; it is hidden and the application runs on.
+    void closedToBackground();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -52,6 +59,7 @@ private:
     CommandMenu *m_menu;
     MenuBarShade *m_shade;
     bool m_restored = false;
+    bool m_minimisesOnClose = false;
 };
 
 } // namespace Quorvel

@@ -161,7 +161,14 @@ TrayController::TrayController(MenuBarContent &content, QObject *parent)
             m_content.menu()->popup(QCursor::pos());
     });
     // No tray host: the main window stays reachable through the desktop entry and a second start.
-    m_icon->show();
+    // Asking to show the icon there would only log a warning.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_icon->show();
+}
+
+bool TrayController::isShown() const
+{
+    return m_icon->isVisible();
 }
 
 } // namespace Quorvel

@@ -45,14 +45,16 @@ private:
     QMenu *m_menu;
 };
 
-// The tray icon with that menu; a left click pops the menu too. Without a tray host the
-// application runs on without one.
+// The tray icon with that menu; a left click pops the menu too. Without a tray host (stock GNOME
+// has none) the icon is never shown, and the application runs on without one.
 class TrayController : public QObject {
     Q_OBJECT
 
 public:
     TrayController(MenuBarContent &content, QObject *parent = nullptr);
     QSystemTrayIcon *icon() const { return m_icon; }
+    // The icon is in the desktop's tray.
+    bool isShown() const;
 
 private:
     MenuBarContent &m_content;

@@ -6,13 +6,17 @@ namespace Quorvel {
 
 class AppStore;
 class Clock;
+class GlobalKeys;
+class IdleTime;
 class Preferences;
 class Theme;
 class UpdateService;
 
 // What every screen, the settings window and the onboarding views are built with: the process's
 // one store, preferences, clock, theme and updater. presentMainWindow shows, raises and activates
-// the main window (empty where there is none, as in tests of a lone screen).
+// the main window (empty where there is none, as in tests of a lone screen). globalKeys tells
+// whether this session has the mode keys, idleTime whether it tells the idle time; where they are
+// left out, both are taken as working.
 struct ScreenContext {
     AppStore &store;
     Preferences &preferences;
@@ -20,6 +24,8 @@ struct ScreenContext {
     Theme &theme;
     UpdateService &updates;
     std::function<void()> presentMainWindow;
+    const GlobalKeys *globalKeys = nullptr;
+    const IdleTime *idleTime = nullptr;
 };
 
 } // namespace Quorvel

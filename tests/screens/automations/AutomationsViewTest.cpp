@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "platform/IdleTime.h"
 
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelButton.h"
@@ -52,12 +53,13 @@ struct AutomationsScreen {
     PersistedState library = twoModeLibrary(fixture.harness.clock.now());
     std::unique_ptr<AppStore> store;
     std::unique_ptr<AutomationsView> view;
+    const IdleTime *idleTime = nullptr;
 
     void start()
     {
         writeSealedState(library);
         store = fixture.harness.bootstrapped();
-        view = std::make_unique<AutomationsView>(*store);
+        view = std::make_unique<AutomationsView>(*store, idleTime);
         fixture.theme.attach(view.get());
         view->resize(1000, 800);
         view->show();
@@ -330,6 +332,30 @@ TEST(AutomationsView, DeletingFromAMenuThatStayedOpenAcrossAPublicationActs)
     ASSERT_EQ(rules.size(), 2);
     EXPECT_NE(rules.front().id, firstID);
     EXPECT_EQ(screen.view->rows().size(), 2);
+}
+
+// Idle rules wait for the desktop's idle time: where the session tells none, the idle trigger's
+// field says that its rules cannot run here; where it does, nothing is said.
+TEST(AutomationsView, TheIdleTriggerSaysWhenTheSessionTellsNoIdleTime)
+{
+    for (const bool hasSource : { true, false }) {
+        SCOPED_TRACE(hasSource);
+        ManualIdleTime idle;
+        idle.setHasSource(hasSource);
+        AutomationsScreen screen;
+        screen.idleTime = &idle;
+        screen.start();
+        AutomationEditorView *editor = screen.openEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->idleUnavailableNote() != nullptr, !hasSource);
+        if (!editor->idleUnavailableNote())
+            continue;
+        EXPECT_FALSE(editor->idleUnavailableNote()->isVisibleTo(editor)) << "only under the idle trigger";
+        editor->triggerPicker()->setCurrentIndex(2);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(editor->idleUnavailableNote()->isVisibleTo(editor));
+        editor->close();
+    }
 }
 
 } // namespace

@@ -29,6 +29,8 @@ struct WizardScreen : ShellFixture {
     std::unique_ptr<Quorvel::AppStore> store;
     std::unique_ptr<Quorvel::MainShellView> shell;
     Quorvel::OnboardingView::Services services;
+    // Whether the session has the mode keys; left out, they are taken as working.
+    const Quorvel::GlobalKeys *globalKeys = nullptr;
 
     // Shows the shell over the given stored library, or the first-run one.
     void open(std::optional<Quorvel::PersistedState> library = std::nullopt, QSize size = QSize(1240, 820))
@@ -38,7 +40,8 @@ struct WizardScreen : ShellFixture {
         store = harness.bootstrapped();
         shell = std::make_unique<Quorvel::MainShellView>(*store, harness.preferences, harness.clock);
         theme.attach(shell.get());
-        const Quorvel::ScreenContext context { *store, harness.preferences, harness.clock, theme, updates, {} };
+        const Quorvel::ScreenContext context { *store, harness.preferences, harness.clock, theme, updates, {},
+            globalKeys };
         shell->setOnboardingFactory([this, context] { return new Quorvel::OnboardingView(context, services); });
         shell->resize(size);
         shell->show();

@@ -3,6 +3,7 @@
 #include "core/AppStore.h"
 #include "model/BoundedText.h"
 #include "model/ModelCodec.h"
+#include "platform/IdleTime.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
@@ -94,7 +95,7 @@ QWidget *fieldGroup(QLayout *layout)
 
 } // namespace
 
-AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent)
+AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent, const IdleTime *idleTime)
     : QDialog(parent)
     , m_store(store)
     , m_title(textField(QStringLiteral("Название")))
@@ -153,9 +154,20 @@ AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent)
     timeLayout->addWidget(m_minute);
     timeLayout->addStretch(1);
     m_timeFields = fieldGroup(timeLayout);
-    auto *idleLayout = new QHBoxLayout;
-    idleLayout->addWidget(m_idle);
-    idleLayout->addStretch(1);
+    auto *idleRow = new QHBoxLayout;
+    idleRow->addWidget(m_idle);
+    idleRow->addStretch(1);
+    auto *idleLayout = new QVBoxLayout;
+    idleLayout->setSpacing(10);
+    idleLayout->addLayout(idleRow);
+    if (idleTime && !idleTime->hasSource()) {
+        auto *note = new TokenLabel(QStringLiteral("В этом сеансе рабочий стол не сообщает время бездействия, поэтому "
+                                                   "правила бездействия здесь не сработают."),
+            QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary);
+        note->setWordWrap(true);
+        m_idleUnavailable = note;
+        idleLayout->addWidget(note);
+    }
     m_idleFields = fieldGroup(idleLayout);
 
     auto *buttons = new QHBoxLayout;

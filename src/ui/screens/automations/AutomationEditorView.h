@@ -11,6 +11,7 @@ class QLineEdit;
 namespace Quorvel {
 
 class AppStore;
+class IdleTime;
 class QuorvelButton;
 class StepSpinBox;
 
@@ -21,7 +22,8 @@ class AutomationEditorView : public QDialog {
     Q_OBJECT
 
 public:
-    AutomationEditorView(AppStore &store, QWidget *parent);
+    // Where idleTime has no source, the idle trigger says that its rules cannot run here.
+    AutomationEditorView(AppStore &store, QWidget *parent, const IdleTime *idleTime = nullptr);
 
     static constexpr int fixedWidth = 500;
 
@@ -38,6 +40,8 @@ public:
     StepSpinBox *minuteStepper() const { return m_minute; }
     StepSpinBox *idleStepper() const { return m_idle; }
     QCheckBox *approvalToggle() const { return m_approval; }
+    // Under the idle trigger's field where the session tells no idle time; none elsewhere.
+    QWidget *idleUnavailableNote() const { return m_idleUnavailable; }
     QuorvelButton *cancelButton() const { return m_cancel; }
     QuorvelButton *createButton() const { return m_create; }
 
@@ -64,6 +68,7 @@ private:
     StepSpinBox *m_minute;
     StepSpinBox *m_idle;
     QCheckBox *m_approval;
+    QWidget *m_idleUnavailable = nullptr;
     QuorvelButton *m_cancel;
     QuorvelButton *m_create;
 };

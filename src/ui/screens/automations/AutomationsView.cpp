@@ -53,10 +53,11 @@ SurfaceCard *noticeCard()
 
 } // namespace
 
-AutomationsView::AutomationsView(AppStore &store, QWidget *parent)
+AutomationsView::AutomationsView(AppStore &store, const IdleTime *idleTime, QWidget *parent)
     : FeaturePage(QStringLiteral("Автоматизации"),
         QStringLiteral("Понятные правила, которые помогают без неожиданных действий."), parent)
     , m_store(store)
+    , m_idleTime(idleTime)
     , m_pill(new StatusPill(activeText(store.state().automations), QStringLiteral("bolt.fill"), true))
     , m_newRule(new QuorvelButton(QStringLiteral("Новое правило"), QuorvelButton::Kind::primary))
     , m_list(new SurfaceCard(0))
@@ -86,7 +87,7 @@ void AutomationsView::openEditor()
     // fresh one, which takes its place here while the old one goes by itself.
     if (m_editor && m_editor->isVisible())
         return;
-    m_editor = new AutomationEditorView(m_store, this);
+    m_editor = new AutomationEditorView(m_store, this, m_idleTime);
     m_editor->open();
 }
 

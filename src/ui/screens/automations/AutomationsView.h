@@ -12,6 +12,7 @@ namespace Quorvel {
 
 class AppStore;
 class AutomationRow;
+class IdleTime;
 class QuorvelButton;
 class StatusPill;
 class SurfaceCard;
@@ -22,7 +23,8 @@ class AutomationsView : public FeaturePage {
     Q_OBJECT
 
 public:
-    explicit AutomationsView(AppStore &store, QWidget *parent = nullptr);
+    // idleTime tells the editor whether idle rules can run in this session (left out: they can).
+    explicit AutomationsView(AppStore &store, const IdleTime *idleTime = nullptr, QWidget *parent = nullptr);
 
     const QList<AutomationRow *> &rows() const { return m_rows.widgets(); }
     StatusPill *activePill() const { return m_pill; }
@@ -39,6 +41,7 @@ private:
     void remove(const QUuid &ruleID);
 
     AppStore &m_store;
+    const IdleTime *m_idleTime;
     StatusPill *m_pill;
     QuorvelButton *m_newRule;
     SurfaceCard *m_list;

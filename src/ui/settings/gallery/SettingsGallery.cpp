@@ -1,8 +1,10 @@
 // quorvel_settings_gallery <output folder>: writes settings-<section>-[min-]<light|dark>-<density>.png
 // for each section of the settings window at its default and its smallest size, the end of the
-// toolbar section, and the store's messages over the backup section, rendered offscreen over a
-// throw-away home folder and a library with long Russian names.
+// toolbar section, the store's messages over the backup section, and the hot-key and toolbar sections
+// of a Wayland session without global keys (…-wayland-…), rendered offscreen over a throw-away home
+// folder and a library with long Russian names.
 
+#include "platform/GlobalKeys.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/gallery/GalleryKit.h"
@@ -16,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
+
+#include <optional>
 
 using namespace Quorvel;
 
@@ -82,6 +86,20 @@ int render(const QString &output)
     store.bootstrap();
     QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(makeSettingsWindow(gallery.context()));
     window->show();
+    // The same window as a Wayland session without global keys shows it: the session is told at
+    // construction.
+    NoGlobalKeys noKeys;
+    ScreenContext waylandContext = gallery.context();
+    waylandContext.globalKeys = &noKeys;
+    const std::optional<QByteArray> sessionType
+        = qEnvironmentVariableIsSet("XDG_SESSION_TYPE") ? std::optional(qgetenv("XDG_SESSION_TYPE")) : std::nullopt;
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    QPointer<SettingsRootView> wayland = qobject_cast<SettingsRootView *>(makeSettingsWindow(waylandContext));
+    if (sessionType)
+        qputenv("XDG_SESSION_TYPE", *sessionType);
+    else
+        qunsetenv("XDG_SESSION_TYPE");
+    wayland->show();
     for (int round = 0; round < 50 && store.isRefreshingConnections(); ++round) {
         QThread::msleep(20);
         GalleryKit::settle();
@@ -93,6 +111,7 @@ int render(const QString &output)
             QSize(ShellMetrics::settingsMinimumWidth, ShellMetrics::settingsMinimumHeight));
     for (const GalleryKit::WindowSize &size : sizes) {
         window->resize(size.size);
+        wayland->resize(size.size);
         for (const GalleryKit::Look &look : GalleryKit::looks()) {
             // The window itself writes these when the user picks them; the gallery stands in.
             look.applyTo(gallery.preferences());
@@ -100,6 +119,11 @@ int render(const QString &output)
             for (const auto &[section, name] : sections) {
                 window->select(section);
                 saver.grab(window, QString::fromLatin1(name));
+            }
+            for (const auto &[section, name] : { std::pair { SettingsSection::hotkeys, "hotkeys-wayland" },
+                     std::pair { SettingsSection::toolbar, "toolbar-wayland" } }) {
+                wayland->select(section);
+                saver.grab(wayland, QString::fromLatin1(name));
             }
             // The end of the longest section, below the fold at the default size.
             window->select(SettingsSection::toolbar);
