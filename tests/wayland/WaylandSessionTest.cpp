@@ -1,0 +1,224 @@
+// The application natively in a Wayland session: a headless compositor and a private session bus
+// with no tray host, no idle monitor and no global shortcuts, as stock GNOME leaves a program.
+// Started by tests/support/wayland-session.sh, each case in a process of its own.
+
+#include "FakeIdleMonitor.h"
+#include "FakeNotificationServer.h"
+#include "QuorvelApplication.h"
+#include "StoreHarness.h"
+#include "TestEnvironment.h"
+
+#include "platform/ApplicationInstance.h"
+#include "platform/XdgPaths.h"
+#include "storage/EmptyStateFactory.h"
+#include "ui/design/QuorvelSwitch.h"
+#include "ui/design/TokenLabel.h"
+#include "ui/settings/SettingsRootView.h"
+#include "ui/settings/SettingsRows.h"
+#include "ui/shell/MainWindow.h"
+
+#include <QApplication>
+#include <QMutex>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+// This file's fixtures and cases, kept apart from the files a unity build compiles with it.
+namespace WaylandSessionTest {
+
+namespace {
+
+// Every warning the process logs while the object lives (passed on to the handler before it).
+class WarningLog {
+public:
+    WarningLog()
+    {
+        const QMutexLocker locker(&s_mutex);
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&WarningLog::record);
+    }
+    ~WarningLog() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const
+    {
+        const QMutexLocker locker(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg || type == QtCriticalMsg) {
+            const QMutexLocker locker(&s_mutex);
+            s_lines.append(text);
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// The application as a user starts it once onboarding is done, with this desktop's own services
+// (only browser discovery is scripted: no browser is found).
+struct RunningApplication {
+    ApplicationInstance instance;
+    std::unique_ptr<QuorvelApplication> application;
+
+    explicit RunningApplication(std::optional<PersistedState> library = std::nullopt)
+    {
+        if (library)
+            writeSealedState(*library);
+        Preferences(XdgPaths::preferencesFile()).setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        EXPECT_EQ(instance.claim({}), ApplicationInstance::Claim::primary);
+        EXPECT_TRUE(instance.listen());
+        AppStoreServices services;
+        services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
+        application = std::make_unique<QuorvelApplication>(instance, std::move(services));
+        application->start();
+        EXPECT_TRUE(waitUntil([&] { return application->store().isBootstrapped(); }, 30000));
+    }
+    MainWindow &main() { return application->mainWindow(); }
+};
+
+} // namespace
+
+TEST(WaylandSession, QuorvelStartsNativelyAndShowsItsWindowWithoutATray)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    const WarningLog warnings;
+    RunningApplication running;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    EXPECT_TRUE(running.main().isVisible());
+    EXPECT_FALSE(running.application->trayShown()) << "no tray host on the bus";
+    for (const QString &line : warnings.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("tray"), Qt::CaseInsensitive)) << line.toStdString();
+}
+
+// Closing the main window where no tray icon shows the way back: the desktop's notification says
+// once how to get back; later closes say nothing more.
+TEST(WaylandSession, ClosingTheWindowWithoutATrayTellsOnceHowToGetBack)
+{
+    FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.start());
+    RunningApplication running;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    running.main().close();
+    ASSERT_TRUE(waitUntil([&] { return notifications.received().size() == 1; }, 30000));
+    EXPECT_EQ(notifications.received().front().summary, QStringLiteral("Quorvel продолжает работать"));
+    EXPECT_TRUE(notifications.received().front().body.contains(QStringLiteral("меню приложений")));
+    EXPECT_FALSE(running.main().isVisible());
+
+    running.main().present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    running.main().close();
+    QTest::qWait(500);
+    EXPECT_EQ(notifications.received().size(), 1);
+    EXPECT_FALSE(running.main().isVisible());
+}
+
+// Without a notification service either, closing leaves the window on the desktop, minimised
+// instead of hidden, from then on too. (A Wayland compositor never tells a program that its window
+// is minimised, so what is seen here is the window staying mapped.)
+TEST(WaylandSession, WithoutTrayAndNotificationsClosingKeepsTheWindowReachable)
+{
+    RunningApplication running;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    running.main().close();
+    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return running.main().isVisible(); }, 30000)) << "hidden with no way back";
+    running.main().present();
+    running.main().close();
+    QTest::qWait(300);
+    EXPECT_TRUE(running.main().isVisible());
+}
+
+// Settings as the session allows: the portal offers no global shortcuts here, so the hot keys say
+// so and show each mode's command; the toolbar is off, disabled, with its reason.
+TEST(WaylandSession, SettingsShowHotKeysAndTheToolbarAsTheSessionAllows)
+{
+    RunningApplication running;
+    running.application->presentSettings();
+    auto *settings = qobject_cast<SettingsRootView *>(running.application->settingsWindow());
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, 30000));
+    settings->select(SettingsSection::hotkeys);
+    EXPECT_TRUE(waitUntil(
+        [&] { return settings->column()->findChild<QWidget *>(QStringLiteral("hotKeysUnavailable")) != nullptr; },
+        30000));
+    const WorkMode &first = running.application->store().state().modes.front();
+    QStringList commands;
+    for (const TokenLabel *label : settings->column()->findChildren<TokenLabel *>()) {
+        if (label->objectName() == QStringLiteral("switchCommand"))
+            commands.append(label->text());
+    }
+    EXPECT_TRUE(commands.contains(QStringLiteral("Quorvel --intent switch ") + first.id.toString(QUuid::WithoutBraces)))
+        << commands.join(u'\n').toStdString();
+
+    settings->select(SettingsSection::toolbar);
+    QCoreApplication::processEvents();
+    auto *toolbar = settings->column()->findChild<SettingToggle *>(QStringLiteral("toolbarUnavailable"));
+    ASSERT_TRUE(toolbar);
+    EXPECT_FALSE(toolbar->isEnabled());
+    EXPECT_FALSE(toolbar->toggle()->isChecked());
+}
+
+// A second start from the launcher while the window is hidden: the running instance shows its
+// window and activates it with the launcher's token. Weston asks for no token, so what is seen
+// here is the token reaching the toolkit for that activation: a stale one left beforehand is
+// replaced (a compositor that offers xdg-activation takes the token up, and it is gone).
+TEST(WaylandSession, ASecondStartRaisesTheWindowWithTheLaunchersToken)
+{
+    RunningApplication running;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    running.main().hide();
+    qputenv("XDG_ACTIVATION_TOKEN", "stale");
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("launcher-token-1"));
+    second.setProcessEnvironment(environment);
+    second.start(builtProgram(QStringLiteral("Quorvel")), {});
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return running.main().isVisible(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    const QByteArray left = qgetenv("XDG_ACTIVATION_TOKEN");
+    EXPECT_TRUE(left == "launcher-token-1" || left.isEmpty()) << left.toStdString();
+}
+
+// XWayland cannot tell how long the user has been away in a Wayland session; GNOME's idle monitor
+// can: an idle rule fires from its answer, as a user who left for six minutes would see.
+TEST(WaylandSession, AnIdleRuleFiresFromTheDesktopsIdleMonitor)
+{
+    FakeIdleMonitor monitor;
+    monitor.setIdleMilliseconds(6 * 60 * 1000);
+    ASSERT_TRUE(monitor.start());
+    PersistedState library = EmptyStateFactory::make();
+    AutomationRule rule;
+    rule.id = QUuid::createUuid();
+    rule.title = QStringLiteral("Пауза");
+    rule.trigger = AutomationTrigger::idle;
+    rule.enabled = true;
+    rule.requiresApproval = true;
+    rule.idleMinutes = 5;
+    library.automations = { rule };
+    RunningApplication running(library);
+    AppStore &store = running.application->store();
+    // The monitor is asked as the application starts; a pass reads its answer.
+    ASSERT_TRUE(waitUntil([&] { return monitor.questions() >= 1; }, 30000));
+    QTest::qWait(200);
+    QCoro::waitFor(store.evaluateAutomations());
+    ASSERT_TRUE(store.pendingAutomation());
+    EXPECT_EQ(store.pendingAutomation()->id, rule.id);
+}
+
+} // namespace WaylandSessionTest
