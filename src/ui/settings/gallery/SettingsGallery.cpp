@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QThread>
 
+#include <functional>
 #include <optional>
 
 using namespace Quorvel;
@@ -86,19 +87,22 @@ int render(const QString &output)
     store.bootstrap();
     QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(makeSettingsWindow(gallery.context()));
     window->show();
-    // The same window as a Wayland session without global keys shows it: the session is told at
-    // construction.
+    // The same window as a Wayland session without global keys shows it: a section reads the
+    // session when it is built, as it is selected.
     NoGlobalKeys noKeys;
     ScreenContext waylandContext = gallery.context();
     waylandContext.globalKeys = &noKeys;
-    const std::optional<QByteArray> sessionType
-        = qEnvironmentVariableIsSet("XDG_SESSION_TYPE") ? std::optional(qgetenv("XDG_SESSION_TYPE")) : std::nullopt;
-    qputenv("XDG_SESSION_TYPE", "wayland");
     QPointer<SettingsRootView> wayland = qobject_cast<SettingsRootView *>(makeSettingsWindow(waylandContext));
-    if (sessionType)
-        qputenv("XDG_SESSION_TYPE", *sessionType);
-    else
-        qunsetenv("XDG_SESSION_TYPE");
+    const auto asWaylandSession = [](const std::function<void()> &run) {
+        const std::optional<QByteArray> sessionType
+            = qEnvironmentVariableIsSet("XDG_SESSION_TYPE") ? std::optional(qgetenv("XDG_SESSION_TYPE")) : std::nullopt;
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        run();
+        if (sessionType)
+            qputenv("XDG_SESSION_TYPE", *sessionType);
+        else
+            qunsetenv("XDG_SESSION_TYPE");
+    };
     wayland->show();
     for (int round = 0; round < 50 && store.isRefreshingConnections(); ++round) {
         QThread::msleep(20);
@@ -122,8 +126,10 @@ int render(const QString &output)
             }
             for (const auto &[section, name] : { std::pair { SettingsSection::hotkeys, "hotkeys-wayland" },
                      std::pair { SettingsSection::toolbar, "toolbar-wayland" } }) {
-                wayland->select(section);
-                saver.grab(wayland, QString::fromLatin1(name));
+                asWaylandSession([&, section = section, name = name] {
+                    wayland->select(section);
+                    saver.grab(wayland, QString::fromLatin1(name));
+                });
             }
             // The end of the longest section, below the fold at the default size.
             window->select(SettingsSection::toolbar);
