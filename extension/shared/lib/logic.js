@@ -21,6 +21,12 @@ export function isBlankPage(url) {
     return blankPages.has(canonicalUrl(url));
 }
 
+// One window of the window list: the browser's id as text and the rows of its tabs that hold a
+// page, in the window's order. An empty new-tab page is nobody's tab, so it is not listed.
+export function listedWindow(windowId, rows) {
+    return { windowID: String(windowId), tabs: rows.filter((row) => !isBlankPage(row.url)) };
+}
+
 // What happens to a tab of the mode being left that the target does not show. Core tabs are never
 // closed by a switch; global tabs stay in the window (the caller keeps them before asking).
 //   archive: the library keeps every left tab, so all but core ones close;
