@@ -226,6 +226,7 @@ describe('pages of the extension in reports', () => {
 test('a listed window leaves out the new-tab pages of every browser and keeps the rest in order', () => {
     const rows = ['https://a.test/', 'chrome://newtab/', 'about:blank', 'https://b.test/x', 'edge://newtab/',
         'about:home', 'brave://newtab/', 'about:newtab', 'about:privatebrowsing', 'chrome://new-tab-page/',
+        'chrome://new-tab-page-third-party/',
         'chrome://settings/', 'file:///tmp/a.html'].map((url) => row(url));
     assert.deepEqual(listedWindow(17, rows), {
         windowID: '17',

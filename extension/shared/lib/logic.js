@@ -14,8 +14,10 @@ export function canonicalUrl(url) {
     }
 }
 
-const blankPages = new Set(['', 'about:blank', 'chrome://newtab/', 'chrome://new-tab-page/', 'edge://newtab/',
-    'brave://newtab/', 'about:newtab', 'about:home', 'about:privatebrowsing']);
+// Chromium may show its new-tab page at "chrome://new-tab-page-third-party/" (Debian's build does).
+const blankPages = new Set(['', 'about:blank', 'chrome://newtab/', 'chrome://new-tab-page/',
+    'chrome://new-tab-page-third-party/', 'edge://newtab/', 'brave://newtab/', 'about:newtab', 'about:home',
+    'about:privatebrowsing']);
 
 export function isBlankPage(url) {
     return blankPages.has(canonicalUrl(url));
