@@ -1,10 +1,13 @@
 // A new user's first start with the browser already open: on the wizard's window path the real
-// extension lists the browser's windows, each with its pages, for the user to make modes of.
+// extension lists the browser's windows, each with its pages, and each ticked window becomes a mode.
 
 #include "BrowserScenario.h"
 
 #include "onboarding/OnboardingDraftRepository.h"
+#include "platform/XdgPaths.h"
+#include "storage/JSONStateRepository.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -113,4 +116,19 @@ TEST_F(BrowserOnboardingWindows, TheWindowPathListsTheBrowsersWindowsWithTheirPa
     EXPECT_EQ(shown, (QList<QStringList> { work, { news } })) << listing(shown);
     EXPECT_EQ(listed->windowDrafts.value(0).snapshot.windowID, QString::number(first->id));
     EXPECT_EQ(listed->windowDrafts.value(1).snapshot.windowID, QString::number(opened->toInt()));
+
+    // The user goes on to the end and finishes: each window is a mode of its pages.
+    for (int step = 4; step <= 5; ++step)
+        ASSERT_TRUE(goOnTo(step)) << "step " << step << " was not reached";
+    QTest::qWait(500);
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    // A first run has no library file until the wizard's is written.
+    const QString libraryFile = XdgPaths::applicationDataDirectory() + u'/' + JSONStateRepository::fileName();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(libraryFile); }, 30000)) << "no library was written";
+    const QString firstName = listed->windowDrafts.value(0).modeName.trimmed();
+    const std::optional<PersistedState> finished = waitForLibrary(
+        [&](const PersistedState &state) { return state.modes.size() == 2 && state.modes[0].name == firstName; });
+    ASSERT_TRUE(finished) << "the wizard did not finish with the windows' modes";
+    EXPECT_EQ(urls(finished->modes[0].tabs), work);
+    EXPECT_EQ(urls(finished->modes[1].tabs), QStringList { news });
 }

@@ -129,7 +129,11 @@ TEST(OnboardingSteps, TheWindowPathOpensWithTheSelectedBrowsersExtension)
     ASSERT_TRUE(workspace);
     ASSERT_EQ(workspace->shownPath(), OnboardingPath::chooseWindows);
     ASSERT_TRUE(workspace->scanButton()->isEnabled());
+    screen.shell->activateWindow();
+    workspace->scanButton()->setFocus(Qt::TabFocusReason);
     workspace->scanButton()->click();
+    // The keyboard stays in the step while the capture runs, not on the rail.
+    EXPECT_TRUE(workspace->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == workspace);
     const QJsonArray listed {
         QJsonObject { { "windowID", "5" },
             { "tabs", QJsonArray { snapshotRow(QStringLiteral("https://a.example/"), QStringLiteral("50"), true) } } },
@@ -147,6 +151,9 @@ TEST(OnboardingSteps, TheWindowPathOpensWithTheSelectedBrowsersExtension)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return texts(workspace->windowList()).contains(QStringLiteral("2 вкладки · Страница")); }, 5000))
         << texts(workspace->windowList()).join(u'|').toStdString();
+    // Once the windows are in, the keyboard is on the first one's tick.
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Сделать режимом"));
+    EXPECT_TRUE(workspace->windowList()->isAncestorOf(QApplication::focusWidget()));
 
     // The extension goes: the captured rows stay, the card on the first step closes again.
     host->close();
