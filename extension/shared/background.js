@@ -136,9 +136,13 @@ async function closeTab(params) {
     return {};
 }
 
-async function focusedSnapshot() {
+// The focused window's tabs; with "allWindows" also every normal window ("windows").
+async function focusedSnapshot(params) {
     const windowId = await tabs.focusedNormalWindow();
-    return { tabs: windowId === null ? [] : await tabs.snapshot(windowId) };
+    const reply = { tabs: windowId === null ? [] : await tabs.snapshot(windowId) };
+    if (params.allWindows === true)
+        reply.windows = await tabs.windowList();
+    return reply;
 }
 
 const methods = {

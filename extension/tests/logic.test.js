@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { accrueUsage, browserKindFrom, followRequest, hostMatchesDomain, normalizeDomain, planApply, planMatches,
-    planRollback, policyRules, reportedAddress } from '../shared/lib/logic.js';
+import { accrueUsage, browserKindFrom, followRequest, hostMatchesDomain, listedWindow, normalizeDomain, planApply,
+    planMatches, planRollback, policyRules, reportedAddress } from '../shared/lib/logic.js';
 
 const row = (url, extra = {}) => ({ url, pinned: false, role: 'session', active: false, ...extra });
 
@@ -221,6 +221,17 @@ describe('pages of the extension in reports', () => {
     ];
     for (const [name, url, expected] of cases)
         test(name, () => assert.equal(reportedAddress(url, own), expected));
+});
+
+test('a listed window leaves out the new-tab pages of every browser and keeps the rest in order', () => {
+    const rows = ['https://a.test/', 'chrome://newtab/', 'about:blank', 'https://b.test/x', 'edge://newtab/',
+        'about:home', 'brave://newtab/', 'about:newtab', 'about:privatebrowsing', 'chrome://new-tab-page/',
+        'chrome://new-tab-page-third-party/',
+        'chrome://settings/', 'file:///tmp/a.html'].map((url) => row(url));
+    assert.deepEqual(listedWindow(17, rows), {
+        windowID: '17',
+        tabs: [row('https://a.test/'), row('https://b.test/x'), row('chrome://settings/'), row('file:///tmp/a.html')],
+    });
 });
 
 describe('focus policy domains', () => {

@@ -35,6 +35,7 @@
 
 namespace Quorvel {
 
+class BrowserRequests;
 class Clock;
 class ClockTimer;
 class DesktopNotifications;
@@ -225,6 +226,8 @@ public:
     // The transport itself, for the harnesses that play the extension's side (tests, galleries,
     // benchmarks); the screens read connectorStatus().
     NativeMessagingBridge &bridge() { return *m_bridge; }
+    // The one queue of the application's requests to the extension, for readers beside the store.
+    BrowserRequests &browserRequests() { return *m_requests; }
     Preferences &preferences() { return m_preferences; }
     const Clock &clock() const { return m_clock; }
 

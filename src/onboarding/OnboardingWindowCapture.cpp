@@ -2,9 +2,20 @@
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/ChromeAutomationBackend.h"
+#include "connectors/ChromeAutomationError.h"
+#include "connectors/NativeBridgeError.h"
+#include "connectors/NativeMessagingBridge.h"
+#include "connectors/NativeProtocol.h"
 #include "connectors/SafariAutomationBackend.h"
+#include "core/AppStore.h"
+#include "core/connections/BrowserConnections.h"
+#include "core/connections/BrowserRequests.h"
+#include "core/switching/SwitchPlan.h"
+#include "platform/Clock.h"
 #include "platform/ProcessTable.h"
 #include "platform/ScriptRunner.h"
+
+#include <QJsonArray>
 
 namespace Quorvel {
 
@@ -23,14 +34,99 @@ std::optional<QString> ScriptedWindowCapture::unavailableReason(BrowserKind brow
     return std::nullopt;
 }
 
-QList<ChromeWindowSnapshot> ScriptedWindowCapture::captureAllWindows(BrowserKind browser)
+QCoro::Task<QList<ChromeWindowSnapshot>> ScriptedWindowCapture::captureAllWindows(BrowserKind browser)
 {
     // Firefox is refused before any script runs; it has no scripting dictionary.
     if (browser == BrowserKind::firefox)
         throw BrowserAdapterError::connectorUnavailable();
     if (browser == BrowserKind::safari)
-        return SafariAutomationBackend(m_runner, m_processes).captureAllWindows();
-    return ChromeAutomationBackend(browser, m_runner, m_processes).captureAllWindows();
+        co_return SafariAutomationBackend(m_runner, m_processes).captureAllWindows();
+    co_return ChromeAutomationBackend(browser, m_runner, m_processes).captureAllWindows();
+}
+
+namespace {
+
+bool extensionServes(AppStore &store, BrowserKind browser)
+{
+    NativeMessagingBridge &bridge = store.bridge();
+    return bridge.isExtensionConnected()
+        && BrowserConnections::extensionMatches(browser, BrowserConnections::viewOf(bridge));
+}
+
+} // namespace
+
+ConnectorWindowCapture::ConnectorWindowCapture(AppStore &store)
+    : m_store(store)
+{
+    // The runtime opens the bridge once onboarding is done; the window path needs the extension
+    // before that.
+    m_store.bridge().start();
+}
+
+std::optional<QString> ConnectorWindowCapture::unavailableReason(BrowserKind browser) const
+{
+    if (extensionServes(m_store, browser))
+        return std::nullopt;
+    return connectorNeeded(browser);
+}
+
+QString ConnectorWindowCapture::connectorNeeded(BrowserKind browser)
+{
+    return QStringLiteral("Станет доступно, когда в %1 подключится расширение Quorvel.").arg(displayName(browser));
+}
+
+QCoro::Task<QList<ChromeWindowSnapshot>> ConnectorWindowCapture::captureAllWindows(BrowserKind browser)
+{
+    // After the first wait only the store is used: the capture may be gone by then.
+    AppStore &store = m_store;
+    if (!extensionServes(store, browser))
+        throw BrowserAdapterError::connectorUnavailable();
+    BrowserRequests &requests = store.browserRequests();
+    co_await requests.waitForTurn();
+    // The extension may have left while a switch held the browser.
+    if (!extensionServes(store, browser))
+        throw BrowserAdapterError::connectorUnavailable();
+    const QJsonObject reply
+        = co_await requests.request(QString::fromLatin1(NativeProtocol::Method::snapshot), requestParameters());
+    co_return windowsFromReply(reply, store.clock().now());
+}
+
+QJsonObject ConnectorWindowCapture::requestParameters()
+{
+    return QJsonObject { { QStringLiteral("allWindows"), true } };
+}
+
+QList<ChromeWindowSnapshot> ConnectorWindowCapture::windowsFromReply(const QJsonObject &reply, const QDateTime &now)
+{
+    const QJsonValue windows = reply.value(QLatin1StringView("windows"));
+    if (!windows.isArray())
+        throw NativeBridgeError::invalidResponse();
+    QList<ChromeWindowSnapshot> snapshots;
+    for (const QJsonValue &value : windows.toArray()) {
+        const QJsonObject window = value.toObject();
+        const QJsonValue id = window.value(QLatin1StringView("windowID"));
+        if (!value.isObject() || !id.isString() || id.toString().isEmpty())
+            throw NativeBridgeError::invalidResponse();
+        // The tabs as any report of a window becomes tabs: new ones, none stored to lend from.
+        const std::optional<QList<BrowserTab>> tabs
+            = SwitchPlan::merge(window.value(QLatin1StringView("tabs")), {}, 0, SwitchPlan::Side::target, {}, now);
+        if (!tabs)
+            throw NativeBridgeError::invalidResponse();
+        ChromeWindowSnapshot snapshot;
+        snapshot.windowID = id.toString();
+        snapshot.tabs = *tabs;
+        // The report's active row is the one used now.
+        for (qsizetype index = 0; index < tabs->size(); ++index) {
+            if (tabs->at(index).lastActiveAt == now) {
+                snapshot.activeTabIndex = index + 1;
+                break;
+            }
+        }
+        snapshots.append(snapshot);
+    }
+    if (snapshots.isEmpty())
+        throw ChromeAutomationError::noWindow();
+    return snapshots;
 }
 
 } // namespace Quorvel

@@ -89,6 +89,8 @@ OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
             emit changed();
     });
     connect(&m_store, &AppStore::hasPersistedLibraryChanged, this, &OnboardingWizard::changed);
+    // The window path opens and closes with the browser's extension.
+    connect(&m_store, &AppStore::connectorStatusChanged, this, &OnboardingWizard::changed);
     connect(m_draft.get(), &OnboardingDraftWorker::loaded, this, &OnboardingWizard::restoreDraft);
 }
 

@@ -163,8 +163,10 @@ public:
     void removeCustomService(const QUuid &id);
     // Opens the image panel and copies the chosen file into the icon folder.
     void chooseCustomServiceIcon();
-    // Step 3: windows.
-    void scanWindows();
+    // Step 3: windows. The selected browser's windows replace the captured ones; a failure leaves
+    // them and says why in scanError. A call while one runs does nothing; windows that come after
+    // another browser was selected are not taken.
+    OwnedTask<> scanWindows();
     void setWindowSelected(const QString &windowID, bool selected);
     void setWindowModeName(const QString &windowID, const QString &name);
     // The web tabs over every captured window, ticked or not.

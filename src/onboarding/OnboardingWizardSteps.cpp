@@ -264,22 +264,27 @@ void OnboardingWizard::removeCustomService(const QUuid &id)
 
 // Step 3: windows.
 
-void OnboardingWizard::scanWindows()
+OwnedTask<> OnboardingWizard::scanWindows()
 {
+    if (m_scanning)
+        co_return;
     m_scanning = true;
     m_scanError.reset();
     emit changed();
+    const BrowserKind browser = m_answers.selectedBrowser;
+    std::optional<QList<ChromeWindowSnapshot>> windows;
     try {
-        const QList<ChromeWindowSnapshot> windows = m_capture.captureAllWindows(m_answers.selectedBrowser);
-        const QList<OnboardingWindowDraft> drafts
-            = OnboardingWindowNaming::windowDrafts(windows, m_answers.role, m_answers.selectedBrowser);
-        m_scanning = false;
-        update([&](OnboardingDraft &answers) { answers.windowDrafts = drafts; });
+        windows = co_await m_capture.captureAllWindows(browser);
     } catch (...) {
-        m_scanning = false;
         m_scanError = describe(std::current_exception());
-        emit changed();
     }
+    m_scanning = false;
+    if (!windows || browser != m_answers.selectedBrowser) {
+        emit changed();
+        co_return;
+    }
+    const QList<OnboardingWindowDraft> drafts = OnboardingWindowNaming::windowDrafts(*windows, m_answers.role, browser);
+    update([&](OnboardingDraft &answers) { answers.windowDrafts = drafts; });
 }
 
 void OnboardingWizard::setWindowSelected(const QString &windowID, bool selected)

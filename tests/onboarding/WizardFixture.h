@@ -25,13 +25,13 @@ public:
     int captures = 0;
 
     std::optional<QString> unavailableReason(Quorvel::BrowserKind) const override { return reason; }
-    QList<Quorvel::ChromeWindowSnapshot> captureAllWindows(Quorvel::BrowserKind) override
+    QCoro::Task<QList<Quorvel::ChromeWindowSnapshot>> captureAllWindows(Quorvel::BrowserKind) override
     {
         ++captures;
         const auto answer = answers.isEmpty() ? std::nullopt : answers.takeFirst();
         if (!answer)
             throw Quorvel::ChromeAutomationError::notRunning();
-        return *answer;
+        co_return *answer;
     }
 };
 

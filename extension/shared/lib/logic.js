@@ -14,11 +14,19 @@ export function canonicalUrl(url) {
     }
 }
 
-const blankPages = new Set(['', 'about:blank', 'chrome://newtab/', 'chrome://new-tab-page/', 'edge://newtab/',
-    'brave://newtab/', 'about:newtab', 'about:home', 'about:privatebrowsing']);
+// Chromium may show its new-tab page at "chrome://new-tab-page-third-party/" (Debian's build does).
+const blankPages = new Set(['', 'about:blank', 'chrome://newtab/', 'chrome://new-tab-page/',
+    'chrome://new-tab-page-third-party/', 'edge://newtab/', 'brave://newtab/', 'about:newtab', 'about:home',
+    'about:privatebrowsing']);
 
 export function isBlankPage(url) {
     return blankPages.has(canonicalUrl(url));
+}
+
+// One window of the window list: the browser's id as text and the rows of its tabs that hold a
+// page, in the window's order. An empty new-tab page is nobody's tab, so it is not listed.
+export function listedWindow(windowId, rows) {
+    return { windowID: String(windowId), tabs: rows.filter((row) => !isBlankPage(row.url)) };
 }
 
 // What happens to a tab of the mode being left that the target does not show. Core tabs are never

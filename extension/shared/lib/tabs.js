@@ -1,7 +1,7 @@
 // The browser's windows and tabs as the connector sees them: parked tabs of other modes are never
 // part of a window's snapshot, or Quorvel would take them into the wrong mode.
 import { tabNotFound } from './errors.js';
-import { reportedAddress } from './logic.js';
+import { listedWindow, reportedAddress } from './logic.js';
 import * as requested from './requested.js';
 import * as store from './store.js';
 
@@ -164,6 +164,15 @@ export async function visibleTabs(windowId) {
 export async function snapshot(windowId) {
     const requests = await requested.all();
     return (await visibleTabs(windowId)).map((tab) => connectorRow(tab, requests)).filter(Boolean);
+}
+
+// Every normal window in the browser's order, each with the rows its snapshot reports.
+export async function windowList() {
+    const windows = await chrome.windows.getAll({ windowTypes: ['normal'] });
+    const list = [];
+    for (const window of windows)
+        list.push(listedWindow(window.id, await snapshot(window.id)));
+    return list;
 }
 
 // The "Отложено" group a mode already has in the window, if any: one group per mode and window.

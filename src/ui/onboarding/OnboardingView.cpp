@@ -142,7 +142,7 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     , m_context(context)
 {
     if (!services.capture) {
-        m_ownCapture = std::make_unique<ScriptedWindowCapture>();
+        m_ownCapture = std::make_unique<ConnectorWindowCapture>(context.store);
         services.capture = m_ownCapture.get();
     }
     if (!services.filePanels) {

@@ -34,7 +34,7 @@ class OnboardingView : public QWidget {
     Q_OBJECT
 
 public:
-    // The desktop's services unless given: the scripting capture and the file dialogs.
+    // The desktop's services unless given: the capture through the extension and the file dialogs.
     struct Services {
         OnboardingWindowCapture *capture = nullptr;
         FilePanelService *filePanels = nullptr;

@@ -402,6 +402,13 @@ void WorkspaceStep::refreshWindows()
     const OnboardingDraft &answers = wizard().answers();
     const std::optional<QString> unavailable = wizard().captureUnavailableReason();
     const bool empty = answers.windowDrafts.isEmpty();
+    // The capture button is disabled while its capture runs and hidden once windows are in, which
+    // would send the keyboard round to the rail, where the next Return goes back to the first step.
+    // The step keeps it meanwhile and hands it to the first window, or back to the button.
+    if (m_scanButton->hasFocus() && (wizard().isScanning() || !empty)) {
+        m_keyboardAwaitsWindows = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     m_emptyCard->setVisible(empty);
     m_windowList->setVisible(!empty);
     const QString browser = displayName(answers.selectedBrowser);
@@ -456,6 +463,16 @@ void WorkspaceStep::refreshWindows()
         row->setEmphasis(draft.isSelected);
         row->findChild<OnboardingPressable *>(QStringLiteral("tick"))->setSelected(draft.isSelected);
         row->findChild<OnboardingLineEdit *>(QStringLiteral("name"))->show(draft.modeName);
+    }
+    if (m_keyboardAwaitsWindows && !wizard().isScanning()) {
+        m_keyboardAwaitsWindows = false;
+        QWidget *next = m_scanButton;
+        if (!empty) {
+            auto *first = m_windowList->findChild<OutlinedPanel *>(answers.windowDrafts.first().id());
+            next = first ? first->findChild<OnboardingPressable *>(QStringLiteral("tick")) : nullptr;
+        }
+        if (next && hasFocus())
+            next->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -73,6 +73,8 @@ private:
     QWidget *m_existingCard = nullptr;
     QVBoxLayout *m_existingRows = nullptr;
     bool m_showing = false;
+    // A capture started from the keyboard is running: the step holds the keyboard for its outcome.
+    bool m_keyboardAwaitsWindows = false;
 };
 
 } // namespace Quorvel

@@ -1,7 +1,8 @@
 #include "MovementFrames.h"
 #include "WizardScreen.h"
 
-#include "platform/ScriptRunner.h"
+#include "ConnectedStore.h"
+#include "onboarding/OnboardingWindowCapture.h"
 #include "ui/design/ButtonFeedback.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/QuorvelButton.h"
@@ -66,11 +67,12 @@ TEST(OnboardingSteps, SetupOffersTheStoredLibraryAndExplainsTheClosedWindowPath)
     EXPECT_TRUE(keep->isVisibleTo(setup));
     EXPECT_TRUE(texts(keep).contains(QStringLiteral("Не менять 3 режима, только обновить поведение.")));
 
-    // No scripting channel on this desktop: the card stays in view, disabled, with the reason.
+    // No extension connected: the card stays in view, disabled, saying what opens it.
     OnboardingChoiceCard *windows = setup->methodCard(OnboardingPath::chooseWindows);
     EXPECT_TRUE(windows->isVisibleTo(setup));
     EXPECT_FALSE(windows->isEnabled());
-    EXPECT_TRUE(texts(windows).contains(LinuxScriptRunner::unavailableMessage()));
+    EXPECT_TRUE(texts(windows).contains(
+        QStringLiteral("Станет доступно, когда в Google Chrome подключится расширение Quorvel.")));
     QTest::mouseClick(windows, Qt::LeftButton);
     EXPECT_EQ(screen.wizard().answers().path, OnboardingPath::automatic);
 
@@ -88,6 +90,76 @@ TEST(OnboardingSteps, SetupOffersTheStoredLibraryAndExplainsTheClosedWindowPath)
     EXPECT_TRUE(tiles[0]->isChecked());
     QTest::mouseClick(tiles[1], Qt::LeftButton);
     EXPECT_EQ(screen.wizard().answers().selectedBrowser, BrowserKind::brave);
+}
+
+// The window path through the browser's extension: the card opens while the selected browser's
+// extension is connected and closes with it, and the workspace step lists that browser's windows.
+TEST(OnboardingSteps, TheWindowPathOpensWithTheSelectedBrowsersExtension)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.wizard().setSelectedBrowser(BrowserKind::chromium);
+    auto *setup = screen.step<SetupMethodStep>();
+    ASSERT_TRUE(setup);
+    OnboardingChoiceCard *windows = setup->methodCard(OnboardingPath::chooseWindows);
+    const QString closed = QStringLiteral("Станет доступно, когда в Chromium подключится расширение Quorvel.");
+    EXPECT_FALSE(windows->isEnabled());
+    EXPECT_TRUE(texts(windows).contains(closed));
+
+    // The extension connects from Chromium, as the real one does through the host.
+    AppStore &store = *screen.store;
+    const QString token
+        = QJsonDocument::fromJson(readFile(store.bridge().configurationFile())).object().value("token").toString();
+    auto host = std::make_unique<ScriptedHost>(store.bridge().port());
+    host->sendHello(token);
+    const std::optional<QJsonObject> handshake = host->nextRequest();
+    ASSERT_TRUE(handshake);
+    host->reply(handshake->value("id").toString(), extensionHello("chromium", chromeAgent));
+    ASSERT_TRUE(waitUntil([&] { return store.bridge().isExtensionConnected(); }));
+    // The store asks at once for switches a previous run left open: there are none.
+    if (const std::optional<QJsonObject> pending = host->nextRequest(2000))
+        host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
+    EXPECT_TRUE(windows->isEnabled());
+    EXPECT_FALSE(texts(windows).contains(closed));
+    QTest::mouseClick(windows, Qt::LeftButton);
+    ASSERT_EQ(screen.wizard().answers().path, OnboardingPath::chooseWindows);
+
+    screen.walkTo(3);
+    auto *workspace = screen.step<WorkspaceStep>();
+    ASSERT_TRUE(workspace);
+    ASSERT_EQ(workspace->shownPath(), OnboardingPath::chooseWindows);
+    ASSERT_TRUE(workspace->scanButton()->isEnabled());
+    screen.shell->activateWindow();
+    workspace->scanButton()->setFocus(Qt::TabFocusReason);
+    workspace->scanButton()->click();
+    // The keyboard stays in the step while the capture runs, not on the rail.
+    EXPECT_TRUE(workspace->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == workspace);
+    const QJsonArray listed {
+        QJsonObject { { "windowID", "5" },
+            { "tabs", QJsonArray { snapshotRow(QStringLiteral("https://a.example/"), QStringLiteral("50"), true) } } },
+        QJsonObject { { "windowID", "6" },
+            { "tabs",
+                QJsonArray { snapshotRow(QStringLiteral("https://b.example/"), QStringLiteral("60"), true),
+                    snapshotRow(QStringLiteral("https://c.example/"), QStringLiteral("61")) } } },
+    };
+    serve(*host, screen.harness.clock,
+        { { QStringLiteral("browser.snapshot"), Answer::ok({ { "tabs", QJsonArray() }, { "windows", listed } }) } },
+        [&] { return !screen.wizard().isScanning(); });
+    ASSERT_EQ(screen.wizard().answers().windowDrafts.size(), 2);
+    workspace = screen.step<WorkspaceStep>();
+    ASSERT_TRUE(workspace && workspace->windowList());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return texts(workspace->windowList()).contains(QStringLiteral("2 вкладки · Страница")); }, 5000))
+        << texts(workspace->windowList()).join(u'|').toStdString();
+    // Once the windows are in, the keyboard is on the first one's tick.
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Сделать режимом"));
+    EXPECT_TRUE(workspace->windowList()->isAncestorOf(QApplication::focusWidget()));
+
+    // The extension goes: the captured rows stay, the card on the first step closes again.
+    host->close();
+    ASSERT_TRUE(waitUntil([&] { return !store.bridge().isExtensionConnected(); }));
+    EXPECT_EQ(screen.wizard().captureUnavailableReason(), closed);
+    EXPECT_EQ(screen.wizard().answers().windowDrafts.size(), 2);
 }
 
 TEST(OnboardingSteps, GoalsAndProfileHoldTheFooterBack)
@@ -134,7 +206,7 @@ TEST(OnboardingSteps, WorkspaceAutomaticScreen)
     EXPECT_EQ(workspace->preview()->cardName(0), QStringLiteral("Разработка"));
     // The scan row cannot capture here and says why.
     EXPECT_FALSE(workspace->scanButton()->isEnabled());
-    EXPECT_EQ(workspace->scanNote()->text(), LinuxScriptRunner::unavailableMessage());
+    EXPECT_EQ(workspace->scanNote()->text(), ConnectorWindowCapture::connectorNeeded(BrowserKind::chrome));
 
     ServicesSection *services = workspace->services();
     // The magnifying glass lies inside the search field's box, before its text.

@@ -75,20 +75,22 @@ BrowserTab tab(const QString &title, const QString &url)
     return made;
 }
 
-// Three windows, as a browser with a scripting channel would give them.
+// Three windows, as the browser's extension would list them.
 class SampleCapture final : public OnboardingWindowCapture {
 public:
     std::optional<QString> unavailableReason(BrowserKind) const override { return std::nullopt; }
-    QList<ChromeWindowSnapshot> captureAllWindows(BrowserKind) override
+    QCoro::Task<QList<ChromeWindowSnapshot>> captureAllWindows(BrowserKind) override
     {
-        return { { QStringLiteral("1"), 1,
-                     { tab(QStringLiteral("Pull requests · quorvel/app"), QStringLiteral("https://github.com/pulls")),
-                         tab(QStringLiteral("Linear — спринт"), QStringLiteral("https://linear.app/team")) } },
+        co_return QList<ChromeWindowSnapshot> {
+            { QStringLiteral("1"), 1,
+                { tab(QStringLiteral("Pull requests · quorvel/app"), QStringLiteral("https://github.com/pulls")),
+                    tab(QStringLiteral("Linear — спринт"), QStringLiteral("https://linear.app/team")) } },
             { QStringLiteral("2"), 1,
                 { tab(QStringLiteral("Входящие — почта"), QStringLiteral("https://mail.google.com/")) } },
             { QStringLiteral("3"), 2,
                 { tab(QStringLiteral("Документация по стилям интерфейса и дизайн-системе"),
-                    QStringLiteral("https://docs.example.com/")) } } };
+                    QStringLiteral("https://docs.example.com/")) } }
+        };
     }
 };
 
@@ -255,6 +257,8 @@ int main(int argc, char **argv)
         go(shown, 5);
         save(QStringLiteral("review-kept"));
         shown = restart(true);
+        // The window path open, as while the selected browser's extension is connected.
+        save(QStringLiteral("step0-windows"));
         shown->wizard().setPath(OnboardingPath::chooseWindows);
         go(shown, 3);
         save(QStringLiteral("workspace-windows-empty"));
