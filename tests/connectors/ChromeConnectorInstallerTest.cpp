@@ -237,9 +237,7 @@ TEST_F(InstallerTest, FirefoxGetsTheStepsThisMachineNeeds)
             touch(home + u'/' + file);
         const ConnectorGuide guide = installer().extensionGuide(BrowserKind::firefox);
         EXPECT_EQ(guide.systemAddon, c.systemAddon);
-        EXPECT_EQ(guide.folder.isEmpty(), c.systemAddon);
-        if (!c.systemAddon)
-            EXPECT_EQ(guide.folder, resources + "/FirefoxExtension");
+        EXPECT_EQ(guide.folder, c.systemAddon ? QString() : resources + "/FirefoxExtension");
         EXPECT_EQ(guide.addonFile, c.addonFile ? resources + "/quorvel-connector.xpi" : QString());
         const QString steps = guide.steps.join(u'\n');
         for (const QString &text : c.said)
