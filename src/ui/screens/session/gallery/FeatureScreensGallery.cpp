@@ -242,6 +242,7 @@ int render(const QString &output)
                 if (guide) {
                     // "Подключить…" on the Firefox card: what this machine needs, under the card.
                     store.installConnector(BrowserKind::firefox);
+                    store.dismissToast(store.toast());
                     GalleryKit::wait(100);
                     for (QScrollArea *page : window.findChildren<QScrollArea *>()) {
                         for (QWidget *card : page->findChildren<QWidget *>()) {
@@ -255,7 +256,6 @@ int render(const QString &output)
                 saver.grab(&window, QString::fromLatin1(screen.name));
                 if (guide) {
                     store.browserConnections().closeConnectorGuide();
-                    store.dismissToast(store.toast());
                 }
                 if (screen.destination == AppDestination::session) {
                     // The second tab excluded: about half the way on the rows' spring (response 0.28 s).
