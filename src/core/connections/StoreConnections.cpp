@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
@@ -256,6 +258,14 @@ void StoreConnections::setConnections(QList<BrowserConnection> connections)
     if (m_connections == connections)
         return;
     m_connections = std::move(connections);
+    // The guide has done its work once its browser's extension answered; a later disconnect does
+    // not bring it back.
+    const bool guidedConnected = m_guide
+        && std::any_of(m_connections.cbegin(), m_connections.cend(), [this](const BrowserConnection &connection) {
+               return connection.kind == m_guide->kind && connection.extensionConnected;
+           });
+    if (guidedConnected)
+        setGuide(std::nullopt, false);
     emit connectionsChanged();
 }
 

@@ -122,6 +122,7 @@ TEST(ConnectFlow, ConnectingChromiumStartsNothingKeepsTheSelectionAndShowsItsOwn
     EXPECT_TRUE(pillTitles(chromium).contains(QStringLiteral("Расширение подключено")));
     EXPECT_EQ(buttonsTitled(chromium, QStringLiteral("Подключить…")).size(), 0);
     EXPECT_FALSE(chromium->guidePanel()->isVisible());
+    EXPECT_FALSE(screen.store->browserConnections().connectorGuide());
     const QStringList firefox = pillTitles(screen.card(BrowserKind::firefox));
     EXPECT_TRUE(firefox.contains(QStringLiteral("Выбран")));
     EXPECT_TRUE(firefox.contains(QStringLiteral("Расширение не в сети")));
