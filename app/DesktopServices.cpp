@@ -4,7 +4,6 @@
 #include "core/services/GlobalHotKeyController.h"
 #include "core/services/LaunchAtLoginService.h"
 #include "platform/DBusNotifications.h"
-#include "platform/FileManager.h"
 #include "platform/GnomeIdleTime.h"
 #include "platform/PortalGlobalKeys.h"
 #include "platform/PowerSourceService.h"
@@ -16,9 +15,7 @@
 #include "storage/StateRepository.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QUrl>
 
 namespace Quorvel {
 
@@ -62,17 +59,6 @@ void DesktopServices::fill(AppStoreServices &services)
     }
     if (!services.applicationIsActive)
         services.applicationIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    if (!services.installerEnvironment) {
-        // The connector's folder is shown selected in the user's file manager, so that the browser's
-        // "load unpacked" dialog can be pointed at it; without a file manager on the bus the folder
-        // itself is opened.
-        ChromeConnectorInstaller::Environment environment = ChromeConnectorInstaller::defaultEnvironment();
-        environment.revealFolder = [](const QString &folder) {
-            FileManager::showItem(folder, QCoreApplication::instance(),
-                [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
-        };
-        services.installerEnvironment = std::move(environment);
-    }
 }
 
 } // namespace Quorvel

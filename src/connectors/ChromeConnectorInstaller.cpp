@@ -1,7 +1,6 @@
 #include "connectors/ChromeConnectorInstaller.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
@@ -11,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QUrl>
 
 namespace Quorvel {
 
@@ -46,14 +44,10 @@ ChromeConnectorInstaller::Environment ChromeConnectorInstaller::defaultEnvironme
     const QString programFolder = QCoreApplication::applicationDirPath();
     environment.hostExecutable = programFolder + QStringLiteral("/QuorvelNativeHost");
     environment.resourcesDirectory = QDir::cleanPath(programFolder + QStringLiteral("/../share/quorvel"));
-    environment.startProgram = [](const QString &program, const QStringList &arguments) {
-        return ProcessLauncher::system().startDetached(program, arguments);
-    };
-    // Without a desktop integration at this layer, opening the folder is the closest thing to
-    // selecting it; the interface layer may hand in a file manager call instead.
-    environment.revealFolder = [](const QString &folder) {
-        ProcessLauncher::system().startDetached(QStringLiteral("xdg-open"), { QUrl::fromLocalFile(folder).toString() });
-    };
+    // Firefox's own id names the folder; Debian's Firefox reads both.
+    for (const char *root : { "/usr/share/mozilla/extensions/", "/usr/lib/mozilla/extensions/" })
+        environment.systemAddonFolders.append(
+            QLatin1String(root) + QStringLiteral("{ec8030f7-c20a-464f-9b0e-13a3a9e97384}"));
     return environment;
 }
 
@@ -147,28 +141,39 @@ void ChromeConnectorInstaller::installNativeHost(BrowserKind kind) const
     qCInfo(lcInstaller, "Native host manifest written to %s", qPrintable(path));
 }
 
-void ChromeConnectorInstaller::revealExtension(BrowserKind kind) const
+bool ChromeConnectorInstaller::hasSystemAddon() const
 {
-    if (m_environment.resourcesDirectory.isEmpty())
-        throw ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing);
-    const QString folder = m_environment.resourcesDirectory
-        + (kind == BrowserKind::firefox ? QStringLiteral("/FirefoxExtension") : QStringLiteral("/ChromeExtension"));
-    if (!QFileInfo(folder + QStringLiteral("/manifest.json")).isFile())
-        throw ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing);
+    const QLatin1String id(firefoxExtensionId);
+    for (const QString &folder : m_environment.systemAddonFolders) {
+        if (QFileInfo(folder + u'/' + id + QStringLiteral("/manifest.json")).isFile()
+            || QFileInfo(folder + u'/' + id + QStringLiteral(".xpi")).isFile())
+            return true;
+    }
+    return false;
+}
 
-    if (m_environment.revealFolder)
-        m_environment.revealFolder(folder);
+ConnectorGuide ChromeConnectorInstaller::extensionGuide(BrowserKind kind) const
+{
     if (kind == BrowserKind::safari)
         throw ConnectorInstallError(ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
-
-    // Whether the page opens is not examined: the folder is shown either way.
-    const QString program = findExecutableOnPath(executableNames(kind));
-    if (program.isEmpty()) {
-        qCInfo(lcInstaller, "No executable of %s found to open its extensions page", qPrintable(enumText(kind)));
-        return;
+    ConnectorGuide guide;
+    guide.kind = kind;
+    if (kind == BrowserKind::firefox && hasSystemAddon()) {
+        guide.systemAddon = true;
+        guide.steps = ConnectorGuide::stepsFor(kind, true, false);
+        return guide;
     }
-    if (m_environment.startProgram)
-        m_environment.startProgram(program, { extensionsPage(kind) });
+    const QString resources = m_environment.resourcesDirectory;
+    const QString folder = resources
+        + (kind == BrowserKind::firefox ? QStringLiteral("/FirefoxExtension") : QStringLiteral("/ChromeExtension"));
+    if (resources.isEmpty() || !QFileInfo(folder + QStringLiteral("/manifest.json")).isFile())
+        throw ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing);
+    guide.folder = QDir::cleanPath(folder);
+    const QString addon = resources + u'/' + QLatin1String(firefoxAddonFileName);
+    if (kind == BrowserKind::firefox && QFileInfo(addon).isFile())
+        guide.addonFile = QDir::cleanPath(addon);
+    guide.steps = ConnectorGuide::stepsFor(kind, false, !guide.addonFile.isEmpty());
+    return guide;
 }
 
 } // namespace Quorvel

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "connectors/ConnectorGuide.h"
 #include "model/Enums.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <stdexcept>
 
 namespace Quorvel {
@@ -30,7 +30,9 @@ private:
 };
 
 // Writes the native messaging host manifest through which a browser starts QuorvelNativeHost, and
-// helps the user load the unpacked connector extension. Holds no state of its own.
+// tells what the user does to load the connector extension. Starts no program: browsers ignore the
+// extensions pages they are asked to open, and a folder handed to the desktop's opener may land
+// in a web browser. Holds no state of its own.
 class ChromeConnectorInstaller {
 public:
     // The add-on ID the Firefox build of the connector declares (browser_specific_settings.gecko.id);
@@ -42,15 +44,18 @@ public:
     struct Environment {
         // Absolute path of QuorvelNativeHost; by default beside the running program.
         QString hostExecutable;
-        // Where the unpacked "ChromeExtension" and "FirefoxExtension" folders would lie.
+        // Where the unpacked "ChromeExtension" and "FirefoxExtension" folders and the packed Firefox
+        // add-on would lie.
         QString resourcesDirectory;
-        // Starts a program detached; false when it could not be started.
-        std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
-        // Shows a folder to the user in the file manager.
-        std::function<void(const QString &folder)> revealFolder;
+        // Where Firefox loads the add-ons installed with the system, each a folder or a packed file
+        // named after the add-on's id.
+        QStringList systemAddonFolders;
     };
 
-    // The program's folder, its share/quorvel resources, and programs found on PATH.
+    // The packed Firefox add-on in the resources.
+    static constexpr char firefoxAddonFileName[] = "quorvel-connector.xpi";
+
+    // The program's folder, its share/quorvel resources and the system's Firefox add-on folders.
     static Environment defaultEnvironment();
 
     ChromeConnectorInstaller();
@@ -58,8 +63,12 @@ public:
 
     // Throws ConnectorInstallError. The host check comes first, for every browser, Safari included.
     void installNativeHost(BrowserKind kind) const;
-    // Throws ConnectorInstallError::extensionMissing unless the extension's folder is on disk.
-    void revealExtension(BrowserKind kind) const;
+    // What the user does next in the browser. Throws ConnectorInstallError: extensionMissing when
+    // there is nothing to load (no extension folder, and for Firefox no system add-on either),
+    // safariExtensionRequiresSignedBuild for Safari.
+    ConnectorGuide extensionGuide(BrowserKind kind) const;
+    // Whether Firefox finds the connector among the add-ons installed with the system.
+    bool hasSystemAddon() const;
 
     // Where the manifest for a browser lies; empty for Safari, which has no such folder.
     static QString manifestFolder(BrowserKind kind);

@@ -333,6 +333,8 @@ public:
     void requestAutomationPermission();
     OwnedTask<> runConnectorSelfTest();
     void installConnector(BrowserKind kind);
+    // The browsers' side of the store: among the rest, what the last connect asks the user to do.
+    StoreConnections &browserConnections() { return *m_connections; }
 
     // Onboarding.
     // A stored library replaced here can be brought back with undo() while the application runs.

@@ -17,4 +17,9 @@ namespace Quorvel::FileManager {
 void showItem(const QString &path, QObject *context, std::function<void()> fallback,
     const QDBusConnection &bus = QDBusConnection::sessionBus());
 
+// Whether a file manager runs on the session bus under org.freedesktop.FileManager1 or the bus can
+// start one for that name. Answers once, on `context`'s thread, and not at all once it is gone.
+void checkAvailable(QObject *context, std::function<void(bool available)> answer,
+    const QDBusConnection &bus = QDBusConnection::sessionBus());
+
 } // namespace Quorvel::FileManager

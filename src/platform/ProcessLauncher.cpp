@@ -1,5 +1,6 @@
 #include "ProcessLauncher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -155,6 +156,9 @@ bool SystemProcessLauncher::startDetached(const QString &program, const QStringL
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(startedByQuorvelVariable), QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
     const bool started = process.startDetached();
     if (!started)
         qCWarning(launchLog) << "Could not start" << program;
@@ -165,6 +169,20 @@ std::unique_ptr<FollowedProcess> SystemProcessLauncher::startFollowed(
     const QString &program, const QStringList &arguments)
 {
     return std::make_unique<SystemFollowedProcess>(program, arguments);
+}
+
+bool isStartedByQuorvel(qint64 processID)
+{
+    if (processID <= 0)
+        return false;
+    QFile file(QStringLiteral("/proc/%1/environ").arg(processID));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mark = QByteArray(startedByQuorvelVariable) + '=';
+    // Entries end with a NUL each; the environment a program started with, however it changed since.
+    const QList<QByteArray> entries = file.readAll().split('\0');
+    return std::any_of(
+        entries.cbegin(), entries.cend(), [&mark](const QByteArray &entry) { return entry.startsWith(mark); });
 }
 
 QString findExecutableOnPath(const QStringList &names)

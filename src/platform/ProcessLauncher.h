@@ -70,6 +70,15 @@ public:
     std::unique_ptr<FollowedProcess> startFollowed(const QString &program, const QStringList &arguments) override;
 };
 
+// What the programs started detached (the desktop's opener handed an address or a folder) carry in
+// their environment, and with it whatever they start in turn: a browser that such a start brought
+// up is known as started by Quorvel from its process, and is not taken for the user's choice.
+inline constexpr char startedByQuorvelVariable[] = "QUORVEL_STARTED_BY";
+
+// Whether the process runs with that mark; false when its environment cannot be read (it is gone,
+// or belongs to another user).
+bool isStartedByQuorvel(qint64 processID);
+
 // The first of the names that is an executable on PATH, as an absolute path; empty when none is.
 QString findExecutableOnPath(const QStringList &names);
 

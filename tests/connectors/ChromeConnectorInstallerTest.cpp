@@ -15,11 +15,6 @@ using namespace Quorvel;
 
 namespace {
 
-struct Recorded {
-    QStringList revealed;
-    QList<QStringList> started; // program followed by its arguments
-};
-
 class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,11 +41,8 @@ protected:
         ChromeConnectorInstaller::Environment environment;
         environment.hostExecutable = hostPath;
         environment.resourcesDirectory = resources;
-        environment.startProgram = [this](const QString &program, const QStringList &arguments) {
-            recorded.started.append(QStringList { program } + arguments);
-            return true;
-        };
-        environment.revealFolder = [this](const QString &folder) { recorded.revealed.append(folder); };
+        environment.systemAddonFolders = { home + "/usr-share/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}",
+            home + "/usr-lib/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}" };
         return ChromeConnectorInstaller(environment);
     }
 
@@ -69,8 +61,14 @@ protected:
     QString home;
     QString hostPath;
     QString resources;
-    Recorded recorded;
 };
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+}
 
 const QList<BrowserKind> manifestBrowsers { BrowserKind::chrome, BrowserKind::brave, BrowserKind::edge,
     BrowserKind::chromium, BrowserKind::firefox };
@@ -166,53 +164,88 @@ TEST_F(InstallerTest, AManifestThatCannotBeWrittenIsReported)
         failureOf([&] { installer().installNativeHost(BrowserKind::edge); }), ConnectorInstallError::Kind::fileFailed);
 }
 
-TEST_F(InstallerTest, TheExtensionIsRevealedOnlyWhenItIsThere)
+TEST_F(InstallerTest, TheGuideNamesTheFolderToLoadOnlyWhenItIsThere)
 {
     for (BrowserKind kind : allCases<BrowserKind>()) {
-        EXPECT_EQ(failureOf([&] { installer().revealExtension(kind); }), ConnectorInstallError::Kind::extensionMissing);
+        EXPECT_EQ(failureOf([&] { installer().extensionGuide(kind); }),
+            kind == BrowserKind::safari ? ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild
+                                        : ConnectorInstallError::Kind::extensionMissing);
     }
-    EXPECT_TRUE(recorded.revealed.isEmpty());
-    EXPECT_TRUE(recorded.started.isEmpty());
-    EXPECT_EQ(ConnectorInstallError(ConnectorInstallError::Kind::extensionMissing).description(),
-        "Не удалось найти встроенное расширение браузера.");
-
     // A folder without its manifest is not an extension.
     QDir().mkpath(resources + "/ChromeExtension");
-    EXPECT_EQ(failureOf([&] { installer().revealExtension(BrowserKind::chromium); }),
+    EXPECT_EQ(failureOf([&] { installer().extensionGuide(BrowserKind::chromium); }),
         ConnectorInstallError::Kind::extensionMissing);
 
-    // Browsers found on PATH get their extensions page.
-    const QString bin = home + "/bin";
-    QDir().mkpath(bin);
-    for (const char *name : { "chromium", "brave-browser", "firefox" }) {
-        QFile program(bin + u'/' + QLatin1String(name));
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    touch(resources + "/ChromeExtension/manifest.json");
+    struct Case {
+        BrowserKind kind;
+        const char *page;
+    };
+    for (const Case &c :
+        { Case { BrowserKind::chromium, "chrome://extensions" }, Case { BrowserKind::chrome, "chrome://extensions" },
+            Case { BrowserKind::brave, "brave://extensions" }, Case { BrowserKind::edge, "edge://extensions" } }) {
+        SCOPED_TRACE(c.page);
+        const ConnectorGuide guide = installer().extensionGuide(c.kind);
+        EXPECT_EQ(guide.kind, c.kind);
+        EXPECT_EQ(guide.folder, resources + "/ChromeExtension");
+        EXPECT_TRUE(guide.addonFile.isEmpty());
+        // The address is typed by the user: the steps name it and the buttons on that page.
+        const QString steps = guide.steps.join(u'\n');
+        EXPECT_TRUE(steps.contains(QLatin1String(c.page) + " ")) << steps.toStdString();
+        EXPECT_TRUE(steps.contains("Режим разработчика"));
+        EXPECT_TRUE(steps.contains("Загрузить распакованное"));
+        EXPECT_TRUE(steps.contains(displayName(c.kind)));
     }
-    qputenv("PATH", QFile::encodeName(bin));
-    for (const char *folder : { "/ChromeExtension/manifest.json", "/FirefoxExtension/manifest.json" }) {
-        QDir().mkpath(QFileInfo(resources + QLatin1String(folder)).path());
-        QFile manifest(resources + QLatin1String(folder));
-        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+}
+
+// What Firefox needs depends on what lies on this machine: the add-on installed with the system
+// (unpacked or packed, in either folder Firefox reads), the packed add-on of the build, or only the
+// unpacked folder. Whatever is there, the user gets steps, never a failure.
+TEST_F(InstallerTest, FirefoxGetsTheStepsThisMachineNeeds)
+{
+    struct Case {
+        const char *situation;
+        QStringList files; // below HOME
+        bool systemAddon;
+        bool addonFile;
+        QStringList said;
+        QStringList notSaid;
+    };
+    const QString restart = "Перезапустите Firefox";
+    const QString preference = "xpinstall.signatures.required";
+    const QString temporary = "about:debugging#/runtime/this-firefox";
+    const QString sharedFolder = "usr-share/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/";
+    const QString libFolder = "usr-lib/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/";
+    const Case cases[] = {
+        { "system add-on unpacked", { sharedFolder + "connector@quorvel.app/manifest.json" }, true, false, { restart },
+            { preference, temporary } },
+        { "system add-on packed, no build beside the program", { libFolder + "connector@quorvel.app.xpi" }, true, false,
+            { restart }, { preference, temporary } },
+        { "another add-on in the system folder",
+            { sharedFolder + "other@example.org/manifest.json", "app/share/quorvel/FirefoxExtension/manifest.json",
+                "app/share/quorvel/quorvel-connector.xpi" },
+            false, true, { preference, "about:addons", temporary }, { restart } },
+        { "only the unpacked folder", { "app/share/quorvel/FirefoxExtension/manifest.json" }, false, false,
+            { temporary }, { preference, restart } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.situation);
+        QDir(home + "/usr-share").removeRecursively();
+        QDir(home + "/usr-lib").removeRecursively();
+        QDir(resources).removeRecursively();
+        for (const QString &file : c.files)
+            touch(home + u'/' + file);
+        const ConnectorGuide guide = installer().extensionGuide(BrowserKind::firefox);
+        EXPECT_EQ(guide.systemAddon, c.systemAddon);
+        EXPECT_EQ(guide.folder, c.systemAddon ? QString() : resources + "/FirefoxExtension");
+        EXPECT_EQ(guide.addonFile, c.addonFile ? resources + "/quorvel-connector.xpi" : QString());
+        const QString steps = guide.steps.join(u'\n');
+        for (const QString &text : c.said)
+            EXPECT_TRUE(steps.contains(text)) << text.toStdString() << "\n" << steps.toStdString();
+        for (const QString &text : c.notSaid)
+            EXPECT_FALSE(steps.contains(text)) << text.toStdString();
+        EXPECT_TRUE(steps.contains("Расширение подключено"));
     }
-
-    installer().revealExtension(BrowserKind::chromium);
-    installer().revealExtension(BrowserKind::brave);
-    installer().revealExtension(BrowserKind::firefox);
-    installer().revealExtension(BrowserKind::edge); // not installed: its folder is still shown
-    EXPECT_EQ(recorded.revealed,
-        (QStringList { resources + "/ChromeExtension", resources + "/ChromeExtension", resources + "/FirefoxExtension",
-            resources + "/ChromeExtension" }));
-    EXPECT_EQ(recorded.started,
-        (QList<QStringList> { { bin + "/chromium", "chrome://extensions/" },
-            { bin + "/brave-browser", "brave://extensions/" },
-            { bin + "/firefox", "about:debugging#/runtime/this-firefox" } }));
-
-    // Safari: the folder is shown, then the refusal.
-    EXPECT_EQ(failureOf([&] { installer().revealExtension(BrowserKind::safari); }),
-        ConnectorInstallError::Kind::safariExtensionRequiresSignedBuild);
-    EXPECT_EQ(recorded.revealed.size(), 5);
-    EXPECT_EQ(recorded.started.size(), 3);
 }
 
 namespace {
@@ -256,6 +289,20 @@ TEST(ShippedExtension, FirefoxBuildLiesBesideItWithTheIdTheHostAllows)
     EXPECT_TRUE(manifest.value("permissions").toArray().contains(QStringLiteral("nativeMessaging")));
     EXPECT_EQ(manifest.value("browser_specific_settings").toObject().value("gecko").toObject().value("id").toString(),
         QLatin1String(ChromeConnectorInstaller::firefoxExtensionId));
+}
+
+// The packed add-on a user installs from a file: a zip whose first entry is the manifest at its
+// top, where Firefox looks for it.
+TEST(ShippedExtension, FirefoxAddonFileIsPackedBesideIt)
+{
+    QFile file(ChromeConnectorInstaller::defaultEnvironment().resourcesDirectory + u'/'
+        + QLatin1String(ChromeConnectorInstaller::firefoxAddonFileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
+    const int nameLength = quint8(bytes.at(26)) | quint8(bytes.at(27)) << 8;
+    EXPECT_EQ(bytes.mid(30, nameLength), "manifest.json");
+    EXPECT_TRUE(bytes.contains("background.js"));
 }
 
 } // namespace

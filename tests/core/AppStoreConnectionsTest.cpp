@@ -53,15 +53,17 @@ TEST(BrowserConnections, TheNamedKindDecidesAndTheUserAgentOnlyWithoutOne)
 }
 
 // Chrome is selected, and the extension that connected runs in Brave: Chrome's entry shows
-// neither the extension nor, without a manifest of its own, the host.
-TEST(AppStoreConnections, AnExtensionInAnotherBrowserDoesNotCountForTheSelectedOne)
+// neither the extension nor, without a manifest of its own, the host; Brave's shows both.
+TEST(AppStoreConnections, AnExtensionInAnotherBrowserShowsOnItsOwnEntryOnly)
 {
     ConnectedStore connected(extensionHello("brave", chromeAgent));
     const BrowserConnection chrome = connected.entry(BrowserKind::chrome);
     EXPECT_TRUE(chrome.isSelected);
     EXPECT_FALSE(chrome.extensionConnected);
     EXPECT_FALSE(chrome.nativeHostConnected);
-    EXPECT_FALSE(connected.entry(BrowserKind::brave).extensionConnected);
+    EXPECT_TRUE(connected.entry(BrowserKind::brave).extensionConnected);
+    EXPECT_TRUE(connected.entry(BrowserKind::brave).nativeHostConnected);
+    EXPECT_FALSE(connected.entry(BrowserKind::brave).isSelected);
     EXPECT_FALSE(connected.store->connectedExtensionMatchesSelectedBrowser());
 
     // The toolbar reports Brave in front: the store follows it and the entry lights up.

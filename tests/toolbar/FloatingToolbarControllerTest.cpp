@@ -1,11 +1,17 @@
 #include "ToolbarFixture.h"
 
+#include "platform/ProcessLauncher.h"
 #include "ui/toolbar/ToolbarSettings.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -278,6 +284,39 @@ TEST(FloatingToolbarController, DetectionOffKeepsTheToolbarToTheSelectedBrowser)
     emit fixture.windows().activeWindowChanged();
     fixture.advance(40);
     EXPECT_TRUE(controller.isRevealed());
+}
+
+// A browser that came up because Quorvel handed an address or a folder to the desktop's opener is
+// not the user's choice: in front, it neither becomes the selected browser nor gets the toolbar.
+TEST(FloatingToolbarController, ABrowserQuorvelStartedIsNotFollowed)
+{
+    const QString pidFile = homeDirectory() + QStringLiteral("/opened.pid");
+    ASSERT_TRUE(ProcessLauncher::system().startDetached(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("echo $$ > '%1.part' && mv '%1.part' '%1' && exec sleep 30").arg(pidFile) }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile); }, 10000));
+    const qint64 opened = readFile(pidFile).trimmed().toLongLong();
+    ASSERT_GT(opened, 0);
+
+    ToolbarFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
+    ClientWindow firefox = browserWindow(
+        QRect(200, 100, 1000, 700), 0x500001, { QStringLiteral("Navigator"), QStringLiteral("firefox") });
+    firefox.processID = opened;
+    fixture.windows().bringToFront(firefox);
+    fixture.windows().pointerState = PointerState { { 700, 780 }, false };
+    FloatingToolbarController &controller = fixture.start();
+    fixture.advance(1000);
+    EXPECT_FALSE(controller.isRevealed());
+    EXPECT_EQ(fixture.store->state().selectedBrowser, BrowserKind::chrome);
+
+    // The user's own Firefox in front: followed.
+    firefox.processID = QCoreApplication::applicationPid();
+    fixture.windows().bringToFront(firefox);
+    emit fixture.windows().activeWindowChanged();
+    fixture.advance(40);
+    EXPECT_TRUE(controller.isRevealed());
+    EXPECT_EQ(fixture.store->state().selectedBrowser, BrowserKind::firefox);
+    ::kill(pid_t(opened), SIGTERM);
 }
 
 TEST(FloatingToolbarController, GatesSwitchOffAtOnceAndForgetTheWindow)

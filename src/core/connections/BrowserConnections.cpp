@@ -11,11 +11,9 @@ BridgeView viewOf(const NativeMessagingBridge &bridge)
 
 QList<BrowserConnection> merge(QList<BrowserConnection> discovered, BrowserKind selected, const BridgeView &bridge)
 {
-    const bool match = bridge.browserKind && *bridge.browserKind == selected;
     for (BrowserConnection &connection : discovered) {
         connection.isSelected = connection.kind == selected;
-        if (!connection.isSelected)
-            continue;
+        const bool match = bridge.browserKind && *bridge.browserKind == connection.kind;
         connection.nativeHostConnected = connection.nativeHostConnected || (bridge.hostConnected && match);
         connection.extensionConnected = bridge.extensionConnected && match;
     }

@@ -25,8 +25,8 @@ struct BridgeView {
 
 BridgeView viewOf(const NativeMessagingBridge &bridge);
 
-// Only the selected browser's entry takes the bridge's flags, and only when the extension said it
-// runs in that browser; a native host manifest found on disk keeps the host shown as connected.
+// The entry of the browser the extension said it runs in takes the bridge's flags, whichever
+// browser is selected; a native host manifest found on disk keeps the host shown as connected.
 // Every entry is marked selected or not afresh.
 QList<BrowserConnection> merge(QList<BrowserConnection> discovered, BrowserKind selected, const BridgeView &bridge);
 

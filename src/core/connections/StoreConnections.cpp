@@ -9,6 +9,7 @@
 #include "connectors/NativeMessagingBridge.h"
 #include "core/StoreContext.h"
 #include "core/StoreErrors.h"
+#include "platform/FileManager.h"
 #include "platform/Preferences.h"
 
 #include <QJsonArray>
@@ -17,6 +18,8 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -143,7 +146,7 @@ void StoreConnections::selectBrowser(BrowserKind kind)
     m_store.takeUndoPoint();
     m_store.changeLibrary([kind](PersistedState &library) { library.selectedBrowser = kind; });
     // Discovery answers from another thread; until it does, the entries already known move their
-    // selection and the bridge's flags to the chosen browser.
+    // selection to the chosen browser and take the bridge's flags afresh.
     QList<BrowserConnection> marked = m_connections;
     for (BrowserConnection &connection : marked)
         connection.extensionConnected = false;
@@ -202,18 +205,52 @@ void StoreConnections::installConnector(BrowserKind kind)
         m_store.showError(describe(std::current_exception()), StoreErrorKind::connectorInstall);
         return;
     }
+    // The manifest is in place from here on, so the host may show as connected now.
+    refresh();
+    ConnectorGuide guide;
     try {
-        m_installer.revealExtension(kind);
+        guide = m_installer.extensionGuide(kind);
     } catch (...) {
-        // The manifest is in place either way, so the host may show as connected now.
         m_store.showError(describe(std::current_exception()), StoreErrorKind::connectorInstall);
-        refresh();
         return;
     }
-    refresh();
-    m_store.showToast(kind == BrowserKind::firefox
-            ? QStringLiteral("В Firefox нажмите «Загрузить временное дополнение» и выберите manifest.json")
-            : QStringLiteral("Включите режим разработчика и загрузите показанную папку расширения"));
+    const bool hasFolder = !guide.folder.isEmpty();
+    setGuide(std::move(guide), false);
+    if (hasFolder) {
+        FileManager::checkAvailable(this, [this, kind](bool available) {
+            if (m_guide && m_guide->kind == kind && available)
+                setGuide(m_guide, true);
+        });
+    }
+    m_store.showToast(QStringLiteral("Нативный хост для %1 готов. Что сделать в браузере, показано на экране "
+                                     "«Подключения браузеров».")
+                          .arg(displayName(kind)));
+}
+
+void StoreConnections::showGuideFolder()
+{
+    if (!m_guide || m_guide->folder.isEmpty() || !m_fileManagerAvailable)
+        return;
+    // Handing a folder to the desktop's opener may start a web browser, which the toolbar would
+    // then follow: without a file manager the path on the screen is the way.
+    FileManager::showItem(m_guide->folder, this, [this] {
+        setGuide(m_guide, false);
+        m_store.showToast(QStringLiteral("Файловый менеджер не ответил: скопируйте путь к папке с экрана."));
+    });
+}
+
+void StoreConnections::closeConnectorGuide()
+{
+    setGuide(std::nullopt, false);
+}
+
+void StoreConnections::setGuide(std::optional<ConnectorGuide> guide, bool fileManagerAvailable)
+{
+    if (m_guide == guide && m_fileManagerAvailable == fileManagerAvailable)
+        return;
+    m_guide = std::move(guide);
+    m_fileManagerAvailable = m_guide && fileManagerAvailable;
+    emit connectorGuideChanged();
 }
 
 void StoreConnections::setConnections(QList<BrowserConnection> connections)
@@ -221,6 +258,14 @@ void StoreConnections::setConnections(QList<BrowserConnection> connections)
     if (m_connections == connections)
         return;
     m_connections = std::move(connections);
+    // The guide has done its work once its browser's extension answered; a later disconnect does
+    // not bring it back.
+    const bool guidedConnected = m_guide
+        && std::any_of(m_connections.cbegin(), m_connections.cend(), [this](const BrowserConnection &connection) {
+               return connection.kind == m_guide->kind && connection.extensionConnected;
+           });
+    if (guidedConnected)
+        setGuide(std::nullopt, false);
     emit connectionsChanged();
 }
 

@@ -63,7 +63,17 @@ public:
     void selectBrowser(BrowserKind kind);
     void requestAutomationPermission();
     OwnedTask<> runConnectorSelfTest();
+    // Writes the browser's host manifest, then publishes what the user does in the browser.
     void installConnector(BrowserKind kind);
+
+    // What the last connect asks the user to do in the browser, until it is closed or another
+    // browser is connected.
+    const std::optional<ConnectorGuide> &connectorGuide() const { return m_guide; }
+    // Whether a file manager on the session bus can show the guide's folder; false until it answered.
+    bool canShowGuideFolder() const { return m_fileManagerAvailable; }
+    // Shows the guide's folder in the file manager; never opens it any other way.
+    void showGuideFolder();
+    void closeConnectorGuide();
 
 Q_SIGNALS:
     void connectionsChanged();
@@ -74,6 +84,7 @@ Q_SIGNALS:
     void connectorStatusChanged();
     // A discovery was applied (whether or not the list changed); first: the run's first answer.
     void refreshed(bool first);
+    void connectorGuideChanged();
 
 private:
     void applyDiscovery(quint64 number, QThread *worker, const QList<BrowserConnection> &discovered);
@@ -81,6 +92,7 @@ private:
     void setAutomationPermissionStatus(AutomationPermissionStatus status);
     void setConnectorCheckStatus(const QString &text);
     void setCheckingConnector(bool value);
+    void setGuide(std::optional<ConnectorGuide> guide, bool fileManagerAvailable);
 
     StoreContext &m_store;
     NativeMessagingBridge &m_bridge;
@@ -93,6 +105,8 @@ private:
     AutomationPermissionStatus m_automationPermissionStatus = AutomationPermissionStatus::notDetermined;
     QString m_connectorCheckStatus;
     bool m_checkingConnector = false;
+    std::optional<ConnectorGuide> m_guide;
+    bool m_fileManagerAvailable = false;
     // Discovery threads still running.
     std::vector<std::unique_ptr<QThread>> m_discoveryWorkers;
     // Refreshes are numbered; a result older than the one already shown is dropped.

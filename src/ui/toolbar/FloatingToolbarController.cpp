@@ -4,6 +4,7 @@
 #include "core/AppStore.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/ProcessLauncher.h"
 #include "ui/design/Theme.h"
 #include "ui/toolbar/FloatingToolbarRootView.h"
 #include "ui/toolbar/QuorvelToolbarPanel.h"
@@ -187,6 +188,15 @@ std::optional<ClientWindow> FloatingToolbarController::frontmost()
     return active;
 }
 
+bool FloatingToolbarController::startedByQuorvel(const ClientWindow &window)
+{
+    if (!window.processID)
+        return false;
+    if (!m_startedByQuorvel || m_startedByQuorvel->first != *window.processID)
+        m_startedByQuorvel = std::pair { *window.processID, isStartedByQuorvel(*window.processID) };
+    return m_startedByQuorvel->second;
+}
+
 void FloatingToolbarController::updateTracking(bool refreshGeometry)
 {
     track(refreshGeometry);
@@ -205,8 +215,11 @@ void FloatingToolbarController::track(bool refreshGeometry)
         switchOff();
         return;
     }
-    // With detection off the toolbar shows only over the browser the user chose.
-    if (!m_settings.autoDetectBrowser && *kind != m_services.store.state().selectedBrowser) {
+    // With detection off the toolbar shows only over the browser the user chose. A browser that
+    // Quorvel's own start brought up (an address or a folder handed to the desktop's opener) is no
+    // choice of the user's either.
+    if ((!m_settings.autoDetectBrowser || startedByQuorvel(*front))
+        && *kind != m_services.store.state().selectedBrowser) {
         switchOff();
         return;
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Quorvel {
 
@@ -75,6 +76,8 @@ public:
 private:
     void updateTracking(bool refreshGeometry);
     void track(bool refreshGeometry);
+    // Whether the window's process was started by Quorvel's own start of an address or a folder.
+    bool startedByQuorvel(const ClientWindow &window);
     void stampAndUpdate(bool refreshGeometry);
     void onPointerMoved();
     void onActiveWindowChanged();
@@ -111,6 +114,8 @@ private:
     std::optional<std::uint32_t> m_placedAgainst;
     // The browser window that had the keyboard before the search took it.
     std::optional<ClientWindow> m_rememberedBrowser;
+    // The last browser process asked whether Quorvel started it, and the answer.
+    std::optional<std::pair<qint64, bool>> m_startedByQuorvel;
     QRectF m_targetPanelFrame;
     QSizeF m_lastToolbarSize;
     std::chrono::milliseconds m_lastTrackingUpdate { 0 };

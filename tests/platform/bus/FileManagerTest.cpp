@@ -33,8 +33,8 @@ public:
     }
     bool start()
     {
-        return m_bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
-                   QDBusConnection::ExportAllSlots)
+        return m_bus.registerObject(
+                   QStringLiteral("/org/freedesktop/FileManager1"), this, QDBusConnection::ExportAllSlots)
             && m_bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
     }
     QList<QStringList> shown;
@@ -64,8 +64,8 @@ TEST(FileManager, ShowsTheItemSelectedInTheUsersFileManager)
     ASSERT_TRUE(manager.start());
     QObject context;
     Outcome outcome;
-    FileManager::showItem(QStringLiteral("/opt/quorvel share/ChromeExtension"), &context,
-        [&] { outcome.fellBack = true; });
+    FileManager::showItem(
+        QStringLiteral("/opt/quorvel share/ChromeExtension"), &context, [&] { outcome.fellBack = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, 10000));
     EXPECT_EQ(manager.shown.first(), QStringList { QStringLiteral("file:///opt/quorvel%20share/ChromeExtension") });
     EXPECT_FALSE(outcome.fellBack);
@@ -102,6 +102,25 @@ TEST(FileManager, NothingRunsOnceTheContextIsGone)
     FileManager::showItem(QStringLiteral("/tmp/folder"), &context, [&] { later.fellBack = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return later.fellBack; }, 10000));
     EXPECT_FALSE(gone.fellBack);
+}
+
+// The connections screen offers to show a folder only where a file manager would answer.
+TEST(FileManager, IsAvailableOnlyWhileOneOwnsItsName)
+{
+    const auto available = [] {
+        QObject context;
+        std::optional<bool> answer;
+        FileManager::checkAvailable(&context, [&](bool value) { answer = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        return answer.value_or(false);
+    };
+    EXPECT_FALSE(available());
+    {
+        FakeFileManager manager;
+        ASSERT_TRUE(manager.start());
+        EXPECT_TRUE(available());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !available(); }, 10000));
 }
 
 } // namespace

@@ -60,8 +60,6 @@ struct ChromiumOnly : ConnectionsScreen {
             ChromeConnectorInstaller::Environment environment;
             environment.hostExecutable = hostProgram;
             environment.resourcesDirectory = resources.path();
-            environment.startProgram = [](const QString &, const QStringList &) { return true; };
-            environment.revealFolder = [](const QString &) {};
             services.installerEnvironment = environment;
         });
     }
@@ -102,8 +100,9 @@ TEST(ConnectionsScreen, SafariIsNeitherListedNorNamed)
         screen.open(selected);
         EXPECT_EQ(screen.card(BrowserKind::safari), nullptr);
         EXPECT_NE(screen.card(BrowserKind::firefox), nullptr);
-        EXPECT_TRUE(showsText(
-            screen.view.get(), QStringLiteral("Quorvel автоматически следует за Firefox и браузерами Chromium.")));
+        EXPECT_TRUE(showsText(screen.view.get(),
+            QStringLiteral("Quorvel управляет вкладками Firefox и браузеров Chromium через своё расширение: подключите "
+                           "его в браузере, которым пользуетесь.")));
         for (const QString &text : texts(screen.view.get()))
             EXPECT_FALSE(text.contains(QStringLiteral("Apple Events"))) << text.toStdString();
     }

@@ -171,11 +171,12 @@ TEST(HomeView, TheConnectorBannerAndItsButton)
         QuorvelButton *connect = view->banner()->connectButton();
         ASSERT_TRUE(connect->isVisibleTo(view.get()));
         connect->click();
-        // The installer either tells the user what to do next or says why it could not.
+        // The installer either says where the steps are shown or says why it could not.
         EXPECT_TRUE(waitUntil([&] { return !fixture.store->toast().isEmpty(); }));
         if (fixture.store->lastError().isEmpty())
             EXPECT_EQ(fixture.store->toast(),
-                QStringLiteral("В Firefox нажмите «Загрузить временное дополнение» и выберите manifest.json"));
+                QStringLiteral("Нативный хост для Firefox готов. Что сделать в браузере, показано на экране "
+                               "«Подключения браузеров»."));
         else
             EXPECT_EQ(fixture.store->toast(), fixture.store->lastError());
     }

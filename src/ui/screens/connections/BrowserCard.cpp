@@ -8,6 +8,7 @@
 #include "ui/design/WrappingRowLayout.h"
 #include "ui/design/assets/QuorvelType.h"
 #include "ui/screens/connections/ConnectionTexts.h"
+#include "ui/screens/connections/ConnectorGuidePanel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ BrowserCard::BrowserCard(QWidget *parent)
     , m_extensionPill(new StatusPill(QString(), QStringLiteral("puzzlepiece.extension"), false))
     , m_use(new QuorvelButton(QString(), QuorvelButton::Kind::primary))
     , m_install(new QuorvelButton(QStringLiteral("Подключить…"), QuorvelButton::Kind::primary))
+    , m_guide(new ConnectorGuidePanel)
 {
     // The statuses and buttons follow the name on its line, or below it where the window is narrow.
     auto *row = new WrappingRowLayout(18);
@@ -58,6 +60,18 @@ BrowserCard::BrowserCard(QWidget *parent)
     row->addTrailingWidget(m_install);
     connect(m_use, &QAbstractButton::clicked, this, [this] { emit useClicked(m_connection.kind); });
     connect(m_install, &QAbstractButton::clicked, this, [this] { emit connectClicked(m_connection.kind); });
+
+    contentLayout()->addWidget(m_guide);
+    m_guide->hide();
+    connect(m_guide, &ConnectorGuidePanel::showFolderClicked, this, &BrowserCard::showGuideFolderClicked);
+    connect(m_guide, &ConnectorGuidePanel::closeClicked, this, &BrowserCard::closeGuideClicked);
+}
+
+void BrowserCard::presentGuide(const ConnectorGuide *guide, bool canShowFolder)
+{
+    if (guide)
+        m_guide->present(*guide, canShowFolder);
+    m_guide->setVisible(guide != nullptr);
 }
 
 void BrowserCard::present(const BrowserConnection &connection)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors/ConnectorGuide.h"
 #include "model/Records.h"
 #include "ui/design/SurfaceCard.h"
 
@@ -8,6 +9,7 @@ class QHBoxLayout;
 namespace Quorvel {
 
 class BrandIconView;
+class ConnectorGuidePanel;
 class QuorvelButton;
 class StatusPill;
 class TokenLabel;
@@ -22,13 +24,18 @@ public:
     explicit BrowserCard(QWidget *parent = nullptr);
 
     void present(const BrowserConnection &connection);
+    // What to do in this browser after "Подключить…", under the card's row; none hides it.
+    void presentGuide(const ConnectorGuide *guide, bool canShowFolder);
     BrowserKind kind() const { return m_connection.kind; }
     QuorvelButton *useButton() const { return m_use; }
     QuorvelButton *connectButton() const { return m_install; }
+    ConnectorGuidePanel *guidePanel() const { return m_guide; }
 
 Q_SIGNALS:
     void useClicked(Quorvel::BrowserKind kind);
     void connectClicked(Quorvel::BrowserKind kind);
+    void showGuideFolderClicked();
+    void closeGuideClicked();
 
 private:
     BrowserConnection m_connection;
@@ -43,6 +50,7 @@ private:
     StatusPill *m_extensionPill;
     QuorvelButton *m_use;
     QuorvelButton *m_install;
+    ConnectorGuidePanel *m_guide;
 };
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #include "ui/screens/connections/ConnectionsView.h"
 
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
 #include "model/Enums.h"
 #include "ui/screens/connections/BrowserCard.h"
 #include "ui/screens/connections/ConnectorDiagnosticsCard.h"
@@ -9,7 +10,9 @@ namespace Quorvel {
 
 ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
     : FeaturePage(QStringLiteral("Подключения браузеров"),
-        QStringLiteral("Quorvel автоматически следует за Firefox и браузерами Chromium."), parent)
+        QStringLiteral("Quorvel управляет вкладками Firefox и браузеров Chromium через своё расширение: подключите "
+                       "его в браузере, которым пользуетесь."),
+        parent)
     , m_store(store)
     , m_cardList(new QVBoxLayout)
     , m_cards(m_cardList,
@@ -18,6 +21,10 @@ ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
               connect(card, &BrowserCard::useClicked, this, [this](BrowserKind kind) { m_store.selectBrowser(kind); });
               connect(card, &BrowserCard::connectClicked, this,
                   [this](BrowserKind kind) { m_store.installConnector(kind); });
+              connect(card, &BrowserCard::showGuideFolderClicked, this,
+                  [this] { m_store.browserConnections().showGuideFolder(); });
+              connect(card, &BrowserCard::closeGuideClicked, this,
+                  [this] { m_store.browserConnections().closeConnectorGuide(); });
               return card;
           })
     , m_diagnostics(new ConnectorDiagnosticsCard(store))
@@ -30,6 +37,7 @@ ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
         { &AppStore::connectionsChanged, &AppStore::stateChanged, &AppStore::automationPermissionStatusChanged }) {
         connect(&m_store, signal, this, &ConnectionsView::redraw);
     }
+    connect(&m_store.browserConnections(), &StoreConnections::connectorGuideChanged, this, &ConnectionsView::redraw);
     redraw();
 }
 
@@ -45,7 +53,15 @@ void ConnectionsView::redraw()
         shown.append(&connection);
         keys.append(int(connection.kind));
     }
-    m_cards.sync(keys, [&](BrowserCard *card, qsizetype at) { card->present(*shown[at]); });
+    // The guide stays under its browser's card until that browser's extension answers.
+    const StoreConnections &browsers = m_store.browserConnections();
+    const std::optional<ConnectorGuide> &guide = browsers.connectorGuide();
+    m_cards.sync(keys, [&](BrowserCard *card, qsizetype at) {
+        const BrowserConnection &connection = *shown[at];
+        card->present(connection);
+        const bool guided = guide && guide->kind == connection.kind && !connection.extensionConnected;
+        card->presentGuide(guided ? &*guide : nullptr, browsers.canShowGuideFolder());
+    });
 }
 
 } // namespace Quorvel

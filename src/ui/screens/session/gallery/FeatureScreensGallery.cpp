@@ -7,6 +7,7 @@
 
 #include "connectors/NativeFrame.h"
 #include "connectors/NativeMessagingBridge.h"
+#include "core/connections/StoreConnections.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/design/QuorvelButton.h"
@@ -217,6 +218,7 @@ int render(const QString &output)
         { AppDestination::memory, "memory-heavy-tabs" },
         { AppDestination::connections, "connections-browsers" },
         { AppDestination::connections, "connections-selftest-error" },
+        { AppDestination::connections, "connections-firefox-guide" },
         { AppDestination::session, "session-tabs" },
     };
     GalleryKit::Saver saver(output, {});
@@ -236,7 +238,25 @@ int render(const QString &output)
                     }
                     GalleryKit::wait(50);
                 }
+                const bool guide = QString::fromLatin1(screen.name) == QStringLiteral("connections-firefox-guide");
+                if (guide) {
+                    // "Подключить…" on the Firefox card: what this machine needs, under the card.
+                    store.installConnector(BrowserKind::firefox);
+                    store.dismissToast(store.toast());
+                    GalleryKit::wait(100);
+                    for (QScrollArea *page : window.findChildren<QScrollArea *>()) {
+                        for (QWidget *card : page->findChildren<QWidget *>()) {
+                            if (page->isVisible() && card->isVisible()
+                                && card->accessibleName() == QStringLiteral("Firefox"))
+                                page->ensureWidgetVisible(card, 0, 0);
+                        }
+                    }
+                    GalleryKit::wait(50);
+                }
                 saver.grab(&window, QString::fromLatin1(screen.name));
+                if (guide) {
+                    store.browserConnections().closeConnectorGuide();
+                }
                 if (screen.destination == AppDestination::session) {
                     // The second tab excluded: about half the way on the rows' spring (response 0.28 s).
                     const BrowserTab leaving = store.activeMode().tabs.value(1);
