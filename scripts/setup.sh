@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git lld
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev qt6-websockets-dev
     libssl-dev libgtest-dev libgmock-dev
     libsecret-1-dev gnome-keyring dbus
     libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-keysyms1-dev libxcb-shape0-dev libxcb-xfixes0-dev

@@ -32,7 +32,7 @@ struct SeenTab {
     bool groupCollapsed = false;
 };
 
-std::optional<QList<SeenTab>> seenTabs(ChromiumProcess &browser)
+std::optional<QList<SeenTab>> seenTabs(BrowserProcess &browser)
 {
     const std::optional<QJsonValue> value = browser.evaluate(QStringLiteral(
         "Promise.all([chrome.tabs.query({}), chrome.tabGroups.query({})]).then(([tabs, groups]) => tabs"
@@ -112,7 +112,7 @@ struct SnapshotLooks {
     int duringSwitch = 0;
 };
 
-std::optional<SnapshotLooks> snapshotLooks(ChromiumProcess &browser)
+std::optional<SnapshotLooks> snapshotLooks(BrowserProcess &browser)
 {
     const std::optional<QJsonValue> value = browser.evaluate(
         QStringLiteral("(self.snapshotLooks || []).map(l => l.openSwitches === undefined ? -1 : l.openSwitches)"));

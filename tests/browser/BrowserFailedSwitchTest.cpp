@@ -18,7 +18,7 @@ const QString typedDraft = QStringLiteral("Черновик ответа");
 // What the page's text field holds, and whether the page is still the document it was when text
 // was typed (a reload would have lost the mark). The user looks at the page: a page that waited out
 // of sight in a collapsed group may be frozen until it is shown.
-QString typedText(ChromiumProcess &browser, int tabId)
+QString typedText(BrowserProcess &browser, int tabId)
 {
     const std::optional<QJsonValue> value = browser.evaluate(QStringLiteral(
         "chrome.tabs.update(%1, {active: true}).then(() => chrome.scripting.executeScript({target: {tabId: %1},"

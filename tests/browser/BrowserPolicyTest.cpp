@@ -7,7 +7,11 @@
 using namespace Quorvel;
 using namespace QuorvelTest;
 
-TEST_F(BrowserScenario, ABlockedDomainOfTheModeShowsTheBlockedPage)
+class BrowserPolicy : public BrowserInEach { };
+
+INSTANTIATE_TEST_SUITE_P(, BrowserPolicy, eachBrowser(), browserName);
+
+TEST_P(BrowserPolicy, ABlockedDomainOfTheModeShowsTheBlockedPage)
 {
     const WorkMode work = mode(QStringLiteral("Работа"), { tab(QStringLiteral("mail")) });
     WorkMode focus = mode(QStringLiteral("Фокус"), { tab(QStringLiteral("docs")) });
@@ -18,9 +22,9 @@ TEST_F(BrowserScenario, ABlockedDomainOfTheModeShowsTheBlockedPage)
     // The policy follows the commit.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::optional<QJsonValue> blocked = browser.evaluate(
-                QStringLiteral("chrome.storage.local.get('policy').then(s => s.policy ? s.policy.blockedDomains : [])"));
-            return blocked && blocked->toArray().contains(QStringLiteral("social.test"));
+            const std::optional<QJsonValue> policy = browser.stored(QStringLiteral("policy"));
+            return policy
+                && (*policy)[QStringLiteral("blockedDomains")].toArray().contains(QStringLiteral("social.test"));
         },
         30000));
 
@@ -28,8 +32,7 @@ TEST_F(BrowserScenario, ABlockedDomainOfTheModeShowsTheBlockedPage)
     ASSERT_TRUE(window);
     const int tabId = window->tabs.front().id;
     ASSERT_TRUE(browser.navigate(tabId, pages.url(QStringLiteral("m.social"), QStringLiteral("/feed"))));
-    const QString blockedPage
-        = QStringLiteral("chrome-extension://") + QLatin1String(ChromiumProcess::extensionId) + QStringLiteral("/pages/blocked.html");
+    const QString blockedPage = browser.extensionPage(QStringLiteral("pages/blocked.html"));
     QString shown;
     const bool blocked = QTest::qWaitFor(
         [&] {

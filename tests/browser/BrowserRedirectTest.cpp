@@ -5,13 +5,15 @@
 using namespace Quorvel;
 using namespace QuorvelTest;
 
-class BrowserRedirect : public BrowserScenario { };
+class BrowserRedirect : public BrowserInEach { };
+
+INSTANTIATE_TEST_SUITE_P(, BrowserRedirect, eachBrowser(), browserName);
 
 // A mode of three pages that redirect in the three ways the web does: a permanent redirect to the
 // address with a slash, a temporary one to another path, and the page's own script. The switch
 // commits at its first attempt, the library keeps the addresses the user stored, and the mode can be
 // left and opened again without its pages opening twice.
-TEST_F(BrowserRedirect, PagesThatRedirectOpenAtTheFirstAttemptAndKeepTheirStoredAddresses)
+TEST_P(BrowserRedirect, PagesThatRedirectOpenAtTheFirstAttemptAndKeepTheirStoredAddresses)
 {
     const WorkMode work = mode(QStringLiteral("Работа"), { tab(QStringLiteral("mail")), tab(QStringLiteral("docs")) });
     const WorkMode wiki = mode(QStringLiteral("Вики"),

@@ -39,6 +39,19 @@ QString described(const QList<ShownWindow> &windows)
 
 } // namespace
 
+std::string browserName(const testing::TestParamInfo<BrowserKind> &info)
+{
+    return info.param == BrowserKind::firefox ? "firefox" : "chromium";
+}
+
+BrowserScenario::BrowserScenario(BrowserKind kind)
+    : m_kind(kind)
+    , m_browser(kind == BrowserKind::firefox ? std::unique_ptr<BrowserProcess>(std::make_unique<FirefoxProcess>())
+                                             : std::make_unique<ChromiumProcess>())
+    , browser(*m_browser)
+{
+}
+
 void BrowserScenario::SetUpTestSuite()
 {
     if (!ChromiumProcess::installedProgram().isEmpty())
@@ -54,18 +67,25 @@ void BrowserScenario::SetUp()
 {
     if (ChromiumProcess::installedProgram().isEmpty())
         GTEST_SKIP() << "chromium is not installed (scripts/setup.sh installs it)";
+    if (inFirefox() && FirefoxProcess::installedProgram().isEmpty())
+        GTEST_SKIP() << "firefox-esr is not installed (scripts/setup.sh installs it)";
     ASSERT_TRUE(s_desktop) << "the private X11 desktop did not come up";
-    ASSERT_TRUE(QFileInfo::exists(ChromiumProcess::extensionFolder() + QStringLiteral("/manifest.json")))
+    const QString extension = inFirefox() ? FirefoxProcess::extensionFolder() : ChromiumProcess::extensionFolder();
+    ASSERT_TRUE(QFileInfo::exists(extension + QStringLiteral("/manifest.json")))
         << "the connector extension is not beside the build's bin/";
     ASSERT_TRUE(pages.isListening());
-    ASSERT_TRUE(ChromiumProcess::writeWrapper(binFolder() + QStringLiteral("/chromium")));
+    if (!inFirefox()) {
+        ASSERT_TRUE(ChromiumProcess::writeWrapper(binFolder() + QStringLiteral("/chromium")));
+    }
     // The manifest through which the browser starts the native host, written where and as the
     // application's installer writes it for a user.
     ChromeConnectorInstaller::Environment installer = ChromeConnectorInstaller::defaultEnvironment();
     installer.hostExecutable = builtProgram(QStringLiteral("QuorvelNativeHost"));
-    ChromeConnectorInstaller(installer).installNativeHost(BrowserKind::chromium);
-    ASSERT_TRUE(QFile::exists(ChromiumProcess::profileFolder() + QStringLiteral("/NativeMessagingHosts/")
-        + QLatin1String(ChromeConnectorInstaller::manifestFileName)));
+    ChromeConnectorInstaller(installer).installNativeHost(m_kind);
+    const QString hostManifests = inFirefox()
+        ? XdgPaths::home() + QStringLiteral("/.mozilla/native-messaging-hosts/")
+        : ChromiumProcess::profileFolder() + QStringLiteral("/NativeMessagingHosts/");
+    ASSERT_TRUE(QFile::exists(hostManifests + QLatin1String(ChromeConnectorInstaller::manifestFileName)));
     quorvel = std::make_unique<QuorvelProgram>(QuorvelProgram::environment(binFolder(), s_desktop->environment()));
 }
 
@@ -78,7 +98,7 @@ void BrowserScenario::TearDown()
         browser.quit();
     // A browser the application started through the wrapper.
     ChromiumProcess started;
-    if (QFileInfo(ChromiumProcess::profileFolder() + QStringLiteral("/SingletonLock")).isSymLink()
+    if (!inFirefox() && QFileInfo(ChromiumProcess::profileFolder() + QStringLiteral("/SingletonLock")).isSymLink()
         && started.attach(2000))
         started.quit();
 }
@@ -135,7 +155,7 @@ void BrowserScenario::writeLibrary(const QList<WorkMode> &modes, const QUuid &ac
     PersistedState state = EmptyStateFactory::make();
     state.modes = modes;
     state.activeModeID = active;
-    state.selectedBrowser = BrowserKind::chromium;
+    state.selectedBrowser = m_kind;
     JSONStateRepository::create().save(state);
     Preferences preferences;
     preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
@@ -229,7 +249,9 @@ bool BrowserScenario::waitForWindow(const QStringList &addresses, NewTabPage new
     const auto shownAddresses = [&](const ShownWindow &window) {
         QStringList list = window.urls();
         if (newTabPage == NewTabPage::ignored)
-            list.removeIf([](const QString &url) { return url.startsWith(QStringLiteral("chrome://")); });
+            list.removeIf([](const QString &url) {
+                return url.startsWith(QStringLiteral("chrome://")) || url.startsWith(QStringLiteral("about:"));
+            });
         return list;
     };
     QSet<int> sentAgain;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChromiumProcess.h"
+#include "FirefoxProcess.h"
 #include "PageServer.h"
 #include "QuorvelProgram.h"
 #include "X11Session.h"
@@ -21,6 +22,7 @@ namespace QuorvelTest {
 // real Quorvel, all in the case's own home: the library and the preferences are written with the
 // product's own storage code before Quorvel starts, the host manifest by the product's installer,
 // and the outcome is read back from what the browser shows and from the library on disk.
+// The browser is Chromium unless the fixture is made for another (BrowserInEach).
 class BrowserScenario : public testing::Test {
 public:
     // One private X11 desktop serves the whole suite.
@@ -28,6 +30,8 @@ public:
     static void TearDownTestSuite();
 
 protected:
+    explicit BrowserScenario(Quorvel::BrowserKind kind = Quorvel::BrowserKind::chromium);
+
     void SetUp() override;
     void TearDown() override;
 
@@ -39,7 +43,7 @@ protected:
     static QStringList sorted(QStringList addresses);
     static QString idText(const QUuid &id);
 
-    // The library on disk, with onboarding done and Chromium selected.
+    // The library on disk, with onboarding done and the scenario's browser selected.
     void writeLibrary(const QList<Quorvel::WorkMode> &modes, const QUuid &active);
     // The preferences on disk say the user left Quorvel on the current session's screen.
     bool leaveQuorvelOnTheSession();
@@ -60,7 +64,7 @@ protected:
     std::optional<ShownTab> shownTab(const QString &url);
     // Waits until the browser shows exactly one normal window with these addresses in this order,
     // every page of the server in it loaded (its title is the page's own); the browser's own new-tab
-    // page (any chrome:// page) counts only when asked for.
+    // page (any chrome:// or about: page) counts only when asked for.
     enum class NewTabPage { counts, ignored };
     bool waitForWindow(const QStringList &addresses, NewTabPage newTabPage = NewTabPage::counts, int timeoutMs = 30000);
     // Waits until the extension holds no switch open: the last one was committed or rolled back.
@@ -88,13 +92,38 @@ protected:
 
     QString binFolder() const;
 
+    bool inFirefox() const { return m_kind == Quorvel::BrowserKind::firefox; }
+
     PageServer pages;
-    ChromiumProcess browser;
+
+private:
+    Quorvel::BrowserKind m_kind;
+    std::unique_ptr<BrowserProcess> m_browser;
+
+protected:
+    BrowserProcess &browser;
     std::unique_ptr<QuorvelProgram> quorvel;
 
 private:
     static inline std::unique_ptr<X11Session> s_desktop;
     int m_tabClock = 0;
 };
+
+// A scenario run in each browser: its cases are TEST_P, and the file instantiates them with
+// INSTANTIATE_TEST_SUITE_P(, Fixture, eachBrowser(), browserName); "*/firefox" selects Firefox's.
+class BrowserInEach : public BrowserScenario, public testing::WithParamInterface<Quorvel::BrowserKind> {
+protected:
+    BrowserInEach()
+        : BrowserScenario(GetParam())
+    {
+    }
+};
+
+inline auto eachBrowser()
+{
+    return testing::Values(Quorvel::BrowserKind::chromium, Quorvel::BrowserKind::firefox);
+}
+
+std::string browserName(const testing::TestParamInfo<Quorvel::BrowserKind> &info);
 
 } // namespace QuorvelTest

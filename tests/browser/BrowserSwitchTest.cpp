@@ -7,11 +7,11 @@
 using namespace Quorvel;
 using namespace QuorvelTest;
 
-class BrowserSwitch : public BrowserScenario {
+class BrowserSwitch : public BrowserInEach {
 protected:
     void SetUp() override
     {
-        BrowserScenario::SetUp();
+        BrowserInEach::SetUp();
         work = mode(QStringLiteral("Работа"), { tab(QStringLiteral("mail")), tab(QStringLiteral("docs")) });
         reading = mode(QStringLiteral("Чтение"), { tab(QStringLiteral("news")), tab(QStringLiteral("board")) });
         study = mode(QStringLiteral("Учёба"), { tab(QStringLiteral("course")) });
@@ -22,7 +22,9 @@ protected:
     WorkMode study;
 };
 
-TEST_F(BrowserSwitch, ThereAndBackWithATabAddedByHandKeepsBothModesAsTheBrowserShowedThem)
+INSTANTIATE_TEST_SUITE_P(, BrowserSwitch, eachBrowser(), browserName);
+
+TEST_P(BrowserSwitch, ThereAndBackWithATabAddedByHandKeepsBothModesAsTheBrowserShowedThem)
 {
     writeLibrary({ work, reading }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
@@ -50,7 +52,7 @@ TEST_F(BrowserSwitch, ThereAndBackWithATabAddedByHandKeepsBothModesAsTheBrowserS
 
 // The browser was quit and started again on a page of its own: the tabs of the earlier run still
 // belong to the mode that is left.
-TEST_F(BrowserSwitch, AfterTheBrowserStartedAgainTheModeLeftKeepsItsTabs)
+TEST_P(BrowserSwitch, AfterTheBrowserStartedAgainTheModeLeftKeepsItsTabs)
 {
     writeLibrary({ work, reading }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
@@ -70,7 +72,7 @@ TEST_F(BrowserSwitch, AfterTheBrowserStartedAgainTheModeLeftKeepsItsTabs)
 
 // The browser goes away while it still loads a page of the plan; started again, the application's
 // recovery settles the open transaction: the source mode is back and the library never moved.
-TEST_F(BrowserSwitch, ABrowserThatCrashesHalfWayIsSettledWhenItComesBack)
+TEST_P(BrowserSwitch, ABrowserThatCrashesHalfWayIsSettledWhenItComesBack)
 {
     writeLibrary({ work, reading }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));
@@ -105,7 +107,7 @@ TEST_F(BrowserSwitch, ABrowserThatCrashesHalfWayIsSettledWhenItComesBack)
 }
 
 // A second request while a switch waits for the browser is carried out after it, never inside it.
-TEST_F(BrowserSwitch, AnIntentDuringASwitchIsCarriedOutAfterIt)
+TEST_P(BrowserSwitch, AnIntentDuringASwitchIsCarriedOutAfterIt)
 {
     writeLibrary({ work, reading, study }, work.id);
     ASSERT_TRUE(startBrowserAndQuorvel(urls(work.tabs)));

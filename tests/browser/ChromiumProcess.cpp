@@ -46,37 +46,7 @@ QString shellQuoted(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-ShownTab tabFrom(const QJsonObject &object)
-{
-    ShownTab tab;
-    tab.id = object.value(QStringLiteral("id")).toInt();
-    tab.url = object.value(QStringLiteral("url")).toString();
-    tab.title = object.value(QStringLiteral("title")).toString();
-    tab.status = object.value(QStringLiteral("status")).toString();
-    tab.pinned = object.value(QStringLiteral("pinned")).toBool();
-    tab.discarded = object.value(QStringLiteral("discarded")).toBool();
-    tab.active = object.value(QStringLiteral("active")).toBool();
-    return tab;
-}
-
 } // namespace
-
-QStringList ShownWindow::urls() const
-{
-    QStringList list;
-    for (const ShownTab &tab : tabs)
-        list.append(tab.url);
-    return list;
-}
-
-std::optional<ShownTab> ShownWindow::activeTab() const
-{
-    for (const ShownTab &tab : tabs) {
-        if (tab.active)
-            return tab;
-    }
-    return std::nullopt;
-}
 
 QString ChromiumProcess::installedProgram()
 {
@@ -305,40 +275,28 @@ std::optional<QJsonValue> ChromiumProcess::evaluate(const QString &expression, i
 
 std::optional<QList<ShownWindow>> ChromiumProcess::windows()
 {
-    const std::optional<QJsonValue> value = evaluate(QStringLiteral(
+    return windowsFrom(evaluate(QStringLiteral(
         "chrome.windows.getAll({populate: true, windowTypes: ['normal']}).then(ws => ws.map(w => ({"
         "id: w.id, focused: w.focused, tabs: w.tabs.map(t => ({id: t.id, url: t.pendingUrl || t.url,"
-        " title: t.title, status: t.status, pinned: t.pinned, discarded: t.discarded, active: t.active}))})))"));
-    if (!value || !value->isArray())
-        return std::nullopt;
-    QList<ShownWindow> list;
-    for (const QJsonValue &each : value->toArray()) {
-        const QJsonObject object = each.toObject();
-        ShownWindow window;
-        window.id = object.value(QStringLiteral("id")).toInt();
-        window.focused = object.value(QStringLiteral("focused")).toBool();
-        for (const QJsonValue &tab : object.value(QStringLiteral("tabs")).toArray())
-            window.tabs.append(tabFrom(tab.toObject()));
-        list.append(window);
-    }
-    return list;
+        " title: t.title, status: t.status, pinned: t.pinned, discarded: t.discarded, active: t.active}))})))")));
 }
 
-std::optional<int> ChromiumProcess::openTransactions()
+std::optional<QJsonValue> ChromiumProcess::stored(const QString &key)
 {
-    const std::optional<QJsonValue> count = evaluate(
-        QStringLiteral("chrome.storage.local.get('journal').then(s => Object.keys(s.journal || {}).length)"));
-    if (!count || !count->isDouble())
-        return std::nullopt;
-    return count->toInt();
+    return evaluate(QStringLiteral("chrome.storage.local.get(%1).then(s => s[%1] ?? null)").arg(literal(key)));
+}
+
+QString ChromiumProcess::extensionPage(const QString &path)
+{
+    return QStringLiteral("chrome-extension://") + QLatin1String(extensionId) + QLatin1Char('/') + path;
 }
 
 std::optional<int> ChromiumProcess::openTab(int windowId, const QString &url)
 {
-    const std::optional<QJsonValue> id = evaluate(
-        QStringLiteral("chrome.tabs.create({windowId: %1, url: %2, active: true}).then(t => t.id)")
-            .arg(windowId)
-            .arg(QString::fromUtf8(QJsonDocument(QJsonArray { url }).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    const std::optional<QJsonValue> id
+        = evaluate(QStringLiteral("chrome.tabs.create({windowId: %1, url: %2, active: true}).then(t => t.id)")
+                       .arg(windowId)
+                       .arg(literal(url)));
     if (!id || !id->isDouble())
         return std::nullopt;
     return id->toInt();
@@ -346,10 +304,8 @@ std::optional<int> ChromiumProcess::openTab(int windowId, const QString &url)
 
 bool ChromiumProcess::navigate(int tabId, const QString &url)
 {
-    const std::optional<QJsonValue> done = evaluate(
-        QStringLiteral("chrome.tabs.update(%1, {url: %2}).then(() => true)")
-            .arg(tabId)
-            .arg(QString::fromUtf8(QJsonDocument(QJsonArray { url }).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    const std::optional<QJsonValue> done
+        = evaluate(QStringLiteral("chrome.tabs.update(%1, {url: %2}).then(() => true)").arg(tabId).arg(literal(url)));
     return done && done->toBool();
 }
 

@@ -42,7 +42,7 @@ QString ownPage(const QString &page)
         + page;
 }
 
-bool waitForPolicyOf(ChromiumProcess &browser, const QUuid &modeId, int timeoutMs)
+bool waitForPolicyOf(BrowserProcess &browser, const QUuid &modeId, int timeoutMs)
 {
     const QString mode = jsString(Quorvel::formatUuid(modeId));
     return QTest::qWaitFor(
@@ -55,7 +55,7 @@ bool waitForPolicyOf(ChromiumProcess &browser, const QUuid &modeId, int timeoutM
         timeoutMs);
 }
 
-std::optional<QStringList> redirectsInForce(ChromiumProcess &browser)
+std::optional<QStringList> redirectsInForce(BrowserProcess &browser)
 {
     return stringList(browser.evaluate(QStringLiteral(
         "chrome.declarativeNetRequest.getSessionRules().then(rules => rules"
@@ -64,8 +64,7 @@ std::optional<QStringList> redirectsInForce(ChromiumProcess &browser)
         ".split('#')[0]))")));
 }
 
-bool waitForRedirects(
-    ChromiumProcess &browser, const std::function<bool(const QStringList &)> &predicate, int timeoutMs)
+bool waitForRedirects(BrowserProcess &browser, const std::function<bool(const QStringList &)> &predicate, int timeoutMs)
 {
     return QTest::qWaitFor(
         [&] {
@@ -75,7 +74,7 @@ bool waitForRedirects(
         timeoutMs);
 }
 
-bool useUpDailyLimit(ChromiumProcess &browser, const QUuid &modeId, int minutes)
+bool useUpDailyLimit(BrowserProcess &browser, const QUuid &modeId, int minutes)
 {
     const std::optional<QJsonValue> done = browser.evaluate(
         QStringLiteral("chrome.storage.local.set({usage: {modeID: %1, day: %2, seconds: %3, lastTick: Date.now()}})"
@@ -85,14 +84,14 @@ bool useUpDailyLimit(ChromiumProcess &browser, const QUuid &modeId, int minutes)
     return done && done->toBool();
 }
 
-bool countTimeNow(ChromiumProcess &browser)
+bool countTimeNow(BrowserProcess &browser)
 {
     const std::optional<QJsonValue> done = browser.evaluate(QStringLiteral(
         "chrome.alarms.create('quorvel-usage', {when: Date.now(), periodInMinutes: 1}).then(() => true)"));
     return done && done->toBool();
 }
 
-bool addFrame(ChromiumProcess &browser, int tabId, const QString &url, bool invisible)
+bool addFrame(BrowserProcess &browser, int tabId, const QString &url, bool invisible)
 {
     const std::optional<QJsonValue> done
         = browser.evaluate(QStringLiteral(
@@ -105,7 +104,7 @@ bool addFrame(ChromiumProcess &browser, int tabId, const QString &url, bool invi
     return done && done->toBool();
 }
 
-std::optional<QStringList> ownPagesInFrames(ChromiumProcess &browser, int tabId)
+std::optional<QStringList> ownPagesInFrames(BrowserProcess &browser, int tabId)
 {
     return stringList(
         browser.evaluate(QStringLiteral("chrome.runtime.getContexts({contextTypes: ['TAB'], tabIds: [%1]})"
@@ -113,7 +112,7 @@ std::optional<QStringList> ownPagesInFrames(ChromiumProcess &browser, int tabId)
                              .arg(tabId)));
 }
 
-std::optional<QStringList> webPagesIn(ChromiumProcess &browser, int tabId)
+std::optional<QStringList> webPagesIn(BrowserProcess &browser, int tabId)
 {
     return stringList(browser.evaluate(QStringLiteral(
         "chrome.scripting.executeScript({target: {tabId: %1, allFrames: true}, func: () => location.href})"
@@ -121,7 +120,7 @@ std::optional<QStringList> webPagesIn(ChromiumProcess &browser, int tabId)
                                            .arg(tabId)));
 }
 
-std::optional<bool> siteCanFetch(ChromiumProcess &browser, int tabId, const QString &url)
+std::optional<bool> siteCanFetch(BrowserProcess &browser, int tabId, const QString &url)
 {
     const std::optional<QJsonValue> fetched = browser.evaluate(
         QStringLiteral("chrome.scripting.executeScript({target: {tabId: %1}, world: 'MAIN', args: [%2],"
@@ -133,7 +132,7 @@ std::optional<bool> siteCanFetch(ChromiumProcess &browser, int tabId, const QStr
     return fetched->toBool();
 }
 
-std::optional<int> confirmations(ChromiumProcess &browser)
+std::optional<int> confirmations(BrowserProcess &browser)
 {
     const std::optional<QJsonValue> count = browser.evaluate(QStringLiteral(
         "chrome.declarativeNetRequest.getSessionRules().then(rules => rules.filter(r => r.action.type === 'allow'"

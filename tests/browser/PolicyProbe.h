@@ -19,28 +19,28 @@ namespace QuorvelTest {
 QString ownPage(const QString &page);
 
 // Waits until the extension holds the policy of the mode and its rules are in force.
-bool waitForPolicyOf(ChromiumProcess &browser, const QUuid &modeId, int timeoutMs = 30000);
+bool waitForPolicyOf(BrowserProcess &browser, const QUuid &modeId, int timeoutMs = 30000);
 // The pages the rules in force send top-level loads to ("blocked.html", "blocked.html?reason=limit"…).
-std::optional<QStringList> redirectsInForce(ChromiumProcess &browser);
+std::optional<QStringList> redirectsInForce(BrowserProcess &browser);
 // Waits until the pages of the rules in force satisfy the predicate (rules follow a stored policy).
 bool waitForRedirects(
-    ChromiumProcess &browser, const std::function<bool(const QStringList &)> &predicate, int timeoutMs = 15000);
+    BrowserProcess &browser, const std::function<bool(const QStringList &)> &predicate, int timeoutMs = 15000);
 
 // Today's time in the mode becomes its whole daily budget, as if the user had spent it.
-bool useUpDailyLimit(ChromiumProcess &browser, const QUuid &modeId, int minutes);
+bool useUpDailyLimit(BrowserProcess &browser, const QUuid &modeId, int minutes);
 // The minute of time counting comes round now instead of within a minute.
-bool countTimeNow(ChromiumProcess &browser);
+bool countTimeNow(BrowserProcess &browser);
 
 // A frame showing url is added to the page in the tab, as a site adds one; invisible when asked.
-bool addFrame(ChromiumProcess &browser, int tabId, const QString &url, bool invisible = false);
+bool addFrame(BrowserProcess &browser, int tabId, const QString &url, bool invisible = false);
 // The addresses of the extension's pages loaded in frames of the tab below its top page.
-std::optional<QStringList> ownPagesInFrames(ChromiumProcess &browser, int tabId);
+std::optional<QStringList> ownPagesInFrames(BrowserProcess &browser, int tabId);
 // The addresses of the web pages loaded in the tab, its top page and every frame.
-std::optional<QStringList> webPagesIn(ChromiumProcess &browser, int tabId);
+std::optional<QStringList> webPagesIn(BrowserProcess &browser, int tabId);
 // Whether a script of the page in the tab (the site's own, not the extension's) can fetch url.
-std::optional<bool> siteCanFetch(ChromiumProcess &browser, int tabId, const QString &url);
+std::optional<bool> siteCanFetch(BrowserProcess &browser, int tabId, const QString &url);
 // The session rules that let one tab through to a domain ("continue once").
-std::optional<int> confirmations(ChromiumProcess &browser);
+std::optional<int> confirmations(BrowserProcess &browser);
 
 // A folder that refuses new files (for root too) until this goes. A program that starts meanwhile
 // may refuse the folder as well.

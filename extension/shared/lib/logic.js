@@ -117,10 +117,11 @@ export function reportedAddress(url, ownOrigins) {
 // Whether a tab still counts as showing the address a switch asked it for, after a navigation
 // committed in it. The navigation the switch started is the first one to commit after the request
 // (a server redirect commits once, at the address it ended at); after it, only redirects (by the
-// server, or by the page's script or a refresh: the browser marks those "client_redirect") keep
-// the request. Anything else is the user's: a typed address, a bookmark, back and forward, a link
-// clicked. A reload keeps what the tab shows. A change of the address within the page (a fragment, the
-// page's history) counts as the page's own only while its first load has not finished.
+// server, or by the page's script or a refresh: Chromium marks those "client_redirect", Firefox
+// marks none, so any navigation before the page finished loading counts) keep the request. Anything
+// else is the user's: a typed address, a bookmark, back and forward, a link clicked. A reload
+// keeps what the tab shows. A change of the address within the page (a fragment, the page's
+// history) counts as the page's own only while its first load has not finished.
 //   request:    {url, started: bool (our navigation committed), loaded: bool (it finished loading)}
 //   navigation: {kind: 'committed' | 'sameDocument' | 'completed', url, transitionType,
 //                transitionQualifiers}
@@ -141,7 +142,7 @@ export function followRequest(request, navigation) {
     if (!request.started)
         return { ...request, started: true, loaded: false };
     const type = navigation.transitionType;
-    const redirect = qualifiers.includes('server_redirect') || qualifiers.includes('client_redirect');
+    const redirect = qualifiers.includes('server_redirect') || qualifiers.includes('client_redirect') || !request.loaded;
     if (redirect && type !== 'typed' && type !== 'auto_bookmark' && type !== 'generated'
         && type !== 'keyword' && type !== 'keyword_generated')
         return { ...request, loaded: false };

@@ -13,8 +13,8 @@ const autoplayScriptId = 'quorvel-autoplay';
 // changes with each browser start, so a site cannot find out that the extension is installed. The
 // others are not open to sites at all: the browser then shows them for loads the user starts, while
 // a load a site starts ends on the browser's error page, which showOwnPageAgain() replaces. Firefox
-// redirects a request only to a page open to sites, so there all are; its extension addresses are
-// random for each profile, which keeps them from sites.
+// redirects a request only to a page open to sites, so there all are (and every redirect shows
+// ours); its extension addresses are random for each profile, which keeps them from sites.
 const pages = { blocked: 'pages/blocked.html', notAllowed: 'pages/blocked.html?reason=allowed',
     confirm: 'pages/confirm.html', limit: 'pages/blocked.html?reason=limit', blockedFrame: 'pages/blocked-frame.html' };
 
@@ -41,6 +41,10 @@ export function isOwnPage(url) {
 export async function showOwnPageAgain(tabId, tab) {
     if (!tab || !isOwnPage(tab.url) || tab.status !== 'complete')
         return;
+    // Firefox shows our page for every load the rules send there, and lists no page of an extension
+    // in a tab as a context: sending it again would only race the user's next load in the tab.
+    if (chrome.runtime.getURL('').startsWith('moz-extension:'))
+        return;
     const shown = await chrome.runtime.getContexts({ contextTypes: ['TAB'], tabIds: [tabId], frameIds: [0] });
     if (shown.length > 0)
         return;
@@ -49,10 +53,9 @@ export async function showOwnPageAgain(tabId, tab) {
         return;
     await chrome.storage.session.set({ [key]: tab.url });
     const path = new URL(tab.url);
-    // Chromium's fixed address is under the extension's id; Firefox has one address per profile.
-    const named = new URL(chrome.runtime.getURL(''));
-    const origin = named.protocol === 'moz-extension:' ? named.origin : `chrome-extension://${chrome.runtime.id}`;
-    await chrome.tabs.update(tabId, { url: `${origin}${path.pathname}${path.search}${path.hash}` });
+    // At the fixed address, under the extension's id.
+    await chrome.tabs.update(tabId,
+        { url: `chrome-extension://${chrome.runtime.id}${path.pathname}${path.search}${path.hash}` });
 }
 
 export async function forgetShownAgain(tabId) {

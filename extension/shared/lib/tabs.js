@@ -103,6 +103,18 @@ export async function tabById(nativeID) {
     }
 }
 
+// Window and tab ids hold only while the browser runs (Firefox numbers them from 1 again at each
+// start, so an id from before a restart names another window or tab). Session storage lasts exactly
+// as long: a mark kept there names this run of the browser.
+export async function browserRun() {
+    const stored = (await chrome.storage.session.get('browserRun')).browserRun;
+    if (typeof stored === 'string')
+        return stored;
+    const run = crypto.randomUUID();
+    await chrome.storage.session.set({ browserRun: run });
+    return run;
+}
+
 export async function windowExists(windowId) {
     if (typeof windowId !== 'number')
         return false;

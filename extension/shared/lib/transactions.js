@@ -161,6 +161,7 @@ export async function applyPlan(params) {
         targetModeID,
         sourceModeID,
         createdAt: Date.now(),
+        browserRun: await tabs.browserRun(),
         windowId,
         priorMode: windowModes[String(windowId)] || null,
         before: journaled,
@@ -404,7 +405,8 @@ export async function rollback(params) {
         return {};
     const started = Date.now();
 
-    const sameWindow = await tabs.windowExists(entry.windowId);
+    // After a restart of the browser the journaled ids may name other tabs: they are matched by address.
+    const sameWindow = entry.browserRun === await tabs.browserRun() && await tabs.windowExists(entry.windowId);
     let windowId = sameWindow ? entry.windowId : await tabs.focusedNormalWindow();
     if (windowId === null) {
         const window = await chrome.windows.create({ focused: true });
