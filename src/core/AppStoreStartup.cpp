@@ -9,6 +9,7 @@
 #include "intents/ModeIntents.h"
 #include "library/LibraryPersistence.h"
 #include "library/LibraryStartup.h"
+#include "model/LibraryTextBounds.h"
 
 #include "connectors/NativeMessagingBridge.h"
 #include "platform/Clock.h"
@@ -119,8 +120,9 @@ void AppStore::finishBootstrap(LibraryStartup::Reading reading)
         setHasPersistedLibrary(true);
     if (!outcome.repairedText.isEmpty())
         setLastError(outcome.repairedText, ErrorKind::libraryRepaired);
-    if (!outcome.takenOverText.isEmpty())
-        setToast(outcome.takenOverText);
+    const QString told = withTextsCutNotice(outcome.takenOverText, outcome.textsCut);
+    if (!told.isEmpty())
+        setToast(told);
     publishState();
     // The widget's summary is written by the writer: after the file for a library that is saved
     // below, on its own for one that has no file yet.

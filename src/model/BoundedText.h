@@ -4,10 +4,10 @@
 
 namespace Quorvel {
 
-// A name or a title from the library can be of any length: an imported template, a restored
-// backup or a synced copy may carry megabytes in one field. Laying such text out takes seconds, so
-// whatever shows user text (a label, a menu, a tooltip, a notification, the terminal) measures a
-// bounded start of it, never the whole.
+// User text can be longer than any one place shows: a library keeps a page's title up to the
+// thousands of characters a browser gives (LibraryTextBounds.h). Whatever shows user text (a
+// label, a menu, a tooltip, a notification, the terminal) measures a bounded start of it, never
+// the whole.
 
 // The most characters of user text any one place shows.
 inline constexpr qsizetype shownTextLimit = 400;

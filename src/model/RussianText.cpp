@@ -54,6 +54,10 @@ QString domains(qint64 count)
 {
     return phrase(count, { u"домен", u"домена", u"доменов" });
 }
+QString texts(qint64 count)
+{
+    return phrase(count, { u"текст", u"текста", u"текстов" });
+}
 QString projects(qint64 count)
 {
     return phrase(count, { u"проект", u"проекта", u"проектов" });

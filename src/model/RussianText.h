@@ -15,6 +15,7 @@ QString rules(qint64 count);
 QString domains(qint64 count);
 QString projects(qint64 count);
 QString clients(qint64 count);
+QString texts(qint64 count);
 
 // How long ago (or how soon) a moment is, in the largest whole unit: "только что" under a minute,
 // "3 часа назад", "11 дней назад", "через 5 минут". Linux has no system wording for this.

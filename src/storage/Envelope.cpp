@@ -1,7 +1,5 @@
 #include "storage/Envelope.h"
 
-#include "model/LargeBuffers.h"
-
 #include "storage/RandomSource.h"
 #include "storage/RegularFileReader.h"
 
@@ -36,7 +34,6 @@ QByteArray Envelope::sealWithNonce(QByteArrayView plaintext, QByteArrayView key,
 {
     QByteArray file;
     file.reserve(m_magic.size() + AesGcm::overhead + plaintext.size());
-    preferLargePages(file.data(), file.capacity());
     file.append(m_magic);
     AesGcm::sealAppending(file, plaintext, key, nonce);
     return file;

@@ -1,7 +1,5 @@
 #include "storage/RegularFileReader.h"
 
-#include "model/LargeBuffers.h"
-
 #include <QFile>
 #include <QScopeGuard>
 
@@ -78,24 +76,12 @@ QByteArray RegularFileReader::readAll()
     // The size seen when opening is read in one go; a file that grew since is read on in steps,
     // never past the limit.
     constexpr qint64 step = 64 * 1024;
-    const qsizetype kept = m_read.size();
     // Room for the one step that finds the end too: growing past the reserve would copy the whole
     // file once more.
-    m_lead = reserveOnLargePages(m_read, qsizetype(std::max<qint64>(m_sizeWhenOpened, kept) + step));
-    qint64 wanted = std::max<qint64>(m_sizeWhenOpened - kept, 0);
-    qint64 got = 0;
-    {
-        // From where the file begins, what was read already included: faulting a page in never
-        // changes it.
-        const FreshPages pages(m_read.data() + m_lead, m_read.capacity() - m_lead);
-        got = readMore(wanted);
-    }
-    while (got == wanted) {
-        wanted = std::min(step, m_maxBytes + 1 - (m_read.size() - m_lead));
-        got = readMore(wanted);
-    }
-    m_read.remove(0, m_lead);
-    m_lead = 0;
+    m_read.reserve(qsizetype(std::max<qint64>(m_sizeWhenOpened, m_read.size()) + step));
+    qint64 wanted = std::max<qint64>(m_sizeWhenOpened - m_read.size(), 0);
+    while (readMore(wanted) == wanted)
+        wanted = std::min(step, m_maxBytes + 1 - m_read.size());
     return std::move(m_read);
 }
 
@@ -118,8 +104,8 @@ qint64 RegularFileReader::readMore(qint64 count)
         got += n;
     }
     m_read.resize(before + qsizetype(got));
-    if (m_read.size() - m_lead > m_maxBytes)
-        throw FileTooLargeError(m_path, m_read.size() - m_lead, m_maxBytes);
+    if (m_read.size() > m_maxBytes)
+        throw FileTooLargeError(m_path, m_read.size(), m_maxBytes);
     return got;
 }
 

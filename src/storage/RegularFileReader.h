@@ -48,8 +48,6 @@ private:
     qint64 m_maxBytes;
     qint64 m_sizeWhenOpened = 0;
     QByteArray m_read;
-    // While the file is read: how far into m_read its bytes begin (reserveOnLargePages).
-    qsizetype m_lead = 0;
 };
 
 } // namespace Quorvel

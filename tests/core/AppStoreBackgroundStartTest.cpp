@@ -6,6 +6,7 @@
 #include "GatedRepository.h"
 #include "StoreHarness.h"
 
+#include "model/LibraryTextBounds.h"
 #include "storage/KeyStore.h"
 #include "storage/RandomSource.h"
 
@@ -84,7 +85,78 @@ private:
     JSONStateRepository m_inner = JSONStateRepository::create();
 };
 
+// A repository whose load, once it has read and decoded the library, holds it until the test lets
+// it go (bounded, so that a test gone wrong fails instead of hanging).
+class HeldReadingRepository final : public StateRepository {
+public:
+    struct Shared {
+        std::promise<void> opening;
+        std::shared_future<void> opened = opening.get_future().share();
+        std::atomic<bool> decoded = false;
+        std::atomic<bool> onMainThread = false;
+    };
+
+    HeldReadingRepository(std::shared_ptr<Shared> shared, std::unique_ptr<StateRepository> inner)
+        : m_shared(std::move(shared))
+        , m_inner(std::move(inner))
+    {
+    }
+    std::optional<PersistedState> load() override
+    {
+        m_shared->onMainThread = QThread::currentThread() == qApp->thread();
+        std::optional<PersistedState> library = m_inner->load();
+        m_shared->decoded = true;
+        m_shared->opened.wait_for(std::chrono::seconds(20));
+        return library;
+    }
+    void save(const PersistedState &state) override { m_inner->save(state); }
+
+private:
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<StateRepository> m_inner;
+};
+
 } // namespace
+
+// A library whose mode an older version let be named by 10 MB opens with the name cut to what an
+// edit keeps: it is read and decoded on a worker while the window turns, the user is told once how
+// many texts were cut, and the file keeps them until start-up's own save writes the library.
+TEST(AppStoreBackgroundStart, ALibraryWithATenMegabyteNameOpensWithTheNameCut)
+{
+    StoreHarness harness;
+    // The first mode's tab carries the name as its title too.
+    const QString huge = QStringLiteral("Проект ") + QString(5 << 20, QChar(u'я'));
+    writeSealedState(twoModeLibrary(harness.clock.now(), huge));
+    auto reading = std::make_shared<HeldReadingRepository::Shared>();
+    auto saving = std::make_shared<HeldSaveRepository::Shared>();
+    auto store
+        = harness.make(std::make_unique<HeldReadingRepository>(reading, std::make_unique<HeldSaveRepository>(saving)));
+
+    store->bootstrapInBackground();
+    ASSERT_TRUE(waitUntil([&] { return bool(reading->decoded); }, 60000));
+    EXPECT_FALSE(reading->onMainThread);
+    EXPECT_TRUE(eventLoopTurns());
+    EXPECT_FALSE(store->isBootstrapped());
+    reading->opening.set_value();
+    ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped(); }));
+    const WorkMode &mode = store->state().modes.front();
+    EXPECT_EQ(mode.name, huge.left(modeNameLimit));
+    EXPECT_EQ(mode.tabs.front().title, huge.left(tabTitleLimit));
+    EXPECT_EQ(store->toast(), QStringLiteral("Слишком длинные тексты сокращены: 2 текста"));
+
+    ASSERT_TRUE(waitUntil([&] { return saving->saves == 1; }));
+    EXPECT_TRUE(eventLoopTurns());
+    EXPECT_EQ(JSONStateRepository::create().load()->modes.front().name, huge) << "rewritten before its save";
+    saving->opening.set_value();
+    store->waitForPendingSaves();
+    EXPECT_EQ(JSONStateRepository::create().load()->modes.front().name, huge.left(modeNameLimit));
+
+    // The next start finds nothing to cut and says nothing.
+    store.reset();
+    const std::unique_ptr<AppStore> again = harness.bootstrapped();
+    EXPECT_EQ(again->state().modes.front().name, huge.left(modeNameLimit));
+    EXPECT_TRUE(again->toast().isEmpty()) << again->toast().toStdString();
+}
 
 TEST(AppStoreBackgroundStart, TheStartUpSaveIsWrittenByAWorkerAndALaterSaveLandsAfterIt)
 {

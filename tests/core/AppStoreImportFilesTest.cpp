@@ -3,6 +3,7 @@
 
 #include "StorageHarness.h"
 
+#include "model/LibraryTextBounds.h"
 #include "storage/ModeTemplateService.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,40 @@ TEST(AppStoreImports, AnEditPastTheBoundStaysInMemoryAndSaysWhy)
     EXPECT_EQ(machine.stateBytes(), stateAfterImport);
     EXPECT_EQ(QDir(machine.dataDirectory()).entryList({ QStringLiteral(".state-v1.json.*") }, QDir::Hidden).size(), 0)
         << "no temporary file is left";
+}
+
+// A template or a backup made by an older version may carry a name or a goal of any length: the
+// mode comes in with them cut, the user is told how many with the import's own notice, and the
+// import's save writes them cut.
+TEST(AppStoreImports, TextsTooLongAreCutOnTheWayInAndCountedInTheNotice)
+{
+    for (const Import &import : imports) {
+        SCOPED_TRACE(import.name);
+        Machine machine(QString::fromLatin1(import.name));
+        AppStore &store = startWithLibrary(machine);
+        WorkMode brought = bulkyMode(machine.clock.now(), 2);
+        brought.name = QString(modeNameLimit + 50, QChar(u'д'));
+        brought.sessionGoal = QString(modeGoalLimit + 1, QChar(u'ц'));
+        const QString file = panelPath(QStringLiteral("long-") + QString::fromLatin1(import.name));
+        if (QByteArray(import.name) == "template") {
+            writeFile(file, ModeTemplateService().exportTemplate(brought));
+        } else {
+            PersistedState library = store.state();
+            library.modes.append(brought);
+            writeFile(file, EncryptedBackupService().exportBackup(library, QStringLiteral("пароль")));
+        }
+        machine.panels.answers = { file };
+        QCoro::waitFor(import.run(store));
+
+        EXPECT_TRUE(store.lastError().isEmpty()) << qPrintable(store.lastError());
+        const WorkMode &taken = store.state().modes.back();
+        EXPECT_EQ(taken.name, brought.name.left(modeNameLimit));
+        EXPECT_EQ(taken.sessionGoal, brought.sessionGoal.left(modeGoalLimit));
+        EXPECT_EQ(taken.tabs.size(), brought.tabs.size());
+        EXPECT_TRUE(store.toast().endsWith(QStringLiteral(" · Слишком длинные тексты сокращены: 2 текста")))
+            << qPrintable(store.toast());
+        EXPECT_EQ(machine.storedLibrary()->modes.back().name, taken.name);
+    }
 }
 
 TEST(AppStoreImports, AStoreDestroyedWhileTheFileIsReadIsNoHarm)

@@ -1,6 +1,7 @@
 #include "StorageHarness.h"
 
 #include "core/library/SyncFolderTexts.h"
+#include "model/LibraryTextBounds.h"
 #include "storage/ICloudSyncError.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,11 @@ const QString withoutModesText = QStringLiteral("Копия в папке син
 const QString alpha = QStringLiteral("Альфа"); // machine A's library
 const QString beta = QStringLiteral("Бета"); // machine B's library
 const QString unreadableCopy = QStringLiteral("(unreadable)");
+// A name an older version let into the copy, and what a library keeps of it.
+const QString tooLong = QString(modeNameLimit + 20, QChar(u'а'));
+const QString tooLongCut = tooLong.left(modeNameLimit);
+// Its name; its tab's title, the same text, is well within a title's limit.
+const QString nameCut = QStringLiteral(" · Слишком длинные тексты сокращены: 1 текст");
 
 // A saved its library at the clock's start and wrote it to the sync folder.
 void startA(Machine &a)
@@ -51,6 +57,14 @@ void writeCopy(const PersistedState &library, const QByteArray &key = {})
         EncryptedICloudSyncService(
             syncRoot(), [key](KeyAccess) { return key; }, RandomSource::system())
             .save(library, true);
+}
+
+// A copy newer than anything B has, its first mode named tooLong.
+void writeCopyWithALongName(Machine &a)
+{
+    PersistedState copy = twoModeLibrary(a.clock.now(), tooLong);
+    copy.syncMetadata = SyncMetadata { 9, a.clock.now().addDays(1), QStringLiteral("A") };
+    writeCopy(copy);
 }
 
 QString copyFirstMode()
@@ -108,6 +122,13 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
                 ASSERT_FALSE(b.preferences.value(PreferenceKeys::iCloudSyncEnabled));
             },
             turnOn, turnedOnText, false, beta, beta, 0, true },
+        // The copy's texts are cut as it is taken over; the copy itself keeps them until written.
+        { "a newer copy with a name too long turns sync on",
+            [](Machine &a, Machine &b) { writeCopyWithALongName(a), startB(b, 0); }, turnOn,
+            turnedOnWithCopyText + nameCut, false, tooLongCut, tooLong, 1, true },
+        { "sync now, a newer copy with a name too long",
+            [](Machine &a, Machine &b) { writeCopyWithALongName(a), startB(b, 0); }, syncNow,
+            SyncFolderTexts::newerCopyTakenOver() + nameCut, false, tooLongCut, tooLong, 1, false },
         { "no sync folder turns sync on", [](Machine &, Machine &b) { startB(b, 0); }, turnOn,
             ICloudSyncError(ICloudSyncError::Code::unavailable).description(), true, beta, {}, 0, false },
         { "a newer copy without modes",

@@ -236,9 +236,9 @@ TEST(LibraryReader, AgreesWithTheTreeWalkOnCornerCases)
     }
 }
 
-// A text of many kilobytes is decoded another way than a short one (straight into its string,
-// sixteen or eight bytes at a time where it can): every form of text, at every offset against
-// those bytes, inside kilobytes of Cyrillic, still reads as the tree walk reads it.
+// A text of many kilobytes is decoded another way than a short one (straight into its string):
+// every form of text, at every offset, inside kilobytes of Cyrillic, still reads as the tree walk
+// reads it.
 TEST(LibraryReader, AgreesWithTheTreeWalkOnLongTexts)
 {
     const QByteArray full = fixture("full-library.json");
@@ -292,10 +292,9 @@ testing::AssertionResult failsAsNotUtf8At(const QByteArray &document, qsizetype 
     }
 }
 
-// A text of a megabyte or more is decoded on a thread of its own while the rest of the document
-// is read on. It still reads as the tree walk reads it; and when it is not UTF-8, the failure is
-// the one a reading in order meets first, whatever else fails before or after it.
-TEST(LibraryReader, AMegabyteTextReadAsideFailsWhereAReadingInOrderWould)
+// A text of a megabyte reads as the tree walk reads it; and when it is not UTF-8, the failure is
+// the first one in the document, whatever else fails before or after it.
+TEST(LibraryReader, AMegabyteTextFailsWhereAReadingInOrderWould)
 {
     const QByteArray full = fixture("full-library.json");
     const QByteArray cyrillic = QString(600'000, QChar(u'я')).toUtf8();
@@ -339,9 +338,9 @@ TEST(LibraryReader, AMegabyteTextReadAsideFailsWhereAReadingInOrderWould)
     }
 }
 
-// More long texts than are decoded at once: each reads as written, and of two broken ones, the
-// first in the document is the one reported.
-TEST(LibraryReader, ManyMegabyteTextsAreReadAFewAtATime)
+// Several long texts: each reads as written, and of two broken ones, the first in the document is
+// the one reported.
+TEST(LibraryReader, ManyMegabyteTextsReadAsWrittenAndTheFirstBrokenIsReported)
 {
     QByteArray document = fixture("full-library.json");
     const char *const fields[] = { "\"Трекер → Работа\"", "\"Вечер\"", "\"Вкладки закрыты\"", "\"Режим переключён\"",

@@ -29,6 +29,7 @@ const Noun nouns[] = {
     { "domains", &RussianText::domains, u"домен"_s, u"домена"_s, u"доменов"_s },
     { "projects", &RussianText::projects, u"проект"_s, u"проекта"_s, u"проектов"_s },
     { "clients", &RussianText::clients, u"клиент"_s, u"клиента"_s, u"клиентов"_s },
+    { "texts", &RussianText::texts, u"текст"_s, u"текста"_s, u"текстов"_s },
 };
 
 constexpr qint64 minimum = std::numeric_limits<qint64>::min();

@@ -77,8 +77,8 @@ TEST_F(StateFile, FirstSaveCreatesTheKeyThenASealedOwnerOnlyFile)
     EXPECT_EQ(canonical(*repository.load()), canonical(library));
 }
 
-// A library of tens of megabytes (a name an import brought) is read into memory faulted in on a
-// second thread and its long texts decoded on threads of their own: it loads as it was saved.
+// A library of megabytes (a name an older version let in) loads as it was saved: bounding its
+// texts is the store's, where it takes the library in.
 TEST_F(StateFile, ALibraryWithNamesOfMegabytesLoadsAsSaved)
 {
     PersistedState library = QuorvelTest::sampleLibrary();

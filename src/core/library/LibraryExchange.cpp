@@ -8,6 +8,7 @@
 #include "core/StoreLog.h"
 #include "core/library/SyncFolderTexts.h"
 
+#include "model/LibraryTextBounds.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "storage/EncryptedICloudSyncService.h"
@@ -189,6 +190,7 @@ OwnedTask<> LibraryExchange::importBackup(std::optional<QString> given, QString 
     if (!restored)
         co_return;
 
+    const qsizetype textsCut = boundLibraryTexts(*restored);
     const quint64 point = m_host.takeImportPoint();
     const bool wasBlocked = m_host.persistenceBlocked();
     m_host.adoptLibrary(std::move(*restored));
@@ -215,7 +217,7 @@ OwnedTask<> LibraryExchange::importBackup(std::optional<QString> given, QString 
     // The library that could not be read is replaced on disk by this one.
     if (wasBlocked)
         m_store.clearError(StoreErrorKind::libraryUnreadable);
-    m_store.showToast(backupRestoredText + fileName(*path));
+    m_store.showToast(withTextsCutNotice(backupRestoredText + fileName(*path), textsCut));
 }
 
 void LibraryExchange::exportModeTemplate(WorkMode mode)
@@ -262,6 +264,7 @@ OwnedTask<> LibraryExchange::importModeTemplate(std::optional<QString> given)
         co_return;
     }
     WorkMode &mode = *read.value;
+    const qsizetype textsCut = boundModeTexts(mode);
     // Looked at now: the library may have changed while the panel was open and the file was read.
     const bool nameTaken = std::any_of(m_store.library().modes.cbegin(), m_store.library().modes.cend(),
         [&](const WorkMode &other) { return other.name == mode.name; });
@@ -275,7 +278,8 @@ OwnedTask<> LibraryExchange::importModeTemplate(std::optional<QString> given)
         co_return;
     if (saved.failure)
         m_host.reportSaveFailure(saved.failure);
-    m_store.showToast(QStringLiteral("Импортирован режим «") + mode.name + QStringLiteral("»"));
+    m_store.showToast(
+        withTextsCutNotice(QStringLiteral("Импортирован режим «") + mode.name + QStringLiteral("»"), textsCut));
 }
 
 void LibraryExchange::setICloudSyncEnabled(bool enabled)
@@ -296,8 +300,9 @@ OwnedTask<> LibraryExchange::setICloudSync(bool enabled)
     }
     std::exception_ptr failure;
     bool tookOver = false;
+    qsizetype textsCut = 0;
     try {
-        co_await enableICloudSync(tookOver);
+        co_await enableICloudSync(tookOver, textsCut);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -308,7 +313,7 @@ OwnedTask<> LibraryExchange::setICloudSync(bool enabled)
         m_store.showError(description, StoreErrorKind::sync);
         co_return;
     }
-    m_store.showToast(tookOver ? syncTurnedOnWithCopyText : syncTurnedOnText);
+    m_store.showToast(withTextsCutNotice(tookOver ? syncTurnedOnWithCopyText : syncTurnedOnText, textsCut));
     setICloudSyncEnabled(true);
 }
 
@@ -360,14 +365,14 @@ OwnedTask<LibraryExchange::ImportSave> LibraryExchange::saveImport(StoreErrorKin
     }
 }
 
-OwnedTask<> LibraryExchange::enableICloudSync(bool &tookOver)
+OwnedTask<> LibraryExchange::enableICloudSync(bool &tookOver, qsizetype &textsCut)
 {
     std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy, SyncFolder::mustExist);
     if (copy
         && orderOfCopy(*copy, m_store.library(), m_host.libraryIsPersisted())
             == ICloudSyncOrdering::Order::descending) {
         tookOver = true;
-        co_await takeOverSyncCopy(std::move(*copy));
+        textsCut = co_await takeOverSyncCopy(std::move(*copy));
     } else {
         co_await writeLibraryAndSyncCopy();
     }
@@ -395,10 +400,11 @@ OwnedTask<> LibraryExchange::syncICloudNow()
                 done = synchronisedText;
                 break;
             }
-            case ICloudSyncOrdering::Order::descending:
-                co_await takeOverSyncCopy(std::move(*copy));
-                done = SyncFolderTexts::newerCopyTakenOver();
+            case ICloudSyncOrdering::Order::descending: {
+                const qsizetype textsCut = co_await takeOverSyncCopy(std::move(*copy));
+                done = withTextsCutNotice(SyncFolderTexts::newerCopyTakenOver(), textsCut);
                 break;
+            }
             case ICloudSyncOrdering::Order::same:
                 done = alreadySynchronisedText;
                 break;
@@ -416,10 +422,11 @@ OwnedTask<> LibraryExchange::syncICloudNow()
     m_store.showToast(done);
 }
 
-OwnedTask<> LibraryExchange::takeOverSyncCopy(PersistedState copy)
+OwnedTask<qsizetype> LibraryExchange::takeOverSyncCopy(PersistedState copy)
 {
     if (copy.modes.isEmpty())
         throw SyncCopyWithoutModesError();
+    const qsizetype textsCut = boundLibraryTexts(copy);
     // Like every other replacement of the library: undo brings the previous one back, and the
     // save chain makes shortcuts, hot keys, stamp and widget summary follow the new one.
     m_store.takeUndoPoint();
@@ -428,10 +435,11 @@ OwnedTask<> LibraryExchange::takeOverSyncCopy(PersistedState copy)
         // The state file that could not be opened stays as it is; only memory follows the copy.
         m_host.updateHotKeys();
         m_host.publishLibrary();
-        co_return;
+        co_return textsCut;
     }
     co_await m_store.saveLibraryAwaited();
     m_host.setLibraryPersisted(true);
+    co_return textsCut;
 }
 
 OwnedTask<> LibraryExchange::writeLibraryAndSyncCopy()

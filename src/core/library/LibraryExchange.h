@@ -99,8 +99,11 @@ private:
     void setICloudSyncEnabled(bool enabled);
     // Saves what an import has just brought in, after its undo point.
     OwnedTask<ImportSave> saveImport(StoreErrorKind kind, quint64 point);
-    OwnedTask<> enableICloudSync(bool &tookOver);
-    OwnedTask<> takeOverSyncCopy(PersistedState copy);
+    // tookOver and textsCut say whether the copy took the library's place and how many of its
+    // texts were cut on the way in.
+    OwnedTask<> enableICloudSync(bool &tookOver, qsizetype &textsCut);
+    // Returns how many of the copy's texts were cut (boundLibraryTexts).
+    OwnedTask<qsizetype> takeOverSyncCopy(PersistedState copy);
     OwnedTask<> writeLibraryAndSyncCopy();
 
     StoreContext &m_store;

@@ -5,6 +5,7 @@
 #include "core/StoreErrors.h"
 #include "core/StoreLog.h"
 
+#include "model/LibraryTextBounds.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/ICloudSyncOrdering.h"
 #include "storage/KeyStore.h"
@@ -43,12 +44,16 @@ LibraryStartup::Reading LibraryStartup::readFrom(StateRepository &repository, En
     Reading reading;
     try {
         reading.library = repository.load();
+        if (reading.library)
+            reading.libraryTextsCut = boundLibraryTexts(*reading.library);
     } catch (...) {
         reading.libraryError = std::current_exception();
     }
     if (syncCopy) {
         try {
             reading.syncCopy = syncCopy->load();
+            if (reading.syncCopy)
+                reading.syncCopyTextsCut = boundLibraryTexts(*reading.syncCopy);
         } catch (...) {
             reading.syncCopyError = std::current_exception();
         }
@@ -102,6 +107,7 @@ LibraryStartup::Outcome LibraryStartup::settle(
     if (reading.library) {
         library = std::move(*reading.library);
         outcome.libraryWasRead = true;
+        outcome.textsCut = reading.libraryTextsCut;
     }
     outcome.repairedText = normalize(library, m_clock);
 
@@ -119,6 +125,7 @@ LibraryStartup::Outcome LibraryStartup::settle(
             // A copy with modes needs no first-run mode, so there is nothing more to tell.
             normalize(library, m_clock);
             outcome.takenOverText = SyncFolderTexts::newerCopyTakenOver();
+            outcome.textsCut = reading.syncCopyTextsCut;
         }
     }
     LibraryRepair::migrateSeedContent(library);

@@ -23,11 +23,14 @@ class StateRepository;
 class LibraryStartup {
 public:
     // What start-up reads from disk and the keyring, on whichever thread does the reading.
+    // Each library is read with its texts bounded (boundLibraryTexts), and says how many it cut.
     struct Reading {
         std::optional<PersistedState> library;
         std::exception_ptr libraryError;
         std::optional<PersistedState> syncCopy;
         std::exception_ptr syncCopyError;
+        qsizetype libraryTextsCut = 0;
+        qsizetype syncCopyTextsCut = 0;
     };
 
     // What the store tells once it has taken the library. An empty text stands for "nothing".
@@ -37,6 +40,9 @@ public:
         QString repairedText;
         // A newer copy in the sync folder took the local library's place.
         QString takenOverText;
+        // How many texts of the library taken were too long to keep. The file keeps them until
+        // the next save.
+        qsizetype textsCut = 0;
     };
 
     LibraryStartup(std::shared_ptr<StateRepository> repository, std::shared_ptr<EncryptedICloudSyncService> syncCopy,

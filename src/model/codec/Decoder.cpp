@@ -94,8 +94,6 @@ QJsonObject parseDocumentObject(const QByteArray &json)
 PersistedState decodeLibrary(const QByteArray &json, const CodecOptions &options)
 {
     JsonByteReader in(json);
-    // The records keep their texts as read, so a long one is decoded beside the rest.
-    in.decodeLongTextsAside();
     try {
         const JsonKind top = in.beginDocument();
         const auto mark = in.mark();
@@ -113,16 +111,12 @@ PersistedState decodeLibrary(const QByteArray &json, const CodecOptions &options
             }
         }
         in.endDocument();
-        if (const std::optional<JsonSyntaxError> text = in.firstTextFailure())
-            throw *text;
         if (failure)
             throw *failure;
         return state;
     } catch (const JsonSyntaxError &error) {
-        // A text decoded aside came before whatever failed after it was reached.
-        const JsonSyntaxError first = in.firstTextFailure().value_or(error);
         throw DecodingError(
-            QString(), QLatin1StringView(first.reason) + u" at offset "_s + QString::number(first.offset));
+            QString(), QLatin1StringView(error.reason) + u" at offset "_s + QString::number(error.offset));
     }
 }
 

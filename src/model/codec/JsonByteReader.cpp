@@ -1,20 +1,10 @@
 #include "model/codec/JsonByteReader.h"
 
 #include "model/HexDigits.h"
-#include "model/LargeBuffers.h"
 
 #include <QByteArray>
-#include <QSysInfo>
 
-#include <algorithm>
 #include <cstring>
-#include <optional>
-#include <system_error>
-
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#define QUORVEL_SIXTEEN_BYTES 1
-#endif
 
 namespace Quorvel::Codec {
 
@@ -35,129 +25,8 @@ bool isContinuation(uchar c)
 }
 
 // Text longer than this is decoded straight into its own string instead of through the reader's
-// buffer: a name of megabytes would otherwise be written twice into memory touched for the first
-// time, which costs more than decoding it.
+// buffer, which would be copied once more.
 constexpr qsizetype directDecodeBytes = 4096;
-
-// Text from this long on may be decoded on a thread of its own: a name of megabytes takes
-// milliseconds, a thread a fraction of one.
-constexpr qsizetype asideBytes = 1024 * 1024;
-constexpr qsizetype asideThreads = 2;
-
-constexpr quint64 everyByte = 0x0101010101010101ULL;
-constexpr quint64 highBits = 0x8080808080808080ULL;
-
-quint64 word(const char *bytes)
-{
-    quint64 value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-// How many bytes of a word have their high bit set, from a word with no other bits set.
-int highBitCount(quint64 marks)
-{
-    return int(((marks >> 7) * everyByte) >> 56);
-}
-
-// At least as many UTF-16 units as decoding the bytes can give: one for every byte that is no
-// UTF-8 continuation, two for a lead of four bytes. Escapes only shorten the text.
-int unitsInWord(quint64 w)
-{
-    const quint64 continuations = w & ~(w << 1) & highBits;
-    const quint64 fourByteLeads = w & (w << 1) & (w << 2) & (w << 3) & highBits;
-    return 8 - highBitCount(continuations) + highBitCount(fourByteLeads);
-}
-
-int unitsInByte(uchar c)
-{
-    return (isContinuation(c) ? 0 : 1) + (c >= 0xf0 ? 1 : 0);
-}
-
-// What one pass over a string's bytes finds: whether any has its high bit set, whether any is a
-// backslash, and, when asked, the bound on its UTF-16 units. Eight bytes at a time and without a
-// branch.
-struct TextScan {
-    quint64 high = 0;
-    bool backslash = false;
-    qsizetype units = 0;
-};
-
-template <bool countUnits>
-TextScan scanText(const char *bytes, qsizetype size)
-{
-    TextScan scan;
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        const quint64 w = word(bytes + i);
-        scan.high |= w;
-        // Some byte equals the backslash exactly when some byte of this is zero.
-        const quint64 differs = w ^ (everyByte * '\\');
-        scan.backslash |= ((differs - everyByte) & ~differs & highBits) != 0;
-        if constexpr (countUnits)
-            scan.units += unitsInWord(w);
-    }
-    for (; i < size; ++i) {
-        scan.high |= uchar(bytes[i]);
-        scan.backslash |= bytes[i] == '\\';
-        if constexpr (countUnits)
-            scan.units += unitsInByte(uchar(bytes[i]));
-    }
-    return scan;
-}
-
-// scanText<true> for a text of kilobytes or more: sixteen bytes at a time where the processor can.
-TextScan scanLongText(const char *bytes, qsizetype size)
-{
-#ifdef QUORVEL_SIXTEEN_BYTES
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i backslashes = _mm_set1_epi8('\\');
-    // Compared as signed bytes: continuations (0x80 to 0xbf) lie below 0xc0, and leads of four
-    // bytes (0xf0 and above) between 0xef and zero.
-    const __m128i continuationEnd = _mm_set1_epi8(char(0xc0));
-    const __m128i fourByteStart = _mm_set1_epi8(char(0xef));
-    const auto byteSum = [&](__m128i counts) {
-        const __m128i sums = _mm_sad_epu8(counts, zero);
-        return qsizetype(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    };
-    __m128i high = zero;
-    __m128i backslash = zero;
-    qsizetype units = 0;
-    qsizetype i = 0;
-    while (size - i >= 16) {
-        // Counted a byte per lane, and added up before a lane can pass 255.
-        const qsizetype blocks = std::min<qsizetype>((size - i) / 16, 255);
-        __m128i continuations = zero;
-        __m128i fourByteLeads = zero;
-        for (qsizetype block = 0; block < blocks; ++block, i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-            high = _mm_or_si128(high, v);
-            backslash = _mm_or_si128(backslash, _mm_cmpeq_epi8(v, backslashes));
-            continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(v, continuationEnd));
-            fourByteLeads = _mm_sub_epi8(
-                fourByteLeads, _mm_and_si128(_mm_cmpgt_epi8(v, fourByteStart), _mm_cmplt_epi8(v, zero)));
-        }
-        units += 16 * blocks - byteSum(continuations) + byteSum(fourByteLeads);
-    }
-    TextScan scan = scanText<true>(bytes + i, size - i);
-    scan.high |= _mm_movemask_epi8(high) ? highBits : 0;
-    scan.backslash |= _mm_movemask_epi8(backslash) != 0;
-    scan.units += units;
-    return scan;
-#else
-    return scanText<true>(bytes, size);
-#endif
-}
-
-// A string of `units` characters yet to be written; a large one on large pages of its own.
-QString uninitialisedText(qsizetype units)
-{
-    QString text;
-    const qsizetype lead = reserveOnLargePages(text, units);
-    text.resize(lead + units);
-    text.remove(0, lead);
-    return text;
-}
 
 } // namespace
 
@@ -165,65 +34,6 @@ JsonByteReader::JsonByteReader(QByteArrayView bytes)
     : m_data(bytes.data())
     , m_size(bytes.size())
 {
-}
-
-JsonByteReader::~JsonByteReader()
-{
-    firstTextFailure();
-}
-
-void JsonByteReader::decodeLongTextsAside()
-{
-    m_decodesAside = true;
-}
-
-std::optional<JsonSyntaxError> JsonByteReader::firstTextFailure()
-{
-    std::optional<JsonSyntaxError> first;
-    for (const std::unique_ptr<AsideText> &aside : m_aside) {
-        if (aside->decoding.joinable())
-            aside->decoding.join();
-        if (!first)
-            first = aside->failure;
-    }
-    return first;
-}
-
-// Valid UTF-8 without escapes decodes to exactly as many units as its bound (TextScan), so the
-// string is made at its final length before a character is decoded.
-QString JsonByteReader::decodeAside(qsizetype begin, qsizetype end, qsizetype units)
-{
-    // A document of many such texts decodes a few at a time, not with a thread for each.
-    qsizetype running = 0;
-    for (const std::unique_ptr<AsideText> &aside : m_aside)
-        running += aside->decoding.joinable() ? 1 : 0;
-    for (const std::unique_ptr<AsideText> &aside : m_aside) {
-        if (running < asideThreads)
-            break;
-        if (aside->decoding.joinable()) {
-            aside->decoding.join();
-            --running;
-        }
-    }
-    AsideText *job = m_aside.emplace_back(std::make_unique<AsideText>()).get();
-    job->text = uninitialisedText(units);
-    const auto decode = [job, data = m_data, begin, end, out = reinterpret_cast<char16_t *>(job->text.data()),
-                            units = job->text.size(), capacity = job->text.capacity()] {
-        try {
-            const FreshPages pages(out, capacity * qsizetype(sizeof(char16_t)));
-            if (decodeText(data, begin, end, out) != units)
-                throw JsonSyntaxError { "invalid UTF8 string", begin };
-        } catch (const JsonSyntaxError &error) {
-            job->failure = error;
-        }
-    };
-    try {
-        job->decoding = std::thread(decode);
-    } catch (const std::system_error &) {
-        // No thread to be had: decoded here, as a shorter text is.
-        decode();
-    }
-    return job->text;
 }
 
 void JsonByteReader::syntaxError(const char *reason) const
@@ -353,7 +163,7 @@ void JsonByteReader::readKey()
     if (m_data[m_pos] != '"')
         syntaxError("unterminated object");
     const qsizetype begin = m_pos + 1;
-    const auto [end, plain, escaped, units] = stringEnd();
+    const auto [end, plain] = stringEnd();
     m_keyIsPlain = plain;
     if (plain) {
         m_plainKey = QLatin1StringView(m_data + begin, end - begin);
@@ -403,13 +213,9 @@ JsonByteReader::StringExtent JsonByteReader::stringEnd()
         syntaxError("unterminated string");
     }
     qsizetype end = static_cast<const char *>(quote) - m_data;
-    // A text long enough to be decoded into a string of its own is counted in the same pass: the
-    // string is made at its length before it is decoded.
-    const bool counts = end - begin > directDecodeBytes;
-    const TextScan scan
-        = counts ? scanLongText(m_data + begin, end - begin) : scanText<false>(m_data + begin, end - begin);
-    const bool backslash = scan.backslash;
+    const bool backslash = std::memchr(m_data + begin, '\\', std::size_t(end - begin)) != nullptr;
     if (backslash) {
+        // The first quote may have been an escaped one.
         end = begin;
         while (end < m_size && m_data[end] != '"')
             end += m_data[end] == '\\' ? 2 : 1;
@@ -418,12 +224,14 @@ JsonByteReader::StringExtent JsonByteReader::stringEnd()
             syntaxError("unterminated string");
         }
     }
+    uchar bits = 0;
+    for (qsizetype i = begin; i < end; ++i)
+        bits |= uchar(m_data[i]);
     m_pos = end + 1;
     // QJsonDocument wants something after every string; a document cannot end in one anyway.
     if (m_pos >= m_size)
         syntaxError("unterminated string");
-    // With escapes the first quote may not have been the last, and the count is taken anew.
-    return { end, !(scan.high & highBits) && !backslash, backslash, counts && !backslash ? scan.units : -1 };
+    return { end, !(bits & 0x80) && !backslash };
 }
 
 // Decodes the text between the quotes, checking the UTF-8 as QJsonDocument does: overlong forms,
@@ -433,54 +241,14 @@ qsizetype JsonByteReader::decodeString(qsizetype begin, qsizetype end, char16_t 
 {
     if (dropMark && startsWithMark(begin, end))
         begin += 3;
-    try {
-        return decodeText(m_data, begin, end, out);
-    } catch (const JsonSyntaxError &error) {
-        m_pos = error.offset;
-        throw;
-    }
-}
-
-// The work of decodeString, on any thread: it touches nothing but the bytes and the output.
-qsizetype JsonByteReader::decodeText(const char *data, qsizetype begin, qsizetype end, char16_t *out)
-{
-    const auto *bytes = reinterpret_cast<const uchar *>(data);
+    const auto *bytes = reinterpret_cast<const uchar *>(m_data);
     qsizetype n = 0;
     qsizetype i = begin;
-    const auto invalid = [](qsizetype at, const char *reason) { throw JsonSyntaxError { reason, at }; };
+    const auto invalid = [this](qsizetype at, const char *reason) {
+        m_pos = at;
+        throw JsonSyntaxError { reason, at };
+    };
     while (i < end) {
-        // Cyrillic eight or four characters at a time: sixteen or eight bytes that are two-byte
-        // forms, lead and continuation in turn, none of them overlong (a lead of 0xc0 or 0xc1).
-#ifdef QUORVEL_SIXTEEN_BYTES
-        if (end - i >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            // In each 16-bit lane the lead is the low byte and its continuation the high one.
-            const __m128i formed
-                = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xc0e0))), _mm_set1_epi16(short(0x80c0)));
-            const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0x001e)), _mm_setzero_si128());
-            if (_mm_movemask_epi8(formed) == 0xffff && _mm_movemask_epi8(overlong) == 0) {
-                const __m128i units = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x001f)), 6),
-                    _mm_and_si128(_mm_srli_epi16(v, 8), _mm_set1_epi16(0x003f)));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), units);
-                n += 8;
-                i += 16;
-                continue;
-            }
-        }
-#endif
-        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && end - i >= 8) {
-            const quint64 w = word(data + i);
-            const quint64 leads = w & 0x001f001f001f001fULL;
-            const quint64 notOverlong = (((leads >> 1) & 0x000f000f000f000fULL) + 0x7fff7fff7fff7fffULL);
-            if ((w & 0xc0e0c0e0c0e0c0e0ULL) == 0x80c080c080c080c0ULL
-                && (notOverlong & 0x8000800080008000ULL) == 0x8000800080008000ULL) {
-                const quint64 units = leads << 6 | ((w >> 8) & 0x003f003f003f003fULL);
-                std::memcpy(out + n, &units, sizeof units);
-                n += 4;
-                i += 8;
-                continue;
-            }
-        }
         const uchar c = bytes[i];
         if (c < 0x80) {
             if (c != '\\') {
@@ -511,7 +279,7 @@ qsizetype JsonByteReader::decodeText(const char *data, qsizetype begin, qsizetyp
                     invalid(i, "invalid escape sequence");
                 char16_t unit = 0;
                 for (int k = 0; k < 4; ++k) {
-                    const int digit = hexDigitValue(uchar(data[i + k]));
+                    const int digit = hexDigitValue(bytes[i + k]);
                     if (digit < 0)
                         invalid(i + k, "invalid escape sequence");
                     unit = char16_t(unit << 4 | digit);
@@ -581,27 +349,13 @@ char16_t *JsonByteReader::buffer(qsizetype size)
 QString JsonByteReader::string()
 {
     const qsizetype begin = m_pos + 1;
-    const auto [end, plain, escaped, units] = stringEnd();
+    const auto [end, plain] = stringEnd();
     if (plain)
         return QString::fromLatin1(m_data + begin, end - begin);
-    if (m_decodesAside && !escaped && end - begin >= asideBytes) {
-        // The mark's three bytes counted as one unit.
-        const bool mark = startsWithMark(begin, end);
-        return decodeAside(mark ? begin + 3 : begin, end, mark ? units - 1 : units);
-    }
     if (end - begin > directDecodeBytes) {
-        QString text = uninitialisedText(units >= 0 ? units : scanLongText(m_data + begin, end - begin).units);
-        qsizetype decoded = 0;
-        {
-            // Without escapes the bound is the text's length: every page of it will be written.
-            std::optional<FreshPages> pages;
-            if (!escaped)
-                pages.emplace(text.data(), text.capacity() * qsizetype(sizeof(QChar)));
-            else
-                preferLargePages(text.data(), text.capacity() * qsizetype(sizeof(QChar)));
-            decoded = decodeString(begin, end, reinterpret_cast<char16_t *>(text.data()), true);
-        }
-        text.truncate(decoded);
+        // Decoding never gives more units than there are bytes.
+        QString text(end - begin, Qt::Uninitialized);
+        text.truncate(decodeString(begin, end, reinterpret_cast<char16_t *>(text.data()), true));
         return text;
     }
     char16_t *out = buffer(end - begin);
@@ -611,7 +365,7 @@ QString JsonByteReader::string()
 QStringView JsonByteReader::stringView()
 {
     const qsizetype begin = m_pos + 1;
-    const auto [end, plain, escaped, units] = stringEnd();
+    const auto [end, plain] = stringEnd();
     char16_t *out = buffer(end - begin);
     if (!plain)
         return QStringView(out, decodeString(begin, end, out, true));

@@ -14,9 +14,6 @@
 
 #include <bitset>
 #include <memory>
-#include <optional>
-#include <thread>
-#include <vector>
 
 namespace Quorvel::Codec {
 
@@ -30,17 +27,7 @@ struct JsonSyntaxError {
 class JsonByteReader {
 public:
     explicit JsonByteReader(QByteArrayView bytes);
-    ~JsonByteReader();
     Q_DISABLE_COPY_MOVE(JsonByteReader)
-
-    // From now on a text of megabytes (a name an import brought) is decoded on a thread of its
-    // own while the document is read on: string() hands it back at its final length, and its
-    // characters are in place once firstTextFailure() has returned. Only for callers that keep
-    // such strings as they are, without reading or changing them, until then.
-    void decodeLongTextsAside();
-    // Waits for the texts decoded aside and gives the failure of the first that is not UTF-8,
-    // which comes earlier in the document than anything read after it.
-    std::optional<JsonSyntaxError> firstTextFailure();
 
     // The document's top value, which must be an object or an array; then nothing but white space.
     JsonKind beginDocument();
@@ -86,14 +73,10 @@ private:
     struct StringExtent {
         qsizetype end = 0;
         bool plain = false; // ASCII without escapes, copied as it stands
-        bool escaped = false; // decoding gives fewer units than the bytes' bound
-        qsizetype units = -1; // that bound, for a long text without escapes; else -1
     };
     StringExtent stringEnd();
     bool startsWithMark(qsizetype begin, qsizetype end) const;
     qsizetype decodeString(qsizetype begin, qsizetype end, char16_t *out, bool dropMark);
-    static qsizetype decodeText(const char *data, qsizetype begin, qsizetype end, char16_t *out);
-    QString decodeAside(qsizetype begin, qsizetype end, qsizetype units);
     char16_t *buffer(qsizetype size);
 
     const char *m_data;
@@ -110,16 +93,6 @@ private:
 
     std::unique_ptr<char16_t[]> m_buffer;
     qsizetype m_bufferSize = 0;
-
-    // A text being decoded aside. It holds the string too, so that the characters have somewhere
-    // to go even when the record that took it is dropped.
-    struct AsideText {
-        QString text;
-        std::optional<JsonSyntaxError> failure;
-        std::thread decoding;
-    };
-    bool m_decodesAside = false;
-    std::vector<std::unique_ptr<AsideText>> m_aside;
 };
 
 } // namespace Quorvel::Codec

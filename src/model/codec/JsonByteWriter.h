@@ -6,7 +6,6 @@
 // layer keeps them, sorted. Defined here in full so that the encoder's calls inline. Private to
 // the codec.
 
-#include "model/LargeBuffers.h"
 #include "model/ModelCodec.h"
 #include "model/codec/JsonNumbers.h"
 #include "model/codec/TextForms.h"
@@ -27,7 +26,6 @@ public:
         : m_compact(format == JsonFormat::compact)
     {
         m_out.reserve(expectedSize);
-        preferLargePages(m_out.data(), m_out.capacity());
     }
 
     // The text, once the one top-level object is closed.

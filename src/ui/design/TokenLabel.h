@@ -10,7 +10,8 @@ namespace Quorvel {
 
 // Plain text in one of the application's faces, coloured by a palette token or by whatever its
 // surroundings set. Never interprets the text as markup: user data shows exactly as typed, and
-// only its bounded start (boundedText), so that a name of megabytes lays out as fast as a short one.
+// only its bounded start (boundedText), so that a title of thousands of characters lays out as fast
+// as a short one.
 class TokenLabel : public QLabel {
     Q_OBJECT
 

@@ -47,15 +47,18 @@ void expectBounded(QWidget *root, const char *where)
 
 } // namespace
 
-TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInTheFile)
+TEST(LongModeName, AMegabyteNameComesInCutAndShowsWithinEveryPage)
 {
     ShellFixture fixture;
     fixture.completeOnboarding();
-    // As a template or a backup may bring it: a whole megabyte with no break to wrap at.
+    // As an older version let a template or a backup bring it: a whole megabyte with no break to
+    // wrap at. The library keeps what an edit keeps, one run of 200 characters.
     const QString huge = QStringLiteral("Проект ") + QString(1 << 20, QChar(u'я'));
+    const QString cut = huge.left(modeNameLimit);
     writeSealedState(twoModeLibrary(fixture.harness.clock.now(), huge));
     const std::unique_ptr<AppStore> store = fixture.harness.bootstrapped();
-    ASSERT_EQ(store->activeMode().name, huge);
+    ASSERT_EQ(store->activeMode().name, cut);
+    EXPECT_EQ(store->toast(), QStringLiteral("Слишком длинные тексты сокращены: 2 текста"));
 
     UpdateService updates;
     MainShellView shell(*store, fixture.harness.preferences, fixture.harness.clock);
@@ -72,11 +75,8 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
         expectBounded(&shell, where.c_str());
         const QList<QLabel *> labels = shell.currentPage()->findChildren<QLabel *>();
         EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
-            [&](const QLabel *label) {
-                return label->isVisible() && shown(*label).startsWith(huge.left(20))
-                    && shown(*label).endsWith(QChar(0x2026));
-            }))
-            << where << ": the name shows its start, cut with an ellipsis";
+            [&](const QLabel *label) { return label->isVisible() && shown(*label).startsWith(huge.left(20)); }))
+            << where << ": the name shows";
         // The name wraps within the page instead of widening it past the window, and on the first
         // page a wrapped line (laid out again for each width asked about) holds no more of it
         // than an edit allows.
@@ -107,7 +107,6 @@ TEST(LongModeName, AMegabyteNameShowsItsBoundedStartEverywhereAndStaysWholeInThe
     }
     EXPECT_LE(tray.tooltip().size(), phraseRoom + MenuText::itemLimit);
 
-    // Only shown cut: the library itself keeps the name as it came.
-    EXPECT_EQ(store->activeMode().name, huge);
-    EXPECT_EQ(readStateFile().modes.front().name, huge);
+    // Start-up's own save wrote the library as it was taken in.
+    EXPECT_EQ(readStateFile().modes.front().name, cut);
 }
