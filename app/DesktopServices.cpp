@@ -3,8 +3,10 @@
 #include "core/AppStore.h"
 #include "core/services/GlobalHotKeyController.h"
 #include "core/services/LaunchAtLoginService.h"
+#include "core/services/ModeShortcutRegistration.h"
 #include "platform/DBusNotifications.h"
 #include "platform/FileManager.h"
+#include "platform/GnomeCustomShortcuts.h"
 #include "platform/GnomeIdleTime.h"
 #include "platform/PortalGlobalKeys.h"
 #include "platform/PowerSourceService.h"
@@ -73,6 +75,18 @@ void DesktopServices::fill(AppStoreServices &services)
         };
         services.installerEnvironment = std::move(environment);
     }
+}
+
+void DesktopServices::followModes(AppStore &store)
+{
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    if (!desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive))
+        return;
+    auto shortcuts = GnomeCustomShortcuts::create();
+    if (!shortcuts)
+        return;
+    m_desktopShortcuts = std::move(shortcuts);
+    m_shortcutRegistration = std::make_unique<ModeShortcutRegistration>(store, *m_desktopShortcuts);
 }
 
 } // namespace Quorvel
