@@ -3,7 +3,9 @@
 #include "core/AppStore.h"
 #include "core/services/GlobalHotKeyController.h"
 #include "core/services/LaunchAtLoginService.h"
+#include "core/services/ModeShortcutRegistration.h"
 #include "platform/DBusNotifications.h"
+#include "platform/GnomeCustomShortcuts.h"
 #include "platform/GnomeIdleTime.h"
 #include "platform/PortalGlobalKeys.h"
 #include "platform/PowerSourceService.h"
@@ -59,6 +61,18 @@ void DesktopServices::fill(AppStoreServices &services)
     }
     if (!services.applicationIsActive)
         services.applicationIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+}
+
+void DesktopServices::followModes(AppStore &store)
+{
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    if (!desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive))
+        return;
+    auto shortcuts = GnomeCustomShortcuts::create();
+    if (!shortcuts)
+        return;
+    m_desktopShortcuts = std::move(shortcuts);
+    m_shortcutRegistration = std::make_unique<ModeShortcutRegistration>(store, *m_desktopShortcuts);
 }
 
 } // namespace Quorvel

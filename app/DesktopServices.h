@@ -6,12 +6,15 @@ class QObject;
 
 namespace Quorvel {
 
+class AppStore;
 struct AppStoreServices;
 class DesktopNotifications;
+class DesktopShortcuts;
 class GlobalHotKeyController;
 class GlobalKeys;
 class IdleTime;
 class LaunchAtLoginService;
+class ModeShortcutRegistration;
 class PowerSourceService;
 class WindowSystem;
 
@@ -29,6 +32,11 @@ public:
     // The idle time fill() set up; none where the caller brought its own.
     const IdleTime *idleTime() const { return m_idleTime.get(); }
 
+    // In a GNOME session, the mode keys written into its keyboard settings follow the store's modes
+    // (see ModeShortcutRegistration); elsewhere there is no registration.
+    void followModes(AppStore &store);
+    ModeShortcutRegistration *shortcutRegistration() const { return m_shortcutRegistration.get(); }
+
 private:
     std::unique_ptr<WindowSystem> m_windowSystem;
     std::unique_ptr<GlobalKeys> m_keys;
@@ -37,6 +45,8 @@ private:
     std::unique_ptr<DesktopNotifications> m_notifications;
     std::unique_ptr<IdleTime> m_idleTime;
     std::unique_ptr<PowerSourceService> m_powerSource;
+    std::unique_ptr<DesktopShortcuts> m_desktopShortcuts;
+    std::unique_ptr<ModeShortcutRegistration> m_shortcutRegistration;
 };
 
 } // namespace Quorvel

@@ -113,6 +113,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
         };
     }
     m_store = std::make_unique<AppStore>(std::move(services));
+    m_desktop->followModes(*m_store);
     // The library is read on a worker from here on (the keyring may wait for the user to unlock
     // it), while the windows are built and the loading view is drawn.
     m_store->bootstrapInBackground();
@@ -155,7 +156,8 @@ QuorvelApplication::~QuorvelApplication()
 ScreenContext QuorvelApplication::screenContext()
 {
     return ScreenContext { *m_store, *m_preferences, Clock::system(), *m_theme, *m_updates,
-        [this] { m_mainWindow->present(); }, m_desktop->globalKeys(), m_desktop->idleTime() };
+        [this] { m_mainWindow->present(); }, m_desktop->globalKeys(), m_desktop->idleTime(),
+        m_desktop->shortcutRegistration() };
 }
 
 bool QuorvelApplication::trayShown() const

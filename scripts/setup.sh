@@ -11,7 +11,7 @@ packages=(
     libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-keysyms1-dev libxcb-shape0-dev libxcb-xfixes0-dev
     shared-mime-info qt6-translations-l10n
     xvfb xauth openbox trayer xdotool x11-utils wmctrl xcompmgr desktop-file-utils
-    weston qt6-wayland
+    weston qt6-wayland gnome-settings-daemon-common
     appstream dpkg-dev file
     chromium firefox-esr nodejs
     openssl

@@ -1,5 +1,6 @@
 #include "SessionLimits.h"
 
+#include "core/services/ModeShortcutRegistration.h"
 #include "platform/GlobalKeys.h"
 #include "platform/WindowSystem.h"
 
@@ -25,9 +26,16 @@ QString hotKeysUnavailableReason()
                           "для сочетания команду режима.");
 }
 
+QString hotKeysDesktopSettingsReason()
+{
+    return QStringLiteral("Рабочий стол не предоставляет программам глобальные сочетания клавиш, но их можно "
+                          "записать в настройки клавиатуры GNOME. Quorvel делает это только по вашей кнопке и "
+                          "убирает свои сочетания, когда режим или его клавиша исчезает.");
+}
+
 QString switchCommand(const QUuid &modeID)
 {
-    return QStringLiteral("Quorvel --intent switch ") + modeID.toString(QUuid::WithoutBraces);
+    return ModeShortcutRegistration::switchCommand(modeID);
 }
 
 } // namespace Quorvel::SessionLimits

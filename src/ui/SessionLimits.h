@@ -19,6 +19,8 @@ QString toolbarUnavailableReason();
 // keys still being asked for, and keys of an unknown desktop, are not.
 bool hotKeysUnavailable(const GlobalKeys *keys);
 QString hotKeysUnavailableReason();
+// The same where Quorvel can write the keys into the desktop's keyboard settings itself.
+QString hotKeysDesktopSettingsReason();
 // The command a desktop shortcut added by hand runs to switch to the mode.
 QString switchCommand(const QUuid &modeID);
 

@@ -5,6 +5,7 @@
 
 #include "StoreHarness.h"
 
+#include "core/services/ModeShortcutRegistration.h"
 #include "core/services/UpdateService.h"
 #include "platform/SystemAppearance.h"
 #include "storage/FilePanelService.h"
@@ -42,6 +43,8 @@ struct SettingsFixture {
     std::unique_ptr<AppStore> store;
     std::function<void()> presentMainWindow;
     const GlobalKeys *globalKeys = nullptr;
+    // Follows the store, so it goes before it (and after the window, which shows it).
+    std::unique_ptr<ModeShortcutRegistration> shortcutRegistration;
     QPointer<SettingsRootView> window;
 
     SettingsFixture()
@@ -61,7 +64,7 @@ struct SettingsFixture {
     ScreenContext context()
     {
         return ScreenContext { *store, harness.preferences, harness.clock, theme, updates, presentMainWindow,
-            globalKeys };
+            globalKeys, nullptr, shortcutRegistration.get() };
     }
 
     SettingsRootView &open()

@@ -1,10 +1,12 @@
 // The hot-key and toolbar sections as the desktop session allows them: where the session has no
 // global keys or cannot show the toolbar, the settings say so where the feature is offered.
 
+#include "GnomeShortcutsSettings.h"
 #include "ScopedEnvironment.h"
 #include "SessionKeys.h"
 #include "SettingsFixture.h"
 
+#include "platform/GnomeCustomShortcuts.h"
 #include "ui/design/TokenLabel.h"
 
 #include <QUuid>
@@ -65,6 +67,84 @@ TEST(SettingsSessionLimits, HotKeysWithoutGlobalKeysShowTheReasonAndEachModesCom
     QCoreApplication::processEvents();
     EXPECT_TRUE(labelTexts(window.column()).contains(first.shortcut));
     EXPECT_TRUE(labelTexts(window.column(), QStringLiteral("switchCommand")).isEmpty());
+}
+
+// Where the desktop's keyboard settings can be written, nothing is written until the button is
+// pressed; then every mode with a key gets its entry next to the user's own, and the modes show
+// their keys again. A mode added later shows its command and brings the button back; a deleted
+// mode's entry goes, the renumbered modes' entries follow, and the user's entry is never touched.
+TEST(SettingsSessionLimits, GnomeShortcutsAreWrittenAtTheButtonAndFollowTheModes)
+{
+    if (!GnomeShortcutsSettings::available())
+        GTEST_SKIP() << "GNOME's media-keys schema is not installed (gnome-settings-daemon-common)";
+    GnomeShortcutsSettings::clear();
+    const QString users = GnomeShortcutsSettings::base + QStringLiteral("custom0/");
+    GnomeShortcutsSettings::writeEntry(
+        users, QStringLiteral("Терминал"), QStringLiteral("gnome-terminal"), QStringLiteral("<Control><Alt>1"));
+    GnomeShortcutsSettings::setEntryPaths({ users });
+    const auto gnome = GnomeCustomShortcuts::create();
+    ASSERT_TRUE(gnome);
+
+    SessionKeys keys;
+    keys.answer(GlobalKeys::Availability::unavailable);
+    SettingsFixture fixture;
+    fixture.globalKeys = &keys;
+    fixture.bootstrap();
+    fixture.store->addMode();
+    fixture.store->addMode();
+    fixture.shortcutRegistration = std::make_unique<ModeShortcutRegistration>(*fixture.store, *gnome);
+    SettingsRootView &window = fixture.open();
+    fixture.show(SettingsSection::hotkeys);
+    const auto keyed = [&fixture] {
+        QList<WorkMode> modes;
+        for (const WorkMode &mode : fixture.store->state().modes) {
+            if (!mode.isArchived && mode.shortcut.startsWith(QStringLiteral("Ctrl+Alt+")))
+                modes.append(mode);
+        }
+        return modes;
+    };
+    const QList<WorkMode> before = keyed();
+    ASSERT_EQ(before.size(), 3);
+    const auto ourPath = [](const WorkMode &mode) -> QString {
+        return GnomeShortcutsSettings::base + QStringLiteral("quorvel-") + mode.id.toString(QUuid::WithoutBraces)
+            + QLatin1Char('/');
+    };
+    QAbstractButton *button = window.column()->findChild<QAbstractButton *>(QStringLiteral("registerDesktopShortcuts"));
+    ASSERT_TRUE(button);
+    const auto offered = [&] { return button->isVisibleTo(window.column()); };
+    EXPECT_EQ(GnomeShortcutsSettings::entryPaths(), QStringList({ users })) << "opening writes nothing";
+    EXPECT_FALSE(labelTexts(window.column()).contains(before.front().shortcut));
+    EXPECT_TRUE(offered());
+
+    button->click();
+    // The rebuilt rows are shown once the events are taken up.
+    QCoreApplication::processEvents();
+    QStringList paths { users };
+    for (const WorkMode &mode : before)
+        paths.append(ourPath(mode));
+    EXPECT_EQ(GnomeShortcutsSettings::entryPaths(), paths);
+    EXPECT_EQ(GnomeShortcutsSettings::value(ourPath(before.at(1)), "binding"), QStringLiteral("<Control><Alt>2"));
+    EXPECT_EQ(GnomeShortcutsSettings::value(ourPath(before.front()), "command"),
+        QStringLiteral("Quorvel --intent switch ") + before.front().id.toString(QUuid::WithoutBraces));
+    EXPECT_FALSE(offered()) << "every mode with a key has its entry";
+    EXPECT_TRUE(labelTexts(window.column()).contains(before.front().shortcut));
+    EXPECT_TRUE(labelTexts(window.column(), QStringLiteral("switchCommand")).isEmpty());
+
+    fixture.store->addMode();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GnomeShortcutsSettings::entryPaths(), paths) << "a new mode waits for the button";
+    EXPECT_EQ(labelTexts(window.column(), QStringLiteral("switchCommand")).size(), 1);
+    EXPECT_TRUE(offered());
+
+    fixture.store->deleteMode(WorkMode(before.at(1)));
+    QCoreApplication::processEvents();
+    paths.removeAll(ourPath(before.at(1)));
+    EXPECT_EQ(GnomeShortcutsSettings::entryPaths(), paths);
+    EXPECT_TRUE(GnomeShortcutsSettings::value(ourPath(before.at(1)), "command").isEmpty());
+    EXPECT_EQ(GnomeShortcutsSettings::value(ourPath(before.at(2)), "binding"), QStringLiteral("<Control><Alt>2"))
+        << "the mode after it moved up a key";
+    EXPECT_EQ(GnomeShortcutsSettings::value(users, "binding"), QStringLiteral("<Control><Alt>1"));
+    EXPECT_EQ(GnomeShortcutsSettings::value(users, "command"), QStringLiteral("gnome-terminal"));
 }
 
 // In a Wayland session the toolbar cannot appear: its switch is off and disabled with the reason,

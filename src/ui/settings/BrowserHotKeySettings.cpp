@@ -5,6 +5,7 @@
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
+#include "core/services/ModeShortcutRegistration.h"
 #include "model/BoundedText.h"
 #include "platform/GlobalKeys.h"
 #include "platform/Preferences.h"
@@ -150,19 +151,41 @@ private:
 
 // The modes that are not archived, in library order, with the key the store gave each. Where
 // the session has no global keys, the list says so first and shows, in place of each key, the
-// command a shortcut added by hand in the desktop's keyboard settings would run.
+// command a shortcut added by hand in the desktop's keyboard settings would run. Where the desktop's
+// keyboard settings can be written (GNOME), a button writes the mode keys there at the user's
+// word, and the modes whose entry is there show its key again: that key works.
 class HotKeyList : public QWidget {
 public:
-    HotKeyList(AppStore &store, const GlobalKeys *keys)
+    HotKeyList(AppStore &store, const GlobalKeys *keys, ModeShortcutRegistration *registration)
         : m_store(store)
         , m_keys(keys)
+        , m_registration(registration)
         , m_layout(new QVBoxLayout(this))
+        , m_rows(new QVBoxLayout)
     {
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(12);
+        m_rows->setSpacing(12);
+        if (registration) {
+            // Kept while the rows are built again, so the keyboard stays on it.
+            m_addLine = new QWidget;
+            auto *line = new QHBoxLayout(m_addLine);
+            line->setContentsMargins(0, 0, 0, 0);
+            auto *add = new QuorvelButton(
+                QStringLiteral("Добавить в настройки клавиатуры GNOME"), QuorvelButton::Kind::secondary);
+            add->setObjectName(QStringLiteral("registerDesktopShortcuts"));
+            QObject::connect(add, &QAbstractButton::clicked, registration, &ModeShortcutRegistration::registerAll);
+            line->addWidget(add);
+            line->addStretch(1);
+            m_addLine->hide();
+            m_layout->addWidget(m_addLine);
+        }
+        m_layout->addLayout(m_rows);
         QObject::connect(&store, &AppStore::stateChanged, this, [this] { follow(); });
         if (keys)
             QObject::connect(keys, &GlobalKeys::availabilityChanged, this, [this] { follow(); });
+        if (registration)
+            QObject::connect(registration, &ModeShortcutRegistration::registeredChanged, this, [this] { follow(); });
         follow();
     }
 
@@ -172,34 +195,54 @@ private:
         QString name;
         QString symbol;
         QString shortcut;
+        // The key of the mode's entry in the desktop's keyboard settings; empty without one.
+        QString registeredKeys;
         bool operator==(const Shown &) const = default;
     };
 
     void follow()
     {
+        QHash<QUuid, QString> registered;
+        if (m_registration) {
+            for (const DesktopShortcuts::Shortcut &each : m_registration->registered())
+                registered.insert(each.modeID, each.keys);
+        }
         QList<Shown> shown;
         for (const WorkMode &mode : m_store.state().modes) {
             if (!mode.isArchived)
-                shown.append({ mode.id, boundedText(mode.name), mode.symbol, mode.shortcut });
+                shown.append({ mode.id, boundedText(mode.name), mode.symbol, mode.shortcut, registered.value(mode.id) });
+        }
+        const bool unavailable = SessionLimits::hotKeysUnavailable(m_keys);
+        // Every mode with a key has its entry, with that key.
+        bool allRegistered = true;
+        if (m_registration) {
+            for (const DesktopShortcuts::Shortcut &each : m_registration->wanted())
+                allRegistered = allRegistered && registered.value(each.modeID) == each.keys;
+        }
+        if (m_addLine)
+            m_addLine->setVisible(unavailable && !allRegistered);
+        if (unavailable != m_unavailable) {
+            delete m_notice;
+            m_notice = nullptr;
+            if (unavailable) {
+                m_notice = new SettingTitle(QStringLiteral("Недоступны в этом сеансе"),
+                    m_registration ? SessionLimits::hotKeysDesktopSettingsReason()
+                                   : SessionLimits::hotKeysUnavailableReason());
+                m_notice->setObjectName(QStringLiteral("hotKeysUnavailable"));
+                m_layout->insertWidget(0, m_notice);
+            }
         }
         // The rows hold nothing the keyboard can reach, so they are simply built again.
-        const bool unavailable = SessionLimits::hotKeysUnavailable(m_keys);
         if (shown == m_shown && unavailable == m_unavailable)
             return;
         m_shown = shown;
         m_unavailable = unavailable;
-        while (QLayoutItem *item = m_layout->takeAt(0)) {
+        while (QLayoutItem *item = m_rows->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        if (m_unavailable) {
-            auto *notice = new SettingTitle(
-                QStringLiteral("Недоступны в этом сеансе"), SessionLimits::hotKeysUnavailableReason());
-            notice->setObjectName(QStringLiteral("hotKeysUnavailable"));
-            m_layout->addWidget(notice);
-        }
         for (const Shown &mode : std::as_const(m_shown))
-            m_layout->addWidget(row(mode, m_unavailable));
+            m_rows->addWidget(row(mode, m_unavailable));
     }
 
     static QWidget *row(const Shown &mode, bool keysUnavailable)
@@ -221,9 +264,9 @@ private:
         }
         auto *name = new TokenLabel(mode.name, QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary);
         name->setWordWrap(true);
-        if (!keysUnavailable) {
+        if (!keysUnavailable || !mode.registeredKeys.isEmpty()) {
             layout->addWidget(name, 1);
-            layout->addWidget(new KeyCap(mode.shortcut), 0, Qt::AlignVCenter);
+            layout->addWidget(new KeyCap(keysUnavailable ? mode.registeredKeys : mode.shortcut), 0, Qt::AlignVCenter);
             return row;
         }
         // The command under the name, selectable so that it can be copied into the desktop's
@@ -243,7 +286,11 @@ private:
 
     AppStore &m_store;
     const GlobalKeys *m_keys;
+    ModeShortcutRegistration *m_registration;
     QVBoxLayout *m_layout;
+    QVBoxLayout *m_rows;
+    SettingTitle *m_notice = nullptr;
+    QWidget *m_addLine = nullptr;
     QList<Shown> m_shown;
     bool m_unavailable = false;
 };
@@ -266,7 +313,7 @@ QList<SettingsGroup *> browserSettingsGroups(const ScreenContext &context)
 QList<SettingsGroup *> hotKeySettingsGroups(const ScreenContext &context)
 {
     auto *keys = new SettingsGroup(QStringLiteral("Глобальные сочетания клавиш"));
-    keys->addRow(new HotKeyList(context.store, context.globalKeys));
+    keys->addRow(new HotKeyList(context.store, context.globalKeys, context.shortcutRegistration));
     return { keys };
 }
 

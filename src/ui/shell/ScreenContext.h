@@ -8,6 +8,7 @@ class AppStore;
 class Clock;
 class GlobalKeys;
 class IdleTime;
+class ModeShortcutRegistration;
 class Preferences;
 class Theme;
 class UpdateService;
@@ -16,7 +17,8 @@ class UpdateService;
 // one store, preferences, clock, theme and updater. presentMainWindow shows, raises and activates
 // the main window (empty where there is none, as in tests of a lone screen). globalKeys tells
 // whether this session has the mode keys, idleTime whether it tells the idle time; where they are
-// left out, both are taken as working.
+// left out, both are taken as working. shortcutRegistration writes the mode keys into the
+// desktop's keyboard settings where that is how this session gets them; none elsewhere.
 struct ScreenContext {
     AppStore &store;
     Preferences &preferences;
@@ -26,6 +28,7 @@ struct ScreenContext {
     std::function<void()> presentMainWindow;
     const GlobalKeys *globalKeys = nullptr;
     const IdleTime *idleTime = nullptr;
+    ModeShortcutRegistration *shortcutRegistration = nullptr;
 };
 
 } // namespace Quorvel

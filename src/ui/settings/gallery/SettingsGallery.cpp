@@ -1,9 +1,11 @@
 // quorvel_settings_gallery <output folder>: writes settings-<section>-[min-]<light|dark>-<density>.png
 // for each section of the settings window at its default and its smallest size, the end of the
 // toolbar section, the store's messages over the backup section, and the hot-key and toolbar sections
-// of a Wayland session without global keys (…-wayland-…), rendered offscreen over a throw-away home
+// of a Wayland session without global keys (…-wayland-…), the hot-key section where the mode keys
+// can be written into GNOME's keyboard settings and the first mode's is (…-gnome-…), rendered offscreen over a throw-away home
 // folder and a library with long Russian names.
 
+#include "core/services/ModeShortcutRegistration.h"
 #include "platform/GlobalKeys.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
@@ -68,6 +70,16 @@ const std::pair<SettingsSection, const char *> sections[] = {
     { SettingsSection::advanced, "advanced" },
 };
 
+// The desktop's keyboard settings, held in memory for the picture.
+class HeldShortcuts final : public DesktopShortcuts {
+public:
+    QList<Shortcut> registered() const override { return m_held; }
+    void replace(const QList<Shortcut> &shortcuts) override { m_held = shortcuts; }
+
+private:
+    QList<Shortcut> m_held;
+};
+
 int render(const QString &output)
 {
     JSONStateRepository::create().save(library());
@@ -104,6 +116,14 @@ int render(const QString &output)
             qunsetenv("XDG_SESSION_TYPE");
     };
     wayland->show();
+    HeldShortcuts held;
+    const WorkMode &first = store.state().modes.constFirst();
+    held.replace({ { first.id, first.name, ModeShortcutRegistration::switchCommand(first.id), first.shortcut } });
+    ModeShortcutRegistration registration(store, held);
+    ScreenContext gnomeContext = waylandContext;
+    gnomeContext.shortcutRegistration = &registration;
+    QPointer<SettingsRootView> gnome = qobject_cast<SettingsRootView *>(makeSettingsWindow(gnomeContext));
+    gnome->show();
     for (int round = 0; round < 50 && store.isRefreshingConnections(); ++round) {
         QThread::msleep(20);
         GalleryKit::settle();
@@ -116,6 +136,7 @@ int render(const QString &output)
     for (const GalleryKit::WindowSize &size : sizes) {
         window->resize(size.size);
         wayland->resize(size.size);
+        gnome->resize(size.size);
         for (const GalleryKit::Look &look : GalleryKit::looks()) {
             // The window itself writes these when the user picks them; the gallery stands in.
             look.applyTo(gallery.preferences());
@@ -131,6 +152,8 @@ int render(const QString &output)
                     saver.grab(wayland, QString::fromLatin1(name));
                 });
             }
+            gnome->select(SettingsSection::hotkeys);
+            saver.grab(gnome, QStringLiteral("hotkeys-gnome"));
             // The end of the longest section, below the fold at the default size.
             window->select(SettingsSection::toolbar);
             GalleryKit::settle();
