@@ -120,6 +120,48 @@ TEST(SettingsWindow, TabMovesFromTheListThroughTheControlsInReadingOrder)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.window.isNull(); }));
 }
 
+// Escape and Ctrl+W close the window wherever its keyboard focus stands: the section list, a switch,
+// a list box, a slider or a passphrase field.
+TEST(SettingsWindow, EscapeAndCtrlWCloseTheWindowFromAnyControl)
+{
+    const struct {
+        SettingsSection section;
+        std::function<QWidget *(SettingsFixture &)> control;
+    } places[] = {
+        { SettingsSection::general,
+            [](SettingsFixture &fixture) -> QWidget * { return fixture.window->sectionList(); } },
+        { SettingsSection::general,
+            [](SettingsFixture &fixture) -> QWidget * {
+                return fixture.switchOf(QStringLiteral("Запускать Quorvel при входе"));
+            } },
+        { SettingsSection::general,
+            [](SettingsFixture &fixture) -> QWidget * {
+                return fixture.named<QComboBox>(QStringLiteral("Проверять долгий контекст"));
+            } },
+        { SettingsSection::toolbar,
+            [](SettingsFixture &fixture) -> QWidget * { return fixture.window->column()->findChild<QSlider *>(); } },
+        { SettingsSection::backup,
+            [](SettingsFixture &fixture) -> QWidget * { return fixture.window->column()->findChild<QLineEdit *>(); } },
+    };
+    for (const auto &[key, modifiers] : { std::pair { Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier) },
+             std::pair { Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier) } }) {
+        for (const auto &place : places) {
+            SCOPED_TRACE(::testing::Message() << "key " << key << ", section " << int(place.section));
+            SettingsFixture fixture;
+            SettingsRootView &window = fixture.open();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            fixture.show(place.section);
+            QWidget *control = place.control(fixture);
+            ASSERT_NE(control, nullptr);
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus()) << control->metaObject()->className();
+            QTest::keyClick(control, key, modifiers);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.window.isNull(); }));
+        }
+    }
+}
+
 TEST(SettingsWindow, TheApplicationRaisesTheOpenWindowAndReopensAFreshOne)
 {
     PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());

@@ -278,8 +278,13 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
     m_scroll->setWidget(page);
 
     connect(m_list, &SettingsSectionList::sectionChosen, this, &SettingsRootView::select);
-    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
+    // As any dialog of the desktop. A control that needs Escape itself (an open list, a field's
+    // suggestions) claims it before the shortcut is looked at; a list box would otherwise swallow
+    // it as a letter to search for.
+    for (const QKeySequence &keys : { QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape) }) {
+        auto *close = new QShortcut(keys, this);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
+    }
 
     connect(&m_context.store, &AppStore::toastChanged, this, &SettingsRootView::followNotices);
     connect(&m_context.store, &AppStore::lastErrorChanged, this, &SettingsRootView::followNotices);
