@@ -195,7 +195,9 @@ TEST(SettingsStore, BackupsGoThroughThePanelsWithThePassphraseAsTyped)
     fixture.press(QStringLiteral("Импортировать…"));
     EXPECT_EQ(fixture.panels.shownPanels.size(), 1);
     EXPECT_EQ(fixture.store->toast(), emptyPassphraseText);
-    EXPECT_EQ(toastText(*fixture.window), emptyPassphraseText);
+    // Said once, by the banner.
+    EXPECT_EQ(bannerText(*fixture.window), emptyPassphraseText);
+    EXPECT_TRUE(toastText(*fixture.window).isEmpty());
 
     fixture.type(QStringLiteral("parol-1"));
     fixture.panels.shownPanels.clear();

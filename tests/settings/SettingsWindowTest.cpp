@@ -162,6 +162,36 @@ TEST(SettingsWindow, EscapeAndCtrlWCloseTheWindowFromAnyControl)
     }
 }
 
+// An error belongs to the window and the section it came from: the window opens without the error
+// of the window the user came from, says its own once (by the banner, not by the message as well)
+// and leaves it behind in its section.
+TEST(SettingsWindow, AnErrorStaysWithTheSectionItCameFrom)
+{
+    SettingsFixture fixture;
+    AppStore &store = fixture.bootstrap();
+    // No sync folder: turning sync on is refused, from the worker that looked for it.
+    store.setICloudSync(true);
+    ASSERT_TRUE(waitUntil([&] { return !store.lastError().isEmpty(); }));
+
+    SettingsRootView &window = fixture.open();
+    auto *banner = window.findChild<ErrorBanner *>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(store.lastError().isEmpty());
+
+    fixture.show(SettingsSection::backup);
+    click(fixture.switchOf(QStringLiteral("Синхронизировать конфигурацию")));
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    ASSERT_EQ(store.toast(), store.lastError());
+    EXPECT_FALSE(window.toastView()->isVisible()) << "said twice";
+
+    fixture.show(SettingsSection::backup);
+    EXPECT_TRUE(banner->isVisible()) << "the same section again";
+    fixture.show(SettingsSection::privacy);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(store.lastError().isEmpty());
+}
+
 TEST(SettingsWindow, TheApplicationRaisesTheOpenWindowAndReopensAFreshOne)
 {
     PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
@@ -260,8 +290,14 @@ TEST(SettingsWindow, TheMessageCoversNoControl)
     const auto place = [&] { return QRect(sync->mapTo(&window, QPoint(0, 0)), sync->size()); };
     const QRect before = place();
 
-    QCoro::waitFor(fixture.store->setICloudSync(true)); // no sync folder here: a message and an error
-    ASSERT_FALSE(fixture.store->toast().isEmpty());
+    // A long message: the refusal to sync without a sync folder, as a message of its own (as an
+    // error the banner says it instead).
+    QCoro::waitFor(fixture.store->setICloudSync(true));
+    const QString refusal = fixture.store->toast();
+    ASSERT_FALSE(refusal.isEmpty());
+    fixture.store->dismissLastError();
+    fixture.store->dismissToast(refusal);
+    fixture.store->setToast(refusal);
     const QWidget *toast = window.toastView();
     ASSERT_TRUE(toast->isVisible());
     EXPECT_FALSE(place().intersects(toast->geometry()));

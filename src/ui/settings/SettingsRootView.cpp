@@ -289,6 +289,8 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
     connect(&m_context.store, &AppStore::toastChanged, this, &SettingsRootView::followNotices);
     connect(&m_context.store, &AppStore::lastErrorChanged, this, &SettingsRootView::followNotices);
 
+    // An error of the window the user came from is not this window's.
+    ErrorBanner::moveOn(m_context.store);
     select(SettingsSection::general);
     applyDensity();
     followNotices();
@@ -333,6 +335,8 @@ QList<SettingsGroup *> SettingsRootView::buildGroups(SettingsSection section)
 
 void SettingsRootView::select(SettingsSection section)
 {
+    if (m_column && section != m_selection)
+        ErrorBanner::moveOn(m_context.store);
     m_selection = section;
     m_list->setSelection(section);
     // The whole pane goes: nothing of the previous section stays bound or focusable. The keyboard
@@ -381,7 +385,7 @@ void SettingsRootView::followNotices()
 {
     const AppStore &store = m_context.store;
     m_toast->setText(store.toast());
-    m_toast->setVisible(!store.toast().isEmpty());
+    m_toast->setVisible(m_banner->letsToastShow());
     m_banner->refresh();
     m_banner->setVisible(!store.lastError().isEmpty());
     makeRoomForToast();
