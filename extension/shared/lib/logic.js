@@ -21,6 +21,13 @@ export function isBlankPage(url) {
     return blankPages.has(canonicalUrl(url));
 }
 
+// Whether a row of a window Quorvel is told of stands for a tab it keeps. An empty new-tab page
+// holds nothing to keep (a switch closes it), unless a switch sent the tab to an address it has
+// not reached yet.
+export function isReportedTab(row) {
+    return !isBlankPage(row.url) || typeof row.requestedUrl === 'string';
+}
+
 // What happens to a tab of the mode being left that the target does not show. Core tabs are never
 // closed by a switch; global tabs stay in the window (the caller keeps them before asking).
 //   archive: the library keeps every left tab, so all but core ones close;
