@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { accrueUsage, browserKindFrom, followRequest, hostMatchesDomain, listedWindow, normalizeDomain, planApply,
+import { accrueUsage, browserKindFrom, followRequest, hostMatchesDomain, isReportedTab, listedWindow, normalizeDomain,
+    planApply,
     planMatches, planRollback, policyRules, reportedAddress } from '../shared/lib/logic.js';
 
 const row = (url, extra = {}) => ({ url, pinned: false, role: 'session', active: false, ...extra });
@@ -235,6 +236,22 @@ test('a listed window leaves out the new-tab pages of every browser and keeps th
         windowID: '17',
         tabs: [row('https://a.test/'), row('https://b.test/x'), row('chrome://settings/'), row('file:///tmp/a.html')],
     });
+});
+
+describe('new-tab pages in reports', () => {
+    const cases = [
+        ['a web page is a tab', { url: 'https://a.test/' }, true],
+        ['Chromium\'s new-tab page is none', { url: 'chrome://newtab/' }, false],
+        ['nor its newer address', { url: 'chrome://new-tab-page/' }, false],
+        ['nor Edge\'s', { url: 'edge://newtab/' }, false],
+        ['nor Firefox\'s pages for a new window', { url: 'about:home' }, false],
+        ['nor a blank page', { url: 'about:blank' }, false],
+        ['nor a tab with no address yet', { url: '' }, false],
+        ['a blank tab a switch sent elsewhere is that tab', { url: 'about:blank', requestedUrl: 'https://a.test/' }, true],
+        ['another page of the browser is a tab', { url: 'chrome://settings/' }, true],
+    ];
+    for (const [name, row, expected] of cases)
+        test(name, () => assert.equal(isReportedTab(row), expected));
 });
 
 describe('focus policy domains', () => {

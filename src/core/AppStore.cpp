@@ -505,12 +505,12 @@ FilePanelService &AppStore::filePanels()
     return m_exchange->filePanels();
 }
 
-OwnedTask<> AppStore::exportBackup(QString passphrase)
+OwnedTask<bool> AppStore::exportBackup(QString passphrase)
 {
     return m_exchange->exportBackup(std::move(passphrase));
 }
 
-OwnedTask<> AppStore::exportConfiguration(QString passphrase)
+OwnedTask<bool> AppStore::exportConfiguration(QString passphrase)
 {
     return m_exchange->exportConfiguration(std::move(passphrase));
 }

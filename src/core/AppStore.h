@@ -264,9 +264,9 @@ public:
     // ends in toast, and in lastError as well on failure. The panels are modal. Reading a picked
     // file and key derivation run on a worker thread; one backup action runs at a time, and a call
     // while one runs is ignored. An import that would make the library larger than its files hold
-    // is refused whole.
-    OwnedTask<> exportBackup(QString passphrase);
-    OwnedTask<> exportConfiguration(QString passphrase);
+    // is refused whole. An export answers whether it wrote a file.
+    OwnedTask<bool> exportBackup(QString passphrase);
+    OwnedTask<bool> exportConfiguration(QString passphrase);
     OwnedTask<> importBackup(QString passphrase);
     bool isRunningBackupAction() const { return m_exchange->isRunningBackupAction(); }
     void exportModeTemplate(WorkMode mode);

@@ -1,6 +1,8 @@
 #include "ui/FileDialogPanelService.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace Quorvel {
 
@@ -9,7 +11,15 @@ FileDialogPanelService::FileDialogPanelService(QWidget *parent)
 {
 }
 
-void FileDialogPanelService::configure(QFileDialog &dialog, const FilePanelSettings &settings)
+QString FileDialogPanelService::folder() const
+{
+    // A folder removed since is no place to start.
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return m_lastFolder;
+    return QDir::homePath();
+}
+
+void FileDialogPanelService::configure(QFileDialog &dialog, const FilePanelSettings &settings, const QString &folder)
 {
     const bool saving = settings.kind == FilePanelSettings::Kind::save;
     dialog.setWindowTitle(settings.title);
@@ -19,6 +29,7 @@ void FileDialogPanelService::configure(QFileDialog &dialog, const FilePanelSetti
     dialog.setNameFilters(settings.nameFilters);
     // A read-only dialog offers no "new folder".
     dialog.setOption(QFileDialog::ReadOnly, !settings.canCreateFolders);
+    dialog.setDirectory(folder);
     if (saving) {
         dialog.setDefaultSuffix(settings.defaultSuffix);
         dialog.selectFile(settings.suggestedName);
@@ -28,12 +39,13 @@ void FileDialogPanelService::configure(QFileDialog &dialog, const FilePanelSetti
 std::optional<QString> FileDialogPanelService::choosePath(const FilePanelSettings &settings)
 {
     QFileDialog dialog(m_parent);
-    configure(dialog, settings);
+    configure(dialog, settings, folder());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;
+    m_lastFolder = QFileInfo(chosen.first()).absolutePath();
     return chosen.first();
 }
 

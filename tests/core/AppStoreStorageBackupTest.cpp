@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QScopeGuard>
+#include <QTest>
 
 #include <ctime>
 #include <functional>
@@ -35,7 +36,7 @@ TEST(AppStoreStorageBackup, ExportsSealBeforeThePanelUnderTheLocalDate)
 
     struct Row {
         const char *name;
-        std::function<OwnedTask<>(AppStore &, QString)> run;
+        std::function<OwnedTask<bool>(AppStore &, QString)> run;
         QString suggestedName;
         QString savedText;
     };
@@ -55,12 +56,12 @@ TEST(AppStoreStorageBackup, ExportsSealBeforeThePanelUnderTheLocalDate)
         QFile::remove(chosen);
         machine.panels.answers = { chosen };
 
-        QCoro::waitFor(row.run(store, QString()));
+        EXPECT_FALSE(QCoro::waitFor(row.run(store, QString())));
         EXPECT_EQ(store.toast(), emptyPassphraseText);
         EXPECT_EQ(store.lastError(), emptyPassphraseText);
         EXPECT_TRUE(machine.panels.shownPanels.isEmpty());
 
-        QCoro::waitFor(row.run(store, QStringLiteral("пароль")));
+        EXPECT_TRUE(QCoro::waitFor(row.run(store, QStringLiteral("пароль"))));
         ASSERT_EQ(machine.panels.shownPanels.size(), 1);
         EXPECT_EQ(machine.panels.shownPanels.front().suggestedName, row.suggestedName);
         EXPECT_EQ(store.toast(), row.savedText);
@@ -73,7 +74,7 @@ TEST(AppStoreStorageBackup, ExportsSealBeforeThePanelUnderTheLocalDate)
         int messages = 0;
         QObject::connect(&store, &AppStore::toastChanged, [&] { ++messages; });
         QObject::connect(&store, &AppStore::lastErrorChanged, [&] { ++messages; });
-        QCoro::waitFor(row.run(store, QStringLiteral("пароль")));
+        EXPECT_FALSE(QCoro::waitFor(row.run(store, QStringLiteral("пароль"))));
         EXPECT_EQ(machine.panels.shownPanels.size(), 2);
         EXPECT_EQ(messages, 0);
         EXPECT_EQ(machine.stateBytes(), stateBefore);
@@ -215,10 +216,10 @@ TEST(AppStoreStorageBackup, ACallWhileAnExportDerivesIsIgnored)
         writeBackupFile(QStringLiteral("other.quorvelbackup"), twoModeLibrary(machine.clock.now(), "Чужая"),
             QStringLiteral("пароль")) };
 
-    OwnedTask<> exporting = store.exportBackup(QStringLiteral("пароль"));
+    OwnedTask<bool> exporting = store.exportBackup(QStringLiteral("пароль"));
     ASSERT_TRUE(store.isRunningBackupAction());
     OwnedTask<> importing = store.importBackup(QStringLiteral("пароль"));
-    OwnedTask<> exportingAgain = store.exportConfiguration(QStringLiteral("пароль"));
+    OwnedTask<bool> exportingAgain = store.exportConfiguration(QStringLiteral("пароль"));
     EXPECT_TRUE(importing.isReady());
     EXPECT_TRUE(exportingAgain.isReady());
     EXPECT_TRUE(machine.panels.shownPanels.isEmpty());
@@ -294,11 +295,12 @@ TEST(AppStoreStorageBackup, AStoreDestroyedWhileAKeyIsDerivedIsLeftAlone)
 
     // The key is derived only once the store is gone.
     HeldPool pool;
-    OwnedTask<> exporting = store.exportBackup(QStringLiteral("пароль"));
+    OwnedTask<bool> exporting = store.exportBackup(QStringLiteral("пароль"));
     ASSERT_FALSE(exporting.isReady());
     machine.store.reset();
     pool.open();
-    QCoro::waitFor(exporting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exporting.isReady(); }));
+    EXPECT_TRUE(exporting.wasAbandoned());
 
     EXPECT_TRUE(machine.panels.shownPanels.isEmpty());
     EXPECT_FALSE(QFile::exists(panelPath(QStringLiteral("late.quorvelbackup"))));

@@ -600,3 +600,62 @@ TEST(AppStoreSwitch, AStoreDestroyedWhileTheSwitchWaitsForTheDiskIsNoHarm)
     // The browser keeps the transaction open; the next run's recovery settles it.
     EXPECT_EQ(readStateFile().activeModeID, before.modes[1].id);
 }
+
+// The titles of the active mode's tabs follow the browser. A page the switch reported while it was
+// still loading is known by its address; once a look at the browser's window shows its title, the
+// library takes it, and keeps it after a restart. A sleeping tab (the browser shows its address)
+// and a tab the connection never reported change nothing.
+TEST(AppStoreSwitch, TabTitlesFollowWhatTheBrowserShows)
+{
+    PersistedState library = twoModeLibrary(ManualClock().now());
+    BrowserTab second = library.modes[1].tabs.front();
+    second.id = QUuid::createUuid();
+    second.url = QStringLiteral("https://reading.example/second");
+    library.modes[1].tabs.append(second);
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
+    AppStore &store = *connected.store;
+    const WorkMode target = store.state().modes[1];
+    ASSERT_GE(target.tabs.size(), 2);
+    QJsonArray loading;
+    for (qsizetype at = 0; at < target.tabs.size(); ++at) {
+        QJsonObject row = snapshotRow(target.tabs[at].url, QString::number(21 + at), at == 0);
+        row.insert("title", QString(QUrl(target.tabs[at].url).host() + QUrl(target.tabs[at].url).path()));
+        loading.append(row);
+    }
+    store.switchModeFromBrowserToolbar(target.id);
+    serve(*connected.host, connected.harness.clock,
+        { { "browser.applyPlan", Answer::ok({ { "transactionID", "T1" }, { "targetSnapshot", loading } }) },
+            { "browser.verify", Answer::ok({ { "matches", true } }) } },
+        [&] { return !store.isSwitchingBrowser(); });
+    ASSERT_EQ(store.activeMode().id, target.id);
+    const QString sleepingTitle = store.activeMode().tabs[1].title;
+
+    QJsonArray shown = loading;
+    QJsonObject loaded = shown[0].toObject();
+    loaded.insert("title", QStringLiteral("Квартальный отчёт"));
+    shown[0] = loaded;
+    QJsonObject sleeping = shown[1].toObject();
+    sleeping.insert("title", QStringLiteral("127.0.0.1:8080/asleep"));
+    sleeping.insert("discarded", true);
+    shown[1] = sleeping;
+    QJsonObject stranger = snapshotRow(QStringLiteral("https://other.example/"), QStringLiteral("99"));
+    stranger.insert("title", QStringLiteral("Чужая вкладка"));
+    shown.append(stranger);
+    bool finished = false;
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.evaluateAutomations();
+        finished = true;
+    }(store, finished);
+    serve(*connected.host, connected.harness.clock, { { "browser.snapshot", Answer::ok({ { "tabs", shown } }) } },
+        [&] { return finished; });
+
+    const QList<BrowserTab> &tabs = store.activeMode().tabs;
+    EXPECT_EQ(tabs[0].title, QStringLiteral("Квартальный отчёт"));
+    EXPECT_EQ(tabs[1].title, sleepingTitle);
+    for (const BrowserTab &tab : tabs)
+        EXPECT_NE(tab.title, QStringLiteral("Чужая вкладка"));
+    ASSERT_TRUE(store.finishPendingSaves(std::chrono::seconds(10)));
+    connected.store.reset();
+    const std::unique_ptr<AppStore> reopened = connected.harness.bootstrapped();
+    EXPECT_EQ(reopened->state().modes[1].tabs[0].title, QStringLiteral("Квартальный отчёт"));
+}

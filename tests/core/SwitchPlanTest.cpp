@@ -343,3 +343,69 @@ TEST(SwitchPlan, TheActiveRowStaysTheMostRecentAndEveryShownTargetRowIsRecent)
                 each.toObject().value("active").toBool(), each.toObject().value("url") == "https://left.example/");
     }
 }
+
+// A tab takes the title the browser shows for the browser tab the present connection reported
+// for it; nothing else the report says changes a title.
+TEST(SwitchPlan, TitlesFollowTheRowsOfTheTabsTheyNameOnly)
+{
+    const auto named = [](const char *nativeID, const char *title, bool discarded = false) {
+        return QJsonObject { { "url", "https://a.test/" }, { "nativeID", nativeID }, { "title", title },
+            { "discarded", discarded } };
+    };
+    const struct {
+        const char *name;
+        QJsonValue rows;
+        std::optional<QString> title; // the tab's afterwards; nothing when the tabs stay as they were
+    } cases[] = {
+        { "its row's title", QJsonArray { named("7", "Отчёт") }, QStringLiteral("Отчёт") },
+        { "the same title changes nothing", QJsonArray { named("7", "a.test/") }, std::nullopt },
+        { "an empty title says nothing", QJsonArray { named("7", "") }, std::nullopt },
+        { "nor a sleeping tab's", QJsonArray { named("7", "a.test/x", true) }, std::nullopt },
+        { "another tab's row", QJsonArray { named("8", "Чужая") }, std::nullopt },
+        { "an id the connection did not report", QJsonArray { named("9", "Старая") }, std::nullopt },
+        { "no array", QJsonValue(QStringLiteral("tabs")), std::nullopt },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        BrowserTab shown = tab(QStringLiteral("https://a.test/"));
+        shown.title = QStringLiteral("a.test/");
+        shown.browserNativeID = QStringLiteral("7");
+        BrowserTab stale = tab(QStringLiteral("https://b.test/"));
+        stale.browserNativeID = QStringLiteral("9");
+        const std::optional<QList<BrowserTab>> titled = SwitchPlan::followTitles(each.rows, { shown, stale },
+            [](const BrowserTab &tab) { return tab.browserNativeID != QStringLiteral("9"); });
+        ASSERT_EQ(titled.has_value(), each.title.has_value());
+        if (titled) {
+            EXPECT_EQ(titled->at(0).title, *each.title);
+            EXPECT_EQ(titled->at(1), stale);
+        }
+    }
+}
+
+// What the library knows of a page is only its address when its title is none, or one the browser
+// or Quorvel made of the address.
+TEST(SwitchPlan, ATitleMadeOfTheAddressIsNoTitle)
+{
+    const struct {
+        const char *title;
+        bool byAddress;
+    } cases[] = {
+        { "", true },
+        { "Без названия", true },
+        { "http://127.0.0.1:8080/report?q=1", true },
+        { "127.0.0.1:8080/report?q=1", true }, // the browser's, while the page loads or sleeps
+        { "127.0.0.1/report?q=1", true },
+        { "127.0.0.1/report", true }, // ours, for a tab added by hand
+        { "Квартальный отчёт", false },
+        { "127.0.0.1", false },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.title);
+        BrowserTab shown = tab(QStringLiteral("http://127.0.0.1:8080/report?q=1"));
+        shown.title = QString::fromUtf8(each.title);
+        EXPECT_EQ(SwitchPlan::isKnownByAddress(shown), each.byAddress);
+    }
+    BrowserTab home = tab(QStringLiteral("https://mail.example/"));
+    home.title = QStringLiteral("mail.example");
+    EXPECT_TRUE(SwitchPlan::isKnownByAddress(home)) << "a bare \"/\" adds nothing to the host";
+}

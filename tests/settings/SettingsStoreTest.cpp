@@ -195,13 +195,16 @@ TEST(SettingsStore, BackupsGoThroughThePanelsWithThePassphraseAsTyped)
     fixture.press(QStringLiteral("Импортировать…"));
     EXPECT_EQ(fixture.panels.shownPanels.size(), 1);
     EXPECT_EQ(fixture.store->toast(), emptyPassphraseText);
-    EXPECT_EQ(toastText(*fixture.window), emptyPassphraseText);
+    // Said once, by the banner.
+    EXPECT_EQ(bannerText(*fixture.window), emptyPassphraseText);
+    EXPECT_TRUE(toastText(*fixture.window).isEmpty());
 
     fixture.type(QStringLiteral("parol-1"));
     fixture.panels.shownPanels.clear();
     fixture.panels.answers
         = { panelPath(QStringLiteral("all.quorvelbackup")), panelPath(QStringLiteral("config.quorvelbackup")) };
     fixture.press(QStringLiteral("Экспортировать…"));
+    fixture.type(QStringLiteral("parol-1"));
     fixture.press(QStringLiteral("Экспорт конфигурации без истории…"));
     ASSERT_EQ(fixture.panels.shownPanels.size(), 2);
     EXPECT_EQ(fixture.panels.shownPanels[0].suggestedName, QStringLiteral("Quorvel-2025-03-01.quorvelbackup"));
@@ -211,6 +214,50 @@ TEST(SettingsStore, BackupsGoThroughThePanelsWithThePassphraseAsTyped)
     EXPECT_EQ(modeNames(EncryptedBackupService().restore(
                   readFile(panelPath(QStringLiteral("all.quorvelbackup"))), QStringLiteral("parol-1"))),
         modeNames(fixture.store->state()));
+}
+
+// Once a copy is written the passphrase has done its work: both fields are empty again. An export
+// that wrote nothing (cancelled, or refused by the disk) leaves them for another try.
+TEST(SettingsStore, TheFieldsForgetThePassphraseOnceACopyIsWritten)
+{
+    const struct {
+        const char *name;
+        const char *button;
+        std::optional<QString> answer;
+        bool forgotten;
+    } cases[] = {
+        { "written", "Экспортировать…", panelPath(QStringLiteral("all.quorvelbackup")), true },
+        { "configuration written", "Экспорт конфигурации без истории…",
+            panelPath(QStringLiteral("config.quorvelbackup")), true },
+        { "cancelled", "Экспортировать…", std::nullopt, false },
+        { "refused by the disk", "Экспортировать…", QStringLiteral("/proc/no-such-folder/all.quorvelbackup"), false },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        BackupWindow fixture;
+        fixture.type(QStringLiteral("parol-1"));
+        fixture.panels.answers = { each.answer };
+        click(fixture.button(QString::fromUtf8(each.button)));
+        ASSERT_TRUE(fixture.store->isRunningBackupAction());
+        ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRunningBackupAction(); }, 90000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fixture.panels.shownPanels.size(), 1);
+        const QString left = each.forgotten ? QString() : QStringLiteral("parol-1");
+        EXPECT_EQ(fixture.passphraseField()->text(), left);
+        EXPECT_EQ(fixture.repeatField()->text(), left);
+        // The export buttons stay ready for the next passphrase, with no mismatch to report.
+        EXPECT_TRUE(fixture.button(QString::fromUtf8(each.button))->isEnabled());
+    }
+
+    // The window closed while the key is derived: the export finishes without its fields.
+    BackupWindow fixture;
+    fixture.type(QStringLiteral("parol-1"));
+    fixture.panels.answers = { panelPath(QStringLiteral("late.quorvelbackup")) };
+    click(fixture.button(QStringLiteral("Экспортировать…")));
+    delete fixture.window;
+    ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRunningBackupAction(); }, 90000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(panelPath(QStringLiteral("late.quorvelbackup"))));
 }
 
 // As password managers ask: an export needs the passphrase twice, the same both times, so that a

@@ -120,6 +120,78 @@ TEST(SettingsWindow, TabMovesFromTheListThroughTheControlsInReadingOrder)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.window.isNull(); }));
 }
 
+// Escape and Ctrl+W close the window wherever its keyboard focus stands: the section list, a switch,
+// a list box, a slider or a passphrase field.
+TEST(SettingsWindow, EscapeAndCtrlWCloseTheWindowFromAnyControl)
+{
+    const struct {
+        SettingsSection section;
+        std::function<QWidget *(SettingsFixture &)> control;
+    } places[] = {
+        { SettingsSection::general,
+            [](SettingsFixture &fixture) -> QWidget * { return fixture.window->sectionList(); } },
+        { SettingsSection::general,
+            [](SettingsFixture &fixture) -> QWidget * {
+                return fixture.switchOf(QStringLiteral("Запускать Quorvel при входе"));
+            } },
+        { SettingsSection::general,
+            [](SettingsFixture &fixture) -> QWidget * {
+                return fixture.named<QComboBox>(QStringLiteral("Проверять долгий контекст"));
+            } },
+        { SettingsSection::toolbar,
+            [](SettingsFixture &fixture) -> QWidget * { return fixture.window->column()->findChild<QSlider *>(); } },
+        { SettingsSection::backup,
+            [](SettingsFixture &fixture) -> QWidget * { return fixture.window->column()->findChild<QLineEdit *>(); } },
+    };
+    for (const auto &[key, modifiers] : { std::pair { Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier) },
+             std::pair { Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier) } }) {
+        for (const auto &place : places) {
+            SCOPED_TRACE(::testing::Message() << "key " << key << ", section " << int(place.section));
+            SettingsFixture fixture;
+            SettingsRootView &window = fixture.open();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            fixture.show(place.section);
+            QWidget *control = place.control(fixture);
+            ASSERT_NE(control, nullptr);
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus()) << control->metaObject()->className();
+            QTest::keyClick(control, key, modifiers);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.window.isNull(); }));
+        }
+    }
+}
+
+// An error belongs to the window and the section it came from: the window opens without the error
+// of the window the user came from, says its own once (by the banner, not by the message as well)
+// and leaves it behind in its section.
+TEST(SettingsWindow, AnErrorStaysWithTheSectionItCameFrom)
+{
+    SettingsFixture fixture;
+    AppStore &store = fixture.bootstrap();
+    // No sync folder: turning sync on is refused, from the worker that looked for it.
+    store.setICloudSync(true);
+    ASSERT_TRUE(waitUntil([&] { return !store.lastError().isEmpty(); }));
+
+    SettingsRootView &window = fixture.open();
+    auto *banner = window.findChild<ErrorBanner *>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(store.lastError().isEmpty());
+
+    fixture.show(SettingsSection::backup);
+    click(fixture.switchOf(QStringLiteral("Синхронизировать конфигурацию")));
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    ASSERT_EQ(store.toast(), store.lastError());
+    EXPECT_FALSE(window.toastView()->isVisible()) << "said twice";
+
+    fixture.show(SettingsSection::backup);
+    EXPECT_TRUE(banner->isVisible()) << "the same section again";
+    fixture.show(SettingsSection::privacy);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(store.lastError().isEmpty());
+}
+
 TEST(SettingsWindow, TheApplicationRaisesTheOpenWindowAndReopensAFreshOne)
 {
     PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
@@ -218,8 +290,14 @@ TEST(SettingsWindow, TheMessageCoversNoControl)
     const auto place = [&] { return QRect(sync->mapTo(&window, QPoint(0, 0)), sync->size()); };
     const QRect before = place();
 
-    QCoro::waitFor(fixture.store->setICloudSync(true)); // no sync folder here: a message and an error
-    ASSERT_FALSE(fixture.store->toast().isEmpty());
+    // A long message: the refusal to sync without a sync folder, as a message of its own (as an
+    // error the banner says it instead).
+    QCoro::waitFor(fixture.store->setICloudSync(true));
+    const QString refusal = fixture.store->toast();
+    ASSERT_FALSE(refusal.isEmpty());
+    fixture.store->dismissLastError();
+    fixture.store->dismissToast(refusal);
+    fixture.store->setToast(refusal);
     const QWidget *toast = window.toastView();
     ASSERT_TRUE(toast->isVisible());
     EXPECT_FALSE(place().intersects(toast->geometry()));

@@ -325,7 +325,6 @@ TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClose
     fixture.store->activateLiveChromeTab(tab);
     ASSERT_FALSE(fixture.store->lastError().isEmpty());
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_TRUE(fixture.shell->toastView()->isVisible());
     EXPECT_EQ(banner->textLabel()->text(), fixture.store->lastError());
     EXPECT_EQ(banner->textLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(banner->geometry().right(), fixture.shell->rect().right() - 18);
@@ -336,6 +335,51 @@ TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClose
     banner->closeButton()->click();
     EXPECT_TRUE(fixture.store->lastError().isEmpty());
     EXPECT_FALSE(banner->isVisible());
+}
+
+// A failure is said once, by the banner: the store's message of the same text stays away, also once
+// the banner is closed. The banner belongs to the screen the failure came from: it stays through
+// work there and goes when the user moves on to another destination or to the palette.
+TEST(MainShell, AnErrorIsShownOnceAndOnlyOnTheScreenItCameFrom)
+{
+    const struct {
+        const char *name;
+        std::function<void(Shell &)> move;
+        bool stays;
+    } moves[] = {
+        { "the same destination again", [](Shell &fixture) { fixture.shell->select(AppDestination::home); }, true },
+        { "work of another kind", [](Shell &fixture) { fixture.store->addMode(); }, true },
+        { "closed by hand", [](Shell &fixture) { fixture.shell->errorBanner()->closeButton()->click(); }, false },
+        { "another destination", [](Shell &fixture) { fixture.shell->select(AppDestination::session); }, false },
+        { "the palette", [](Shell &fixture) { fixture.store->setCommandPalettePresented(true); }, false },
+    };
+    for (const auto &each : moves) {
+        SCOPED_TRACE(each.name);
+        Shell fixture;
+        fixture.completeOnboarding();
+        fixture.harness.preferences.setValue(PreferenceKeys::managementPaused, true);
+        fixture.store->bootstrap();
+        settleRefreshes(*fixture.store);
+        fixture.shell->select(AppDestination::home);
+        ErrorBanner *banner = fixture.shell->errorBanner();
+        ToastView *toast = fixture.shell->toastView();
+
+        BrowserTab tab = makeTab(QStringLiteral("Почта"), QStringLiteral("mail.example"), fixture.harness.clock.now());
+        fixture.store->activateLiveChromeTab(tab);
+        ASSERT_FALSE(fixture.store->lastError().isEmpty());
+        ASSERT_EQ(fixture.store->toast(), fixture.store->lastError());
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_FALSE(toast->isVisible()) << "said twice";
+
+        each.move(fixture);
+        EXPECT_EQ(banner->isVisible(), each.stays);
+        EXPECT_EQ(fixture.store->lastError().isEmpty(), !each.stays);
+        EXPECT_FALSE(toast->isVisible()) << "the message comes back when the banner goes";
+
+        // A message of its own still shows beside the banner.
+        fixture.store->undo(); // "Нечего отменять"
+        EXPECT_TRUE(toast->isVisible());
+    }
 }
 
 // After a switch whose pages redirected, a card at the top offers to store where they ended, with

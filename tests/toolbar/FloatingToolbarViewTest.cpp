@@ -5,6 +5,7 @@
 #include "ui/design/HeldClock.h"
 #include "ui/design/Transition.h"
 
+#include "ui/toolbar/ToolbarGeometry.h"
 #include "ui/toolbar/ToolbarModeLists.h"
 #include "ui/toolbar/ToolbarSearchField.h"
 
@@ -218,15 +219,55 @@ TEST(FloatingToolbarView, UserTextStaysPlain)
     EXPECT_TRUE(fixture.menuEntries().contains(QStringLiteral("Чтение && заметки")));
 }
 
-TEST(FloatingToolbarView, LongNamesElideInsideTheButton)
+// At the toolbar's default width the names get the room the bar has: the shortest show whole first,
+// a longer one takes what the others leave, and a name is cut only when the row has no room left.
+TEST(FloatingToolbarView, ModeNamesTakeTheRoomTheToolbarHas)
 {
-    PersistedState library = toolbarLibrary(3, QDateTime::currentDateTimeUtc());
-    library.modes[1].name = QStringLiteral("Исследование конкурентов и подготовка квартального отчёта");
-    ViewFixture fixture(library);
-    fixture.show();
-    ToolbarModeButton *button = fixture.toolbar().modeButtons()[1];
-    EXPECT_LE(button->width(), 122);
-    EXPECT_TRUE(button->shownName().endsWith(QChar(0x2026)));
+    const QString long_ = QStringLiteral("Исследование конкурентов и подготовка квартального отчёта");
+    const struct {
+        const char *name;
+        QStringList modes;
+        QList<bool> whole;
+    } cases[] = {
+        { "the usual names",
+            { QStringLiteral("Исследования"), QStringLiteral("Разработка"), QStringLiteral("Чтение"),
+                QStringLiteral("Личное") },
+            { true, true, true, true } },
+        { "five short names", names({ 1, 2, 3, 4, 5 }), { true, true, true, true, true } },
+        { "one long name among short ones", { QStringLiteral("Почта"), long_, QStringLiteral("Личное") },
+            { true, false, true } },
+        { "the long one active", { long_, QStringLiteral("Разработка"), QStringLiteral("Личное") },
+            { false, true, true } },
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        PersistedState library = toolbarLibrary(int(each.modes.size()), QDateTime::currentDateTimeUtc());
+        for (qsizetype at = 0; at < each.modes.size(); ++at)
+            library.modes[at].name = each.modes[at];
+        ViewFixture fixture(library);
+        fixture.show();
+        QCoreApplication::processEvents();
+        FloatingToolbarView &toolbar = fixture.toolbar();
+        EXPECT_EQ(toolbar.width(), qRound(ToolbarGeometry::fullSize(each.modes.size()).width()));
+        const QList<ToolbarModeButton *> buttons = toolbar.modeButtons();
+        ASSERT_EQ(buttons.size(), each.modes.size());
+        bool cut = false;
+        for (qsizetype at = 0; at < buttons.size(); ++at) {
+            SCOPED_TRACE(each.modes[at].toStdString());
+            EXPECT_EQ(buttons[at]->shownName() == each.modes[at], each.whole[at])
+                << buttons[at]->shownName().toStdString();
+            cut = cut || !each.whole[at];
+        }
+        if (cut) {
+            // The row reaches from edge to edge: the first item stands at the bar's margin.
+            int left = toolbar.width();
+            for (const QWidget *item : toolbar.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (item->isVisible())
+                    left = std::min(left, item->x());
+            }
+            EXPECT_LE(left, 11);
+        }
+    }
 }
 
 TEST(FloatingToolbarView, OpacityAndScaleFollowThePreferences)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -35,7 +36,7 @@ TEST(FileDialogPanelService, DialogsCarryThePanelsSettings)
         SCOPED_TRACE(each.settings.title.toStdString());
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        FileDialogPanelService::configure(dialog, each.settings);
+        FileDialogPanelService::configure(dialog, each.settings, QuorvelTest::homeDirectory());
         EXPECT_EQ(dialog.windowTitle(), each.settings.title);
         EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
         EXPECT_EQ(dialog.acceptMode(), each.acceptMode);
@@ -78,6 +79,44 @@ TEST(FileDialogPanelService, SavesWhereTheUserChoseAndCancelsCleanly)
     EXPECT_FALSE(panels.chooseBackup().has_value());
 }
 
+// Every dialog opens in the home folder, not in the folder the program was started from, and then
+// in the folder of the file last chosen in any of them; a cancelled dialog changes nothing, and a
+// folder removed since gives way to the home folder again.
+TEST(FileDialogPanelService, DialogsOpenAtHomeThenWhereTheLastFileWasChosen)
+{
+    const QString home = QuorvelTest::homeDirectory();
+    const QString started = home + QStringLiteral("/started-here");
+    const QString exports = home + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(started));
+    ASSERT_TRUE(QDir().mkpath(exports));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    FileDialogPanelService panels;
+    QStringList openedIn;
+    const auto answer = [&](std::function<void(QFileDialog &)> then) {
+        answerNextDialog([&openedIn, then](QFileDialog &dialog) {
+            openedIn.append(dialog.directory().absolutePath());
+            then(dialog);
+        });
+    };
+
+    answer([&](QFileDialog &dialog) {
+        dialog.selectFile(exports + QStringLiteral("/Quorvel.quorvelbackup"));
+        static_cast<QDialog &>(dialog).accept();
+    });
+    ASSERT_TRUE(panels.saveBackup("sealed", QStringLiteral("Quorvel.quorvelbackup")).has_value());
+    answer([](QFileDialog &dialog) { dialog.reject(); });
+    EXPECT_FALSE(panels.chooseTemplate().has_value());
+    answer([](QFileDialog &dialog) { dialog.reject(); });
+    EXPECT_FALSE(panels.chooseBackup().has_value());
+    ASSERT_TRUE(QDir(exports).removeRecursively());
+    answer([](QFileDialog &dialog) { dialog.reject(); });
+    EXPECT_FALSE(panels.chooseImage().has_value());
+
+    EXPECT_EQ(openedIn, (QStringList { home, exports, exports, home }));
+}
+
 TEST(FileDialogPanelService, TheImagePanelOffersImagesInAnyLetterCase)
 {
     const QString folder = QuorvelTest::homeDirectory() + QStringLiteral("/pictures");
@@ -89,7 +128,7 @@ TEST(FileDialogPanelService, TheImagePanelOffersImagesInAnyLetterCase)
 
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    FileDialogPanelService::configure(dialog, FilePanelService::chooseImageSettings());
+    FileDialogPanelService::configure(dialog, FilePanelService::chooseImageSettings(), folder);
     auto *model = dialog.findChild<QFileSystemModel *>();
     ASSERT_NE(model, nullptr);
     dialog.setDirectory(folder);

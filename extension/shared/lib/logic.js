@@ -23,10 +23,17 @@ export function isBlankPage(url) {
     return blankPages.has(canonicalUrl(url));
 }
 
-// One window of the window list: the browser's id as text and the rows of its tabs that hold a
-// page, in the window's order. An empty new-tab page is nobody's tab, so it is not listed.
+// Whether a row of a window Quorvel is told of stands for a tab it keeps. An empty new-tab page
+// holds nothing to keep (a switch closes it), unless a switch sent the tab to an address it has
+// not reached yet.
+export function isReportedTab(row) {
+    return !isBlankPage(row.url) || typeof row.requestedUrl === 'string';
+}
+
+// One window of the window list: the browser's id as text and the rows of its tabs, in the
+// window's order.
 export function listedWindow(windowId, rows) {
-    return { windowID: String(windowId), tabs: rows.filter((row) => !isBlankPage(row.url)) };
+    return { windowID: String(windowId), tabs: rows.filter(isReportedTab) };
 }
 
 // What happens to a tab of the mode being left that the target does not show. Core tabs are never

@@ -1,7 +1,7 @@
 // The browser's windows and tabs as the connector sees them: parked tabs of other modes are never
 // part of a window's snapshot, or Quorvel would take them into the wrong mode.
 import { tabNotFound } from './errors.js';
-import { listedWindow, reportedAddress } from './logic.js';
+import { isReportedTab, listedWindow, reportedAddress } from './logic.js';
 import * as requested from './requested.js';
 import * as store from './store.js';
 
@@ -46,7 +46,8 @@ export function connectorRow(tab, requests = new Map()) {
     };
     if (typeof tab.openerTabId === 'number')
         row.openerTabId = tab.openerTabId;
-    return requested.addTo(row, tab.id, requests);
+    requested.addTo(row, tab.id, requests);
+    return isReportedTab(row) ? row : null;
 }
 
 // Discarding a tab may give it a new id. Quorvel still names it by the id it saw last, so the

@@ -2,7 +2,7 @@
 // every tab the switch opens is added to the journal as soon as it exists. Whatever stops the worker
 // or the browser midway, Quorvel later asks for the open transactions and commits or rolls back
 // each one from the journal.
-import { canonicalUrl, planApply, planMatches, planRollback, reportedAddress } from './logic.js';
+import { canonicalUrl, isReportedTab, planApply, planMatches, planRollback, reportedAddress } from './logic.js';
 import { invalidParams } from './errors.js';
 import * as policy from './policy.js';
 import * as requested from './requested.js';
@@ -121,8 +121,10 @@ function journaledRow(tab, requests) {
         active: tab.active === true, discarded: tab.discarded === true }, tab.id, requests);
 }
 
+// The window as it was before the switch, as Quorvel is told of it: the journal keeps every tab, for
+// a rollback to put back, but an empty new-tab page is no tab of the mode.
 function snapshotOfJournal(rows) {
-    return rows.map((row) => {
+    return rows.filter(isReportedTab).map((row) => {
         const shown = { url: row.url, nativeID: String(row.id), title: row.title, pinned: row.pinned,
             discarded: row.discarded, active: row.active };
         if (typeof row.requestedUrl === 'string')

@@ -2,10 +2,10 @@
 
 #include "LibraryPersistence.h"
 
-#include "core/library/BackupWorker.h"
 #include "core/PoolWork.h"
 #include "core/StoreErrors.h"
 #include "core/StoreLog.h"
+#include "core/library/BackupWorker.h"
 #include "core/library/SyncFolderTexts.h"
 
 #include "model/LibraryTextBounds.h"
@@ -117,13 +117,13 @@ FilePanelService &LibraryExchange::filePanels()
     return m_filePanels ? *m_filePanels : none;
 }
 
-OwnedTask<> LibraryExchange::exportBackup(QString passphrase)
+OwnedTask<bool> LibraryExchange::exportBackup(QString passphrase)
 {
     return exportSealedLibrary(m_store.library(), std::move(passphrase),
         QStringLiteral("Quorvel-") + localDate(m_clock) + QStringLiteral(".quorvelbackup"), backupSavedText);
 }
 
-OwnedTask<> LibraryExchange::exportConfiguration(QString passphrase)
+OwnedTask<bool> LibraryExchange::exportConfiguration(QString passphrase)
 {
     // What another machine needs to work the same way; what was done here stays here.
     PersistedState configuration = m_store.library();
@@ -136,11 +136,11 @@ OwnedTask<> LibraryExchange::exportConfiguration(QString passphrase)
         configurationSavedText);
 }
 
-OwnedTask<> LibraryExchange::exportSealedLibrary(
+OwnedTask<bool> LibraryExchange::exportSealedLibrary(
     PersistedState library, QString passphrase, QString suggestedName, QString savedText)
 {
     if (m_runningBackupAction)
-        co_return;
+        co_return false;
     m_runningBackupAction = true;
     m_store.clearError(StoreErrorKind::backupExport);
     // Sealed before any panel, so an empty passphrase is refused without asking for a file.
@@ -160,9 +160,11 @@ OwnedTask<> LibraryExchange::exportSealedLibrary(
     if (error) {
         qCWarning(lcStore, "Backup export failed: %s", qPrintable(describe(error)));
         m_store.showError(describe(error), StoreErrorKind::backupExport);
-    } else if (path) {
-        m_store.showToast(savedText + fileName(*path));
+        co_return false;
     }
+    if (path)
+        m_store.showToast(savedText + fileName(*path));
+    co_return path.has_value();
 }
 
 OwnedTask<> LibraryExchange::importBackup(std::optional<QString> given, QString passphrase)

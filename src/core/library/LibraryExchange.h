@@ -80,8 +80,9 @@ public:
     bool isRunningBackupAction() const { return m_runningBackupAction; }
     bool iCloudSyncEnabled() const { return m_iCloudSyncEnabled; }
 
-    OwnedTask<> exportBackup(QString passphrase);
-    OwnedTask<> exportConfiguration(QString passphrase);
+    // Whether a file was written.
+    OwnedTask<bool> exportBackup(QString passphrase);
+    OwnedTask<bool> exportConfiguration(QString passphrase);
     // The imports, from the given file or, without one, from the file the user picks in a panel.
     OwnedTask<> importBackup(std::optional<QString> given, QString passphrase);
     void exportModeTemplate(WorkMode mode);
@@ -94,7 +95,7 @@ Q_SIGNALS:
     void iCloudSyncEnabledChanged();
 
 private:
-    OwnedTask<> exportSealedLibrary(
+    OwnedTask<bool> exportSealedLibrary(
         PersistedState library, QString passphrase, QString suggestedName, QString savedText);
     void setICloudSyncEnabled(bool enabled);
     // Saves what an import has just brought in, after its undo point.

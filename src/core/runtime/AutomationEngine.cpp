@@ -10,6 +10,7 @@
 #include "core/MinuteSeconds.h"
 #include "core/StoreContext.h"
 #include "core/connections/BrowserRequests.h"
+#include "core/switching/SwitchPlan.h"
 #include "model/Rfc3986.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -177,8 +180,6 @@ OwnedTask<> AutomationEngine::evaluate()
         if (rule.enabled)
             rules.append(rule);
     }
-    if (rules.isEmpty())
-        co_return;
     const QDateTime now = m_clock.now();
     const QDateTime local = now.toLocalTime();
     const QUuid active = m_store.library().activeModeID;
@@ -211,7 +212,11 @@ OwnedTask<> AutomationEngine::evaluate()
         if (rule.trigger == AutomationTrigger::domain && rule.domain && !rule.domain->trimmed().isEmpty())
             domainRules.append(rule);
     }
-    if (domainRules.isEmpty() || !m_bridge.isExtensionConnected())
+    // The browser's window, for the domain rules and for the titles of the pages the library knows
+    // only by their addresses.
+    if (domainRules.isEmpty() && !awaitsTitles())
+        co_return;
+    if (!m_bridge.isExtensionConnected())
         co_return;
     // A switch's window is not looked at before it is settled.
     co_await m_requests.waitForTurn();
@@ -231,6 +236,9 @@ OwnedTask<> AutomationEngine::evaluate()
         if (!tab.isObject())
             co_return;
     }
+    followTitles(tabs);
+    if (domainRules.isEmpty())
+        co_return;
     const QList<DomainCandidate> candidates = domainCandidates(tabs.toArray());
     for (const AutomationRule &rule : domainRules) {
         if (candidates.isEmpty() || !ruleMatches(rule, rule.domain->toLower(), candidates))
@@ -239,6 +247,37 @@ OwnedTask<> AutomationEngine::evaluate()
             continue;
         proposeOrExecute(rule);
     }
+}
+
+bool AutomationEngine::awaitsTitles() const
+{
+    if (!m_store.extensionServesSelectedBrowser() || !m_store.libraryIsOpen())
+        return false;
+    const QList<BrowserTab> &tabs = m_store.activeMode().tabs;
+    return std::any_of(tabs.cbegin(), tabs.cend(), [this](const BrowserTab &tab) {
+        return SwitchPlan::isKnownByAddress(tab) && m_store.isReportedBrowserTab(tab);
+    });
+}
+
+void AutomationEngine::followTitles(const QJsonValue &rows)
+{
+    // A page a switch opened asleep, or still loading when the switch reported it, is known by its
+    // address until the browser shows it; its title follows once the browser tells it.
+    if (!m_store.extensionServesSelectedBrowser() || !m_store.libraryIsOpen())
+        return;
+    const WorkMode &active = m_store.activeMode();
+    const std::optional<QList<BrowserTab>> titled = SwitchPlan::followTitles(
+        rows, active.tabs, [this](const BrowserTab &tab) { return m_store.isReportedBrowserTab(tab); });
+    if (!titled)
+        return;
+    const QUuid modeID = active.id;
+    m_store.changeLibrary([&](PersistedState &library) {
+        for (WorkMode &mode : library.modes) {
+            if (mode.id == modeID)
+                mode.tabs = *titled;
+        }
+    });
+    m_store.saveLibraryUnattended();
 }
 
 void AutomationEngine::proposeOrExecute(const AutomationRule &rule)

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QUuid>
 
+class QJsonValue;
+
 #include "platform/OwnedTask.h"
 
 #include <qcoro/qcorotask.h>
@@ -65,6 +67,10 @@ Q_SIGNALS:
 private:
     void scheduleTick();
     bool fired(const AutomationRule &rule, qint64 withinSeconds, const QDateTime &now) const;
+    // Whether a tab of the active mode that the browser shows is known only by its address.
+    bool awaitsTitles() const;
+    // The active mode's tabs take the titles the browser's window shows (rows of browser.snapshot).
+    void followTitles(const QJsonValue &rows);
     void proposeOrExecute(const AutomationRule &rule);
     void execute(const AutomationRule &rule);
     void setPendingAutomation(std::optional<AutomationRule> rule);

@@ -8,7 +8,9 @@
 #include "model/Rfc3986.h"
 #include "model/URLNormalizationService.h"
 
+#include <QHash>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -239,6 +241,54 @@ std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<Brows
         kept.browserNativeID.reset();
         tabs.append(kept);
     }
+    return tabs;
+}
+
+bool isKnownByAddress(const BrowserTab &tab)
+{
+    if (tab.title.isEmpty() || tab.title == u"Без названия" || tab.title == tab.url)
+        return true;
+    const QUrl url(tab.url);
+    if (!url.isValid())
+        return false;
+    // The browser's own: the address without its scheme, with or without the port; ours: the
+    // host and the path (a bare "/" adds nothing).
+    const QString path = url.path() == u"/" ? QString() : url.path();
+    for (const QString &form : { url.toString(QUrl::RemoveScheme).mid(2),
+             url.toString(QUrl::RemoveScheme | QUrl::RemovePort).mid(2), QString(url.host() + path) }) {
+        if (tab.title == form || tab.title + u'/' == form)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QList<BrowserTab>> followTitles(
+    const QJsonValue &rows, QList<BrowserTab> tabs, const std::function<bool(const BrowserTab &)> &reported)
+{
+    if (!rows.isArray())
+        return std::nullopt;
+    QHash<QString, QString> titles;
+    for (const QJsonValue &value : rows.toArray()) {
+        const QJsonObject row = value.toObject();
+        const QJsonValue id = row.value(QLatin1StringView("nativeID"));
+        const QJsonValue title = row.value(QLatin1StringView("title"));
+        if (!id.isString() || !title.isString() || title.toString().isEmpty()
+            || row.value(QLatin1StringView("discarded")).toBool(false))
+            continue;
+        titles.insert(id.toString(), title.toString());
+    }
+    bool changed = false;
+    for (BrowserTab &tab : tabs) {
+        if (!tab.browserNativeID)
+            continue;
+        const auto title = titles.constFind(*tab.browserNativeID);
+        if (title == titles.cend() || *title == tab.title || !reported(tab))
+            continue;
+        tab.title = *title;
+        changed = true;
+    }
+    if (!changed)
+        return std::nullopt;
     return tabs;
 }
 

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
+
 // What a connector switch sends the extension and how the tabs it reports come back into a mode.
 // Pure functions, tested from tables.
 namespace Quorvel::SwitchPlan {
@@ -74,5 +76,17 @@ std::optional<QString> unmatchedAddress(const QJsonObject &plan, const QJsonValu
 // window before (the source's rule). Nothing when the report is no array of objects.
 std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<BrowserTab> &known, qsizetype ownCount,
     Side side, const QSet<QString> &reported, const QDateTime &now);
+
+// Whether all the library knows of the tab's page is its address: no title, or one the browser or
+// Quorvel made of the address (a page opened asleep or still loading, a tab added by hand).
+bool isKnownByAddress(const BrowserTab &tab);
+
+// The mode's tabs with the titles the browser shows now, from a report of a window (the rows of
+// browser.snapshot): a tab whose browser id a row names takes that row's title, when `reported`
+// says the present connection reported the id for it. An empty title or a sleeping tab's says
+// nothing new (a tab opened asleep shows its address until it loads). Nothing when no title
+// changed or the report is no array.
+std::optional<QList<BrowserTab>> followTitles(
+    const QJsonValue &rows, QList<BrowserTab> tabs, const std::function<bool(const BrowserTab &)> &reported);
 
 } // namespace Quorvel::SwitchPlan

@@ -223,6 +223,7 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
 
     connect(m_back, &QAbstractButton::clicked, this, [this] {
         const QScopedValueRollback keyboard(m_byKeyboard, m_byKeyboard || showsKeyboardFocus(m_back));
+        const QScopedValueRollback footer(m_stepButton, showsKeyboardFocus(m_back) ? m_back : nullptr);
         m_wizard->goBack(m_shownStep);
     });
     connect(m_primary, &QAbstractButton::clicked, this, &OnboardingView::pressPrimary);
@@ -298,8 +299,13 @@ void OnboardingView::showStep(int step, bool animated)
     m_shownAnswers = m_wizard->answers();
     m_scroll->verticalScrollBar()->setValue(0);
     refresh();
-    if (holdsFocus)
+    if (holdsFocus && m_stepButton) {
+        // "Назад" that brought the first step back has nothing more to go back to.
+        QuorvelButton *footer = m_stepButton->isEnabled() ? m_stepButton : m_primary;
+        footer->setFocus(Qt::OtherFocusReason);
+    } else if (holdsFocus) {
         focusFirstControl();
+    }
     if (!animated || !isVisible() || outgoing.isNull() || !Transition::isEnabled())
         return;
 
@@ -381,6 +387,7 @@ void OnboardingView::refresh()
 void OnboardingView::pressPrimary()
 {
     const QScopedValueRollback keyboard(m_byKeyboard, m_byKeyboard || showsKeyboardFocus(m_primary));
+    const QScopedValueRollback footer(m_stepButton, showsKeyboardFocus(m_primary) ? m_primary : nullptr);
     if (m_shownStep != OnboardingWizard::lastStep) {
         m_wizard->advance(m_shownStep);
         return;

@@ -96,6 +96,9 @@ private:
     int m_shownStep = -1;
     // A step change under way was asked for from the keyboard.
     bool m_byKeyboard = false;
+    // The footer button that changes the step now, pressed from the keyboard: the keyboard stays on
+    // it, so that pressing again goes on the same way.
+    QuorvelButton *m_stepButton = nullptr;
     TokenLabel *m_counter;
     QuorvelButton *m_back;
     TokenLabel *m_hint;

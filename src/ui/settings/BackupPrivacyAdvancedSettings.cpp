@@ -34,6 +34,22 @@ QLineEdit *passphraseField(const QString &placeholder, QString &text)
     return field;
 }
 
+// Owned by the first field, its first argument: a window closed meanwhile ends it where it waits.
+OwnedTask<> exportThenForget(QLineEdit &typed, QLineEdit &repeated, AppStore &store, bool configurationOnly)
+{
+    const QString passphrase = typed.text();
+    bool written = false;
+    if (configurationOnly)
+        written = co_await store.exportConfiguration(passphrase);
+    else
+        written = co_await store.exportBackup(passphrase);
+    // The copy is sealed and on disk: the passphrase has done its work and stays on screen no longer.
+    if (written) {
+        typed.clear();
+        repeated.clear();
+    }
+}
+
 QWidget *buttonRow(std::initializer_list<QWidget *> buttons)
 {
     auto *row = new QWidget;
@@ -69,12 +85,12 @@ QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, Backup
     auto *exportConfiguration
         = new QuorvelButton(QStringLiteral("Экспорт конфигурации без истории…"), QuorvelButton::Kind::secondary);
     // An empty passphrase is still the store's to refuse, with its own message.
-    QObject::connect(
-        exportAll, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.exportBackup(passphrase.typed); });
+    QObject::connect(exportAll, &QAbstractButton::clicked, typed,
+        [typed, repeated, &store] { exportThenForget(*typed, *repeated, store, false); });
     QObject::connect(
         import, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.importBackup(passphrase.typed); });
-    QObject::connect(exportConfiguration, &QAbstractButton::clicked, &store,
-        [&store, &passphrase] { store.exportConfiguration(passphrase.typed); });
+    QObject::connect(exportConfiguration, &QAbstractButton::clicked, typed,
+        [typed, repeated, &store] { exportThenForget(*typed, *repeated, store, true); });
     local->addRow(buttonRow({ exportAll, import, exportConfiguration }));
 
     const auto follow = [&passphrase, mismatch, exportAll, exportConfiguration] {

@@ -278,12 +278,19 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
     m_scroll->setWidget(page);
 
     connect(m_list, &SettingsSectionList::sectionChosen, this, &SettingsRootView::select);
-    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
+    // As any dialog of the desktop. A control that needs Escape itself (an open list, a field's
+    // suggestions) claims it before the shortcut is looked at; a list box would otherwise swallow
+    // it as a letter to search for.
+    for (const QKeySequence &keys : { QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape) }) {
+        auto *close = new QShortcut(keys, this);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
+    }
 
     connect(&m_context.store, &AppStore::toastChanged, this, &SettingsRootView::followNotices);
     connect(&m_context.store, &AppStore::lastErrorChanged, this, &SettingsRootView::followNotices);
 
+    // An error of the window the user came from is not this window's.
+    ErrorBanner::moveOn(m_context.store);
     select(SettingsSection::general);
     applyDensity();
     followNotices();
@@ -328,6 +335,8 @@ QList<SettingsGroup *> SettingsRootView::buildGroups(SettingsSection section)
 
 void SettingsRootView::select(SettingsSection section)
 {
+    if (m_column && section != m_selection)
+        ErrorBanner::moveOn(m_context.store);
     m_selection = section;
     m_list->setSelection(section);
     // The whole pane goes: nothing of the previous section stays bound or focusable. The keyboard
@@ -376,7 +385,7 @@ void SettingsRootView::followNotices()
 {
     const AppStore &store = m_context.store;
     m_toast->setText(store.toast());
-    m_toast->setVisible(!store.toast().isEmpty());
+    m_toast->setVisible(m_banner->letsToastShow());
     m_banner->refresh();
     m_banner->setVisible(!store.lastError().isEmpty());
     makeRoomForToast();

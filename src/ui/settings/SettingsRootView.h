@@ -78,7 +78,7 @@ private:
 
 // The settings window: the section list, and the selected section's groups in a scrolling column
 // at most 620 wide. It opens on "Основные" with an empty passphrase, deletes itself when closed,
-// and closes with Ctrl+W. Changes apply at once; the store's messages show over the column.
+// and closes with Ctrl+W or Escape. Changes apply at once; the store's messages show over the column.
 class SettingsRootView : public QWidget {
     Q_OBJECT
 

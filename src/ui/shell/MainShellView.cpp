@@ -156,6 +156,8 @@ AppDestination MainShellView::selection() const
 
 void MainShellView::select(AppDestination destination)
 {
+    if (destination != m_shown)
+        ErrorBanner::moveOn(m_store);
     m_preferences.setValue(PreferenceKeys::selectedDestination, rawValue(destination));
     showPage(true);
 }
@@ -248,6 +250,7 @@ void MainShellView::followPalette()
 {
     const bool wanted = m_store.isCommandPalettePresented() && m_state == State::working;
     if (wanted && !m_palette) {
+        ErrorBanner::moveOn(m_store);
         // Each presentation starts fresh: empty query, first row, focus in the field.
         m_palette = new CommandPaletteView(m_store, this);
         m_palette->hide();
@@ -278,8 +281,8 @@ void MainShellView::followNotices()
     // top, the error by the trailing side.
     const QRect area = rect();
     const qreal trailing = m_banner->geometry().width() + 18;
-    present(m_toast, !m_store.toast().isEmpty(),
-        from(toastEntrance, QPointF(0, area.height() - m_toast->geometry().top())));
+    present(
+        m_toast, m_banner->letsToastShow(), from(toastEntrance, QPointF(0, area.height() - m_toast->geometry().top())));
     present(m_card, m_store.pendingAutomation().has_value(),
         from(cardEntrance, QPointF(0, -m_card->geometry().bottom() - 1)));
     present(

@@ -310,6 +310,22 @@ void ErrorBanner::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void ErrorBanner::moveOn(AppStore &store)
+{
+    if (!store.lastErrorOffersRetry())
+        store.dismissLastError();
+}
+
+bool ErrorBanner::letsToastShow()
+{
+    const QString &toast = m_store.toast();
+    if (toast != m_saidByBanner)
+        m_saidByBanner.clear();
+    if (!toast.isEmpty() && toast == m_store.lastError())
+        m_saidByBanner = toast;
+    return !toast.isEmpty() && m_saidByBanner.isEmpty();
+}
+
 QLabel *ErrorBanner::textLabel() const
 {
     return m_text;

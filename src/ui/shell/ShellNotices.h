@@ -106,8 +106,8 @@ private:
     QAbstractButton *m_accept;
 };
 
-// The error banner: top trailing corner, until closed. A save the keyring refused offers
-// "Повторить" under the text.
+// The error banner: top trailing corner, until closed or until the user moves on from the screen it
+// was reported on. A save the keyring refused offers "Повторить" under the text.
 class ErrorBanner : public QWidget {
     Q_OBJECT
 
@@ -115,6 +115,14 @@ public:
     static constexpr int maximumWidth = 420;
 
     ErrorBanner(AppStore &store, QWidget *parent = nullptr);
+    // The user left the screen the error belongs to (another destination, the palette, another
+    // window or section): its banner goes. A save the keyring refused stays: that is the library's
+    // trouble wherever the user is, and the banner is where it is retried.
+    static void moveOn(AppStore &store);
+    // Whether the message capsule shows the store's message beside this banner. A failure comes as
+    // an error and a message of the same text; the banner says it, and that message stays away for
+    // as long as its text is up, the banner closed or not.
+    bool letsToastShow();
     void refresh();
     QLabel *textLabel() const;
     QAbstractButton *closeButton() const { return m_close; }
@@ -129,6 +137,7 @@ private:
     TokenLabel *m_text;
     QAbstractButton *m_retry;
     QAbstractButton *m_close;
+    QString m_saidByBanner;
 };
 
 } // namespace Quorvel

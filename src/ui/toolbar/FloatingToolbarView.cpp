@@ -27,6 +27,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Quorvel {
 
@@ -84,6 +86,20 @@ constexpr Movement takingTurns { {}, 0.00001, Timing::easeInOut(0.18) };
 // The search form and the mode buttons replace each other on a spring (response 0.3 s, damping
 // 0.88), the rest of the row moving to its new places.
 constexpr Movement searchChange { {}, 1, { 0.3, 0.88 } };
+
+// The widest a button may be so that buttons of these widths together take no more than room: the
+// narrowest show whole first, and the longer ones share what is left alike. Unbounded when all fit.
+qreal sharedCap(QList<qreal> widths, qreal room)
+{
+    std::sort(widths.begin(), widths.end());
+    for (qsizetype at = 0; at < widths.size(); ++at) {
+        const qreal share = room / qreal(widths.size() - at);
+        if (widths[at] > share)
+            return std::floor(share);
+        room -= widths[at];
+    }
+    return std::numeric_limits<qreal>::max();
+}
 
 } // namespace
 
@@ -323,9 +339,45 @@ void FloatingToolbarView::rebuildModes()
             [this] { m_menu->popup(m_overflowButton->mapToGlobal(QPoint(0, m_overflowButton->height()))); });
         m_modesLayout->addWidget(m_overflowButton);
     }
+    shareModeRoom();
     if (layout())
         layout()->activate();
     placeHighlight(false);
+}
+
+void FloatingToolbarView::shareModeRoom()
+{
+    auto *row = qobject_cast<QBoxLayout *>(layout());
+    if (!row || m_modeButtons.isEmpty() || width() <= 0)
+        return;
+    // What the row's other items take (hidden ones and the stretches take nothing), then what the
+    // strip takes besides its mode buttons.
+    int taken = row->contentsMargins().left() + row->contentsMargins().right();
+    int items = 0;
+    for (int at = 0; at < row->count(); ++at) {
+        QLayoutItem *item = row->itemAt(at);
+        if (item->isEmpty())
+            continue;
+        ++items;
+        if (item->widget() != m_modes)
+            taken += item->sizeHint().width();
+    }
+    taken += row->spacing() * std::max(0, items - 1);
+    taken += m_modesLayout->spacing() * int(m_modeButtons.size() - 1);
+    if (m_overflowButton)
+        taken += m_modesLayout->spacing() + m_overflowButton->sizeHint().width();
+    QList<qreal> widths;
+    for (const ToolbarModeButton *button : std::as_const(m_modeButtons))
+        widths.append(std::ceil(button->naturalWidth()));
+    const qreal cap = sharedCap(widths, width() - taken);
+    for (ToolbarModeButton *button : std::as_const(m_modeButtons))
+        button->setWidthCap(cap);
+    // Laid out at once, so that the row is right whenever it is looked at.
+    m_modesLayout->invalidate();
+    m_modes->updateGeometry();
+    row->invalidate();
+    row->activate();
+    m_modesLayout->activate();
 }
 
 void FloatingToolbarView::fillOverflowMenu()
@@ -495,6 +547,11 @@ bool FloatingToolbarView::event(QEvent *event)
 {
     if (Theme::isLookChange(event))
         update();
+    if (event->type() == QEvent::Resize) {
+        shareModeRoom();
+        if (!isHighlightMoving())
+            placeHighlight(false);
+    }
     return QWidget::event(event);
 }
 

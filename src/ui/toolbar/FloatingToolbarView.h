@@ -75,6 +75,8 @@ private:
     void readPreferences();
     void onStoreChanged();
     void rebuildModes();
+    // Gives the mode buttons the room the row leaves them.
+    void shareModeRoom();
     void rebuildResults();
     void updateSwitching();
     void resetSearch();

@@ -132,6 +132,7 @@ ToolbarModeButton::ToolbarModeButton(const WorkMode &mode, qreal scale, QWidget 
     : QAbstractButton(parent)
     , m_mode(mode)
     , m_scale(scale)
+    , m_widthCap(maximumWidth * scale)
     , m_feedback(new ButtonFeedback(this, Timing::easeOut(0.14), ButtonFeedback::plain))
 {
     setAttribute(Qt::WA_Hover);
@@ -162,11 +163,26 @@ void ToolbarModeButton::setKeyboardSelected(bool selected)
     update();
 }
 
-QSize ToolbarModeButton::sizeHint() const
+qreal ToolbarModeButton::naturalWidth() const
 {
     const qreal symbolEdge = SymbolImages::edgeForPointSize(12 * m_scale);
     const qreal text = QFontMetricsF(modeFont(m_scale)).horizontalAdvance(m_mode.name);
-    const qreal width = std::min((11 + 11 + 6) * m_scale + symbolEdge + text, maximumWidth * m_scale);
+    return (11 + 11 + 6) * m_scale + symbolEdge + text;
+}
+
+void ToolbarModeButton::setWidthCap(qreal cap)
+{
+    if (cap == m_widthCap)
+        return;
+    m_widthCap = cap;
+    updateGeometry();
+}
+
+QSize ToolbarModeButton::sizeHint() const
+{
+    // Never less than the symbol and a few letters, however little room the row has.
+    const qreal least = (11 + 11 + 6 + 24) * m_scale + SymbolImages::edgeForPointSize(12 * m_scale);
+    const qreal width = std::min(naturalWidth(), std::max(m_widthCap, least));
     return QSize(int(std::ceil(width)), qRound(36 * m_scale));
 }
 

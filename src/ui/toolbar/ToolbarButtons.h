@@ -49,7 +49,8 @@ private:
     ButtonFeedback *m_feedback;
 };
 
-// One mode: its symbol and its name on one line, at most 122 wide. The active mode's highlight is
+// One mode: its symbol and its name on one line, as wide as the row lets it be (122 until the row
+// says, and in the search's results). The active mode's highlight is
 // drawn by the row beneath it (so that it can slide between buttons); the button adds the short
 // bar under the label. Hovered or selected by the keyboard, a faint tile, which the pointer brings
 // in and out over 0.14 s ease-out.
@@ -68,10 +69,15 @@ public:
     const ButtonFeedback &feedback() const { return *m_feedback; }
     // The name as drawn: elided to the room the button has.
     QString shownName() const;
+    // Symbol and whole name.
+    qreal naturalWidth() const;
+    // The most the row gives this button; its name is cut only beyond it.
+    void setWidthCap(qreal cap);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The width a button has before the row shares out its room, and always in the search's results.
     static constexpr qreal maximumWidth = 122;
 
 protected:
@@ -83,6 +89,7 @@ private:
 
     WorkMode m_mode;
     qreal m_scale;
+    qreal m_widthCap;
     bool m_active = false;
     bool m_keyboardSelected = false;
     ButtonFeedback *m_feedback;

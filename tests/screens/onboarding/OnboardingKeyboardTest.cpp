@@ -122,9 +122,10 @@ TEST(OnboardingKeyboard, ReturnPressesTheFocusedButton)
 }
 
 // After a step change, by the keyboard or by the pointer, focus stands on the new step's first
-// control, never on the rail; its ring shows after the keyboard only. The footer keeps its look while
-// the step moves.
-TEST(OnboardingKeyboard, AStepChangeFocusesTheNewStepsFirstControl)
+// control, never on the rail; its ring shows after the keyboard only. A footer button pressed from
+// the keyboard keeps the keyboard instead, so that pressing it again goes on the same way. The
+// footer keeps its look while the step moves.
+TEST(OnboardingKeyboard, AStepChangeFocusesTheNewStepsFirstControlOrTheFooterButtonThatMadeIt)
 {
     WizardScreen screen;
     screen.open();
@@ -166,7 +167,7 @@ TEST(OnboardingKeyboard, AStepChangeFocusesTheNewStepsFirstControl)
     // "Назад" from the keyboard, then a rail row clicked.
     pressReturnOn(back);
     ASSERT_EQ(screen.wizard().step(), 1);
-    EXPECT_EQ(focused(), screen.step<GoalsStep>()->cards().front().second);
+    EXPECT_EQ(focused(), back);
     EXPECT_TRUE(showsRing(focused()));
     settle();
     QTest::mouseClick(screen.view()->rail()->row(0), Qt::LeftButton);
@@ -175,12 +176,40 @@ TEST(OnboardingKeyboard, AStepChangeFocusesTheNewStepsFirstControl)
     EXPECT_FALSE(showsRing(focused()));
     settle();
 
-    // Space on a focused "Продолжить" (the button clicks itself) up to the behaviour step.
+    // Space on a focused "Продолжить" (the button clicks itself) up to the behaviour step, and
+    // Space again goes on.
     screen.walkTo(3);
     primary->setFocus(Qt::TabFocusReason);
     QTest::keyClick(primary, Qt::Key_Space);
     ASSERT_EQ(screen.wizard().step(), 4);
-    EXPECT_EQ(focused(), screen.step<BehaviorStep>()->strategyPicker());
+    EXPECT_EQ(focused(), primary);
+    EXPECT_TRUE(showsRing(focused()));
+    settle();
+    QTest::keyClick(focused(), Qt::Key_Space);
+    EXPECT_EQ(screen.wizard().step(), 5);
+}
+
+// "Назад" pressed again and again from the keyboard walks back step by step and never chooses
+// anything on the way (a goal card under the keyboard would toggle); on the first step, where there
+// is no going back, the keyboard moves to "Продолжить".
+TEST(OnboardingKeyboard, SpaceOnBackGoesBackStepByStep)
+{
+    WizardScreen screen;
+    screen.open();
+    screen.walkTo(3);
+    const OnboardingDraft before = screen.wizard().answers();
+    QuorvelButton *back = screen.view()->backButton();
+    screen.harness.clock.advance(OnboardingWizard::transitionLock);
+    back->setFocus(Qt::TabFocusReason);
+    for (const int step : { 2, 1, 0 }) {
+        QTest::keyClick(focused(), Qt::Key_Space);
+        ASSERT_EQ(screen.wizard().step(), step);
+        screen.harness.clock.advance(OnboardingWizard::transitionLock);
+    }
+    EXPECT_EQ(focused(), screen.view()->primaryButton());
+    EXPECT_TRUE(showsRing(focused()));
+    EXPECT_EQ(screen.wizard().answers().goals, before.goals);
+    EXPECT_EQ(screen.wizard().answers().path, before.path);
 }
 
 // Tab reaches every control of the behaviour step in the order it shows them, the appearance and

@@ -191,9 +191,10 @@ int render(const QString &output)
                 GalleryKit::runToEnd([&] { window.shell()->select(AppDestination::home); });
             }
 
-            store.undo(); // "Нечего отменять"
+            // An error, said by its banner alone, and then a message of another text beside it.
             BrowserTab tab = store.activeMode().tabs.front();
             store.activateLiveChromeTab(tab); // no channel to the browser: an error
+            store.undo(); // "Нечего отменять"
             saver.grab(&window, QStringLiteral("notices"));
             store.dismissLastError();
             store.dismissToast(store.toast());
