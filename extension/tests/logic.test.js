@@ -2,8 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { accrueUsage, browserKindFrom, followRequest, hostMatchesDomain, isReportedTab, listedWindow, normalizeDomain,
-    planApply,
-    planMatches, planRollback, policyRules, reportedAddress } from '../shared/lib/logic.js';
+    planApply, planMatches, planRollback, policyRules, reportedAddress } from '../shared/lib/logic.js';
 
 const row = (url, extra = {}) => ({ url, pinned: false, role: 'session', active: false, ...extra });
 
