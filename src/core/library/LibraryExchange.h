@@ -101,6 +101,8 @@ private:
     OwnedTask<ImportSave> saveImport(StoreErrorKind kind, quint64 point);
     OwnedTask<> enableICloudSync(bool &tookOver);
     OwnedTask<> takeOverSyncCopy(PersistedState copy);
+    void stampLibrary();
+    // Writes the library as it is stamped now, and the copy from it.
     OwnedTask<> writeLibraryAndSyncCopy();
 
     StoreContext &m_store;
