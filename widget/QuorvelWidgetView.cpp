@@ -34,17 +34,17 @@ QFont tracked(QFont font, qreal tracking)
 
 QFont brandFont()
 {
-    return tracked(QuorvelType::sans(brandPointSize, QFont::DemiBold), -0.5);
+    return tracked(QuorvelType::system(brandPointSize, QFont::DemiBold), -0.5);
 }
 
 QFont nameFont(WidgetFamily family)
 {
-    return tracked(QuorvelType::sans(family == WidgetFamily::small ? 22 : 26, QFont::DemiBold), -0.7);
+    return tracked(QuorvelType::system(family == WidgetFamily::small ? 22 : 26, QFont::DemiBold), -0.7);
 }
 
 QFont counterFont(QFont::Weight weight = QFont::Medium)
 {
-    return QuorvelType::sans(counterPointSize, weight);
+    return QuorvelType::system(counterPointSize, weight);
 }
 
 // The name as at most two lines at width, the second cut with an ellipsis when more follows. Only

@@ -55,6 +55,19 @@ std::optional<double> toDouble(const QVariant &value)
     return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
+// What a stored integer that is not written as one reads as: a decimal number its whole part
+// ("45.5" is 45), anything else 0, so a mistyped limit counts as none rather than as the default.
+qint64 wholePartOrZero(const QVariant &value)
+{
+    const std::optional<double> number = toDouble(value);
+    if (!number)
+        return 0;
+    const double whole = std::trunc(*number);
+    // 2^63 itself does not fit in qint64, so the upper bound is strict.
+    constexpr double limit = 9223372036854775808.0;
+    return whole > -limit && whole < limit ? qint64(whole) : 0;
+}
+
 template<typename T> StoredPreference<T> classify(const QVariant &raw, std::optional<T> (*convert)(const QVariant &))
 {
     if (!raw.isValid())
@@ -103,7 +116,12 @@ bool Preferences::value(const PreferenceKey<bool> &key) const
 
 qint64 Preferences::value(const PreferenceKey<qint64> &key) const
 {
-    return toInteger(raw(key)).value_or(key.defaultValue);
+    const QVariant stored = raw(key);
+    if (!stored.isValid())
+        return key.defaultValue;
+    if (const std::optional<qint64> whole = toInteger(stored))
+        return *whole;
+    return wholePartOrZero(stored);
 }
 
 double Preferences::value(const PreferenceKey<double> &key) const

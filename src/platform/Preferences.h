@@ -9,8 +9,10 @@
 namespace Quorvel {
 
 // A typed preference: its key in the INI file and the value it reads as when absent. A stored
-// value of the wrong type reads as the default too, so a Bool key whose default is true is turned
-// off only by an explicit false. The layer never clamps: readers with a range apply it themselves.
+// Bool, double or text value of the wrong type reads as the default too, so a Bool key whose
+// default is true is turned off only by an explicit false. A stored integer that is not a whole
+// number reads as a number accessor takes it: a decimal number as its whole part, anything else
+// as 0 (never the default). The layer never clamps: readers with a range apply it themselves.
 template<typename T> struct PreferenceKey {
     const char *name;
     T defaultValue;
@@ -55,7 +57,8 @@ inline constexpr PreferenceKey<double> toolbarTravelDistance { "toolbarTravelDis
 
 // Memory policy: only an explicit false stops it.
 inline constexpr PreferenceKey<bool> memoryAutoSleep { "memoryAutoSleep", true };
-// Idle limit in minutes on mains power or an unknown power source.
+// Idle limit in minutes on mains power or an unknown power source. The memory policy raises a
+// limit under 5 (a mistyped one reads as 0) to 5.
 inline constexpr PreferenceKey<qint64> memoryACMinutes { "memoryACMinutes", 60 };
 // Idle limit in minutes on battery.
 inline constexpr PreferenceKey<qint64> memoryBatteryMinutes { "memoryBatteryMinutes", 15 };
@@ -112,7 +115,7 @@ public:
 
     QString filePath() const;
 
-    // Absent and unreadable values read as the key's default.
+    // Absent values read as the key's default; unreadable ones too, except for integers (above).
     bool value(const PreferenceKey<bool> &key) const;
     qint64 value(const PreferenceKey<qint64> &key) const;
     double value(const PreferenceKey<double> &key) const;

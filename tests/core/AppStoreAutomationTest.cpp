@@ -272,6 +272,27 @@ TEST(AppStoreAutomation, TheMemoryPolicySleepsIdleTabsOneAfterAnother)
     EXPECT_FALSE(store.state().modes[0].tabs[0].isSleeping);
 }
 
+// A limit typed by hand that is no number counts as 0, so the 5-minute floor decides: a tab idle
+// for 6 minutes sleeps, where the default hour (or the mode's half hour) would have kept it.
+TEST(AppStoreAutomation, AMistypedIdleLimitLeavesTheFiveMinuteFloor)
+{
+    StoreHarness probe;
+    PersistedState library = twoModeLibrary(probe.clock.now());
+    WorkMode &mode = library.modes[0];
+    mode.memoryPolicy.sleepAfterMinutes = 30;
+    mode.tabs[0].browserNativeID = QStringLiteral("7");
+    mode.tabs[0].lastActiveAt = probe.clock.now().addSecs(-6 * 60);
+
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
+    reportActiveWindow(connected);
+    connected.harness.preferences.setText(QStringLiteral("memoryACMinutes"), QStringLiteral("sixty"));
+    connected.harness.clock.advance(AppStore::automationInterval);
+    const std::optional<QJsonObject> request = connected.host->nextRequest(3000);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->value("method").toString(), "browser.setTabSleeping");
+    EXPECT_EQ(request->value("params").toObject().value("nativeID").toString(), "7");
+}
+
 // A switch shows the target's pages now: the memory pass that follows finds none of them idle,
 // however long ago the mode was last used. And the mode comes back at the tab it was left at: the
 // next switch to it marks that tab active, and the snapshot of it names that tab.

@@ -82,8 +82,8 @@ QString copyFirstMode()
 } // namespace
 
 // Two machines share the sync folder. Each row prepares A's copy and B's library, lets B act, and
-// checks the message, B's library in memory and on disk, the copy, B's undo points, B's hot keys
-// and widget summary, and whether sync is on.
+// checks the message, B's library in memory and on disk, the copy, B's undo points (a copy taken
+// over leaves none), B's hot keys and widget summary, and whether sync is on.
 TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
 {
     struct Row {
@@ -107,9 +107,19 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
                 b.clock.setNow(a.clock.now().addSecs(3600));
                 b.start();
             },
-            turnOn, turnedOnWithCopyText, false, alpha, alpha, 1, true },
+            turnOn, turnedOnWithCopyText, false, alpha, alpha, 0, true },
+        // B's clock is an hour behind: A's copy is later than the stamp B puts on its library now.
         { "B older turns sync on", [](Machine &a, Machine &b) { startA(a), startB(b, -3600); }, turnOn,
-            turnedOnWithCopyText, false, alpha, alpha, 1, true },
+            turnedOnWithCopyText, false, alpha, alpha, 0, true },
+        // B saved before A wrote its copy, and turns sync on after: B's library is stamped first,
+        // so it outranks the copy and goes into the folder.
+        { "B saved before the copy turns sync on after it",
+            [](Machine &a, Machine &b) {
+                startA(a);
+                startB(b, -3600);
+                b.clock.setNow(a.clock.now().addSecs(60));
+            },
+            turnOn, turnedOnText, false, beta, beta, 0, true },
         { "B newer turns sync on", [](Machine &a, Machine &b) { startA(a), startB(b, 3600); }, turnOn, turnedOnText,
             false, beta, beta, 0, true },
         { "B turns sync off and on again",
@@ -159,14 +169,14 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
         { "sync now, copy older", [](Machine &a, Machine &b) { startA(a), startB(b, 3600); }, syncNow, synchronisedText,
             false, beta, beta, 0, false },
         { "sync now, copy newer", [](Machine &a, Machine &b) { startA(a), startB(b, -3600); }, syncNow,
-            SyncFolderTexts::newerCopyTakenOver(), false, alpha, alpha, 1, false },
+            SyncFolderTexts::newerCopyTakenOver(), false, alpha, alpha, 0, false },
         { "sync now, B never saved",
             [](Machine &a, Machine &b) {
                 startA(a);
                 b.clock.setNow(a.clock.now().addSecs(3600));
                 b.start();
             },
-            syncNow, SyncFolderTexts::newerCopyTakenOver(), false, alpha, alpha, 1, false },
+            syncNow, SyncFolderTexts::newerCopyTakenOver(), false, alpha, alpha, 0, false },
         { "sync now, the same",
             [](Machine &, Machine &b) {
                 linkSyncFolder();

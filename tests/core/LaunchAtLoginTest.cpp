@@ -2,13 +2,17 @@
 
 #include "core/services/LaunchAtLoginService.h"
 #include "core/services/UpdateService.h"
+#include "platform/AtomicFile.h"
 #include "platform/AutostartEntry.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace Quorvel;
 using namespace QuorvelTest;
 
+// Each change reports what it came to, and the toggle always shows what the desktop holds.
 TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesWithTheToggle)
 {
     LaunchAtLoginService service(QStringLiteral("/opt/Quorvel dir/bin/Quorvel"));
@@ -20,20 +24,40 @@ TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesWithTheToggle)
     services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection>(); };
     AppStore store(std::move(services));
     EXPECT_FALSE(store.launchAtLoginEnabled());
+    const QString entryPath = XdgPaths::configHome() + "/autostart/quorvel.desktop";
+    const QString nothingToRemove = FileError(entryPath, ENOENT).description();
+
+    // Never on: there is nothing to remove, and the system's own error says so.
+    store.setLaunchAtLogin(false);
+    EXPECT_FALSE(store.launchAtLoginEnabled());
+    EXPECT_EQ(store.lastError(), nothingToRemove);
+    EXPECT_EQ(store.toast(), store.lastError());
 
     store.setLaunchAtLogin(true);
     EXPECT_TRUE(store.launchAtLoginEnabled());
     EXPECT_EQ(store.toast(), QStringLiteral("Quorvel будет запускаться при входе"));
-    const QByteArray entry = readFile(XdgPaths::configHome() + "/autostart/quorvel.desktop");
+    EXPECT_TRUE(store.lastError().isEmpty());
+    const QByteArray entry = readFile(entryPath);
     EXPECT_TRUE(entry.contains("Exec=\"/opt/Quorvel dir/bin/Quorvel\"\n")) << entry.constData();
     EXPECT_TRUE(entry.contains("X-GNOME-Autostart-enabled=true"));
 
     store.setLaunchAtLogin(false);
     EXPECT_FALSE(store.launchAtLoginEnabled());
     EXPECT_EQ(store.toast(), QStringLiteral("Запуск при входе отключён"));
-    store.setLaunchAtLogin(false); // nothing there: already off
+    EXPECT_TRUE(store.lastError().isEmpty());
+    store.setLaunchAtLogin(false);
+    EXPECT_EQ(store.lastError(), nothingToRemove);
+
+    // Switched off in the desktop's own settings, the entry is still there to remove.
+    service.setEnabled(true);
+    QFile hidden(entryPath);
+    ASSERT_TRUE(hidden.open(QIODevice::Append));
+    hidden.write("Hidden=true\n");
+    hidden.close();
+    store.setLaunchAtLogin(false);
     EXPECT_EQ(store.toast(), QStringLiteral("Запуск при входе отключён"));
     EXPECT_TRUE(store.lastError().isEmpty());
+    EXPECT_FALSE(QFile::exists(entryPath));
 
     // A file where the autostart folder belongs (permissions stop nothing for root).
     QDir(XdgPaths::configHome() + "/autostart").removeRecursively();
@@ -42,7 +66,8 @@ TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesWithTheToggle)
     blocker.close();
     store.setLaunchAtLogin(true);
     EXPECT_FALSE(store.launchAtLoginEnabled());
-    EXPECT_EQ(store.lastError(), LaunchAtLoginError().description());
+    EXPECT_EQ(store.lastError(),
+        QStringLiteral("Для запуска при входе разрешите Quorvel запись в папку автозапуска и повторите попытку."));
     EXPECT_EQ(store.toast(), store.lastError());
 }
 

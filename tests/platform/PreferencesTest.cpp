@@ -108,7 +108,7 @@ const AnyKey everyKey[] = {
     PreferenceKeys::syncDeviceID,
 };
 
-TEST(Preferences, EveryKeyReadsItsDefaultWhenAbsentOrUnreadable)
+TEST(Preferences, EveryKeyReadsItsDefaultWhenAbsentAndWhenUnreadableAsItsTypeSays)
 {
     const QList<std::pair<const char *, QVariant>> expected = {
         { "toolbarEnabled", true },
@@ -166,7 +166,11 @@ TEST(Preferences, EveryKeyReadsItsDefaultWhenAbsentOrUnreadable)
                         EXPECT_EQ(stored.isPresent(), round > 0) << expected[i].first;
                         EXPECT_EQ(preferences.value(key), round > 0 ? stored.value : expected[i].second.toString());
                     } else {
-                        EXPECT_EQ(QVariant::fromValue(preferences.value(key)), expected[i].second) << expected[i].first;
+                        // A mistyped integer reads as 0, as a number accessor takes it.
+                        const QVariant wanted = std::is_same_v<Value, qint64> && round > 0
+                            ? QVariant::fromValue(qint64(0))
+                            : expected[i].second;
+                        EXPECT_EQ(QVariant::fromValue(preferences.value(key)), wanted) << expected[i].first;
                         using State = typename StoredPreference<Value>::State;
                         EXPECT_EQ(preferences.stored(key).state, round == 0 ? State::absent : State::unreadable)
                             << expected[i].first << " round " << round;
@@ -217,15 +221,58 @@ TEST(Preferences, TextOnDiskReadsWithTheKeysType)
     const Case cases[] = {
         { "memoryAutoSleep=false\nmemoryACMinutes=45\n", false, 45 },
         { "memoryAutoSleep=true\nmemoryACMinutes=-5\n", true, -5 },
-        { "memoryAutoSleep=0\nmemoryACMinutes=45.5\n", true, 60 },
-        { "memoryAutoSleep=False\nmemoryACMinutes=sixty\n", true, 60 },
-        { "memoryAutoSleep=\nmemoryACMinutes=\n", true, 60 },
+        { "memoryAutoSleep=0\nmemoryACMinutes=45.5\n", true, 45 },
+        { "memoryAutoSleep=False\nmemoryACMinutes=sixty\n", true, 0 },
+        { "memoryAutoSleep=\nmemoryACMinutes=\n", true, 0 },
+        { "memoryAutoSleep=FALSE\n", true, 60 },
         { "memoryAutoSleep=no\nmemoryACMinutes=99999999999\n", true, 99999999999 },
     };
     for (const Case &c : cases) {
         writeIni(iniPath(), "[General]\n" + c.line);
         EXPECT_EQ(preferences.value(PreferenceKeys::memoryAutoSleep), c.autoSleep) << c.line.constData();
         EXPECT_EQ(preferences.value(PreferenceKeys::memoryACMinutes), c.acMinutes) << c.line.constData();
+    }
+}
+
+// The minute limits as the memory policy and the context reminder read them: absent is the
+// default, a number typed by hand counts by its whole part, and anything else as 0 (the memory
+// policy then sleeps after its 5-minute floor), never as the default.
+TEST(Preferences, MinuteLimitsReadAsNumbers)
+{
+    Preferences preferences;
+    ASSERT_TRUE(XdgPaths::ensurePrivateDirectory(QFileInfo(iniPath()).absolutePath()));
+    struct Case {
+        const char *stored; // nullptr: the keys are absent
+        qint64 ac;
+        qint64 battery;
+        qint64 reminder;
+    };
+    const Case cases[] = {
+        { nullptr, 60, 15, 0 },
+        { "30", 30, 30, 30 },
+        { "-5", -5, -5, -5 },
+        { "45.5", 45, 45, 45 },
+        { "-0.9", 0, 0, 0 },
+        { "1e3", 1000, 1000, 1000 },
+        { "sixty", 0, 0, 0 },
+        { "", 0, 0, 0 },
+        { "true", 0, 0, 0 },
+        { "nan", 0, 0, 0 },
+        { "1e300", 0, 0, 0 },
+    };
+    for (qsizetype row = 0; row < qsizetype(std::size(cases)); ++row) {
+        const Case &c = cases[row];
+        // Each row's file has a size of its own, so a rewrite within one clock tick is seen too.
+        QByteArray text = "; " + QByteArray(row, '.') + "\n[General]\n";
+        if (c.stored) {
+            for (const char *key : { "memoryACMinutes", "memoryBatteryMinutes", "contextReminderMinutes" })
+                text += QByteArray(key) + '=' + c.stored + '\n';
+        }
+        writeIni(iniPath(), text);
+        const char *shown = c.stored ? c.stored : "(absent)";
+        EXPECT_EQ(preferences.value(PreferenceKeys::memoryACMinutes), c.ac) << shown;
+        EXPECT_EQ(preferences.value(PreferenceKeys::memoryBatteryMinutes), c.battery) << shown;
+        EXPECT_EQ(preferences.value(PreferenceKeys::contextReminderMinutes), c.reminder) << shown;
     }
 }
 

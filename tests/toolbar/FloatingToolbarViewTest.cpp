@@ -9,6 +9,8 @@
 #include "ui/toolbar/ToolbarModeLists.h"
 #include "ui/toolbar/ToolbarSearchField.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -217,6 +219,22 @@ TEST(FloatingToolbarView, UserTextStaysPlain)
     EXPECT_TRUE(first->toolTip().contains(QStringLiteral("&lt;img src=x&gt;")));
     EXPECT_FALSE(first->toolTip().contains(QStringLiteral("<b>")));
     EXPECT_TRUE(fixture.menuEntries().contains(QStringLiteral("Чтение && заметки")));
+}
+
+// The mode buttons' names are set in the desktop's own font, as its other programs' labels are;
+// the search field keeps the application's Geist.
+TEST(FloatingToolbarView, ModeNamesTakeTheDesktopsFont)
+{
+    ViewFixture fixture(toolbarLibrary(3, QDateTime::currentDateTimeUtc()));
+    fixture.show();
+    const QString desktop = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    ASSERT_NE(desktop, QStringLiteral("Geist"));
+    for (ToolbarModeButton *button : fixture.toolbar().modeButtons()) {
+        EXPECT_EQ(QFontInfo(button->font()).family(), desktop);
+        EXPECT_EQ(button->font().pixelSize(), 12);
+        EXPECT_EQ(button->font().weight(), QFont::Medium);
+    }
+    EXPECT_EQ(QFontInfo(fixture.toolbar().searchField()->lineEdit()->font()).family(), QStringLiteral("Geist"));
 }
 
 // At the toolbar's default width the names get the room the bar has: the shortest show whole first,

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -222,6 +224,24 @@ TEST(Components, ButtonFeedbackEasesTheHoverAndSpringsThePress)
         EXPECT_EQ(feedback.scale(), 1.0);
         EXPECT_EQ(feedback.opacity(), 1.0);
     }
+}
+
+// Button labels are set in the desktop's own font, as its other programs' buttons are; the rest of
+// the design keeps the application's Geist.
+TEST(Components, ButtonsTakeTheDesktopsFontAndTheRestKeepsGeist)
+{
+    DesignFixture fixture;
+    const QString desktop = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    ASSERT_NE(desktop, QStringLiteral("Geist"));
+    for (const QuorvelButton::Kind kind : { QuorvelButton::Kind::primary, QuorvelButton::Kind::secondary,
+             QuorvelButton::Kind::quiet, QuorvelButton::Kind::destructive }) {
+        QuorvelButton button(QStringLiteral("Сохранить"), kind, fixture.window.get());
+        EXPECT_EQ(QFontInfo(button.font()).family(), desktop);
+        EXPECT_EQ(button.font().pixelSize(), 14);
+        EXPECT_EQ(button.font().weight(), QFont::Medium);
+    }
+    EXPECT_EQ(QFontInfo(QuorvelType::sans(14, QFont::Medium)).family(), QStringLiteral("Geist"));
+    EXPECT_EQ(QFontInfo(QuorvelType::mono(13)).family(), QStringLiteral("Geist Mono"));
 }
 
 TEST(Components, CardPaddingFollowsTheDensity)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 
@@ -70,6 +72,21 @@ TEST_F(QuorvelWidgetViewTest, EachSizeDrawsItsOwnTexts)
             symbols.append(symbol.name);
         EXPECT_EQ(symbols.contains(each.entry.symbol), each.presentation == Presentation::entry) << qPrintable(what);
         EXPECT_EQ(symbols.contains("tray"), each.family == WidgetFamily::medium) << qPrintable(what);
+    }
+}
+
+// Every text of the widget is set in the desktop's own font, in both sizes.
+TEST_F(QuorvelWidgetViewTest, TextsTakeTheDesktopsFont)
+{
+    const QString desktop = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    ASSERT_NE(desktop, QStringLiteral("Geist"));
+    for (const WidgetFamily family : { WidgetFamily::small, WidgetFamily::medium }) {
+        view.setFamily(family);
+        view.setEntry(real, Presentation::entry);
+        const WidgetViewLayout layout = view.layoutFor(QRectF(QPointF(), sizeOf(family)));
+        ASSERT_FALSE(layout.texts.isEmpty());
+        for (const WidgetViewLayout::Text &text : layout.texts)
+            EXPECT_EQ(QFontInfo(text.font).family(), desktop) << qPrintable(text.text);
     }
 }
 

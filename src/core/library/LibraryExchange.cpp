@@ -369,6 +369,10 @@ OwnedTask<LibraryExchange::ImportSave> LibraryExchange::saveImport(StoreErrorKin
 
 OwnedTask<> LibraryExchange::enableICloudSync(bool &tookOver, qsizetype &textsCut)
 {
+    // Stamped before the copy is read and weighed: turning sync on puts this computer's library in
+    // the folder, unless the copy was written after this moment or the library here never reached
+    // its file.
+    stampLibrary();
     std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy, SyncFolder::mustExist);
     if (copy
         && orderOfCopy(*copy, m_store.library(), m_host.libraryIsPersisted())
@@ -388,6 +392,7 @@ OwnedTask<> LibraryExchange::syncICloudNow()
     try {
         std::optional<PersistedState> copy = co_await readSyncCopy(m_syncCopy);
         if (!copy) {
+            stampLibrary();
             co_await writeLibraryAndSyncCopy();
             done = synchronisedText;
         } else {
@@ -429,9 +434,9 @@ OwnedTask<qsizetype> LibraryExchange::takeOverSyncCopy(PersistedState copy)
     if (copy.modes.isEmpty())
         throw SyncCopyWithoutModesError();
     const qsizetype textsCut = boundLibraryTexts(copy);
-    // Like every other replacement of the library: undo brings the previous one back, and the
-    // save chain makes shortcuts, hot keys, stamp and widget summary follow the new one.
-    m_store.takeUndoPoint();
+    // No undo point: the copy is taken because it is the newer library, and an undo would put the
+    // older one back (and, while sync is on, over the copy too). The save chain makes shortcuts,
+    // hot keys, stamp and widget summary follow the new library.
     m_host.adoptLibrary(std::move(copy));
     if (m_host.persistenceBlocked()) {
         // The state file that could not be opened stays as it is; only memory follows the copy.
@@ -444,11 +449,14 @@ OwnedTask<qsizetype> LibraryExchange::takeOverSyncCopy(PersistedState copy)
     co_return textsCut;
 }
 
-OwnedTask<> LibraryExchange::writeLibraryAndSyncCopy()
+void LibraryExchange::stampLibrary()
 {
-    // Stamped only now: a fresh stamp outranks every copy, so the comparison had to see the old one.
     m_host.stampForSync();
     m_host.publishLibrary();
+}
+
+OwnedTask<> LibraryExchange::writeLibraryAndSyncCopy()
+{
     // Through the writer, after whatever it still holds, so neither file goes back to an older
     // library.
     const QFuture<SaveOutcome> writing = m_host.saveWithSyncCopy(m_host.persistenceBlocked());

@@ -105,6 +105,8 @@ private:
     OwnedTask<> enableICloudSync(bool &tookOver, qsizetype &textsCut);
     // Returns how many of the copy's texts were cut (boundLibraryTexts).
     OwnedTask<qsizetype> takeOverSyncCopy(PersistedState copy);
+    void stampLibrary();
+    // Writes the library as it is stamped now, and the copy from it.
     OwnedTask<> writeLibraryAndSyncCopy();
 
     StoreContext &m_store;

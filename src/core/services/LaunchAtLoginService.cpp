@@ -2,6 +2,12 @@
 
 #include "platform/AtomicFile.h"
 
+#include <QFile>
+
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace Quorvel {
 
 LaunchAtLoginError::LaunchAtLoginError()
@@ -11,8 +17,7 @@ LaunchAtLoginError::LaunchAtLoginError()
 
 QString LaunchAtLoginError::description() const
 {
-    return QStringLiteral(
-        "Не удалось добавить Quorvel в автозапуск. Проверьте доступ к папке автозапуска и повторите попытку.");
+    return QStringLiteral("Для запуска при входе разрешите Quorvel запись в папку автозапуска и повторите попытку.");
 }
 
 LaunchAtLoginService::LaunchAtLoginService(QString program)
@@ -28,8 +33,11 @@ bool LaunchAtLoginService::isEnabled() const
 void LaunchAtLoginService::setEnabled(bool enabled)
 {
     if (!enabled) {
-        if (!AutostartEntry::remove(fileName()))
-            throw FileError(AutostartEntry::path(fileName()), QStringLiteral("the entry cannot be removed"));
+        // Removing an entry that is not there fails as the system says (no such file): turning off
+        // what was never on is reported, not taken for done.
+        const QString entry = AutostartEntry::path(fileName());
+        if (::unlink(QFile::encodeName(entry).constData()) != 0)
+            throw FileError(entry, errno);
         return;
     }
     try {

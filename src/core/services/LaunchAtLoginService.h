@@ -21,8 +21,8 @@ public:
     explicit LaunchAtLoginService(QString program);
 
     bool isEnabled() const override;
-    // Turning on: any failure becomes LaunchAtLoginError. Turning off: the file error as it is; an
-    // entry that is not there is already off.
+    // Turning on: any failure becomes LaunchAtLoginError. Turning off: the system's error as it is,
+    // also when there is no entry to remove.
     void setEnabled(bool enabled) override;
 
     static QString fileName() { return QStringLiteral("quorvel.desktop"); }

@@ -19,7 +19,7 @@ QuorvelButton::QuorvelButton(const QString &text, Kind kind, QWidget *parent)
     , m_feedback(new ButtonFeedback(this, Timing::instant(), ButtonFeedback::text))
 {
     setText(text);
-    setFont(QuorvelType::sans(14, QFont::Medium));
+    setFont(QuorvelType::system(14, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -167,7 +167,7 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     headerRow->addWidget(
         new SymbolGlyph(QStringLiteral("square.stack.3d.up.fill"), 19, &QuorvelPalette::textPrimary, header));
     auto *wordmark = new TokenLabel(
-        QStringLiteral("quorvel"), QuorvelType::sans(26, QFont::Medium), TokenLabel::Colour::primary, header);
+        QStringLiteral("quorvel"), QuorvelType::system(26, QFont::Medium), TokenLabel::Colour::primary, header);
     wordmark->setTracking(-1);
     headerRow->addWidget(wordmark);
     headerRow->addStretch(1);

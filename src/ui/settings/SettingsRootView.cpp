@@ -164,8 +164,8 @@ SettingsSectionList::SettingsSectionList(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(listPadding, listPadding, listPadding, listPadding);
     layout->setSpacing(2);
-    auto *wordmark
-        = new TokenLabel(QStringLiteral("quorvel"), QuorvelType::sans(24, QFont::Medium), TokenLabel::Colour::primary);
+    auto *wordmark = new TokenLabel(
+        QStringLiteral("quorvel"), QuorvelType::system(24, QFont::Medium), TokenLabel::Colour::primary);
     wordmark->setTracking(-1);
     wordmark->setContentsMargins(16, 18, 16, 18);
     wordmark->setAccessibleName(QStringLiteral("Quorvel"));

@@ -50,7 +50,7 @@ void paintFocus(QPainter &painter, const QWidget &widget, const QRectF &rect, qr
 
 QFont modeFont(qreal scale)
 {
-    return QuorvelType::sans(12 * scale, QFont::Medium);
+    return QuorvelType::system(12 * scale, QFont::Medium);
 }
 
 } // namespace
@@ -139,6 +139,7 @@ ToolbarModeButton::ToolbarModeButton(const WorkMode &mode, qreal scale, QWidget 
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFont(modeFont(scale));
     // The button measures its name for its width and its label: only the name's bounded start.
     m_mode.name = boundedText(mode.name);
     setToolTip(ToolbarModeLists::plainToolTip(ToolbarModeLists::previewHelp(mode)));

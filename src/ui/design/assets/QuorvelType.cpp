@@ -1,5 +1,6 @@
 #include "ui/design/assets/QuorvelType.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 #include <QtMath>
 
@@ -31,6 +32,15 @@ QFont::Weight faceWeight(QFont::Weight weight)
 QFont sans(qreal size, QFont::Weight weight)
 {
     return face(QStringLiteral("Geist"), size, faceWeight(weight));
+}
+
+QFont system(qreal size, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferQuality);
+    return font;
 }
 
 QFont mono(qreal size)
