@@ -135,10 +135,10 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
         // The copy's texts are cut as it is taken over; the copy itself keeps them until written.
         { "a newer copy with a name too long turns sync on",
             [](Machine &a, Machine &b) { writeCopyWithALongName(a), startB(b, 0); }, turnOn,
-            turnedOnWithCopyText + nameCut, false, tooLongCut, tooLong, 1, true },
+            turnedOnWithCopyText + nameCut, false, tooLongCut, tooLong, 0, true },
         { "sync now, a newer copy with a name too long",
             [](Machine &a, Machine &b) { writeCopyWithALongName(a), startB(b, 0); }, syncNow,
-            SyncFolderTexts::newerCopyTakenOver() + nameCut, false, tooLongCut, tooLong, 1, false },
+            SyncFolderTexts::newerCopyTakenOver() + nameCut, false, tooLongCut, tooLong, 0, false },
         { "no sync folder turns sync on", [](Machine &, Machine &b) { startB(b, 0); }, turnOn,
             ICloudSyncError(ICloudSyncError::Code::unavailable).description(), true, beta, {}, 0, false },
         { "a newer copy without modes",

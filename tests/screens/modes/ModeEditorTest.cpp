@@ -110,7 +110,7 @@ TEST(ModeEditor, ANameLongerThanTheLimitShowsCutAndEditsStoreAtMostTheLimit)
 {
     Editor fixture;
     PersistedState state = fixture.library({ "Work", "Imported" }, 2);
-    // As an imported template may bring it, with a grapheme of two units across the limit.
+    // As a library written elsewhere may hold it, with a grapheme of two units across the limit.
     const QString imported
         = QString(modeNameLimit - 1, QChar(u'д')) + QStringLiteral("\U0001F600") + QString(5000, QChar(u'я'));
     state.modes[1].name = imported;
@@ -122,7 +122,7 @@ TEST(ModeEditor, ANameLongerThanTheLimitShowsCutAndEditsStoreAtMostTheLimit)
     EXPECT_EQ(sheet.nameField()->maxLength(), modeNameLimit);
     EXPECT_EQ(sheet.nameField()->text(), cut) << "the emoji does not fit whole";
     EXPECT_EQ(sheet.tabSection()->rows()[1]->titleField()->text().size(), shownTextLimit);
-    EXPECT_EQ(fixture.stored("Imported").name, imported) << "opening the editor changes nothing";
+    EXPECT_EQ(fixture.stored("Imported").name, cut) << "the library came in with the name cut";
 
     // Saving untouched: the store's edit applies the same limit; the untouched title stays whole.
     sheet.saveButton()->click();
