@@ -1,5 +1,6 @@
 #include "platform/XdgPaths.h"
 #include "FileMode.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +14,7 @@
 
 using namespace Quorvel;
 using QuorvelTest::modeOf;
-
-namespace {
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
-} // namespace
+using QuorvelTest::ScopedEnvironment;
 
 TEST(XdgPaths, FollowsTheEnvironmentAndIgnoresRelativeValues)
 {

@@ -2,6 +2,7 @@
 // session bus where nothing owns org.freedesktop.FileManager1 and nothing is started on demand.
 
 #include "ConnectionsFixture.h"
+#include "ScopedEnvironment.h"
 
 #include "connectors/BrowserDiscoveryService.h"
 #include "connectors/ChromeConnectorInstaller.h"
@@ -19,19 +20,6 @@ using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
-
-class PathOverride {
-public:
-    explicit PathOverride(const QString &folder)
-        : m_saved(qgetenv("PATH"))
-    {
-        qputenv("PATH", QFile::encodeName(folder));
-    }
-    ~PathOverride() { qputenv("PATH", m_saved); }
-
-private:
-    QByteArray m_saved;
-};
 
 QString writeFile(const QString &path, const QByteArray &body, bool executable = false)
 {
@@ -51,7 +39,7 @@ struct TwoBrowsers : ConnectionsScreen {
     QTemporaryDir bin;
     QTemporaryDir resources;
     QTemporaryDir system;
-    PathOverride path { bin.path() };
+    ScopedEnvironment path { "PATH", QFile::encodeName(bin.path()) };
     ProgramVersionProbe probe { std::chrono::seconds(60) };
 
     TwoBrowsers()

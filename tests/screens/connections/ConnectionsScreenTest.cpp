@@ -1,4 +1,5 @@
 #include "ConnectionsFixture.h"
+#include "ScopedEnvironment.h"
 
 #include "connectors/BrowserDiscoveryService.h"
 #include "connectors/ChromeConnectorInstaller.h"
@@ -16,20 +17,6 @@ using namespace QuorvelTest;
 
 namespace {
 
-// Points PATH at one folder for the life of the object.
-class PathOverride {
-public:
-    explicit PathOverride(const QString &folder)
-        : m_saved(qgetenv("PATH"))
-    {
-        qputenv("PATH", QFile::encodeName(folder));
-    }
-    ~PathOverride() { qputenv("PATH", m_saved); }
-
-private:
-    QByteArray m_saved;
-};
-
 QString writeExecutable(const QString &folder, const QString &name, const QByteArray &body)
 {
     const QString path = QDir(folder).filePath(name);
@@ -46,7 +33,7 @@ QString writeExecutable(const QString &folder, const QString &name, const QByteA
 struct ChromiumOnly : ConnectionsScreen {
     QTemporaryDir bin;
     QTemporaryDir resources;
-    PathOverride path { bin.path() };
+    ScopedEnvironment path { "PATH", QFile::encodeName(bin.path()) };
     ProgramVersionProbe probe { std::chrono::seconds(60) };
     QString hostProgram;
 
