@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -50,19 +49,13 @@ QString shellQuoted(const QString &text)
 
 QString ChromiumProcess::installedProgram()
 {
-    for (const QString &name : { QStringLiteral("chromium"), QStringLiteral("chromium-browser") }) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
+    return firstInstalled({ QStringLiteral("chromium"), QStringLiteral("chromium-browser") });
 }
 
 // The extension as it ships: the build lays it out beside its programs as an installation does.
 QString ChromiumProcess::extensionFolder()
 {
-    const QString bin = QFileInfo(builtProgram(QStringLiteral("Quorvel"))).absolutePath();
-    return QDir::cleanPath(bin + QStringLiteral("/../share/quorvel/ChromeExtension"));
+    return shippedExtension(QStringLiteral("ChromeExtension"));
 }
 
 QString ChromiumProcess::profileFolder()

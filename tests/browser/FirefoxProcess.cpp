@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -22,18 +21,12 @@ namespace QuorvelTest {
 
 QString FirefoxProcess::installedProgram()
 {
-    for (const QString &name : { QStringLiteral("firefox-esr"), QStringLiteral("firefox") }) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
+    return firstInstalled({ QStringLiteral("firefox-esr"), QStringLiteral("firefox") });
 }
 
 QString FirefoxProcess::extensionFolder()
 {
-    const QString bin = QFileInfo(builtProgram(QStringLiteral("Quorvel"))).absolutePath();
-    return QDir::cleanPath(bin + QStringLiteral("/../share/quorvel/FirefoxExtension"));
+    return shippedExtension(QStringLiteral("FirefoxExtension"));
 }
 
 QString FirefoxProcess::profileFolder()
