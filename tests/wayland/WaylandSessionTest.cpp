@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 
 #include "platform/ApplicationInstance.h"
+#include "platform/AutostartEntry.h"
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "ui/design/QuorvelSwitch.h"
@@ -21,6 +22,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,41 @@ TEST(WaylandSession, AnIdleRuleFiresFromTheDesktopsIdleMonitor)
     QCoro::waitFor(store.evaluateAutomations());
     ASSERT_TRUE(store.pendingAutomation());
     EXPECT_EQ(store.pendingAutomation()->id, rule.id);
+}
+
+// The widget where no XWayland runs: the compositor places it, so it says so once, by the
+// desktop's notification, and stores no place of its own; the next start says nothing more.
+TEST(WaylandSession, TheWidgetWithoutXWaylandSaysOnceThatItKeepsNoPlace)
+{
+    FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.start());
+    const QString autostart = AutostartEntry::path(QStringLiteral("quorvel-widget.desktop"));
+    const QString placement = XdgPaths::configHome() + QStringLiteral("/Quorvel/QuorvelWidget.conf");
+    const auto run = [&](const std::function<void()> &whileRunning) {
+        QFile::remove(autostart);
+        QProcess widget;
+        widget.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        widget.start(builtProgram(QStringLiteral("QuorvelWidgetExtension")), {});
+        ASSERT_TRUE(widget.waitForStarted());
+        // The entry is written as the widget starts, before its window shows.
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(autostart); }, 60000));
+        whileRunning();
+        EXPECT_EQ(widget.state(), QProcess::Running);
+        widget.terminate();
+        EXPECT_TRUE(widget.waitForFinished(30000));
+    };
+
+    run([&] {
+        ASSERT_TRUE(waitUntil([&] { return !notifications.received().isEmpty(); }, 60000));
+        EXPECT_EQ(notifications.received().front().summary, QStringLiteral("Виджет Quorvel не сохраняет своё место"));
+        // Longer than the widget waits before it stores a moved window's place.
+        QTest::qWait(1500);
+    });
+    const QSettings stored(placement, QSettings::IniFormat);
+    EXPECT_FALSE(stored.contains(QStringLiteral("position")));
+
+    run([] { QTest::qWait(3000); });
+    EXPECT_EQ(notifications.received().size(), 1);
 }
 
 } // namespace WaylandSessionTest
