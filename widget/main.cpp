@@ -74,7 +74,8 @@ const QString placeNoticeBody = QStringLiteral(
 
 // Said once for good: by the desktop's notification, or, where none can be shown, in the widget's
 // tool tip, until a notification gets through at a later start.
-QCoro::Task<> tellPlaceNotKept(DesktopNotifications &notifications, WidgetPlacement &placement, QPointer<QWidget> window)
+QCoro::Task<> tellPlaceNotKept(
+    DesktopNotifications &notifications, WidgetPlacement &placement, QPointer<QWidget> window)
 {
     bool shown = false;
     try {

@@ -396,7 +396,8 @@ TEST(AppStoreSwitch, ContinuingThroughTheExtensionFrontsTheModesWindow)
         if (refused)
             answers[QStringLiteral("browser.activateTab")] = Answer::failure();
         store.handleDeepLink(QUrl(QStringLiteral("quorvel://continue")));
-        const auto served = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); });
+        const auto served
+            = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); });
         ASSERT_FALSE(served.isEmpty());
         EXPECT_EQ(served.back().method, QStringLiteral("browser.activateTab"));
         EXPECT_EQ(served.back().params, QJsonObject({ { "nativeID", "32" } }));

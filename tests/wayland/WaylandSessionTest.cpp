@@ -264,7 +264,8 @@ TEST(WaylandSession, TwoWidgetTapsWithoutTheExtensionOpenOneBrowserWindow)
     QTest::qWait(300);
     ASSERT_EQ(launcher.launches.size(), 1) << "one window, not two";
     EXPECT_TRUE(launcher.launches[0].contains(QStringLiteral("--new-window")));
-    EXPECT_EQ(notices.filter(QStringLiteral("не может вывести его вперёд")).size(), 1) << notices.join(u'\n').toStdString();
+    EXPECT_EQ(notices.filter(QStringLiteral("не может вывести его вперёд")).size(), 1)
+        << notices.join(u'\n').toStdString();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000)) << "the notice shows in Quorvel's window";
 }
 

@@ -10,8 +10,8 @@
 #include "core/StoreErrors.h"
 
 #include "connectors/BrowserAdapterError.h"
-#include "connectors/BrowserWindowOpening.h"
 #include "connectors/BrowserWindowClass.h"
+#include "connectors/BrowserWindowOpening.h"
 #include "connectors/BrowserWindowSwitchError.h"
 #include "connectors/BrowserWindowSwitcher.h"
 #include "connectors/ChromeAutomationBackend.h"
