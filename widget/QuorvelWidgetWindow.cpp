@@ -187,7 +187,7 @@ void QuorvelWidgetWindow::contextMenuEvent(QContextMenuEvent *event)
 void QuorvelWidgetWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (isVisible())
+    if (isVisible() && m_services.keepsPlace)
         m_savePosition.start();
 }
 

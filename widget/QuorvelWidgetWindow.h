@@ -29,6 +29,9 @@ public:
         QString programFolder; // where the application's program is looked for
         WidgetPlacement &placement;
         DesktopWidgetHints &hints;
+        // False where the window system places the window itself (Wayland): the position it
+        // reports then is not where the window is, and is never stored.
+        bool keepsPlace = true;
     };
 
     explicit QuorvelWidgetWindow(Services services, QWidget *parent = nullptr);

@@ -9,6 +9,7 @@ namespace Quorvel {
 namespace {
 const QString familyKey = QStringLiteral("family");
 const QString positionKey = QStringLiteral("position");
+const QString placeNoticeKey = QStringLiteral("placeNoticeGiven");
 } // namespace
 
 WidgetPlacement::WidgetPlacement(QString filePath)
@@ -41,6 +42,19 @@ void WidgetPlacement::setFamily(WidgetFamily family)
 {
     QSettings settings(m_filePath, QSettings::IniFormat);
     settings.setValue(familyKey, rawValue(family));
+    settings.sync();
+}
+
+bool WidgetPlacement::placeNoticeGiven() const
+{
+    const QSettings settings(m_filePath, QSettings::IniFormat);
+    return settings.value(placeNoticeKey).toBool();
+}
+
+void WidgetPlacement::setPlaceNoticeGiven()
+{
+    QSettings settings(m_filePath, QSettings::IniFormat);
+    settings.setValue(placeNoticeKey, true);
     settings.sync();
 }
 

@@ -22,6 +22,9 @@ public:
     std::optional<QPoint> position() const;
     void setFamily(WidgetFamily family);
     void setPosition(const QPoint &position);
+    // The user was told that this session leaves the widget's place to the compositor.
+    bool placeNoticeGiven() const;
+    void setPlaceNoticeGiven();
 
     // The frame moved just enough to lie inside area; a frame larger than area keeps its top left
     // corner in it.

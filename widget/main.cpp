@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Clock.h"
+#include "platform/DBusNotifications.h"
 #include "platform/DesktopWidgetHints.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramOptions.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -65,6 +67,28 @@ DesktopEntryFields autostartFields()
     };
 }
 
+const QString placeNoticeTitle = QStringLiteral("Виджет Quorvel не сохраняет своё место");
+const QString placeNoticeBody = QStringLiteral(
+    "В этом сеансе Wayland нет XWayland, и виджет размещает оболочка рабочего стола: он может оказаться "
+    "поверх других окон, а перенесённый виджет после перезапуска вернётся туда, куда его поставит оболочка.");
+
+// Said once for good: by the desktop's notification, or, where none can be shown, in the widget's
+// tool tip, until a notification gets through at a later start.
+QCoro::Task<> tellPlaceNotKept(
+    DesktopNotifications &notifications, WidgetPlacement &placement, QPointer<QWidget> window)
+{
+    bool shown = false;
+    try {
+        shown = co_await notifications.notify(QStringLiteral("widgetPlace"), placeNoticeTitle, placeNoticeBody);
+    } catch (const OwnerGoneError &) {
+        co_return;
+    }
+    if (shown)
+        placement.setPlaceNoticeGiven();
+    else if (window)
+        window->setToolTip(placeNoticeTitle + QStringLiteral(". ") + placeNoticeBody);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,6 +104,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("QuorvelWidget"));
     QApplication app(argc, argv);
     const bool preview = app.arguments().contains(previewFlag);
+    // Without XWayland a Wayland compositor places every window itself and keeps none below the others.
+    const bool keepsPlace = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 
     ApplicationInstance instance(ApplicationInstance::Program::widget);
     if (!preview) {
@@ -112,7 +138,7 @@ int main(int argc, char **argv)
         preview ? previewFolder->filePath(QStringLiteral("QuorvelWidget.conf")) : WidgetPlacement::defaultFilePath());
     const std::unique_ptr<DesktopWidgetHints> hints = DesktopWidgetHints::forThisDisplay();
     QuorvelWidgetWindow window(
-        { ProcessLauncher::system(), QCoreApplication::applicationDirPath(), placement, *hints });
+        { ProcessLauncher::system(), QCoreApplication::applicationDirPath(), placement, *hints, keepsPlace });
 
     std::unique_ptr<WidgetRefresher> refresher;
     if (preview) {
@@ -130,5 +156,8 @@ int main(int argc, char **argv)
         app.exit(1);
     });
     window.present();
+    DBusNotifications notifications;
+    if (!keepsPlace && !preview && !placement.placeNoticeGiven())
+        tellPlaceNotKept(notifications, placement, &window);
     return app.exec();
 }

@@ -375,6 +375,37 @@ TEST(AppStoreSwitch, ReapplyingAModeKeepsTheIdentityOfTabsTheAdoptedWindowLacked
     EXPECT_EQ(onDisk.snapshots.size(), before.snapshots.size());
 }
 
+// The widget's tap with the extension connected: the active mode is applied again and its window
+// brought forward through the extension, by the tab active in it (a window the browser may not
+// raise leaves no error behind).
+TEST(AppStoreSwitch, ContinuingThroughTheExtensionFrontsTheModesWindow)
+{
+    for (const bool refused : { false, true }) {
+        SCOPED_TRACE(refused ? "fronting refused" : "fronted");
+        ConnectedStore connected(extensionHello("chrome", chromeAgent));
+        AppStore &store = *connected.store;
+        const PersistedState before = store.state();
+        const QString url = before.modes[0].tabs[0].url;
+        std::map<QString, Answer> answers {
+            { applyPlan,
+                Answer::ok({ { "transactionID", "T3" },
+                    { "targetSnapshot",
+                        QJsonArray { snapshotRow(url, "31"), snapshotRow("https://other.example/", "32", true) } } }) },
+            { verify, Answer::ok({ { "matches", true } }) },
+        };
+        if (refused)
+            answers[QStringLiteral("browser.activateTab")] = Answer::failure();
+        store.handleDeepLink(QUrl(QStringLiteral("quorvel://continue")));
+        const auto served
+            = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); });
+        ASSERT_FALSE(served.isEmpty());
+        EXPECT_EQ(served.back().method, QStringLiteral("browser.activateTab"));
+        EXPECT_EQ(served.back().params, QJsonObject({ { "nativeID", "32" } }));
+        EXPECT_TRUE(store.lastError().isEmpty()) << store.lastError().toStdString();
+        EXPECT_EQ(readStateFile().activeModeID, before.activeModeID);
+    }
+}
+
 // A recovery that starts while a switch waits leaves that switch's transaction to the switch.
 TEST(AppStoreSwitch, RecoveryLeavesTheRunningSwitchsTransactionAlone)
 {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -101,12 +102,59 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionTheBrowserOpensTheTargetInANewWind
     EXPECT_EQ(onDisk.inbox[0].url, "https://later.example/");
     EXPECT_EQ(onDisk.modes[0].tabs.size(), 2);
 
-    // Re-applying the active mode opens it again and writes nothing.
+    // Re-applying the active mode leaves the window this run opened for it and writes nothing.
     const QByteArray file = readFile(stateFilePath());
     store->switchModeFromBrowserToolbar(b.id);
-    EXPECT_EQ(launches(log, 2).size(), 2);
     ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    QTest::qWait(200);
+    EXPECT_EQ(launches(log, 1).size(), 1);
     EXPECT_EQ(readFile(stateFilePath()), file);
+}
+
+// The widget's tap, again and again, without the extension: the active mode's window is opened
+// by the first tap only. Where the browser's windows cannot be seen (Wayland), each later tap says
+// why that window is not brought forward; where they can, the application fronts it without a
+// word, and once the user has closed it the next tap opens it again.
+TEST(AppStoreWindowSwitch, ContinuingWithoutTheExtensionOpensTheModesWindowOnce)
+{
+    installFakeBrowser("google-chrome-stable");
+    const ClientWindow opened { 71, WindowClass { "google-chrome", "Google-chrome" }, {}, QRect(0, 0, 800, 600) };
+    for (const bool listed : { false, true }) {
+        SCOPED_TRACE(listed ? "windows listed" : "no window list");
+        StoreHarness harness;
+        harness.windows.listed = listed;
+        harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
+        writeSealedState(library(harness.clock.now()));
+        auto store = harness.bootstrapped();
+        QStringList notices;
+        QObject::connect(store.get(), &AppStore::toastChanged, store.get(), [&] { notices.append(store->toast()); });
+        const auto tap = [&] {
+            store->handleDeepLink(QUrl(QStringLiteral("quorvel://continue")));
+            if (listed && harness.launcher.launches.size() > harness.windows.stack.size()) {
+                harness.windows.bringToFront(opened);
+                emit harness.windows.activeWindowChanged();
+            }
+            EXPECT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+        };
+
+        tap();
+        ASSERT_EQ(harness.launcher.launches.size(), 1);
+        EXPECT_TRUE(harness.launcher.launches[0].contains(QStringLiteral("--new-window")));
+        tap();
+        EXPECT_EQ(harness.launcher.launches.size(), 1) << "a second identical window";
+        const qsizetype told = notices.filter(QStringLiteral("не может вывести его вперёд")).size();
+        EXPECT_EQ(told, listed ? 0 : 1) << notices.join(u'\n').toStdString();
+        if (!listed) {
+            EXPECT_TRUE(notices.constLast().contains(QStringLiteral("«Работа»"))) << notices.constLast().toStdString();
+        }
+
+        if (listed) {
+            harness.windows.stack.clear();
+            harness.windows.frontmost.reset();
+            tap();
+            EXPECT_EQ(harness.launcher.launches.size(), 2) << "the closed window is not opened again";
+        }
+    }
 }
 
 // A started browser has opened nothing yet: the switch is done when its window appears, and a

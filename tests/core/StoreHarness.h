@@ -103,6 +103,7 @@ public:
         ++windowListQueries;
         return stack;
     }
+    QList<ClientWindow> managedWindows() override { return stack; }
     std::optional<PointerState> pointer() override { return pointerState; }
     void setPointerWatched(bool watched) override { pointerWatched = watched; }
     bool hasCompositor() override { return compositor; }

@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 
 #include "platform/ApplicationInstance.h"
+#include "platform/AutostartEntry.h"
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "ui/design/QuorvelSwitch.h"
@@ -18,9 +19,12 @@
 #include "ui/shell/MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,7 +77,8 @@ struct RunningApplication {
     ApplicationInstance instance;
     std::unique_ptr<QuorvelApplication> application;
 
-    explicit RunningApplication(std::optional<PersistedState> library = std::nullopt)
+    explicit RunningApplication(std::optional<PersistedState> library = std::nullopt,
+        const std::function<void(AppStoreServices &)> &adjust = {})
     {
         if (library)
             writeSealedState(*library);
@@ -82,6 +87,8 @@ struct RunningApplication {
         EXPECT_TRUE(instance.listen());
         AppStoreServices services;
         services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
+        if (adjust)
+            adjust(services);
         application = std::make_unique<QuorvelApplication>(instance, std::move(services));
         application->start();
         EXPECT_TRUE(waitUntil([&] { return application->store().isBootstrapped(); }, 30000));
@@ -219,6 +226,82 @@ TEST(WaylandSession, AnIdleRuleFiresFromTheDesktopsIdleMonitor)
     QCoro::waitFor(store.evaluateAutomations());
     ASSERT_TRUE(store.pendingAutomation());
     EXPECT_EQ(store.pendingAutomation()->id, rule.id);
+}
+
+// The widget's tap twice without the extension: no window of another program can be seen or
+// fronted here, so the first tap opens the mode's window by starting the browser and the second
+// opens nothing; Quorvel's window says, once, why the browser's window is not brought forward.
+TEST(WaylandSession, TwoWidgetTapsWithoutTheExtensionOpenOneBrowserWindow)
+{
+    const QString bin = QDir::homePath() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    QFile browser(bin + QStringLiteral("/google-chrome-stable"));
+    ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
+    browser.write("#!/bin/sh\necho 'Google Chrome 131.0.1'\n");
+    browser.close();
+    browser.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", (bin + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+    RecordingLauncher launcher;
+    PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
+    library.selectedBrowser = BrowserKind::chrome;
+    RunningApplication running(library, [&](AppStoreServices &services) {
+        services.launcher = &launcher;
+        services.discoverBrowsers = [](BrowserKind selected) {
+            BrowserConnection chrome;
+            chrome.kind = BrowserKind::chrome;
+            chrome.isSelected = selected == BrowserKind::chrome;
+            chrome.isInstalled = true;
+            return QList<BrowserConnection> { chrome };
+        };
+    });
+    AppStore &store = running.application->store();
+    QStringList notices;
+    QObject::connect(&store, &AppStore::toastChanged, &store, [&] { notices.append(store.toast()); });
+    for (int tap = 0; tap < 2; ++tap) {
+        running.application->deliver({ { QStringLiteral("url"), QStringLiteral("quorvel://continue") } });
+        ASSERT_TRUE(waitUntil([&] { return !store.isSwitchingBrowser(); }, 30000));
+    }
+    QTest::qWait(300);
+    ASSERT_EQ(launcher.launches.size(), 1) << "one window, not two";
+    EXPECT_TRUE(launcher.launches[0].contains(QStringLiteral("--new-window")));
+    EXPECT_EQ(notices.filter(QStringLiteral("не может вывести его вперёд")).size(), 1)
+        << notices.join(u'\n').toStdString();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000)) << "the notice shows in Quorvel's window";
+}
+
+// The widget where no XWayland runs: the compositor places it, so it says so once, by the
+// desktop's notification, and stores no place of its own; the next start says nothing more.
+TEST(WaylandSession, TheWidgetWithoutXWaylandSaysOnceThatItKeepsNoPlace)
+{
+    FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.start());
+    const QString autostart = AutostartEntry::path(QStringLiteral("quorvel-widget.desktop"));
+    const QString placement = XdgPaths::configHome() + QStringLiteral("/Quorvel/QuorvelWidget.conf");
+    const auto run = [&](const std::function<void()> &whileRunning) {
+        QFile::remove(autostart);
+        QProcess widget;
+        widget.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        widget.start(builtProgram(QStringLiteral("QuorvelWidgetExtension")), {});
+        ASSERT_TRUE(widget.waitForStarted());
+        // The entry is written as the widget starts, before its window shows.
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(autostart); }, 60000));
+        whileRunning();
+        EXPECT_EQ(widget.state(), QProcess::Running);
+        widget.terminate();
+        EXPECT_TRUE(widget.waitForFinished(30000));
+    };
+
+    run([&] {
+        ASSERT_TRUE(waitUntil([&] { return !notifications.received().isEmpty(); }, 60000));
+        EXPECT_EQ(notifications.received().front().summary, QStringLiteral("Виджет Quorvel не сохраняет своё место"));
+        // Longer than the widget waits before it stores a moved window's place.
+        QTest::qWait(1500);
+    });
+    const QSettings stored(placement, QSettings::IniFormat);
+    EXPECT_FALSE(stored.contains(QStringLiteral("position")));
+
+    run([] { QTest::qWait(3000); });
+    EXPECT_EQ(notifications.received().size(), 1);
 }
 
 } // namespace WaylandSessionTest

@@ -38,6 +38,18 @@ const QLatin1StringView sourceSnapshotKey("sourceSnapshot");
 const QLatin1StringView targetSnapshotKey("targetSnapshot");
 const QLatin1StringView adoptedKey("adopted");
 const QLatin1StringView onlyWhenUnknownKey("onlyWhenUnknown");
+const QString activateTabMethod = QStringLiteral("browser.activateTab");
+
+// The tab the browser reports active in the mode's window, by its browser id.
+std::optional<QString> activeTabID(const QJsonValue &rows)
+{
+    for (const QJsonValue &row : rows.toArray()) {
+        const QJsonValue id = row.toObject().value(QLatin1StringView("nativeID"));
+        if (row.toObject().value(QLatin1StringView("active")) == QJsonValue(true) && id.isString())
+            return id.toString();
+    }
+    return std::nullopt;
+}
 
 // Whether an adopt's reply took a window: it says so, or (an extension before the question
 // existed) it carries the window's tabs.
@@ -286,6 +298,8 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
     bool planTimedOut = false;
     bool saving = false;
     bool diskRefusedTheSave = false;
+    // Re-applying the active mode (the widget's tap): the window's active tab, to front the window with.
+    std::optional<QString> frontTabID;
 
     try {
         QList<BrowserTab> sourceTabs = source.tabs;
@@ -325,6 +339,8 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         }
         if (const QJsonValue id = reply.value(transactionIDKey); id.isString())
             transactionID = id.toString();
+        if (sameMode)
+            frontTabID = activeTabID(reply.value(targetSnapshotKey));
         m_runningTransactionID = transactionID;
         bothModesExist();
 
@@ -426,6 +442,19 @@ OwnedTask<> ModeSwitcher::runConnectorSwitch(WorkMode target, WorkMode source, s
         }
         if (!policyFailure.isEmpty())
             m_store.showError(policyFailure, StoreErrorKind::modeSwitch);
+        // The mode was already active: what the user asked for is its window in front. Fronting
+        // the tab that is active there brings the window forward as the browser itself does it,
+        // which works where no other program may raise another's window (Wayland).
+        if (sameMode && frontTabID) {
+            QJsonObject parameters;
+            parameters.insert(QStringLiteral("nativeID"), *frontTabID);
+            try {
+                co_await m_requests.request(activateTabMethod, parameters);
+            } catch (...) {
+                qCInfo(lcStore, "The mode's window was not brought forward: %s",
+                    qPrintable(describe(std::current_exception())));
+            }
+        }
         co_return;
     }
 

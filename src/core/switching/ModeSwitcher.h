@@ -130,6 +130,10 @@ private:
     OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
     OwnedTask<> runSwitchWithoutExtension(
         WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
+    // Re-applying the active mode without the extension when a window was already opened for it
+    // in this run: launching the browser again would only add an identical window. True when the
+    // launch is to be left out (where windows cannot be seen, the user is told why).
+    bool keepsWindowOpenedEarlier(const WorkMode &mode, BrowserKind browser);
     // Undo of a switch that cannot take the browser back: the library goes back to the mode all
     // the same, and the user is told why the browser was left as it is (in the banner as well
     // when the switch failed).
@@ -188,6 +192,9 @@ private:
     // The browser tab ids the present extension connection reported in each mode's window, as far
     // as the library took those reports in; a new connection starts empty.
     QHash<QUuid, QSet<QString>> m_reportedTabIDs;
+    // The modes (as remembered-window keys, browser included) whose window a launch of the browser
+    // opened in this run.
+    QSet<QString> m_windowsOpenedThisRun;
     std::unique_ptr<ClockTimer> m_timedOutPlanRecheck;
     // The mode the last plan that timed out was leaving: a late rollback restores its window.
     std::optional<QUuid> m_timedOutPlanSource;

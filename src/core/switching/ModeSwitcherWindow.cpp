@@ -10,6 +10,7 @@
 #include "core/StoreErrors.h"
 
 #include "connectors/BrowserAdapterError.h"
+#include "connectors/BrowserWindowClass.h"
 #include "connectors/BrowserWindowOpening.h"
 #include "connectors/BrowserWindowSwitchError.h"
 #include "connectors/BrowserWindowSwitcher.h"
@@ -23,8 +24,11 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SignalWait.h"
+#include "platform/WindowSystem.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -47,12 +51,34 @@ std::optional<ChromeWindowSnapshot> captureRemembered(
 
 } // namespace
 
+bool ModeSwitcher::keepsWindowOpenedEarlier(const WorkMode &mode, BrowserKind browser)
+{
+    if (!m_windowsOpenedThisRun.contains(BrowserWindowSwitcher::rememberedWindowKey(browser, mode.id)))
+        return false;
+    if (m_windowSystem.listsWindows()) {
+        // Where the browser's windows can be seen, the application brings one forward; once the
+        // user has closed them all, the mode's window is opened again.
+        const QList<ClientWindow> windows = m_windowSystem.managedWindows();
+        return std::any_of(windows.cbegin(), windows.cend(),
+            [&](const ClientWindow &window) { return browserKindOfWindow(window.windowClass) == browser; });
+    }
+    m_store.showToast(QStringLiteral("Окно режима «%1» уже открыто в %2. Без расширения Quorvel не может "
+                                     "вывести его вперёд в этом сеансе: перейдите к нему сами или подключите "
+                                     "расширение.")
+                          .arg(mode.name, displayName(browser)));
+    return true;
+}
+
 // A started browser has shown nothing yet: the library changes only once a window of it appears
 // (or its extension connects), and a browser that ends first or shows nothing leaves the library
 // and the active mode as they were.
 OwnedTask<> ModeSwitcher::runSwitchWithoutExtension(
     WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing)
 {
+    if (target.id == source.id && !undoing && keepsWindowOpenedEarlier(target, browser)) {
+        setSwitching(false);
+        co_return;
+    }
     const std::optional<QString> windowID
         = m_preferences.textValue(BrowserWindowSwitcher::rememberedWindowKey(browser, source.id));
     const std::optional<ChromeWindowSnapshot> capture
@@ -82,6 +108,7 @@ OwnedTask<> ModeSwitcher::runSwitchWithoutExtension(
             delete opening.data();
             if (error)
                 throw *error;
+            m_windowsOpenedThisRun.insert(BrowserWindowSwitcher::rememberedWindowKey(browser, target.id));
             if (!findMode(target.id) || !findMode(source.id))
                 throw ModeSwitchError(ModeSwitchError::Kind::modeDeleted);
         }
