@@ -24,6 +24,9 @@ TEST(ProcessLauncher, WhatItStartsDetachedIsKnownByItsProcess)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile); }, 10000));
     const qint64 started = QuorvelTest::readFile(pidFile).trimmed().toLongLong();
     ASSERT_GT(started, 0);
+    // Read once the shell has become sleep: a process in the middle of its exec shows no environment.
+    const QString comm = QStringLiteral("/proc/%1/comm").arg(started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QuorvelTest::readFile(comm).trimmed() == "sleep"; }, 10000));
     EXPECT_TRUE(isStartedByQuorvel(started));
     ::kill(pid_t(started), SIGTERM);
 
