@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 namespace QuorvelTest {
 
@@ -73,16 +72,6 @@ std::optional<QList<ShownWindow>> BrowserProcess::windowsFrom(const std::optiona
 QString BrowserProcess::literal(const QString &text)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
-
-QString BrowserProcess::firstInstalled(const QStringList &names)
-{
-    for (const QString &name : names) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
 }
 
 QString BrowserProcess::shippedExtension(const QString &folder)

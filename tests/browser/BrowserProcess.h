@@ -70,8 +70,6 @@ protected:
     static std::optional<QList<ShownWindow>> windowsFrom(const std::optional<QJsonValue> &value);
     // A text as a JavaScript string literal.
     static QString literal(const QString &text);
-    // The first of the programs found on PATH, or an empty text.
-    static QString firstInstalled(const QStringList &names);
     // One of the extension's builds as it ships: the build lays it out beside its programs as an
     // installation does ("ChromeExtension", "FirefoxExtension").
     static QString shippedExtension(const QString &folder);

@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include "platform/ProcessLauncher.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ QString shellQuoted(const QString &text)
 
 QString ChromiumProcess::installedProgram()
 {
-    return firstInstalled({ QStringLiteral("chromium"), QStringLiteral("chromium-browser") });
+    return Quorvel::findExecutableOnPath({ QStringLiteral("chromium"), QStringLiteral("chromium-browser") });
 }
 
 // The extension as it ships: the build lays it out beside its programs as an installation does.

@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include "platform/ProcessLauncher.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ namespace QuorvelTest {
 
 QString FirefoxProcess::installedProgram()
 {
-    return firstInstalled({ QStringLiteral("firefox-esr"), QStringLiteral("firefox") });
+    return Quorvel::findExecutableOnPath({ QStringLiteral("firefox-esr"), QStringLiteral("firefox") });
 }
 
 QString FirefoxProcess::extensionFolder()
