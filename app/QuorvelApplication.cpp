@@ -126,6 +126,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     m_theme->attach(m_mainWindow.get());
     const ScreenContext context = screenContext();
     m_mainWindow->shell()->setPageFactory(screenPages(context));
+    m_mainWindow->shell()->setSessionKeys(context.globalKeys, context.shortcutRegistration);
     m_mainWindow->shell()->setOnboardingFactory([context] { return makeOnboardingPage(context); });
     connect(m_mainWindow->shell(), &MainShellView::settingsRequested, this, &QuorvelApplication::presentSettings);
 
