@@ -4,6 +4,7 @@
 #include "DesktopServices.h"
 
 #include "connectors/BrowserWindowClass.h"
+#include "connectors/NativeMessagingBridge.h"
 
 #include "core/AppStore.h"
 #include "core/services/UpdateService.h"
@@ -125,6 +126,7 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
     m_theme->attach(m_mainWindow.get());
     const ScreenContext context = screenContext();
     m_mainWindow->shell()->setPageFactory(screenPages(context));
+    m_mainWindow->shell()->setSessionKeys(context.globalKeys, context.shortcutRegistration);
     m_mainWindow->shell()->setOnboardingFactory([context] { return makeOnboardingPage(context); });
     connect(m_mainWindow->shell(), &MainShellView::settingsRequested, this, &QuorvelApplication::presentSettings);
 
@@ -288,8 +290,10 @@ void QuorvelApplication::perform(const QJsonObject &request)
 
 // The widget's tap, typically while the browser is minimised or behind other windows: re-applying
 // the mode alone shows nothing there. The selected browser's front-most window (restored when
-// minimised) is brought up at once, for the switch to fill; with no window of it to show, Quorvel's
-// own window is, and a browser the switch starts opens in front of it.
+// minimised) is brought up at once, for the switch to fill. Where the desktop shows no window of
+// it (a Wayland session) but its extension is connected, the extension brings the mode's window
+// forward as it re-applies the mode, and Quorvel's own window is left where it is. Otherwise
+// Quorvel's window is shown, and a browser the switch starts opens in front of it.
 void QuorvelApplication::showWorkAfterContinue()
 {
     const BrowserKind browser = m_store->state().selectedBrowser;
@@ -299,6 +303,8 @@ void QuorvelApplication::showWorkAfterContinue()
             return;
         }
     }
+    if (m_store->bridge().isExtensionConnected() && m_store->connectedExtensionMatchesSelectedBrowser())
+        return;
     m_mainWindow->present();
 }
 

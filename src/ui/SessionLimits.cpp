@@ -1,6 +1,7 @@
 #include "SessionLimits.h"
 
 #include "core/services/ModeShortcutRegistration.h"
+#include "model/Records.h"
 #include "platform/GlobalKeys.h"
 #include "platform/WindowSystem.h"
 
@@ -31,6 +32,19 @@ QString hotKeysDesktopSettingsReason()
     return QStringLiteral("Рабочий стол не предоставляет программам глобальные сочетания клавиш, но их можно "
                           "записать в настройки клавиатуры GNOME. Quorvel делает это только по вашей кнопке и "
                           "убирает свои сочетания, когда режим или его клавиша исчезает.");
+}
+
+QString workingShortcut(const WorkMode &mode, const GlobalKeys *keys, const ModeShortcutRegistration *registration)
+{
+    if (!hotKeysUnavailable(keys))
+        return mode.shortcut;
+    if (registration) {
+        for (const DesktopShortcuts::Shortcut &each : registration->registered()) {
+            if (each.modeID == mode.id)
+                return each.keys;
+        }
+    }
+    return {};
 }
 
 QString switchCommand(const QUuid &modeID)

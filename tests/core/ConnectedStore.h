@@ -45,6 +45,30 @@ inline QJsonObject extensionHello(const char *kind, const QString &agent)
     return hello;
 }
 
+// A scripted host connects to the store's bridge with an extension behind it saying hello, and
+// answers the store's first question (the transactions left open: none).
+inline std::unique_ptr<ScriptedHost> connectScriptedHost(AppStore &store, const QJsonObject &extensionHello)
+{
+    const QString token
+        = QJsonDocument::fromJson(readFile(store.bridge().configurationFile())).object().value("token").toString();
+    auto host = std::make_unique<ScriptedHost>(store.bridge().port());
+    host->sendHello(token);
+    const auto handshake = host->nextRequest();
+    EXPECT_TRUE(handshake);
+    if (!handshake)
+        return host;
+    host->reply(handshake->value("id").toString(), extensionHello);
+    EXPECT_TRUE(waitUntil([&] { return store.bridge().isExtensionConnected(); }));
+    // The store asks at once for transactions a previous run left open.
+    const auto pending = host->nextRequest();
+    EXPECT_TRUE(pending && pending->value("method") == "connector.pendingTransactions");
+    if (pending)
+        host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
+    EXPECT_TRUE(waitUntil([&] { return !store.isRecoveringBrowserTransactions(); }));
+    settleRefreshes(store);
+    return host;
+}
+
 // A store after onboarding, listening, with an extension connected through the scripted host.
 struct ConnectedStore {
     StoreHarness harness;
@@ -73,26 +97,7 @@ struct ConnectedStore {
         connectHost(extensionHello);
     }
 
-    void connectHost(const QJsonObject &extensionHello)
-    {
-        const QString token
-            = QJsonDocument::fromJson(readFile(store->bridge().configurationFile())).object().value("token").toString();
-        host = std::make_unique<ScriptedHost>(store->bridge().port());
-        host->sendHello(token);
-        const auto handshake = host->nextRequest();
-        EXPECT_TRUE(handshake);
-        if (!handshake)
-            return;
-        host->reply(handshake->value("id").toString(), extensionHello);
-        EXPECT_TRUE(waitUntil([&] { return store->bridge().isExtensionConnected(); }));
-        // The store asks at once for transactions a previous run left open.
-        const auto pending = host->nextRequest();
-        EXPECT_TRUE(pending && pending->value("method") == "connector.pendingTransactions");
-        if (pending)
-            host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
-        EXPECT_TRUE(waitUntil([&] { return !store->isRecoveringBrowserTransactions(); }));
-        settleRefreshes(*store);
-    }
+    void connectHost(const QJsonObject &extensionHello) { host = connectScriptedHost(*store, extensionHello); }
 
     BrowserConnection entry(BrowserKind kind) const
     {

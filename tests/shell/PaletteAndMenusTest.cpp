@@ -1,6 +1,8 @@
 #include "RenderedContrast.h"
+#include "SessionKeys.h"
 #include "ShellFixture.h"
 
+#include "core/services/ModeShortcutRegistration.h"
 #include "core/services/UpdateService.h"
 #include "model/RussianText.h"
 #include "ui/shell/CommandMenu.h"
@@ -54,7 +56,48 @@ QStringList menuTexts(const QList<QAction *> &actions)
     return texts;
 }
 
+// The desktop's keyboard settings held in memory: Quorvel's entries and nothing else.
+class HeldShortcuts final : public DesktopShortcuts {
+public:
+    QList<Shortcut> registered() const override { return m_held; }
+    void replace(const QList<Shortcut> &shortcuts) override { m_held = shortcuts; }
+
+private:
+    QList<Shortcut> m_held;
+};
+
 } // namespace
+
+// A mode switch names the mode's key only where pressing it works: while the desktop is asked
+// and where it lends the keys, or, where it does not, for a mode whose entry Quorvel wrote into
+// the desktop's keyboard settings.
+TEST(CommandPalette, AModeSwitchNamesItsKeyOnlyWhereTheKeyWorks)
+{
+    using Availability = GlobalKeys::Availability;
+    const struct {
+        const char *name;
+        Availability availability;
+        bool registered;
+        const char *subtitle;
+    } cases[] = {
+        { "asked", Availability::pending, false, "21 вкладка · Ctrl+Alt+1" },
+        { "lent", Availability::available, false, "21 вкладка · Ctrl+Alt+1" },
+        { "none", Availability::unavailable, false, "21 вкладка" },
+        { "written", Availability::unavailable, true, "21 вкладка · Ctrl+Alt+1" },
+    };
+    LibraryFixture fixture;
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        QuorvelTest::SessionKeys keys;
+        keys.answer(each.availability);
+        HeldShortcuts desktop;
+        ModeShortcutRegistration registration(*fixture.store, desktop);
+        if (each.registered)
+            registration.registerAll();
+        EXPECT_EQ(
+            PaletteCommands::build(*fixture.store, &keys, &registration)[0].subtitle, QString::fromUtf8(each.subtitle));
+    }
+}
 
 TEST(CommandPalette, ListsEveryGroupInOrderWithTheSnapshotCapBeforeTheMissingModeTest)
 {

@@ -2,6 +2,7 @@
 // with no tray host, no idle monitor and no global shortcuts, as stock GNOME leaves a program.
 // Started by tests/support/wayland-session.sh, each case in a process of its own.
 
+#include "ConnectedStore.h"
 #include "FakeIdleMonitor.h"
 #include "FakeNotificationServer.h"
 #include "QuorvelApplication.h"
@@ -267,6 +268,36 @@ TEST(WaylandSession, TwoWidgetTapsWithoutTheExtensionOpenOneBrowserWindow)
     EXPECT_EQ(notices.filter(QStringLiteral("не может вывести его вперёд")).size(), 1)
         << notices.join(u'\n').toStdString();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000)) << "the notice shows in Quorvel's window";
+}
+
+// A widget tap with the extension connected: the extension brings the mode's window forward as
+// it re-applies the mode, and Quorvel's own window, which the desktop would put above it, stays
+// where it was.
+TEST(WaylandSession, AWidgetTapWithTheExtensionLeavesQuorvelsWindowWhereItIs)
+{
+    PersistedState library = twoModeLibrary(QDateTime::currentDateTimeUtc());
+    library.selectedBrowser = BrowserKind::chrome;
+    RunningApplication running(library, [](AppStoreServices &services) {
+        services.discoverBrowsers = [](BrowserKind selected) {
+            BrowserConnection chrome;
+            chrome.kind = BrowserKind::chrome;
+            chrome.isSelected = selected == BrowserKind::chrome;
+            chrome.isInstalled = true;
+            return QList<BrowserConnection> { chrome };
+        };
+    });
+    AppStore &store = running.application->store();
+    const std::unique_ptr<ScriptedHost> host = connectScriptedHost(store, extensionHello("chrome", chromeAgent));
+    ASSERT_TRUE(store.connectedExtensionMatchesSelectedBrowser());
+    running.main().hide();
+    QCoreApplication::processEvents();
+
+    running.application->deliver({ { QStringLiteral("url"), QStringLiteral("quorvel://continue") } });
+    ManualClock clock;
+    const QStringList methods = methodsOf(serve(*host, clock, {}, [&] { return !store.isSwitchingBrowser(); }));
+    EXPECT_TRUE(methods.contains(applyPlan)) << methods.join(u' ').toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(running.main().isVisible());
 }
 
 // The widget where no XWayland runs: the compositor places it, so it says so once, by the

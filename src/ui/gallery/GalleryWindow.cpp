@@ -45,6 +45,15 @@ MainWindow &GalleryWindow::window()
     return *m_window;
 }
 
+void GalleryWindow::setGlobalKeys(const GlobalKeys *keys)
+{
+    m_context.globalKeys = keys;
+    if (m_window) {
+        m_window->shell()->setPageFactory(screenPages(m_context));
+        m_window->shell()->setSessionKeys(keys, nullptr);
+    }
+}
+
 MainWindow &GalleryWindow::showOnboarded(const QSize &size)
 {
     m_preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));

@@ -41,6 +41,8 @@ public:
     ManualClock &clock() { return m_clock; }
     AppStore &store() { return *m_store; }
     const ScreenContext &context() const { return m_context; }
+    // The screens made from now on see these keys, as a session without them would (none: the keys work).
+    void setGlobalKeys(const GlobalKeys *keys);
     // Made on the first call, themed and with the real screens for its pages; shown by the caller.
     MainWindow &window();
     // The onboarded window at the given size, shown, then the library read: a screen's usual start.

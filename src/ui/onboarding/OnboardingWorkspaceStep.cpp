@@ -7,6 +7,7 @@
 #include "core/AppStore.h"
 #include "model/RussianText.h"
 #include "onboarding/OnboardingWizard.h"
+#include "ui/SessionLimits.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SurfaceCard.h"
@@ -330,11 +331,14 @@ void WorkspaceStep::buildWindows()
 
 void WorkspaceStep::buildExisting()
 {
-    column()->addWidget(new OnboardingStepTitle(QStringLiteral("Текущая библиотека"),
-        QStringLiteral("Сохраняем всё как есть"),
-        QStringLiteral("Можно обновить тему и панель на следующем шаге. Режимы, вкладки, история и автоматизации не "
-                       "изменятся."),
-        this));
+    column()->addWidget(
+        new OnboardingStepTitle(QStringLiteral("Текущая библиотека"), QStringLiteral("Сохраняем всё как есть"),
+            // The toolbar is named only where the next step can switch it on.
+            (SessionLimits::toolbarUnavailableReason().isEmpty()
+                    ? QStringLiteral("Можно обновить тему и панель на следующем шаге.")
+                    : QStringLiteral("Можно обновить тему на следующем шаге."))
+                + QStringLiteral(" Режимы, вкладки, история и автоматизации не изменятся."),
+            this));
     auto *card = new SurfaceCard(24, this);
     m_existingCard = card;
     m_existingRows = card->contentLayout();

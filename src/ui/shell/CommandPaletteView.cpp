@@ -185,9 +185,12 @@ void PaletteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
-CommandPaletteView::CommandPaletteView(AppStore &store, QWidget *parent)
+CommandPaletteView::CommandPaletteView(
+    AppStore &store, const GlobalKeys *keys, const ModeShortcutRegistration *registration, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_keys(keys)
+    , m_registration(registration)
     , m_panel(new PanelSurface(this))
     , m_search(new QLineEdit)
     , m_list(new PaddedListView)
@@ -250,10 +253,10 @@ CommandPaletteView::CommandPaletteView(AppStore &store, QWidget *parent)
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { runRow(index.row()); });
     // A switch finishing or a sync while the palette is open changes what it offers.
     connect(&m_store, &AppStore::stateChanged, this, [this] {
-        m_model->setCommands(PaletteCommands::build(m_store));
+        m_model->setCommands(PaletteCommands::build(m_store, m_keys, m_registration));
         rebuild();
     });
-    m_model->setCommands(PaletteCommands::build(m_store));
+    m_model->setCommands(PaletteCommands::build(m_store, m_keys, m_registration));
     rebuild();
 }
 

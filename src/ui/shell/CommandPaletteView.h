@@ -13,6 +13,8 @@ class QListView;
 namespace Quorvel {
 
 class AppStore;
+class GlobalKeys;
+class ModeShortcutRegistration;
 
 // The filtered commands as list rows; the highlighted row is a role, not the view's selection,
 // so that the pointer and the keyboard move the same highlight. The rows are positions in the
@@ -64,7 +66,8 @@ public:
     static constexpr int searchRowHeight = 58;
     static constexpr int listMaximumHeight = 360;
 
-    CommandPaletteView(AppStore &store, QWidget *parent = nullptr);
+    CommandPaletteView(AppStore &store, const GlobalKeys *keys = nullptr,
+        const ModeShortcutRegistration *registration = nullptr, QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     QListView *list() const { return m_list; }
@@ -88,6 +91,8 @@ private:
     void placePanel();
 
     AppStore &m_store;
+    const GlobalKeys *m_keys;
+    const ModeShortcutRegistration *m_registration;
     QWidget *m_panel;
     QLineEdit *m_search;
     QListView *m_list;

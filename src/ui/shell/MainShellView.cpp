@@ -252,7 +252,7 @@ void MainShellView::followPalette()
     if (wanted && !m_palette) {
         ErrorBanner::moveOn(m_store);
         // Each presentation starts fresh: empty query, first row, focus in the field.
-        m_palette = new CommandPaletteView(m_store, this);
+        m_palette = new CommandPaletteView(m_store, m_keys, m_registration, this);
         m_palette->hide();
         m_palette->setGeometry(rect());
         Transition::show(m_palette, paletteEntrance);

@@ -15,6 +15,8 @@ class AddressOfferCard;
 class AutomationCard;
 class Clock;
 class CommandPaletteView;
+class GlobalKeys;
+class ModeShortcutRegistration;
 class ClosedLibraryView;
 class ErrorBanner;
 class LoadingShellView;
@@ -41,6 +43,12 @@ public:
 
     static PageFactory placeholderPages();
     void setPageFactory(PageFactory factory);
+    // What the palette needs to name only the mode keys that work in this session.
+    void setSessionKeys(const GlobalKeys *keys, const ModeShortcutRegistration *registration)
+    {
+        m_keys = keys;
+        m_registration = registration;
+    }
     // Builds the page shown until onboarding is complete.
     using OnboardingFactory = std::function<QWidget *()>;
     static QWidget *placeholderOnboarding(AppStore &store, Preferences &preferences);
@@ -96,6 +104,8 @@ private:
     AppDestination m_shown = AppDestination::home;
     QPointer<QWidget> m_fade;
     CommandPaletteView *m_palette = nullptr;
+    const GlobalKeys *m_keys = nullptr;
+    const ModeShortcutRegistration *m_registration = nullptr;
     ToastView *m_toast;
     ToastTimers *m_toastTimers;
     AutomationCard *m_card;

@@ -3,6 +3,7 @@
 #include "core/AppStore.h"
 #include "model/BoundedText.h"
 #include "model/RussianText.h"
+#include "ui/SessionLimits.h"
 #include "ui/design/assets/BrandIconCatalog.h"
 
 namespace Quorvel::PaletteCommands {
@@ -32,12 +33,13 @@ PaletteCommand fixed(PaletteCommand::Kind kind, const char16_t *title, const cha
 
 } // namespace
 
-QList<PaletteCommand> build(const AppStore &store)
+QList<PaletteCommand> build(const AppStore &store, const GlobalKeys *keys, const ModeShortcutRegistration *registration)
 {
-    return build(store.state(), store.activeMode());
+    return build(store.state(), store.activeMode(), keys, registration);
 }
 
-QList<PaletteCommand> build(const PersistedState &library, const WorkMode &active)
+QList<PaletteCommand> build(const PersistedState &library, const WorkMode &active, const GlobalKeys *keys,
+    const ModeShortcutRegistration *registration)
 {
     QList<PaletteCommand> commands;
 
@@ -47,7 +49,10 @@ QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activ
         PaletteCommand command;
         command.kind = PaletteCommand::Kind::switchMode;
         command.title = QStringLiteral("Переключиться на «") + boundedText(mode.name) + QStringLiteral("»");
-        command.subtitle = RussianText::tabs(mode.tabs.size()) + QStringLiteral(" · ") + mode.shortcut;
+        command.subtitle = RussianText::tabs(mode.tabs.size());
+        const QString shortcut = SessionLimits::workingShortcut(mode, keys, registration);
+        if (!shortcut.isEmpty())
+            command.subtitle += QStringLiteral(" · ") + shortcut;
         command.icon = mode.symbol;
         command.modeID = mode.id;
         commands.append(command);

@@ -11,6 +11,8 @@
 namespace Quorvel {
 
 class AppStore;
+class GlobalKeys;
+class ModeShortcutRegistration;
 
 // One entry of the command palette and what it runs. The entry keeps copies of the mode, tab or
 // snapshot it was built from, so that running it does not depend on the list being current.
@@ -31,8 +33,11 @@ namespace PaletteCommands {
 
 // The whole list for the library as it is now: mode switches, the four fixed actions, every
 // tab, the first 30 snapshots whose mode still exists, then the moves of the active mode's tabs.
-QList<PaletteCommand> build(const AppStore &store);
-QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activeMode);
+// A mode switch names the mode's key only where it works in this session (see ScreenContext).
+QList<PaletteCommand> build(
+    const AppStore &store, const GlobalKeys *keys = nullptr, const ModeShortcutRegistration *registration = nullptr);
+QList<PaletteCommand> build(const PersistedState &library, const WorkMode &activeMode, const GlobalKeys *keys = nullptr,
+    const ModeShortcutRegistration *registration = nullptr);
 // The entries whose title, or else subtitle, contains query, ignoring case; an empty query keeps
 // all. Nothing is trimmed: a blank is text like any other.
 QList<PaletteCommand> filter(const QList<PaletteCommand> &commands, const QString &query);

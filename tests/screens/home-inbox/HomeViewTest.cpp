@@ -1,6 +1,7 @@
 #include "ConnectedStore.h"
 #include "MovementFrames.h"
 #include "ScreenFixture.h"
+#include "SessionKeys.h"
 
 #include "ui/design/Transition.h"
 #include "ui/screens/common/CompactTabRow.h"
@@ -409,6 +410,31 @@ TEST(HomeView, ASwitchReLaysThePageOnItsSpring)
 } // namespace
 
 namespace {
+
+// A tile names its mode's key only where the key works: while the desktop is asked it does, once
+// the desktop says it lends none the tab count stands alone, and the key is back when it lends them.
+TEST(HomeView, ModeTilesNameTheirKeyOnlyWhereTheKeysWork)
+{
+    PersistedState library = homeLibrary(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC));
+    for (int index = 0; index < library.modes.size(); ++index)
+        library.modes[index].shortcut = QStringLiteral("Ctrl+Alt+%1").arg(index + 1);
+    ScreenFixture fixture(library);
+    QuorvelTest::SessionKeys keys;
+    fixture.context->globalKeys = &keys;
+    auto view = fixture.show<HomeView>();
+    const auto details = [&] {
+        QStringList shown;
+        for (const ModeChip *tile : view->modeTiles())
+            shown.append(tile->shownDetail());
+        return shown.join(u'|');
+    };
+    EXPECT_TRUE(details().contains(QStringLiteral("Ctrl+Alt+1"))) << details().toStdString();
+    keys.answer(GlobalKeys::Availability::unavailable);
+    EXPECT_FALSE(details().contains(QStringLiteral("Ctrl+Alt+"))) << details().toStdString();
+    EXPECT_FALSE(details().contains(QStringLiteral(" · "))) << details().toStdString();
+    keys.answer(GlobalKeys::Availability::available);
+    EXPECT_TRUE(details().contains(QStringLiteral("Ctrl+Alt+1"))) << details().toStdString();
+}
 
 // A few modes share the row of a wide window, each tile showing its whole hot key; at the window's
 // smallest the tiles still show it, wrapping onto more rows instead.

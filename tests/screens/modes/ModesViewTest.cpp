@@ -1,5 +1,6 @@
 #include "ModesFixture.h"
 #include "MovementFrames.h"
+#include "SessionKeys.h"
 
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
@@ -32,12 +33,12 @@ struct Library : ModesFixture {
     std::unique_ptr<QWidget> window;
     ModesView *view = nullptr;
 
-    ModesView &show(const PersistedState &state)
+    ModesView &show(const PersistedState &state, const GlobalKeys *keys = nullptr)
     {
         start(state);
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
-        view = new ModesView(*store);
+        view = new ModesView(*store, keys);
         layout->addWidget(view);
         theme.attach(window.get());
         window->resize(1000, 800);
@@ -95,6 +96,29 @@ TEST(ModesView, TheOverviewShowsAtMostFourTabsOrTheEmptyState)
     fixture.row("None")->click();
     EXPECT_TRUE(view.overview()->tabRows().isEmpty());
     EXPECT_FALSE(view.overview()->emptyState()->isHidden());
+}
+
+// The overview's key badge follows the desktop's answer: the mode's key while it is asked and
+// where it lends the keys, nothing where it lends none.
+TEST(ModesView, TheOverviewShowsTheModesKeyOnlyWhereTheKeysWork)
+{
+    Library fixture;
+    QuorvelTest::SessionKeys keys;
+    ModesView &view = fixture.show(fixture.library({ "A", "B" }), &keys);
+    const QString key = view.selected().shortcut;
+    ASSERT_FALSE(key.isEmpty());
+    QWidget *badge = view.overview()->shortcutBadge();
+    EXPECT_TRUE(badge->isVisibleTo(view.overview()));
+    EXPECT_EQ(view.overview()->shortcutBadge()->text(), key);
+
+    keys.answer(GlobalKeys::Availability::unavailable);
+    EXPECT_FALSE(badge->isVisibleTo(view.overview()));
+    view.select(fixture.ids.value(QStringLiteral("B")));
+    EXPECT_FALSE(badge->isVisibleTo(view.overview())) << "another mode shows none either";
+
+    keys.answer(GlobalKeys::Availability::available);
+    EXPECT_TRUE(badge->isVisibleTo(view.overview()));
+    EXPECT_EQ(view.overview()->shortcutBadge()->text(), view.selected().shortcut);
 }
 
 TEST(ModesView, DropsMoveTheDroppedModeBeforeTheRow)

@@ -1,4 +1,4 @@
-// The behaviour step as the desktop session allows it: the toolbar offered only where it can
+// The steps as the desktop session allows them: the toolbar offered and named only where it can
 // appear, and a word about the mode keys where the session has none.
 
 #include "ScopedEnvironment.h"
@@ -10,6 +10,7 @@
 #include "ui/design/TokenLabel.h"
 #include "ui/onboarding/OnboardingBehaviorStep.h"
 #include "ui/onboarding/OnboardingComponents.h"
+#include "ui/onboarding/OnboardingWorkspaceStep.h"
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -44,4 +45,33 @@ TEST(OnboardingSessionLimits, TheBehaviourStepSaysWhatTheSessionCannotDo)
     EXPECT_TRUE(behavior->hotKeysNote()->isVisibleTo(behavior));
     keys.answer(GlobalKeys::Availability::available);
     EXPECT_FALSE(behavior->hotKeysNote()->isVisibleTo(behavior));
+}
+
+// Keeping the library, the workspace step points to the next one for what can still change: the
+// toolbar only in a session where the next step offers it.
+TEST(OnboardingSessionLimits, KeepingTheLibraryNamesTheToolbarOnlyWhereItCanAppear)
+{
+    const struct {
+        const char *session;
+        bool toolbarNamed;
+    } cases[] = { { "x11", true }, { "wayland", false } };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.session);
+        const ScopedEnvironment session("XDG_SESSION_TYPE", each.session);
+        WizardScreen screen;
+        screen.open(storedLibrary(QDateTime::currentDateTimeUtc()));
+        screen.wizard().setPath(OnboardingPath::keepExisting);
+        screen.walkTo(4);
+        screen.wizard().jump(3);
+        QCoreApplication::processEvents();
+        auto *workspace = screen.step<WorkspaceStep>();
+        ASSERT_TRUE(workspace);
+        QString hint;
+        for (const TokenLabel *label : workspace->findChildren<TokenLabel *>()) {
+            if (label->text().contains(QStringLiteral("на следующем шаге")))
+                hint = label->text();
+        }
+        ASSERT_FALSE(hint.isEmpty());
+        EXPECT_EQ(hint.contains(QStringLiteral("панель")), each.toolbarNamed) << hint.toStdString();
+    }
 }

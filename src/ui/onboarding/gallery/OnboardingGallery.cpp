@@ -1,5 +1,6 @@
 // quorvel_onboarding_gallery <output folder>: writes onboarding-<state>-<light|dark>-<density>.png for
-// each step of the wizard, the four workspace screens and the question before a stored library is
+// each step of the wizard, the four workspace screens (the kept library's also in a Wayland session,
+// …-workspace-existing-wayland-…) and the question before a stored library is
 // replaced, inside the main window at its default size and at the working window's smallest size
 // ("min-" before the look); steps 3 and 5 also at 1366×700. Rendered offscreen over a throw-away
 // home folder with a stored library of long Russian names. At the default size also the wizard's
@@ -256,6 +257,18 @@ int main(int argc, char **argv)
         // The kept library's review: its active modes, read-only.
         go(shown, 5);
         save(QStringLiteral("review-kept"));
+        // The kept library's workspace step in a Wayland session, whose next step offers no toolbar.
+        {
+            const QByteArray session = qgetenv("XDG_SESSION_TYPE");
+            qputenv("XDG_SESSION_TYPE", "wayland");
+            OnboardingView *wayland = restart(false);
+            wayland->wizard().setPath(OnboardingPath::keepExisting);
+            go(wayland, 4);
+            wayland->wizard().jump(3);
+            GalleryKit::wait(520);
+            save(QStringLiteral("workspace-existing-wayland"));
+            qputenv("XDG_SESSION_TYPE", session);
+        }
         shown = restart(true);
         // The window path open, as while the selected browser's extension is connected.
         save(QStringLiteral("step0-windows"));

@@ -75,6 +75,8 @@ QList<InsightValue> insightValues(const QuorvelLocalInsights &insights)
 
 QString modeTileDetail(const WorkMode &mode)
 {
+    if (mode.shortcut.isEmpty())
+        return RussianText::tabs(mode.tabs.size());
     return RussianText::tabs(mode.tabs.size()) + QStringLiteral(" · ") + mode.shortcut;
 }
 

@@ -42,7 +42,8 @@ struct InsightValue {
 };
 QList<InsightValue> insightValues(const QuorvelLocalInsights &insights);
 
-// A mode tile's second line: its tab count and its shortcut.
+// A mode tile's second line: its tab count and the key given in the mode's shortcut (the count
+// alone where it is empty).
 QString modeTileDetail(const WorkMode &mode);
 
 } // namespace Quorvel::HomeFigures

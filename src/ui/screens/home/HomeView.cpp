@@ -3,7 +3,10 @@
 #include "core/AppStore.h"
 #include "core/runtime/LocalInsightsService.h"
 #include "core/runtime/LocalRecommendationService.h"
+#include "core/services/ModeShortcutRegistration.h"
 #include "platform/Clock.h"
+#include "platform/GlobalKeys.h"
+#include "ui/SessionLimits.h"
 #include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/MetricCard.h"
 #include "ui/design/SectionHeading.h"
@@ -110,6 +113,11 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
 
     connect(&store, &AppStore::stateChanged, this, &HomeView::refresh);
     connect(&store, &AppStore::connectionsChanged, this, &HomeView::refresh);
+    // The tiles name the keys that work, which the desktop's answer and entries change.
+    if (m_context.globalKeys)
+        connect(m_context.globalKeys, &GlobalKeys::availabilityChanged, this, &HomeView::refresh);
+    if (m_context.shortcutRegistration)
+        connect(m_context.shortcutRegistration, &ModeShortcutRegistration::registeredChanged, this, &HomeView::refresh);
     refresh();
 }
 
@@ -151,12 +159,15 @@ void HomeView::refresh()
     m_assistant->showAdvice(LocalRecommendationService::recommendations(state, insights));
 
     QList<QUuid> tileKeys;
-    QList<const WorkMode *> tileModes;
+    // Each tile's mode with the key that works in this session, none where there is none.
+    QList<WorkMode> tileModes;
     for (const WorkMode &mode : state.modes) {
         if (mode.isArchived)
             continue;
         tileKeys.append(mode.id);
-        tileModes.append(&mode);
+        tileModes.append(mode);
+        tileModes.back().shortcut
+            = SessionLimits::workingShortcut(mode, m_context.globalKeys, m_context.shortcutRegistration);
     }
     // The tiles share the row between them: on a wide window a few modes take the whole row rather
     // than narrow cells beside empty ones.
@@ -164,10 +175,10 @@ void HomeView::refresh()
     if (m_tileGrid->maximumColumns() != columns)
         m_tileGrid->setMaximumColumns(columns);
     m_tiles.sync(tileKeys, [&](ModeChip *tile, qsizetype at) {
-        if (!(tile->mode() == *tileModes[at]))
-            tile->setMode(*tileModes[at]);
+        if (!(tile->mode() == tileModes[at]))
+            tile->setMode(tileModes[at]);
         // While the page moves, its pictures carry the tiles' change.
-        tile->setActive(tileModes[at]->id == active.id, before.isEmpty());
+        tile->setActive(tileModes[at].id == active.id, before.isEmpty());
     });
 
     m_session->showTabs(active.tabs);

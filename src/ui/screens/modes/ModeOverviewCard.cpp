@@ -1,6 +1,9 @@
 #include "ui/screens/modes/ModeOverviewCard.h"
 
 #include "core/AppStore.h"
+#include "core/services/ModeShortcutRegistration.h"
+#include "platform/GlobalKeys.h"
+#include "ui/SessionLimits.h"
 #include "ui/design/ButtonFlowLayout.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
@@ -55,9 +58,12 @@ protected:
 
 } // namespace
 
-ModeOverviewCard::ModeOverviewCard(AppStore &store, QWidget *parent)
+ModeOverviewCard::ModeOverviewCard(
+    AppStore &store, const GlobalKeys *keys, const ModeShortcutRegistration *registration, QWidget *parent)
     : SurfaceCard(28, parent)
     , m_store(store)
+    , m_keys(keys)
+    , m_registration(registration)
     , m_tile(new ModeSymbolView(QString(), { QSize(48, 48), 22, QFont::Medium, &QuorvelPalette::textInverse, true }))
     , m_name(new TokenLabel(QString(), QuorvelType::sans(28, QFont::Medium), TokenLabel::Colour::primary))
     , m_goal(new TokenLabel(QString(), QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary))
@@ -127,6 +133,18 @@ ModeOverviewCard::ModeOverviewCard(AppStore &store, QWidget *parent)
     connect(m_archive, &QAction::triggered, this, [this] { m_store.toggleArchive(m_mode); });
     connect(m_export, &QAction::triggered, this, [this] { m_store.exportModeTemplate(m_mode); });
     connect(m_delete, &QAction::triggered, this, [this] { emit deleteRequested(m_mode); });
+    // The keys' availability and the desktop's entries change while the card is up.
+    if (m_keys)
+        connect(m_keys, &GlobalKeys::availabilityChanged, this, &ModeOverviewCard::showShortcut);
+    if (m_registration)
+        connect(m_registration, &ModeShortcutRegistration::registeredChanged, this, &ModeOverviewCard::showShortcut);
+}
+
+void ModeOverviewCard::showShortcut()
+{
+    const QString shown = SessionLimits::workingShortcut(m_mode, m_keys, m_registration);
+    m_shortcut->setText(shown);
+    m_shortcut->setVisible(!shown.isEmpty());
 }
 
 void ModeOverviewCard::display(const WorkMode &mode)
@@ -136,8 +154,7 @@ void ModeOverviewCard::display(const WorkMode &mode)
     m_name->setText(mode.name);
     m_goal->setText(mode.sessionGoal);
     m_goal->setVisible(!mode.sessionGoal.isEmpty());
-    m_shortcut->setText(mode.shortcut);
-    m_shortcut->setVisible(!mode.shortcut.isEmpty());
+    showShortcut();
 
     const QList<WorkMode> &modes = m_store.state().modes;
     const bool isActive = mode.id == m_store.activeMode().id;

@@ -14,19 +14,23 @@ namespace Quorvel {
 class AppStore;
 class CompactTabRow;
 class EmptyState;
+class GlobalKeys;
 class IconButton;
+class ModeShortcutRegistration;
 class ModeSymbolView;
 class QuorvelButton;
 class TokenLabel;
 
 // The library's overview of the selected mode: its tile, name, goal and shortcut, its actions (the
 // ⋯ menu among them), and its first four tabs. Every action is one store call; editing and
-// deleting are handed to the view, which owns the sheet and the confirmation.
+// deleting are handed to the view, which owns the sheet and the confirmation. The shortcut shown
+// is the one that works in this session (none where the keys are not there).
 class ModeOverviewCard : public SurfaceCard {
     Q_OBJECT
 
 public:
-    explicit ModeOverviewCard(AppStore &store, QWidget *parent = nullptr);
+    explicit ModeOverviewCard(AppStore &store, const GlobalKeys *keys = nullptr,
+        const ModeShortcutRegistration *registration = nullptr, QWidget *parent = nullptr);
 
     void display(const WorkMode &mode);
     const WorkMode &mode() const { return m_mode; }
@@ -44,13 +48,18 @@ public:
     QList<CompactTabRow *> tabRows() const { return m_tabRows; }
     EmptyState *emptyState() const { return m_empty; }
     TokenLabel *nameLabel() const { return m_name; }
+    TokenLabel *shortcutBadge() const { return m_shortcut; }
 
 Q_SIGNALS:
     void editRequested();
     void deleteRequested(const WorkMode &mode);
 
 private:
+    void showShortcut();
+
     AppStore &m_store;
+    const GlobalKeys *m_keys;
+    const ModeShortcutRegistration *m_registration;
     WorkMode m_mode;
     ModeSymbolView *m_tile;
     TokenLabel *m_name;

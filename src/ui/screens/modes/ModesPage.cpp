@@ -6,7 +6,7 @@ namespace Quorvel {
 
 QWidget *makeModesPage(const ScreenContext &context)
 {
-    return new ModesView(context.store);
+    return new ModesView(context.store, context.globalKeys, context.shortcutRegistration);
 }
 
 } // namespace Quorvel

@@ -28,14 +28,15 @@ constexpr Movement selectionChange { {}, 1, { 0.38, 0.86 } };
 
 } // namespace
 
-ModesView::ModesView(AppStore &store, QWidget *parent)
+ModesView::ModesView(
+    AppStore &store, const GlobalKeys *keys, const ModeShortcutRegistration *registration, QWidget *parent)
     : FeaturePage(QStringLiteral("Режимы"),
         QStringLiteral("Каждый режим — полноценный восстанавливаемый контекст браузера."), parent)
     , m_store(store)
     , m_import(new QuorvelButton(QStringLiteral("Импортировать шаблон"), QuorvelButton::Kind::secondary))
     , m_create(new QuorvelButton(QStringLiteral("Создать режим"), QuorvelButton::Kind::secondary))
     , m_rowsLayout(new QVBoxLayout)
-    , m_overview(new ModeOverviewCard(store))
+    , m_overview(new ModeOverviewCard(store, keys, registration))
 {
     m_import->setSymbol(QStringLiteral("square.and.arrow.down"));
     m_create->setSymbol(QStringLiteral("plus"));

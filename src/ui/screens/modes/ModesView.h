@@ -16,6 +16,8 @@ class QVBoxLayout;
 namespace Quorvel {
 
 class AppStore;
+class GlobalKeys;
+class ModeShortcutRegistration;
 class ModeListRow;
 class ModeOverviewCard;
 class ModePolicyCard;
@@ -28,7 +30,9 @@ class ModesView : public FeaturePage {
     Q_OBJECT
 
 public:
-    explicit ModesView(AppStore &store, QWidget *parent = nullptr);
+    // keys and registration decide which mode keys the overview shows (see ScreenContext).
+    explicit ModesView(AppStore &store, const GlobalKeys *keys = nullptr,
+        const ModeShortcutRegistration *registration = nullptr, QWidget *parent = nullptr);
 
     const std::optional<QUuid> &selectedModeID() const { return m_selectedModeID; }
     void select(const QUuid &modeID);

@@ -1,5 +1,6 @@
 // quorvel_shell_gallery <output folder>: writes shell-<state>-<light|dark>-<density>.png for the
-// main window's states and pages, the palette, the notices, the offer of redirected addresses, the
+// main window's states and pages, the palette (also as a session without global keys shows it,
+// …-palette-wayland-…), the notices, the offer of redirected addresses, the
 // settings window and the tray menu, a library the keyring did not open and a save it refused,
 // rendered offscreen over a throw-away home folder and a
 // library with long Russian names; the windows again at their smallest sizes as
@@ -7,6 +8,7 @@
 // change caught half-way (shell-<…>-moving-…).
 
 #include "platform/Clock.h"
+#include "platform/GlobalKeys.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/EncryptedICloudSyncService.h"
 #include "storage/JSONStateRepository.h"
@@ -179,6 +181,13 @@ int render(const QString &output)
             window.shell()->commandPalette()->searchField()->setText(QStringLiteral("конкурент"));
             saver.grab(&window, QStringLiteral("palette-query"));
             store.setCommandPalettePresented(false);
+            // As a session without global keys shows it: the mode switches name no key.
+            NoGlobalKeys noKeys;
+            window.shell()->setSessionKeys(&noKeys, nullptr);
+            store.setCommandPalettePresented(true);
+            saver.grab(&window, QStringLiteral("palette-wayland"));
+            store.setCommandPalettePresented(false);
+            window.shell()->setSessionKeys(nullptr, nullptr);
 
             if (!smallest) {
                 // Half-way: the palette on its ease-out (0.16 s), and the modes page coming in on

@@ -1,9 +1,11 @@
 // quorvel_modes_gallery <output folder>: writes modes-<state>-[min-]<light|dark>-<density>.png for
 // the library (a deep tree with archived, long-named and empty modes), its delete confirmation and
 // the mode editor's cards and tab list, rendered offscreen inside the main window at its first and
-// its smallest size over a throw-away home folder; at the first size also a change of the chosen mode
+// its smallest size over a throw-away home folder; at the first size also the library as a session
+// without global keys shows it (modes-library-wayland-…), a change of the chosen mode
 // and the editor's selection bar caught half-way (modes-<…>-moving-…).
 
+#include "platform/GlobalKeys.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/gallery/GalleryKit.h"
@@ -130,6 +132,22 @@ int render(const QString &output)
             }
             saver.grab(&window, QStringLiteral("library"));
             const bool first = size.tag.isEmpty();
+            if (first) {
+                // As a session without global keys shows it: the overview names no key.
+                NoGlobalKeys noKeys;
+                gallery.setGlobalKeys(&noKeys);
+                window.shell()->select(AppDestination::modes);
+                GalleryKit::wait(450);
+                saver.grab(&window, QStringLiteral("library-wayland"));
+                gallery.setGlobalKeys(nullptr);
+                window.shell()->select(AppDestination::modes);
+                GalleryKit::wait(450);
+                view = window.findChild<ModesView *>();
+                if (!view) {
+                    std::fprintf(stderr, "no modes page\n");
+                    return 1;
+                }
+            }
             if (first) {
                 // Another mode's overview coming on its spring (response 0.38 s), half-way.
                 saver.grabHalfway(&window, QStringLiteral("library-select-moving"), 190ms,
