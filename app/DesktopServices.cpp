@@ -72,7 +72,7 @@ void DesktopServices::followModes(AppStore &store)
     if (!shortcuts)
         return;
     m_desktopShortcuts = std::move(shortcuts);
-    m_shortcutRegistration = std::make_unique<ModeShortcutRegistration>(store, *m_desktopShortcuts);
+    m_shortcutRegistration = std::make_unique<ModeShortcutRegistration>(store.libraryState(), *m_desktopShortcuts);
 }
 
 } // namespace Quorvel

@@ -7,6 +7,9 @@
 #include "connectors/NativeMessagingBridge.h"
 
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryExchange.h"
+#include "core/library/LibraryState.h"
 #include "core/services/UpdateService.h"
 #include "onboarding/OnboardingDraftWorker.h"
 #include "platform/ApplicationInstance.h"
@@ -237,11 +240,11 @@ void QuorvelApplication::start()
     // The window shows the loading view until the library is read. The rest follows once the
     // store's start-up has ended, pending intent included, as it did when the start-up ran in
     // one piece.
-    if (m_store->isBootstrapped()) {
+    if (m_store->libraryState().isBootstrapped()) {
         QMetaObject::invokeMethod(this, &QuorvelApplication::bootstrapped, Qt::QueuedConnection);
         return;
     }
-    connect(m_store.get(), &AppStore::bootstrappedChanged, this, &QuorvelApplication::bootstrapped,
+    connect(&m_store->libraryState(), &LibraryState::bootstrappedChanged, this, &QuorvelApplication::bootstrapped,
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
@@ -303,7 +306,8 @@ void QuorvelApplication::showWorkAfterContinue()
             return;
         }
     }
-    if (m_store->bridge().isExtensionConnected() && m_store->connectedExtensionMatchesSelectedBrowser())
+    if (m_store->bridge().isExtensionConnected()
+        && m_store->browserConnections().connectedExtensionMatchesSelectedBrowser())
         return;
     m_mainWindow->present();
 }
@@ -330,7 +334,7 @@ void QuorvelApplication::open(const QString &path)
     m_mainWindow->present();
     switch (openedFileKind(path)) {
     case OpenedFile::modeTemplate:
-        m_store->importModeTemplateFile(path);
+        m_store->exchange().importModeTemplate(path);
         return;
     case OpenedFile::backup:
         askForBackupPassphrase(path);
@@ -358,7 +362,7 @@ void QuorvelApplication::askForBackupPassphrase(const QString &path)
     dialog->setOkButtonText(QStringLiteral("Восстановить"));
     dialog->setCancelButtonText(QStringLiteral("Отмена"));
     connect(dialog, &QInputDialog::textValueSelected, m_store.get(),
-        [store = m_store.get(), path](const QString &passphrase) { store->importBackupFile(path, passphrase); });
+        [store = m_store.get(), path](const QString &passphrase) { store->exchange().importBackup(path, passphrase); });
     dialog->open();
 }
 

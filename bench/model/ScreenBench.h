@@ -3,6 +3,7 @@
 #include "BenchHome.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/SystemAppearance.h"
@@ -55,7 +56,7 @@ struct ScreenBench {
         services.clock = &clock;
         services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
         auto made = std::make_unique<AppStore>(std::move(services));
-        QObject::connect(made.get(), &AppStore::stateChanged, made.get(), [&span] { span.start(); });
+        QObject::connect(&made->libraryState(), &LibraryState::stateChanged, made.get(), [&span] { span.start(); });
         made->bootstrap();
         QCoreApplication::processEvents();
         // The start-up save runs on the store's writer: what a screen costs must not include it.

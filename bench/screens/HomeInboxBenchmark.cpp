@@ -5,6 +5,8 @@
 #include "LargeLibrary.h"
 #include "ScreenBench.h"
 
+#include "core/edits/InboxEdits.h"
+#include "core/library/LibraryState.h"
 #include "core/services/UpdateService.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/screens/home/HomeView.h"
@@ -43,7 +45,7 @@ int main(int argc, char **argv)
         view->show();
     }
     QCoreApplication::processEvents();
-    QObject::connect(&store, &AppStore::stateChanged, &store, [&] {
+    QObject::connect(&store.libraryState(), &LibraryState::stateChanged, &store, [&] {
         if (span.isValid())
             refreshes.push_back(span.nsecsElapsed() / 1e6);
     });
@@ -60,9 +62,9 @@ int main(int argc, char **argv)
             }
             return BrowserTab {};
         }();
-        store.postponeInboxTab(tab, clock.now().addSecs(3600));
-        store.resumeInboxTab(tab);
-        store.moveInboxTabToActive(tab, TabRole::reference);
+        store.inboxEdits().postpone(tab, clock.now().addSecs(3600));
+        store.inboxEdits().resume(tab);
+        store.inboxEdits().moveTabToActive(tab, TabRole::reference);
         store.undo();
         QCoreApplication::processEvents();
     }

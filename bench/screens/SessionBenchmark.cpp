@@ -8,6 +8,8 @@
 #include "PaintWait.h"
 #include "ScreenBench.h"
 
+#include "core/edits/TabEdits.h"
+#include "core/library/LibraryState.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/design/HeldClock.h"
 #include "ui/design/Transition.h"
@@ -96,11 +98,11 @@ int main(int argc, char **argv)
             = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 20;
         if (rounds > 0) {
             view = open();
-            const auto measure = QObject::connect(
-                &store, &AppStore::stateChanged, &store, [&] { changes.push_back(span.nsecsElapsed() / 1e6); });
+            const auto measure = QObject::connect(&store.libraryState(), &LibraryState::stateChanged, &store,
+                [&] { changes.push_back(span.nsecsElapsed() / 1e6); });
             const QUuid middle = store.activeMode().tabs[shape.tabs / 2].id;
             for (qsizetype round = 0; round < rounds; ++round) {
-                store.updateRole(middle, round % 2 ? TabRole::core : TabRole::reference);
+                store.tabEdits().updateRole(middle, round % 2 ? TabRole::core : TabRole::reference);
                 QCoreApplication::processEvents();
             }
             QObject::disconnect(measure);
@@ -115,14 +117,14 @@ int main(int argc, char **argv)
             // Held, so that each frame of a movement is timed on its own.
             HeldClock clock;
             view = open();
-            const auto measure = QObject::connect(
-                &store, &AppStore::stateChanged, &store, [&] { reorders.push_back(span.nsecsElapsed() / 1e6); });
+            const auto measure = QObject::connect(&store.libraryState(), &LibraryState::stateChanged, &store,
+                [&] { reorders.push_back(span.nsecsElapsed() / 1e6); });
             const BrowserTab inView = store.activeMode().tabs[3];
             for (qsizetype round = 0; round < rounds; ++round) {
                 if (round % 2)
                     store.undo();
                 else
-                    store.excludeActiveTab(inView);
+                    store.tabEdits().excludeActiveTab(inView);
                 clock.advance(std::chrono::milliseconds(0));
                 while (view->table()->isMoving()) {
                     QElapsedTimer frame;

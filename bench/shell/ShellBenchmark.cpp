@@ -11,6 +11,7 @@
 #include "StallWatch.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "core/services/UpdateService.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
     Bench::StallWatch stalls;
     stalls.start();
     store.bootstrapInBackground();
-    while (!store.isBootstrapped())
+    while (!store.libraryState().isBootstrapped())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double shellMs = showAndPaint(window, clock);
     stalls.stop();

@@ -16,6 +16,7 @@
 #include "storage/RandomSource.h"
 #include "storage/StateRepository.h"
 
+#include "core/library/LibraryExchange.h"
 #include "model/ModelCodec.h"
 
 #include <QCoreApplication>
@@ -43,8 +44,7 @@ struct Stall {
     double elapsedMs = 0;
 };
 
-template<typename Action>
-Stall measure(const Action &action)
+template<typename Action> Stall measure(const Action &action)
 {
     QElapsedTimer clock;
     qint64 last = 0;
@@ -129,8 +129,8 @@ int main(int argc, char **argv)
     store.bootstrap();
 
     std::printf("bench_backup_stall: a small library (%lld modes)\n", qlonglong(store.state().modes.size()));
-    const Stall exporting = measure([&] { return store.exportBackup(passphrase); });
-    const Stall importing = measure([&] { return store.importBackup(passphrase); });
+    const Stall exporting = measure([&] { return store.exchange().exportBackup(passphrase); });
+    const Stall importing = measure([&] { return store.exchange().importBackup(std::nullopt, passphrase); });
     if (!store.lastError().isEmpty()) {
         std::printf("  an action failed: %s\n", qPrintable(store.lastError()));
         return 1;

@@ -10,6 +10,7 @@
 #include "StallWatch.h"
 
 #include "core/AppStore.h"
+#include "core/edits/TabEdits.h"
 #include "model/ModelCodec.h"
 #include "platform/Preferences.h"
 #include "platform/XdgPaths.h"
@@ -72,7 +73,7 @@ void editOnce(AppStore &store, int turn)
 {
     const WorkMode &mode = store.activeMode();
     const BrowserTab &tab = mode.tabs.at(turn % mode.tabs.size());
-    store.updateRole(tab.id, tab.role == TabRole::core ? TabRole::temporary : TabRole::core);
+    store.tabEdits().updateRole(tab.id, tab.role == TabRole::core ? TabRole::temporary : TabRole::core);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "connectors/NativeFrame.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/switching/ModeSwitcher.h"
 #include "model/ModelCodec.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -264,7 +266,7 @@ std::optional<Figures> run(bool realRepository)
                               .value("token")
                               .toString();
     Peer peer(store.bridge().port(), token, store.state());
-    if (!waitFor([&] { return store.bridge().isExtensionConnected() && !store.isRefreshingConnections(); }))
+    if (!waitFor([&] { return store.bridge().isExtensionConnected() && !store.browserConnections().isRefreshing(); }))
         return std::nullopt;
 
     Figures figures;
@@ -272,13 +274,13 @@ std::optional<Figures> run(bool realRepository)
         const QUuid target = store.state().modes[(i + 1) % 2].id;
         const int commitsBefore = peer.commits;
         const auto start = SteadyClock::now();
-        store.switchModeFromBrowserToolbar(target);
+        store.switcher().switchTo(target);
         if (!waitFor([&] { return peer.commits > commitsBefore; }))
             return std::nullopt;
         const double total = std::chrono::duration<double, std::milli>(
             SteadyClock::time_point(SteadyClock::duration(peer.lastCommit.load())) - start)
                                  .count();
-        waitFor([&] { return !store.isSwitchingBrowser(); });
+        waitFor([&] { return !store.switcher().isSwitching(); });
         figures.total.push_back(total);
         figures.save.push_back(repository->lastSave);
     }

@@ -50,6 +50,8 @@ class SaveReports;
 class TabEdits;
 class HotKeyRegistrar;
 class LaunchAtLogin;
+class LaunchAtLoginToggle;
+class LibraryState;
 class NativeMessagingBridge;
 class Preferences;
 class ProcessLauncher;
@@ -107,31 +109,14 @@ struct AppStoreServices {
     DesktopNotifications *notifications = nullptr;
 };
 
-// The application's one store: it owns the library and the connector bridge, and publishes what
-// the screens show. Every change of the library goes through it: an undo point, the change, then
-// the save chain. Main thread only. It forwards and publishes: the start-up reading, the intents,
-// onboarding's end, the connections, the edits, the library's exchange and persistence, the
-// runtime services and the switch are objects it owns, in folders of their own.
+// The application's one store: it owns the library and the connector bridge, wires their parts
+// together and carries the notices the shell shows. Every change of the library goes through one
+// of its parts: an undo point, the change, then the save chain. Main thread only.
+//
+// Screens do not hold the store: each holds the parts it uses (the published library, the edits,
+// the exchange, the connections, the switch), which the shell hands them from here.
 class AppStore : public QObject, private StoreContext {
     Q_OBJECT
-    Q_PROPERTY(Quorvel::PersistedState state READ state NOTIFY stateChanged)
-    Q_PROPERTY(QList<Quorvel::BrowserConnection> connections READ connections NOTIFY connectionsChanged)
-    Q_PROPERTY(bool isCommandPalettePresented READ isCommandPalettePresented WRITE setCommandPalettePresented NOTIFY
-            commandPalettePresentedChanged)
-    Q_PROPERTY(bool isSwitchingBrowser READ isSwitchingBrowser NOTIFY switchingBrowserChanged)
-    Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
-    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
-    Q_PROPERTY(bool launchAtLoginEnabled READ launchAtLoginEnabled NOTIFY launchAtLoginEnabledChanged)
-    Q_PROPERTY(
-        std::optional<Quorvel::AutomationRule> pendingAutomation READ pendingAutomation NOTIFY pendingAutomationChanged)
-    Q_PROPERTY(bool isBootstrapped READ isBootstrapped NOTIFY bootstrappedChanged)
-    Q_PROPERTY(bool hasPersistedLibrary READ hasPersistedLibrary NOTIFY hasPersistedLibraryChanged)
-    Q_PROPERTY(QString connectorCheckStatus READ connectorCheckStatus NOTIFY connectorCheckStatusChanged)
-    Q_PROPERTY(bool isCheckingConnector READ isCheckingConnector NOTIFY checkingConnectorChanged)
-    Q_PROPERTY(Quorvel::AutomationPermissionStatus automationPermissionStatus READ automationPermissionStatus NOTIFY
-            automationPermissionStatusChanged)
-    Q_PROPERTY(bool inboxRemindersEnabled READ inboxRemindersEnabled NOTIFY inboxRemindersEnabledChanged)
-    Q_PROPERTY(bool iCloudSyncEnabled READ iCloudSyncEnabled NOTIFY iCloudSyncEnabledChanged)
 
 public:
     static constexpr qsizetype undoLimit = 20;
@@ -139,47 +124,39 @@ public:
     explicit AppStore(AppStoreServices services, QObject *parent = nullptr);
     ~AppStore() override;
 
-    // Published state. An empty toast, error or check status stands for "none".
-    const PersistedState &state() const { return m_state; }
-    const QList<BrowserConnection> &connections() const;
-    bool isCommandPalettePresented() const { return m_commandPalettePresented; }
-    void setCommandPalettePresented(bool presented);
-    // The shell's side of the notices: it removes a message it showed (only while that text is
-    // still the message) and closes the error banner.
-    void dismissToast(const QString &shownText);
-    void dismissLastError();
+    // The parts the screens hold.
+    LibraryState &libraryState() { return *m_published; }
+    ModeEdits &modeEdits() { return *m_modeEdits; }
+    TabEdits &tabEdits() { return *m_tabEdits; }
+    InboxEdits &inboxEdits() { return *m_inboxEdits; }
+    FocusEdits &focusEdits() { return *m_focusEdits; }
+    LibraryExchange &exchange() { return *m_exchange; }
+    StoreConnections &browserConnections() { return *m_connections; }
+    ModeSwitcher &switcher() { return *m_switcher; }
+    AutomationEngine &automations() { return *m_automations; }
+    Reminders &reminders() { return *m_reminders; }
+    LaunchAtLoginToggle &launchAtLogin() { return *m_launchAtLoginToggle; }
+    OnboardingCompletion &onboarding() { return *m_onboarding; }
+
+    // The library as published now; the same as libraryState().state().
+    const PersistedState &state() const;
+    const WorkMode &activeMode() const override;
+
+    // The notices: the message of the moment, the error banner, the offers that go with a switch
+    // or an automation, and whether the palette is up. An empty toast or error stands for "none".
+    const QString &toast() const { return m_toast; }
+    const QString &lastError() const { return m_lastError; }
     // A message of a screen's own, for work that happens outside the store (the mode editor's draft
     // edits and icon copies); shown like the store's own messages.
     void setToast(const QString &text);
-    // The save and open panels the store was given; without any, every panel is cancelled.
-    FilePanelService &filePanels();
-    bool isSwitchingBrowser() const;
-    const QString &toast() const { return m_toast; }
-    const QString &lastError() const { return m_lastError; }
-    bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
-    const std::optional<AutomationRule> &pendingAutomation() const;
-    bool isBootstrapped() const { return m_bootstrapped; }
-    // A save of the library has not reached the disk yet: it waits for the writer or is being
-    // written (the keyring may hold it up).
-    bool hasUnwrittenSave() const;
-    // Waits, blocking, until the writer has written every save asked for or the bound passed;
-    // true when nothing is left. Outcomes are reported before it returns. For quitting, and for
-    // tests that look at the disk after an edit.
-    bool finishPendingSaves(std::chrono::milliseconds bound);
-    void waitForPendingSaves();
-    bool hasPersistedLibrary() const { return m_hasPersistedLibrary; }
-    const QString &connectorCheckStatus() const;
-    bool isCheckingConnector() const;
-    // The connector's halves as they reported themselves; connectorStatusChanged() follows every
-    // change.
-    ConnectorStatus connectorStatus() const;
-    AutomationPermissionStatus automationPermissionStatus() const;
-    bool inboxRemindersEnabled() const;
-    bool iCloudSyncEnabled() const { return m_exchange->iCloudSyncEnabled(); }
-
+    // The shell's side: it removes a message it showed (only while that text is still the
+    // message) and closes the error banner.
+    void dismissToast(const QString &shownText);
+    void dismissLastError();
+    bool isCommandPalettePresented() const { return m_commandPalettePresented; }
+    void setCommandPalettePresented(bool presented);
     // After a switch whose pages ended at other addresses than the stored ones (pages that
     // redirect), the offer to store those addresses; it goes with the next switch.
-    using AddressOffer = Quorvel::AddressOffer;
     const std::optional<AddressOffer> &addressOffer() const { return m_addressOffer; }
     // Stores the addresses the pages ended at in the offered tabs that still hold the stored ones:
     // one ordinary edit. The offer goes.
@@ -187,18 +164,10 @@ public:
     void dismissAddressOffer();
     // Set by the switch; the galleries show one of their own.
     void setAddressOffer(std::optional<AddressOffer> offer) override;
-
-    // Derived reads.
-    // The active mode; the first mode when the active identifier names none.
-    const WorkMode &activeMode() const override;
-    std::optional<BrowserConnection> selectedConnection() const;
-    // Megabytes over the active mode's tabs that carry an estimate; saturates instead of wrapping
-    // on foreign values.
-    qint64 totalEstimatedMemory() const;
-    bool connectedExtensionMatchesSelectedBrowser() const;
-    // The home screen's advice cards for the library as it is now.
-    QList<QuorvelLocalRecommendation> localRecommendations() const;
-    bool persistenceIsBlocked() const { return m_persistenceBlocked; }
+    // A rule that asks before it acts.
+    const std::optional<AutomationRule> &pendingAutomation() const;
+    void approvePendingAutomation();
+    void dismissPendingAutomation();
 
     // A save the keyring refused (a cancelled prompt, a locked or absent keyring): the library
     // stays in memory, the banner says why and offers to try again. Nothing asks the keyring again
@@ -208,9 +177,19 @@ public:
     bool lastErrorOffersRetry() const { return m_saveHeld && m_lastErrorKind == ErrorKind::save; }
     // Forgets the keyring's refusals and saves the library in memory.
     void retrySaving();
+    bool persistenceIsBlocked() const { return m_persistenceBlocked; }
+    // A save of the library has not reached the disk yet: it waits for the writer or is being
+    // written (the keyring may hold it up).
+    bool hasUnwrittenSave() const;
+    // Waits, blocking, until the writer has written every save asked for or the bound passed;
+    // true when nothing is left. Outcomes are reported before it returns. For quitting, and for
+    // tests that look at the disk after an edit.
+    bool finishPendingSaves(std::chrono::milliseconds bound);
+    void waitForPendingSaves();
+
     // The library could not be read at start-up: it is neither shown nor changed, saved, sent to
-    // the browser, nor worked on by the runtime until a later reading succeeds. isBootstrapped()
-    // stays false meanwhile. The text says why, the detail what to do (may be empty).
+    // the browser, nor worked on by the runtime until a later reading succeeds. The library stays
+    // unbootstrapped meanwhile. The text says why, the detail what to do (may be empty).
     bool libraryIsClosed() const { return m_libraryClosed; }
     const QString &closedLibraryText() const { return m_closedText; }
     const QString &closedLibraryDetail() const { return m_closedDetail; }
@@ -221,10 +200,9 @@ public:
     // The session's keyring changed (unlocked, locked, created, came up): a held save is tried
     // again, a closed library read again.
     void keyringChanged();
-    bool isRecoveringBrowserTransactions() const;
 
     // The transport itself, for the harnesses that play the extension's side (tests, galleries,
-    // benchmarks); the screens read connectorStatus().
+    // benchmarks); the screens read the connections' status.
     NativeMessagingBridge &bridge() { return *m_bridge; }
     // The one queue of the application's requests to the extension, for readers beside the store.
     BrowserRequests &browserRequests() { return *m_requests; }
@@ -242,12 +220,11 @@ public:
     // does anything; a store destroyed meanwhile drops the result.
     OwnedTask<> bootstrapInBackground();
 
-    // A change of the library that a screen makes itself, published at once. It takes no undo
-    // point and does not save: the caller brackets it with checkpoint() and persist().
+    // The save chain, for the harnesses and the parts' own tests. A change published at once, with
+    // no undo point and no save: the caller brackets it with checkpoint() and persist().
     void changeState(const std::function<void(PersistedState &)> &change);
-
-    // Undo and the save chain.
     void checkpoint();
+    // Takes the last change back; after a switch, switches the browser back.
     void undo();
     // Hands the library to the writer and returns; a failure is reported when it comes back.
     void persist();
@@ -260,154 +237,24 @@ public:
     // This installation's identifier in the sync stamp; made once and kept in the preferences.
     QString syncDeviceID();
 
-    // Backups, the configuration export, mode templates and the sync folder. None throws: each
-    // ends in toast, and in lastError as well on failure. The panels are modal. Reading a picked
-    // file and key derivation run on a worker thread; one backup action runs at a time, and a call
-    // while one runs is ignored. An import that would make the library larger than its files hold
-    // is refused whole. An export answers whether it wrote a file.
-    OwnedTask<bool> exportBackup(QString passphrase);
-    OwnedTask<bool> exportConfiguration(QString passphrase);
-    OwnedTask<> importBackup(QString passphrase);
-    bool isRunningBackupAction() const { return m_exchange->isRunningBackupAction(); }
-    void exportModeTemplate(WorkMode mode);
-    OwnedTask<> importModeTemplate();
-    // The same two imports of a file the user opened with Quorvel (from the file manager or the
-    // command line) instead of one picked in a panel.
-    OwnedTask<> importBackupFile(QString path, QString passphrase);
-    OwnedTask<> importModeTemplateFile(QString path);
-    OwnedTask<> setICloudSync(bool enabled);
-    OwnedTask<> syncICloudNow();
-
-    // Edits of the library: modes, tabs, the inbox and the active mode's focus policy. Each takes
-    // an undo point only once it knows the change can happen, then saves and reports in toast; an
-    // identifier or mode that is not in the library returns silently unless a comment says
-    // otherwise. None throws.
-    void addMode();
-    void duplicateMode(const WorkMode &mode);
-    // Trims the name, folds duplicate tabs, pins exactly the core and global tabs and never starts
-    // with a temporary tab; the active mode's policy goes to the extension after the save.
-    void updateMode(const WorkMode &edited);
-    void moveMode(const QUuid &modeID, qsizetype offset); // swaps with the mode offset places away
-    void moveMode(const QUuid &modeID, const QUuid &beforeModeID);
-    // Refused with a message for the active or the only mode.
-    void deleteMode(const WorkMode &mode);
-    // Archives or restores the mode and all its descendants; refused while one of them is active.
-    void toggleArchive(const WorkMode &mode);
-    // Tabs of the active mode, and of every mode for the last two.
-    void updateRole(const QUuid &tabID, TabRole role);
-    // Asks the extension to put the tab to sleep or wake it, and records the change only once the
-    // browser confirmed, in the tab of whatever mode is active by then.
-    OwnedTask<> toggleSleeping(QUuid tabID);
-    // Every tab that is neither core, global nor asleep; one undo takes the whole batch back.
-    void sleepActiveMode();
-    void moveActiveTab(const BrowserTab &tab, const QUuid &targetModeID);
-    void excludeActiveTab(const BrowserTab &tab); // acts even when no tab matches
-    void cleanDuplicateTabs();
-    void moveStaleTabsToInbox();
-    // The inbox. Tabs are looked up by their id.
-    void moveInboxTab(const BrowserTab &tab, const QUuid &targetModeID);
-    void moveInboxTabToActive(const BrowserTab &tab, TabRole role);
-    void saveSelectedInboxTabs(const QSet<QUuid> &tabIDs); // acts when no id matches
-    // Without a time: tomorrow 09:00 local. Never sooner than a minute from now.
-    void postponeInboxTab(const BrowserTab &tab, const std::optional<QDateTime> &until);
-    void postponeInboxTabs(const QSet<QUuid> &tabIDs, const QDateTime &until); // acts when no id matches
-    void resumeInboxTab(const BrowserTab &tab);
-    // Records the tab as given among the recently closed, also when the inbox no longer holds it.
-    void closeInboxTab(const BrowserTab &tab);
-    void closeSelectedInboxTabs(const QSet<QUuid> &tabIDs); // acts when no id matches
-    void restoreClosedTab(const QUuid &tabID); // refused with a message when not among the closed
-    // The active mode's focus policy; each edit is sent to the extension after the save.
-    void addFocusDomain(const QString &raw, FocusRuleKind kind); // refused with a message when invalid
-    void removeFocusDomain(const QString &domain, FocusRuleKind kind);
-    void setAutoplayDisabled(bool disabled);
-
-    // Connections.
-    // Rediscovers the browsers off the main thread and publishes them merged with the bridge's
-    // state. Later refreshes win over earlier ones still running.
-    void refreshConnections();
-    bool isRefreshingConnections() const;
-    void selectDetectedBrowser(BrowserKind kind);
-    // The user's choice of the browser to follow: one undo step, the entries re-marked at once,
-    // then rediscovered, then saved. No message.
-    void selectBrowser(BrowserKind kind);
-    void requestAutomationPermission();
-    OwnedTask<> runConnectorSelfTest();
-    void installConnector(BrowserKind kind);
-    // The browsers' side of the store: among the rest, what the last connect asks the user to do.
-    StoreConnections &browserConnections() { return *m_connections; }
-
-    // Onboarding.
-    // A stored library replaced here can be brought back with undo() while the application runs.
-    // Done once the library is on disk and read back; false when refused (the message is in
-    // lastError). Ends with no answer when the store goes away meanwhile.
-    OwnedTask<bool> completeOnboarding(QList<WorkMode> modes, BrowserKind selectedBrowser,
-        QHash<QUuid, QString> windowAssignments, QList<AutomationRule> automations);
-    // Ends onboarding with the library as it is: saved unchanged, no mode, rule or window binding
-    // touched.
-    OwnedTask<bool> completeOnboardingKeepingLibrary();
-
-    // The automation engine: a pass every 15 seconds once the runtime is active.
-    static constexpr std::chrono::seconds automationInterval = AutomationEngine::interval;
-    bool isAutomationRunning() const;
-    // One pass: memory policy, usage, context reminder, then the time, idle and domain rules.
-    OwnedTask<> evaluateAutomations();
-    void approvePendingAutomation();
-    void dismissPendingAutomation();
-    void toggleAutomation(const QUuid &ruleID);
-    void addAutomation(const AutomationRule &rule);
-
-    // Turns starting with the desktop session on or off; the toggle then shows what the desktop
-    // holds.
-    void setLaunchAtLogin(bool enabled);
-
-    // Intents and the deep link.
-    // "quorvel://continue" re-applies the active mode; anything else is ignored.
+    // Intents and the deep link. "quorvel://continue" re-applies the active mode; anything else is
+    // ignored.
     void handleDeepLink(const QUrl &url);
-
-    // The switch. Refused silently before onboarding is complete and while another runs.
-    OwnedTask<> switchModeFromBrowserToolbar(QUuid modeID);
-    // Takes the browser's front window into the active mode.
-    OwnedTask<> captureCurrentBrowserWindow();
-    // Puts a snapshot's tabs back into its mode (all, or those of the set), records it, saves and
-    // switches the browser to that mode.
-    void restoreSnapshot(const QUuid &snapshotID, const std::optional<QSet<QUuid>> &selectedTabIDs);
-    // Close and bring to the front a tab open in the browser now.
-    OwnedTask<> closeLiveChromeTab(BrowserTab tab);
-    OwnedTask<> activateLiveChromeTab(BrowserTab tab);
-    // Sends the mode's focus policy to the extension. Throws NativeBridgeError.
-    OwnedTask<> configureBrowserPolicy(WorkMode mode);
-    // Finishes or rolls back browser transactions that a previous run left open; one at a time.
-    OwnedTask<> recoverInterruptedBrowserTransactions();
-    // After a plan timed out, the transactions the browser holds open are settled at once and
-    // again after this delay.
-    static constexpr std::chrono::seconds timedOutPlanRecheck = ModeSwitcher::timedOutPlanRecheck;
 
 public Q_SLOTS:
     // An intent left a mode identifier in the preferences and asked us to act on it.
     void onIntentRequested();
 
 Q_SIGNALS:
-    void stateChanged();
-    void connectionsChanged();
     void commandPalettePresentedChanged();
-    void switchingBrowserChanged();
     // Emitted for every message, also one equal to the last (each is a new message to show).
     void toastChanged();
     void lastErrorChanged();
     void addressOfferChanged();
-    void launchAtLoginEnabledChanged();
     void pendingAutomationChanged();
-    void bootstrappedChanged();
-    void hasPersistedLibraryChanged();
     void saveHeldChanged();
     // libraryIsClosed(), its texts or isReopeningLibrary() changed.
     void libraryClosedChanged();
-    void connectorCheckStatusChanged();
-    void checkingConnectorChanged();
-    void connectorStatusChanged();
-    void automationPermissionStatusChanged();
-    void inboxRemindersEnabledChanged();
-    void iCloudSyncEnabledChanged();
     // A discovery of the browsers was applied (whether or not the list changed).
     void connectionsRefreshed();
     // A switch to this mode was asked for (a hot key, an intent, the deep link, the toolbar).
@@ -417,7 +264,7 @@ private:
     using ErrorKind = StoreErrorKind;
 
     // What the store's parts reach of it.
-    const PersistedState &library() const override { return m_state; }
+    const PersistedState &library() const override;
     void takeUndoPoint() override { checkpoint(); }
     void changeLibrary(const std::function<void(PersistedState &)> &change) override { changeState(change); }
     void saveLibrary() override { persist(); }
@@ -447,6 +294,7 @@ private:
     std::unique_ptr<ModeUsage> m_modeUsage;
     std::unique_ptr<AutomationEngine> m_automations;
     std::unique_ptr<Reminders> m_reminders;
+    std::unique_ptr<LaunchAtLoginToggle> m_launchAtLoginToggle;
 
     // Saving.
     // Saves what an import has just brought in, after the undo point `point` it took. When the
@@ -482,7 +330,7 @@ private:
 
     // Publishing.
     void setState(PersistedState state);
-    void publishState() { emit stateChanged(); }
+    void publishState();
     void setLastError(const QString &text, ErrorKind kind);
     void showError(const QString &text, ErrorKind kind) override; // lastError and toast
     // Takes the message away when it reports a failure of this kind.
@@ -492,24 +340,21 @@ private:
 
     Preferences &m_preferences;
     Clock &m_clock;
+    // What the screens read of the library; made first and gone last, as every part reads it.
+    std::unique_ptr<LibraryState> m_published;
     QString m_dataDirectory;
     // Shared with the start-up reading on a worker, which may outlive the store.
     std::shared_ptr<StateRepository> m_repository;
     std::shared_ptr<EncryptedICloudSyncService> m_syncCopy;
     HotKeyRegistrar &m_hotKeys;
-    LaunchAtLogin &m_launchAtLogin;
     NativeMessagingBridge *m_bridge = nullptr;
     BrowserRequests *m_requests = nullptr;
 
-    PersistedState m_state;
     bool m_commandPalettePresented = false;
     QString m_toast;
     QString m_lastError;
     std::optional<AddressOffer> m_addressOffer;
     ErrorKind m_lastErrorKind = ErrorKind::save;
-    bool m_launchAtLoginEnabled = false;
-    bool m_bootstrapped = false;
-    bool m_hasPersistedLibrary = false;
 
     // What the user is told of the writer's work; goes after the writer, whose outcomes it takes.
     std::unique_ptr<SaveReports> m_saveReports;
@@ -556,11 +401,6 @@ private:
     class OnboardingHost;
     std::unique_ptr<OnboardingHost> m_onboardingHost;
     std::unique_ptr<OnboardingCompletion> m_onboarding;
-
-public:
-    // Turns the daily inbox reminder on or off; the outcome comes in the flag and toast. Only the
-    // latest call counts when several wait for their answers.
-    void setInboxReminders(bool enabled);
 };
 
 } // namespace Quorvel

@@ -32,7 +32,7 @@ void AppStore::checkpoint()
 
 quint64 AppStore::pushUndoPoint(std::optional<QUuid> switchedFrom)
 {
-    return m_library->pushUndoPoint(m_state, switchedFrom);
+    return m_library->pushUndoPoint(m_published->m_state, switchedFrom);
 }
 
 void AppStore::dropUndoPoint(quint64 serial)
@@ -59,8 +59,8 @@ void AppStore::undo()
         m_switcher->switchMode(*switchedFrom, undoStack.constLast().serial);
         return;
     }
-    setState(m_library->takeLastUndoPoint(m_state.activeModeID));
-    refreshConnections();
+    setState(m_library->takeLastUndoPoint(m_published->m_state.activeModeID));
+    m_connections->refresh();
     setToast(undoneText);
     persist();
 }
@@ -125,13 +125,14 @@ void AppStore::persistUnattended()
         m_saveReports->unsavedChanges(std::current_exception());
         return;
     }
-    m_library->save(LibraryPersistence::Request { m_state, m_clock.now(), iCloudSyncEnabled() });
+    m_library->save(
+        LibraryPersistence::Request { m_published->m_state, m_clock.now(), m_exchange->iCloudSyncEnabled() });
 }
 
 QFuture<SaveOutcome> AppStore::saveAwaited(SaveRequestOptions options)
 {
-    LibraryPersistence::Request request { m_state, m_clock.now(),
-        iCloudSyncEnabled() || options.syncCopy || options.syncCopyOnly, options.readBack };
+    LibraryPersistence::Request request { m_published->m_state, m_clock.now(),
+        m_exchange->iCloudSyncEnabled() || options.syncCopy || options.syncCopyOnly, options.readBack };
     request.syncCopyOnly = options.syncCopyOnly;
     request.callerReportsSyncCopy = options.syncCopy || options.syncCopyOnly;
     return m_library->saveAwaited(std::move(request));
@@ -157,7 +158,7 @@ void AppStore::prepareSave()
     if (m_persistenceBlocked)
         throw StatePersistenceError(StatePersistenceError::Kind::blockedAfterReadFailure);
 
-    LibraryChain::prepareForSave(m_state, m_clock.now());
+    LibraryChain::prepareForSave(m_published->m_state, m_clock.now());
     registerHotKeys();
     stampStateForSync();
     publishState();
@@ -165,7 +166,7 @@ void AppStore::prepareSave()
 
 void AppStore::stampStateForSync()
 {
-    LibraryChain::stampForSync(m_state, m_clock.now(), syncDeviceID());
+    LibraryChain::stampForSync(m_published->m_state, m_clock.now(), syncDeviceID());
 }
 
 QString AppStore::syncDeviceID()

@@ -26,7 +26,7 @@ void AppStore::bootstrap()
 {
     if (!m_startup->begin())
         return;
-    finishBootstrap(m_startup->read(iCloudSyncEnabled()));
+    finishBootstrap(m_startup->read(m_exchange->iCloudSyncEnabled()));
 }
 
 OwnedTask<> AppStore::bootstrapInBackground()
@@ -35,7 +35,8 @@ OwnedTask<> AppStore::bootstrapInBackground()
         co_return;
     // The future is named: g++ 12 destroys a lambda temporary inside a co_await expression twice,
     // which would release the repository once too often.
-    const QFuture<WorkOutcome<LibraryStartup::Reading>> reading = m_startup->readInBackground(iCloudSyncEnabled());
+    const QFuture<WorkOutcome<LibraryStartup::Reading>> reading
+        = m_startup->readInBackground(m_exchange->iCloudSyncEnabled());
     WorkOutcome<LibraryStartup::Reading> read = co_await reading;
     finishBootstrap(LibraryStartup::received(std::move(read)));
 }
@@ -49,7 +50,8 @@ OwnedTask<> AppStore::reopenLibrary()
     // A refusal the keyring gave at start-up is not taken for its answer now.
     SessionKeys::askAgain();
     // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
-    const QFuture<WorkOutcome<LibraryStartup::Reading>> reading = m_startup->readInBackground(iCloudSyncEnabled());
+    const QFuture<WorkOutcome<LibraryStartup::Reading>> reading
+        = m_startup->readInBackground(m_exchange->iCloudSyncEnabled());
     WorkOutcome<LibraryStartup::Reading> read = co_await reading;
     m_reopening = false;
     // A backup imported meanwhile opened the library: what was read is older than it.
@@ -89,11 +91,11 @@ void AppStore::openImportedLibrary()
     m_closedText.clear();
     m_closedDetail.clear();
     emit libraryClosedChanged();
-    refreshConnections();
+    m_connections->refresh();
     if (m_preferences.value(PreferenceKeys::onboardingVersion) >= 2)
         activateRuntime();
-    m_bootstrapped = true;
-    emit bootstrappedChanged();
+    m_published->m_bootstrapped = true;
+    emit m_published->bootstrappedChanged();
     m_intents->open();
 }
 
@@ -114,8 +116,8 @@ void AppStore::finishBootstrap(LibraryStartup::Reading reading)
         closeLibrary(reading.libraryError);
         return;
     }
-    const LibraryStartup::Outcome outcome
-        = m_startup->settle(std::move(reading), m_state, m_persistenceBlocked, iCloudSyncEnabled());
+    const LibraryStartup::Outcome outcome = m_startup->settle(
+        std::move(reading), m_published->m_state, m_persistenceBlocked, m_exchange->iCloudSyncEnabled());
     if (outcome.libraryWasRead)
         setHasPersistedLibrary(true);
     if (!outcome.repairedText.isEmpty())
@@ -126,25 +128,25 @@ void AppStore::finishBootstrap(LibraryStartup::Reading reading)
     publishState();
     // The widget's summary is written by the writer: after the file for a library that is saved
     // below, on its own for one that has no file yet.
-    const bool saves = m_hasPersistedLibrary && !m_persistenceBlocked;
+    const bool saves = m_published->m_hasPersistedLibrary && !m_persistenceBlocked;
     if (!m_persistenceBlocked && !saves) {
-        LibraryPersistence::Request summary { m_state, m_clock.now() };
+        LibraryPersistence::Request summary { m_published->m_state, m_clock.now() };
         summary.summaryOnly = true;
         m_library->save(std::move(summary));
     }
-    refreshConnections();
+    m_connections->refresh();
     if (m_preferences.value(PreferenceKeys::onboardingVersion) >= 2)
         activateRuntime();
     if (saves)
         persist();
-    m_bootstrapped = true;
-    emit bootstrappedChanged();
+    m_published->m_bootstrapped = true;
+    emit m_published->bootstrappedChanged();
     m_intents->open();
 }
 
 void AppStore::normalizeLoadedState()
 {
-    const QString repaired = LibraryStartup::normalize(m_state, m_clock);
+    const QString repaired = LibraryStartup::normalize(m_published->m_state, m_clock);
     if (!repaired.isEmpty())
         setLastError(repaired, ErrorKind::libraryRepaired);
 }
@@ -163,9 +165,9 @@ void AppStore::registerHotKeys()
 {
     if (!m_runtimeIsActive)
         return;
-    m_hotKeys.update(m_state.modes, [store = QPointer<AppStore>(this)](const QUuid &modeID) {
+    m_hotKeys.update(m_published->m_state.modes, [store = QPointer<AppStore>(this)](const QUuid &modeID) {
         if (store)
-            store->switchModeFromBrowserToolbar(modeID);
+            store->m_switcher->switchTo(modeID);
     });
 }
 

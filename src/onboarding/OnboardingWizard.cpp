@@ -8,6 +8,9 @@
 #include "onboarding/OnboardingWindowCapture.h"
 
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryState.h"
+#include "core/onboarding/OnboardingCompletion.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -78,19 +81,19 @@ OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
     , m_lastSnapshot(m_answers)
 {
     // The browser tiles, the keep-existing card and the kept library's review follow the store.
-    connect(&m_store, &AppStore::connectionsChanged, this, [this] {
+    connect(&m_store.browserConnections(), &StoreConnections::connectionsChanged, this, [this] {
         if (m_appeared && !m_completed && correctBrowser())
             announce();
         else
             emit changed();
     });
-    connect(&m_store, &AppStore::stateChanged, this, [this] {
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, [this] {
         if (!followLibrary())
             emit changed();
     });
-    connect(&m_store, &AppStore::hasPersistedLibraryChanged, this, &OnboardingWizard::changed);
+    connect(&m_store.libraryState(), &LibraryState::hasPersistedLibraryChanged, this, &OnboardingWizard::changed);
     // The window path opens and closes with the browser's extension.
-    connect(&m_store, &AppStore::connectorStatusChanged, this, &OnboardingWizard::changed);
+    connect(&m_store.browserConnections(), &StoreConnections::connectorStatusChanged, this, &OnboardingWizard::changed);
     connect(m_draft.get(), &OnboardingDraftWorker::loaded, this, &OnboardingWizard::restoreDraft);
 }
 
@@ -409,7 +412,7 @@ OwnedTask<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replace
     if (step() != lastStep || m_transitioning || m_finishing || m_completed)
         co_return FinishOutcome::ignored;
     const bool keeping = m_answers.path == OnboardingPath::keepExisting;
-    if (!keeping && m_store.hasPersistedLibrary() && !replacementConfirmed)
+    if (!keeping && m_store.libraryState().hasPersistedLibrary() && !replacementConfirmed)
         co_return FinishOutcome::needsConfirmation;
 
     m_finishing = true;
@@ -417,7 +420,7 @@ OwnedTask<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replace
     bool accepted = false;
     if (keeping) {
         // The library stays exactly as it is now, with whatever changed in it since the review.
-        accepted = co_await m_store.completeOnboardingKeepingLibrary();
+        accepted = co_await m_store.onboarding().completeKeepingLibrary();
     } else {
         QList<WorkMode> modes = m_answers.previewModes;
         for (WorkMode &mode : modes)
@@ -425,7 +428,7 @@ OwnedTask<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replace
         QHash<QUuid, QString> assignments;
         for (auto it = m_answers.previewAssignments.cbegin(); it != m_answers.previewAssignments.cend(); ++it)
             assignments.insert(it.key(), it.value());
-        accepted = co_await m_store.completeOnboarding(
+        accepted = co_await m_store.onboarding().complete(
             modes, m_answers.selectedBrowser, assignments, m_answers.previewAutomations);
     }
     if (!accepted) {

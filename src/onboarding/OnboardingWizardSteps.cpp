@@ -8,6 +8,8 @@
 
 #include "core/AppStore.h"
 #include "core/StoreErrors.h"
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryState.h"
 #include "model/RussianText.h"
 #include "model/URLNormalizationService.h"
 
@@ -41,7 +43,7 @@ bool OnboardingWizard::windowPathIsOpen() const
 
 bool OnboardingWizard::offersKeepExisting() const
 {
-    return m_store.hasPersistedLibrary();
+    return m_store.libraryState().hasPersistedLibrary();
 }
 
 QList<WorkMode> OnboardingWizard::keptModes() const
@@ -63,7 +65,7 @@ QString OnboardingWizard::keepExistingDetail() const
 QList<BrowserKind> OnboardingWizard::installedBrowsers() const
 {
     QList<BrowserKind> installed;
-    for (const BrowserConnection &connection : m_store.connections()) {
+    for (const BrowserConnection &connection : m_store.browserConnections().connections()) {
         if (connection.isInstalled && existsOnLinux(connection.kind))
             installed.append(connection.kind);
     }

@@ -5,6 +5,7 @@
 #include "QuorvelApplication.h"
 #include "StoreHarness.h"
 
+#include "core/library/LibraryState.h"
 #include "platform/ApplicationInstance.h"
 #include "storage/EncryptedBackupService.h"
 #include "storage/ModeTemplateService.h"
@@ -91,13 +92,13 @@ TEST(Application, LinksThatArriveBeforeTheLibraryIsReadAreCarriedOutOnceAfterwar
     fixture.application->deliver(link(QStringLiteral("quorvel://CONTINUE")));
     fixture.application->deliver(link(QStringLiteral("quorvel://other")));
     fixture.application->deliver(link(QStringLiteral("http://continue")));
-    EXPECT_FALSE(store.isBootstrapped());
+    EXPECT_FALSE(store.libraryState().isBootstrapped());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::loading);
 
     fixture.application->start();
     gate->open();
-    ASSERT_TRUE(waitUntil([&] { return store.isBootstrapped() && !messages.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.libraryState().isBootstrapped() && !messages.isEmpty(); }));
     QTest::qWait(300);
     EXPECT_EQ(messages, QStringList { QStringLiteral("Выбранный браузер не установлен") })
         << "the continue link once; the other two do nothing";
@@ -111,7 +112,8 @@ TEST(Application, ALibraryReadBeforeTheWindowIsShownStillStartsTheRest)
 {
     Application fixture;
     AppStore &store = fixture.application->store();
-    ASSERT_TRUE(waitUntil([&] { return store.isBootstrapped(); })) << "the reading began with the object";
+    ASSERT_TRUE(waitUntil([&] { return store.libraryState().isBootstrapped(); }))
+        << "the reading began with the object";
     EXPECT_FALSE(fixture.application->toolbar());
     fixture.application->start();
     EXPECT_TRUE(waitUntil([&] { return fixture.application->toolbar() != nullptr; }));
@@ -138,7 +140,7 @@ TEST(Application, TheWindowKeepsDrawingWhileTheKeyringWaits)
     QStringList messages;
     QObject::connect(&store, &AppStore::toastChanged, [&] { messages.append(store.toast()); });
     gate->open();
-    ASSERT_TRUE(waitUntil([&] { return store.isBootstrapped() && fixture.application->toolbar(); }));
+    ASSERT_TRUE(waitUntil([&] { return store.libraryState().isBootstrapped() && fixture.application->toolbar(); }));
     EXPECT_EQ(fixture.application->mainWindow().shell()->state(), MainShellView::State::working);
     EXPECT_TRUE(waitUntil([&] { return messages.contains(QStringLiteral("Выбранный браузер не установлен")); }))
         << "the link that came meanwhile is carried out";
@@ -150,7 +152,7 @@ namespace {
 void started(Application &fixture)
 {
     fixture.application->start();
-    ASSERT_TRUE(waitUntil([&] { return fixture.application->store().isBootstrapped(); }));
+    ASSERT_TRUE(waitUntil([&] { return fixture.application->store().libraryState().isBootstrapped(); }));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.application->mainWindow()));
 }
 

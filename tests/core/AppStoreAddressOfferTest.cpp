@@ -1,4 +1,6 @@
 #include "ConnectedStore.h"
+#include "core/edits/ModeEdits.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ QJsonObject redirectedRow(const QString &requested, const QString &shown, const 
 void switchWithRedirects(ConnectedStore &connected, const QUuid &modeID, const QStringList &shown)
 {
     AppStore &store = *connected.store;
-    store.switchModeFromBrowserToolbar(modeID);
+    store.switcher().switchTo(modeID);
     const WorkMode *mode = nullptr;
     for (const WorkMode &each : store.state().modes) {
         if (each.id == modeID)
@@ -36,7 +38,7 @@ void switchWithRedirects(ConnectedStore &connected, const QUuid &modeID, const Q
     serve(*connected.host, connected.harness.clock,
         { { applyPlan, Answer::ok({ { "transactionID", "T1" }, { "targetSnapshot", rows } }) },
             { verify, Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
 }
 
 } // namespace
@@ -53,7 +55,7 @@ TEST(AppStoreAddressOffer, RedirectsSwitchAndTheOfferStoresTheFinalAddressesOfUn
     target.tabs.append(target.tabs[0]);
     target.tabs.back().id = QUuid::createUuid();
     target.tabs.back().url = QStringLiteral("https://start.example/");
-    store.updateMode(target);
+    store.modeEdits().update(target);
     target = store.state().modes[1];
     const QString first = target.tabs[0].url;
     const QString second = target.tabs.back().url;
@@ -77,13 +79,13 @@ TEST(AppStoreAddressOffer, RedirectsSwitchAndTheOfferStoresTheFinalAddressesOfUn
     EXPECT_EQ(switched.modes[1].tabs.back().domain, QStringLiteral("start.example"));
     ASSERT_TRUE(store.addressOffer());
     EXPECT_EQ(*store.addressOffer(),
-        (AppStore::AddressOffer {
+        (AddressOffer {
             target.id, { { target.tabs[0].id, first, firstShown }, { target.tabs.back().id, second, secondShown } } }));
 
     // The user edits the second tab before answering: that edit stands.
     WorkMode edited = store.state().modes[1];
     edited.tabs.back().url = QStringLiteral("https://typed.example/");
-    store.updateMode(edited);
+    store.modeEdits().update(edited);
     const QString typed = store.state().modes[1].tabs.back().url; // as the edit stored it
     store.acceptAddressOffer();
     EXPECT_FALSE(store.addressOffer());
@@ -104,7 +106,7 @@ TEST(AppStoreAddressOffer, RedirectsSwitchAndTheOfferStoresTheFinalAddressesOfUn
     ASSERT_TRUE(store.addressOffer());
     edited = store.state().modes[1];
     edited.tabs[0].url = QStringLiteral("https://other.example/");
-    store.updateMode(edited);
+    store.modeEdits().update(edited);
     const QString other = store.state().modes[1].tabs[0].url;
     store.acceptAddressOffer();
     EXPECT_EQ(store.toast(), QStringLiteral("Вкладки уже изменены: адреса не заменены"));
@@ -125,10 +127,10 @@ TEST(AppStoreAddressOffer, TheOfferGoesWithTheNextSwitch)
 
     switchWithRedirects(connected, target.id, { shown });
     ASSERT_TRUE(store.addressOffer());
-    store.switchModeFromBrowserToolbar(source.id);
+    store.switcher().switchTo(source.id);
     EXPECT_FALSE(store.addressOffer());
     serve(*connected.host, connected.harness.clock, { { verify, Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     EXPECT_FALSE(store.addressOffer());
 
     switchWithRedirects(connected, target.id, {});

@@ -1,4 +1,6 @@
 #include "ConnectedStore.h"
+#include "core/runtime/AutomationEngine.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,7 @@ AutomationRule rule(AutomationTrigger trigger, std::optional<QUuid> target)
 void tickUntil(StoreHarness &harness, const QDateTime &until)
 {
     while (harness.clock.now() < until) {
-        harness.clock.advance(AppStore::automationInterval);
+        harness.clock.advance(AutomationEngine::interval);
         QCoreApplication::processEvents();
     }
 }
@@ -111,7 +113,7 @@ TEST(AppStoreAutomation, IdleAndDomainRulesFollowTheirGuards)
     AutomationRule own = rule(AutomationTrigger::domain, library.activeModeID);
     own.domain = QStringLiteral("own.example");
     for (const AutomationRule &r : { idle, never, negative, docs, blank, own })
-        store.addAutomation(r);
+        store.automations().add(r);
 
     // Records every rule proposed in a pass, answering the browser's report with the tabs given.
     QList<QUuid> proposed;
@@ -123,7 +125,7 @@ TEST(AppStoreAutomation, IdleAndDomainRulesFollowTheirGuards)
         proposed.clear();
         bool finished = false;
         [](AppStore &store, bool &finished) -> QCoro::Task<> {
-            co_await store.evaluateAutomations();
+            co_await store.automations().evaluate();
             finished = true;
         }(store, finished);
         serve(*connected.host, harness.clock, { { "browser.snapshot", Answer::ok({ { "tabs", tabs } }) } },
@@ -178,7 +180,7 @@ TEST(AppStoreAutomation, IdleAndDomainRulesFollowTheirGuards)
     AutomationRule fromMail = rule(AutomationTrigger::domain, other);
     fromMail.domain = QStringLiteral("docs.example");
     fromMail.sourceDomain = QStringLiteral("mail.example");
-    store.addAutomation(fromMail);
+    store.automations().add(fromMail);
     later(301);
     QJsonObject mail { { "url", "https://www.mail.example/inbox" }, { "nativeID", "17" }, { "active", false } };
     EXPECT_TRUE(pass({ mail, active("https://docs.example/x", 17) }).contains(fromMail.id));
@@ -192,10 +194,10 @@ TEST(AppStoreAutomation, WithoutConfirmationARuleSwitchesAtOnce)
     const QUuid target = store.state().modes[1].id;
     AutomationRule docs = rule(AutomationTrigger::domain, target);
     docs.domain = QStringLiteral("docs.example");
-    store.addAutomation(docs);
+    store.automations().add(docs);
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.evaluateAutomations();
+        co_await store.automations().evaluate();
         finished = true;
     }(store, finished);
     const auto served = serve(*connected.host, connected.harness.clock,
@@ -203,7 +205,7 @@ TEST(AppStoreAutomation, WithoutConfirmationARuleSwitchesAtOnce)
               Answer::ok({ { "tabs",
                   QJsonArray { QJsonObject { { "url", "https://docs.example/" }, { "active", true } } } } }) },
             { "browser.verify", Answer::ok({ { "matches", true } }) } },
-        [&] { return finished && !store.isSwitchingBrowser(); });
+        [&] { return finished && !store.switcher().isSwitching(); });
     EXPECT_TRUE(methodsOf(served).contains("browser.applyPlan"));
     EXPECT_FALSE(store.pendingAutomation());
     EXPECT_EQ(readStateFile().activeModeID, target);
@@ -241,7 +243,7 @@ TEST(AppStoreAutomation, TheMemoryPolicySleepsIdleTabsOneAfterAnother)
     const qsizetype historyBefore = store.state().history.size();
 
     // The first tick starts the pass; each answer takes 9 s, so the pass spans several ticks.
-    connected.harness.clock.advance(AppStore::automationInterval);
+    connected.harness.clock.advance(AutomationEngine::interval);
     QList<ServedRequest> served;
     for (int round = 0; round < 3; ++round) {
         const std::optional<QJsonObject> request = connected.host->nextRequest(3000);
@@ -286,7 +288,7 @@ TEST(AppStoreAutomation, AMistypedIdleLimitLeavesTheFiveMinuteFloor)
     ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
     reportActiveWindow(connected);
     connected.harness.preferences.setText(QStringLiteral("memoryACMinutes"), QStringLiteral("sixty"));
-    connected.harness.clock.advance(AppStore::automationInterval);
+    connected.harness.clock.advance(AutomationEngine::interval);
     const std::optional<QJsonObject> request = connected.host->nextRequest(3000);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->value("method").toString(), "browser.setTabSleeping");
@@ -322,17 +324,17 @@ TEST(AppStoreAutomation, TheMemoryPolicySleepsNothingASwitchJustShowedAndTheMode
         return rows;
     };
     const auto switchTo = [&](const QUuid &modeID, const QJsonObject &reply) {
-        store.switchModeFromBrowserToolbar(modeID);
+        store.switcher().switchTo(modeID);
         return serve(*connected.host, connected.harness.clock,
             { { applyPlan, Answer::ok(reply) }, { verify, Answer::ok({ { "matches", true } }) } },
-            [&] { return !store.isSwitchingBrowser(); });
+            [&] { return !store.switcher().isSwitching(); });
     };
 
     switchTo(target.id, { { "transactionID", "T1" }, { "targetSnapshot", rowsOf(1) } });
     ASSERT_EQ(store.state().activeModeID, target.id);
     connected.harness.onBattery = true;
     for (int tick = 0; tick < 4; ++tick) {
-        connected.harness.clock.advance(AppStore::automationInterval);
+        connected.harness.clock.advance(AutomationEngine::interval);
         QCoreApplication::processEvents();
     }
     EXPECT_FALSE(connected.host->nextRequest(300));
@@ -368,7 +370,7 @@ TEST(AppStoreAutomation, TheMemoryPolicyAsksOnlyTheSelectedBrowsersExtension)
 
     ConnectedStore connected(extensionHello("chromium", chromeAgent), BrowserKind::chrome, library);
     ASSERT_TRUE(connected.store->bridge().isExtensionConnected());
-    connected.harness.clock.advance(AppStore::automationInterval);
+    connected.harness.clock.advance(AutomationEngine::interval);
     EXPECT_FALSE(connected.host->nextRequest(500));
     EXPECT_FALSE(connected.store->state().modes[0].tabs[0].isSleeping);
 }
@@ -386,7 +388,7 @@ TEST(AppStoreAutomation, UsageCountsAtMostAMinuteAPassAndKeepsThirtyDays)
     // Onboarding completes after start-up here, so no timer runs passes of its own in between.
     harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
     harness.clock.advance(std::chrono::seconds(200));
-    QCoro::waitFor(store->evaluateAutomations());
+    QCoro::waitFor(store->automations().evaluate());
     const QString today = harness.clock.now().toString("yyyy-MM-dd");
     EXPECT_EQ(store->state().modeUsageByDay.keys(), QStringList({ today }));
     EXPECT_DOUBLE_EQ(store->state().modeUsageByDay.value(today).value(active), 60.0);
@@ -443,7 +445,7 @@ TEST(AppStoreAutomation, AnIdleRuleReportsOnlyTheSleepsItStarted)
     harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
     harness.preferences.setValue(PreferenceKeys::confirmAutomaticSwitches, false);
     harness.idleSeconds = std::numeric_limits<qint64>::max() - 1;
-    QCoro::waitFor(store->evaluateAutomations());
+    QCoro::waitFor(store->automations().evaluate());
     EXPECT_EQ(store->toast(), QStringLiteral("Обновите окно браузера и подключите расширение"));
     EXPECT_FALSE(store->pendingAutomation());
 }

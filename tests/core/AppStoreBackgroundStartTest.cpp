@@ -6,6 +6,9 @@
 #include "GatedRepository.h"
 #include "StoreHarness.h"
 
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryState.h"
+#include "core/onboarding/OnboardingCompletion.h"
 #include "model/LibraryTextBounds.h"
 #include "storage/KeyStore.h"
 #include "storage/RandomSource.h"
@@ -136,9 +139,9 @@ TEST(AppStoreBackgroundStart, ALibraryWithATenMegabyteNameOpensWithTheNameCut)
     ASSERT_TRUE(waitUntil([&] { return bool(reading->decoded); }, 60000));
     EXPECT_FALSE(reading->onMainThread);
     EXPECT_TRUE(eventLoopTurns());
-    EXPECT_FALSE(store->isBootstrapped());
+    EXPECT_FALSE(store->libraryState().isBootstrapped());
     reading->opening.set_value();
-    ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->libraryState().isBootstrapped(); }));
     const WorkMode &mode = store->state().modes.front();
     EXPECT_EQ(mode.name, huge.left(modeNameLimit));
     EXPECT_EQ(mode.tabs.front().title, huge.left(tabTitleLimit));
@@ -165,7 +168,7 @@ TEST(AppStoreBackgroundStart, TheStartUpSaveIsWrittenByAWorkerAndALaterSaveLands
     auto shared = std::make_shared<HeldSaveRepository::Shared>();
     auto store = harness.make(std::make_unique<HeldSaveRepository>(shared));
     store->bootstrapInBackground();
-    ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped() && shared->saves == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return store->libraryState().isBootstrapped() && shared->saves == 1; }));
     EXPECT_FALSE(shared->firstOnMainThread);
     EXPECT_TRUE(eventLoopTurns());
 
@@ -207,7 +210,7 @@ TEST(AppStoreBackgroundStart, AStartUpSaveThatFailsIsReportedAndAStoreGoneMeanwh
         EXPECT_EQ(store->lastError(), QStringLiteral("Изменения остались в памяти, но сохранить их не удалось."));
         // Once an edit is saved, the library is on disk: the banner goes.
         shared->refuse = false;
-        store->addMode();
+        store->modeEdits().add();
         store->waitForPendingSaves();
         EXPECT_EQ(shared->finished, 1);
         EXPECT_TRUE(store->lastError().isEmpty()) << store->lastError().toStdString();
@@ -227,7 +230,7 @@ TEST(AppStoreBackgroundStart, TheEventLoopRunsWhileTheKeyringWaitsAndNothingIsSa
     ASSERT_TRUE(waitUntil([&] { return gate->loads == 1; }));
     EXPECT_TRUE(eventLoopTurns());
     EXPECT_FALSE(gate->returned);
-    EXPECT_FALSE(store->isBootstrapped());
+    EXPECT_FALSE(store->libraryState().isBootstrapped());
     // A second start-up of either kind does nothing, and a save before the library is in is refused.
     store->bootstrapInBackground();
     store->bootstrap();
@@ -235,10 +238,10 @@ TEST(AppStoreBackgroundStart, TheEventLoopRunsWhileTheKeyringWaitsAndNothingIsSa
     EXPECT_EQ(stateBytes(), stored);
 
     gate->open();
-    ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->libraryState().isBootstrapped(); }));
     EXPECT_EQ(gate->loads, 1);
     EXPECT_EQ(store->state().modes.front().name, QStringLiteral("Сохранённый"));
-    EXPECT_TRUE(store->hasPersistedLibrary());
+    EXPECT_TRUE(store->libraryState().hasPersistedLibrary());
     EXPECT_FALSE(store->persistenceIsBlocked());
 }
 
@@ -276,7 +279,7 @@ TEST(AppStoreBackgroundStart, EachAnswerOfTheKeyLookupMeansWhatItDidOnTheMainThr
 
         auto store = harness.make(repositoryWith(row.keys));
         store->bootstrapInBackground();
-        ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped() || store->libraryIsClosed(); }));
+        ASSERT_TRUE(waitUntil([&] { return store->libraryState().isBootstrapped() || store->libraryIsClosed(); }));
         EXPECT_EQ(store->libraryIsClosed() ? store->closedLibraryText() : store->lastError(), row.message);
         EXPECT_EQ(store->persistenceIsBlocked(), !row.message.isEmpty());
         EXPECT_EQ(store->state().modes.front().name == QStringLiteral("Сохранённый"), row.message.isEmpty());
@@ -338,8 +341,8 @@ TEST(AppStoreBackgroundStart, TheInterfaceTurnsWhileASaveWaitsForALateKeyring)
     store->bootstrap(); // a plain file is read without the key; the start-up save asks for one
     ASSERT_TRUE(waitUntil([&] { return keyring->asked == 1; }));
     EXPECT_TRUE(eventLoopTurns());
-    store->addMode();
-    store->addMode();
+    store->modeEdits().add();
+    store->modeEdits().add();
     EXPECT_TRUE(eventLoopTurns());
     EXPECT_EQ(store->state().modes.size(), 4);
     EXPECT_TRUE(store->hasUnwrittenSave());
@@ -373,7 +376,7 @@ TEST(AppStoreBackgroundStart, OnboardingCompletesWhileTheKeyringTakesItsTime)
     EXPECT_EQ(*asked, 0);
 
     OwnedTask<bool> completing
-        = store->completeOnboarding(twoModeLibrary(harness.clock.now()).modes, BrowserKind::chrome, {}, {});
+        = store->onboarding().complete(twoModeLibrary(harness.clock.now()).modes, BrowserKind::chrome, {}, {});
     ASSERT_TRUE(waitUntil([&] { return *asked == 1; }));
     EXPECT_TRUE(eventLoopTurns());
     EXPECT_FALSE(completing.isReady());

@@ -4,6 +4,9 @@
 
 #include "ConnectedStore.h"
 #include "EditsHarness.h"
+#include "core/edits/TabEdits.h"
+#include "core/runtime/AutomationEngine.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +40,7 @@ TEST(AppStoreBrowserOrder, BackgroundRequestsWaitForTheSwitchAndLookAgain)
     ScriptedHost &host = *connected.host;
     reportActiveWindow(connected);
 
-    store.switchModeFromBrowserToolbar(library.modes[1].id);
+    store.switcher().switchTo(library.modes[1].id);
     const std::optional<QJsonObject> plan = host.nextRequest();
     ASSERT_TRUE(plan);
     ASSERT_EQ(plan->value("method").toString(), applyPlan);
@@ -46,11 +49,11 @@ TEST(AppStoreBrowserOrder, BackgroundRequestsWaitForTheSwitchAndLookAgain)
     // brought to the front by the id the screen showed.
     bool passed = false;
     [](AppStore &store, bool &passed) -> QCoro::Task<> {
-        co_await store.evaluateAutomations();
+        co_await store.automations().evaluate();
         passed = true;
     }(store, passed);
-    OwnedTask<> sleep = store.toggleSleeping(docs.id);
-    OwnedTask<> fronting = store.activateLiveChromeTab(mail);
+    OwnedTask<> sleep = store.tabEdits().toggleSleeping(docs.id);
+    OwnedTask<> fronting = store.switcher().activateLiveTab(mail);
     EXPECT_FALSE(host.nextRequest(300)) << "a request went out beside the switch";
 
     // The browser renumbers the tabs of the mode left as it moves them aside.
@@ -60,7 +63,7 @@ TEST(AppStoreBrowserOrder, BackgroundRequestsWaitForTheSwitchAndLookAgain)
             { "targetSnapshot", QJsonArray { snapshotRow(news.url, "21", true) } } });
     const QList<ServedRequest> served = serve(host, connected.harness.clock,
         { { verify, Answer::ok({ { "matches", true } }) }, { snapshot, Answer::ok({ { "tabs", QJsonArray() } }) } },
-        [&] { return !store.isSwitchingBrowser() && passed && sleep.isReady() && fronting.isReady(); });
+        [&] { return !store.switcher().isSwitching() && passed && sleep.isReady() && fronting.isReady(); });
     const QStringList methods = methodsOf(served);
     ASSERT_GE(methods.size(), 3);
     EXPECT_EQ(methods.mid(0, 3), QStringList({ verify, commit, policy }));
@@ -85,7 +88,7 @@ TEST(AppStoreBrowserOrder, ATabRenumberedBySleepKeepsTheBrowsersNewID)
     reportActiveWindow(connected);
 
     for (const auto &[asked, renumbered] : { std::pair { "41", "52" }, std::pair { "52", "63" } }) {
-        OwnedTask<> toggle = store.toggleSleeping(tab.id);
+        OwnedTask<> toggle = store.tabEdits().toggleSleeping(tab.id);
         const std::optional<QJsonObject> request = connected.host->nextRequest();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->value("params").toObject().value("nativeID"), asked);

@@ -1,5 +1,6 @@
 #include "StoreHarness.h"
 
+#include "core/connections/StoreConnections.h"
 #include "model/WidgetSummary.h"
 #include "platform/AtomicFile.h"
 #include "storage/RandomSource.h"
@@ -167,7 +168,7 @@ TEST(AppStoreChain, UndoGoesBackTwentyStepsAtMost)
     auto store = harness.bootstrapped();
     for (int i = 0; i < 21; ++i) {
         store->checkpoint();
-        store->selectDetectedBrowser(i % 2 ? BrowserKind::firefox : BrowserKind::brave);
+        store->browserConnections().selectDetectedBrowser(i % 2 ? BrowserKind::firefox : BrowserKind::brave);
     }
     int undone = 0;
     while (true) {

@@ -3,6 +3,7 @@
 #include "connectors/NativeBridgeError.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "core/connections/BrowserConnections.h"
+#include "core/connections/StoreConnections.h"
 
 #include <gtest/gtest.h>
 
@@ -64,14 +65,14 @@ TEST(AppStoreConnections, AnExtensionInAnotherBrowserShowsOnItsOwnEntryOnly)
     EXPECT_TRUE(connected.entry(BrowserKind::brave).extensionConnected);
     EXPECT_TRUE(connected.entry(BrowserKind::brave).nativeHostConnected);
     EXPECT_FALSE(connected.entry(BrowserKind::brave).isSelected);
-    EXPECT_FALSE(connected.store->connectedExtensionMatchesSelectedBrowser());
+    EXPECT_FALSE(connected.store->browserConnections().connectedExtensionMatchesSelectedBrowser());
 
     // The toolbar reports Brave in front: the store follows it and the entry lights up.
-    connected.store->selectDetectedBrowser(BrowserKind::brave);
+    connected.store->browserConnections().selectDetectedBrowser(BrowserKind::brave);
     settleRefreshes(*connected.store);
     EXPECT_TRUE(connected.entry(BrowserKind::brave).extensionConnected);
     EXPECT_TRUE(connected.entry(BrowserKind::brave).nativeHostConnected);
-    EXPECT_TRUE(connected.store->connectedExtensionMatchesSelectedBrowser());
+    EXPECT_TRUE(connected.store->browserConnections().connectedExtensionMatchesSelectedBrowser());
     EXPECT_EQ(readStateFile().selectedBrowser, BrowserKind::brave);
 }
 
@@ -81,7 +82,7 @@ TEST(AppStoreConnections, TheConnectorStatusFollowsBothHalvesAndAnnouncesTheirCh
 {
     ConnectedStore connected(extensionHello("brave", chromeAgent));
     AppStore &store = *connected.store;
-    const ConnectorStatus online = store.connectorStatus();
+    const ConnectorStatus online = store.browserConnections().connectorStatus();
     EXPECT_TRUE(online.hostConnected);
     EXPECT_TRUE(online.extensionConnected);
     EXPECT_EQ(online.hostVersion, "0.3.0");
@@ -90,10 +91,10 @@ TEST(AppStoreConnections, TheConnectorStatusFollowsBothHalvesAndAnnouncesTheirCh
     EXPECT_TRUE(online.compatibilityIssue.isEmpty());
 
     int announced = 0;
-    QObject::connect(&store, &AppStore::connectorStatusChanged, [&] { ++announced; });
+    QObject::connect(&store.browserConnections(), &StoreConnections::connectorStatusChanged, [&] { ++announced; });
     connected.host->close();
-    ASSERT_TRUE(waitUntil([&] { return !store.connectorStatus().hostConnected; }));
-    EXPECT_FALSE(store.connectorStatus().extensionConnected);
+    ASSERT_TRUE(waitUntil([&] { return !store.browserConnections().connectorStatus().hostConnected; }));
+    EXPECT_FALSE(store.browserConnections().connectorStatus().extensionConnected);
     EXPECT_GE(announced, 2);
 }
 
@@ -102,7 +103,7 @@ TEST(AppStoreConnections, AutoDetectionStopsOnlyAtAStoredFalse)
     StoreHarness harness;
     auto store = harness.bootstrapped();
     const auto follows = [&](BrowserKind kind) {
-        store->selectDetectedBrowser(kind);
+        store->browserConnections().selectDetectedBrowser(kind);
         return store->state().selectedBrowser == kind;
     };
     EXPECT_TRUE(follows(BrowserKind::firefox)); // absent
@@ -120,9 +121,9 @@ TEST(AppStoreConnections, AManifestOnDiskShowsTheHostConnected)
     harness.manifests = { BrowserKind::chrome };
     auto store = harness.bootstrapped();
     settleRefreshes(*store);
-    ASSERT_EQ(store->connections().size(), 6);
-    EXPECT_TRUE(store->selectedConnection()->nativeHostConnected);
-    EXPECT_EQ(store->selectedConnection()->kind, BrowserKind::chrome);
+    ASSERT_EQ(store->browserConnections().connections().size(), 6);
+    EXPECT_TRUE(store->browserConnections().selectedConnection()->nativeHostConnected);
+    EXPECT_EQ(store->browserConnections().selectedConnection()->kind, BrowserKind::chrome);
 }
 
 // A slow discovery does not hold the main thread, and an older answer never overwrites a newer one.
@@ -154,8 +155,8 @@ TEST(AppStoreConnections, DiscoveryRunsOffTheMainThreadAndTheNewestAnswerWins)
     settleRefreshes(store);
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(offMainThread);
-    ASSERT_EQ(store.connections().size(), 1);
-    EXPECT_EQ(store.connections().front().kind, BrowserKind::firefox);
+    ASSERT_EQ(store.browserConnections().connections().size(), 1);
+    EXPECT_EQ(store.browserConnections().connections().front().kind, BrowserKind::firefox);
 }
 
 TEST(AppStoreConnections, SelfTestOutcomes)
@@ -179,25 +180,27 @@ TEST(AppStoreConnections, SelfTestOutcomes)
         SCOPED_TRACE(row.name);
         ConnectedStore connected(extensionHello("chrome", chromeAgent));
         AppStore &store = *connected.store;
-        auto check = store.runConnectorSelfTest();
-        EXPECT_TRUE(store.isCheckingConnector());
-        EXPECT_EQ(store.connectorCheckStatus(), QStringLiteral("Проверяем создание, порядок и усыпление вкладок…"));
-        auto second = store.runConnectorSelfTest(); // one at a time: returns at once
+        auto check = store.browserConnections().runConnectorSelfTest();
+        EXPECT_TRUE(store.browserConnections().isCheckingConnector());
+        EXPECT_EQ(store.browserConnections().connectorCheckStatus(),
+            QStringLiteral("Проверяем создание, порядок и усыпление вкладок…"));
+        auto second = store.browserConnections().runConnectorSelfTest(); // one at a time: returns at once
         EXPECT_TRUE(second.isReady());
         const auto request = connected.host->nextRequest();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->value("method").toString(), "connector.selfTest");
         connected.host->reply(request->value("id").toString(), row.result);
         QCoro::waitFor(check);
-        EXPECT_FALSE(store.isCheckingConnector());
-        EXPECT_EQ(store.connectorCheckStatus(), row.status);
+        EXPECT_FALSE(store.browserConnections().isCheckingConnector());
+        EXPECT_EQ(store.browserConnections().connectorCheckStatus(), row.status);
         EXPECT_EQ(store.lastError(), row.error);
     }
 
     StoreHarness harness;
     auto alone = harness.bootstrapped();
-    QCoro::waitFor(alone->runConnectorSelfTest());
-    EXPECT_EQ(alone->connectorCheckStatus(), QStringLiteral("Сначала подключите расширение выбранного браузера"));
+    QCoro::waitFor(alone->browserConnections().runConnectorSelfTest());
+    EXPECT_EQ(alone->browserConnections().connectorCheckStatus(),
+        QStringLiteral("Сначала подключите расширение выбранного браузера"));
 }
 
 TEST(AppStoreConnections, InstallingWritesTheManifestAndRefreshesEvenWhenTheRevealFails)
@@ -225,14 +228,14 @@ TEST(AppStoreConnections, InstallingWritesTheManifestAndRefreshesEvenWhenTheReve
     store.bootstrap();
     waitUntil([&] { return discoveries == 2; });
 
-    store.installConnector(BrowserKind::chromium);
+    store.browserConnections().installConnector(BrowserKind::chromium);
     EXPECT_TRUE(QFile::exists(ChromeConnectorInstaller::manifestPath(BrowserKind::chromium)))
         << store.lastError().toStdString();
     EXPECT_FALSE(store.lastError().isEmpty()); // no extension folder ships with the tests
     EXPECT_EQ(store.toast(), store.lastError());
     EXPECT_TRUE(waitUntil([&] { return discoveries == 3; }));
 
-    store.installConnector(BrowserKind::safari);
+    store.browserConnections().installConnector(BrowserKind::safari);
     EXPECT_EQ(store.toast(), store.lastError());
     settle();
     EXPECT_EQ(discoveries, 3);

@@ -5,6 +5,10 @@
 #include "StorageHarness.h"
 
 #include "connectors/BrowserAdapterError.h"
+#include "core/connections/StoreConnections.h"
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryExchange.h"
+#include "core/switching/ModeSwitcher.h"
 #include "storage/ModeTemplateService.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +38,17 @@ void runSwitch(ConnectedStore &connected, bool toSecond, bool matches)
 {
     AppStore &store = *connected.store;
     const PersistedState library = store.state();
-    store.switchModeFromBrowserToolbar(library.modes[toSecond ? 1 : 0].id);
-    ASSERT_TRUE(store.isSwitchingBrowser());
+    store.switcher().switchTo(library.modes[toSecond ? 1 : 0].id);
+    ASSERT_TRUE(store.switcher().isSwitching());
     serve(*connected.host, connected.harness.clock, switchAnswers(library, toSecond, matches),
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
 }
 
 void runCapture(ConnectedStore &connected, const Answer &answer)
 {
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.captureCurrentBrowserWindow();
+        co_await store.switcher().captureCurrentBrowserWindow();
         finished = true;
     }(*connected.store, finished);
     serve(*connected.host, connected.harness.clock, { { adopt, answer } }, [&] { return finished; });
@@ -97,10 +101,10 @@ TEST(AppStoreErrorKinds, OnlyASwitchTakesASwitchFailureAway)
 
     // Gone as soon as the next switch starts, and not back once it succeeds.
     const PersistedState library = store.state();
-    store.switchModeFromBrowserToolbar(library.modes[0].id);
+    store.switcher().switchTo(library.modes[0].id);
     EXPECT_TRUE(store.lastError().isEmpty());
     serve(*connected.host, connected.harness.clock, switchAnswers(library, false, true),
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     EXPECT_EQ(store.state().activeModeID, library.modes[0].id);
     EXPECT_TRUE(store.lastError().isEmpty());
 }
@@ -119,11 +123,11 @@ TEST(AppStoreErrorKinds, AnImportFailureStaysUntilTheNextImportOfItsKind)
     writeFile(modeTemplate, ModeTemplateService().exportTemplate(store.state().modes.front()));
 
     machine.panels.answers = { backup };
-    QCoro::waitFor(store.importBackup(QStringLiteral("не тот")));
+    QCoro::waitFor(store.exchange().importBackup(std::nullopt, QStringLiteral("не тот")));
     ASSERT_EQ(store.lastError(), wrongPassphraseText);
 
     machine.panels.answers = { modeTemplate };
-    QCoro::waitFor(store.importModeTemplate());
+    QCoro::waitFor(store.exchange().importModeTemplate(std::nullopt));
     EXPECT_EQ(store.state().modes.size(), 3);
     store.undo();
     EXPECT_EQ(store.state().modes.size(), 2);
@@ -131,19 +135,19 @@ TEST(AppStoreErrorKinds, AnImportFailureStaysUntilTheNextImportOfItsKind)
     EXPECT_EQ(store.lastError(), wrongPassphraseText);
 
     machine.panels.answers = { backup };
-    QCoro::waitFor(store.importBackup(QStringLiteral("пароль")));
+    QCoro::waitFor(store.exchange().importBackup(std::nullopt, QStringLiteral("пароль")));
     EXPECT_TRUE(store.toast().startsWith(QStringLiteral("Библиотека восстановлена")));
     EXPECT_TRUE(store.lastError().isEmpty());
 
     const QString notATemplate = panelPath(QStringLiteral("not.quorvelmode"));
     writeFile(notATemplate, "{}");
     machine.panels.answers = { notATemplate };
-    QCoro::waitFor(store.importModeTemplate());
+    QCoro::waitFor(store.exchange().importModeTemplate(std::nullopt));
     ASSERT_FALSE(store.lastError().isEmpty());
     machine.panels.answers = {};
-    QCoro::waitFor(store.importBackup(QStringLiteral("пароль")));
+    QCoro::waitFor(store.exchange().importBackup(std::nullopt, QStringLiteral("пароль")));
     EXPECT_FALSE(store.lastError().isEmpty());
-    QCoro::waitFor(store.importModeTemplate());
+    QCoro::waitFor(store.exchange().importModeTemplate(std::nullopt));
     EXPECT_TRUE(store.lastError().isEmpty());
 }
 
@@ -156,19 +160,19 @@ TEST(AppStoreErrorKinds, ASaveThatSucceedsTakesAwayOnlyASaveFailure)
     const auto failing = std::make_shared<bool>(false);
     auto store = harness.bootstrapped(std::make_unique<FlakyRepository>(failing));
 
-    store->installConnector(BrowserKind::safari);
+    store->browserConnections().installConnector(BrowserKind::safari);
     const QString installFailure = store->lastError();
     ASSERT_FALSE(installFailure.isEmpty());
-    store->addMode();
+    store->modeEdits().add();
     EXPECT_EQ(readStateFile().modes.size(), 3);
     EXPECT_EQ(store->lastError(), installFailure);
 
     *failing = true;
-    store->addMode();
+    store->modeEdits().add();
     store->waitForPendingSaves();
     EXPECT_EQ(store->lastError(), unsaved);
     *failing = false;
-    store->addMode();
+    store->modeEdits().add();
     EXPECT_EQ(readStateFile().modes.size(), 5);
     EXPECT_TRUE(store->lastError().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "ConnectedStore.h"
 #include "EditsHarness.h"
+#include "core/edits/FocusEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(AppStoreFocusEdits, TypedDomains)
     int effective = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.typed);
-        store.addFocusDomain(QString::fromUtf8(row.typed), FocusRuleKind::blocked);
+        store.focusEdits().addDomain(QString::fromUtf8(row.typed), FocusRuleKind::blocked);
         if (!row.stored) {
             EXPECT_EQ(store.toast(), invalidText);
             EXPECT_FALSE(host.nextRequest(100));
@@ -64,7 +65,7 @@ TEST(AppStoreFocusEdits, TypedDomains)
         EXPECT_EQ(sent->value("blockedDomains").toArray().last().toString(), expected.last());
     }
     // Once more: an undo step and a save, and still one copy.
-    store.addFocusDomain(QStringLiteral("EXAMPLE.com"), FocusRuleKind::blocked);
+    store.focusEdits().addDomain(QStringLiteral("EXAMPLE.com"), FocusRuleKind::blocked);
     ASSERT_TRUE(nextPolicy(host));
     EXPECT_EQ(store.activeMode().focusPolicy.blockedDomains, expected);
     EXPECT_EQ(readStateFile().modes[0].focusPolicy.blockedDomains, expected);
@@ -80,11 +81,11 @@ TEST(AppStoreFocusEdits, ListsAutoplayAndThePolicySent)
     ScriptedHost &host = *connected.host;
     const QString active = formatUuid(store.state().activeModeID);
 
-    store.addFocusDomain(QStringLiteral("video.example"), FocusRuleKind::allowed);
+    store.focusEdits().addDomain(QStringLiteral("video.example"), FocusRuleKind::allowed);
     ASSERT_TRUE(nextPolicy(host));
-    store.addFocusDomain(QStringLiteral("video.example"), FocusRuleKind::blocked);
+    store.focusEdits().addDomain(QStringLiteral("video.example"), FocusRuleKind::blocked);
     ASSERT_TRUE(nextPolicy(host));
-    store.removeFocusDomain(QStringLiteral("video.example"), FocusRuleKind::allowed);
+    store.focusEdits().removeDomain(QStringLiteral("video.example"), FocusRuleKind::allowed);
     std::optional<QJsonObject> sent = nextPolicy(host);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->value("modeID"), active);
@@ -92,13 +93,13 @@ TEST(AppStoreFocusEdits, ListsAutoplayAndThePolicySent)
     EXPECT_EQ(sent->value("blockedDomains"), QJsonArray({ "video.example" }));
 
     // The argument is the stored text: no trimming, no lower-casing.
-    store.removeFocusDomain(QStringLiteral("VIDEO.example"), FocusRuleKind::blocked);
+    store.focusEdits().removeDomain(QStringLiteral("VIDEO.example"), FocusRuleKind::blocked);
     ASSERT_TRUE(nextPolicy(host));
     EXPECT_EQ(store.activeMode().focusPolicy.blockedDomains, QStringList { "video.example" });
 
-    store.setAutoplayDisabled(true);
+    store.focusEdits().setAutoplayDisabled(true);
     ASSERT_TRUE(nextPolicy(host));
-    store.setAutoplayDisabled(true);
+    store.focusEdits().setAutoplayDisabled(true);
     sent = nextPolicy(host);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->value("disableAutoplay"), true);
@@ -112,9 +113,9 @@ TEST(AppStoreFocusEdits, ThePolicyFollowsTheSave)
 {
     ConnectedStore connected(extensionHello("chrome", chromeAgent));
     AppStore &store = *connected.store;
-    store.addFocusDomain(QStringLiteral("mail.example"), FocusRuleKind::confirm);
+    store.focusEdits().addDomain(QStringLiteral("mail.example"), FocusRuleKind::confirm);
     EXPECT_EQ(readStateFile().modes[0].focusPolicy.confirmDomains, QStringList { "mail.example" });
-    store.setAutoplayDisabled(true);
+    store.focusEdits().setAutoplayDisabled(true);
     for (int send = 0; send < 2; ++send) {
         const std::optional<QJsonObject> sent = nextPolicy(*connected.host);
         ASSERT_TRUE(sent);
@@ -129,7 +130,7 @@ TEST(AppStoreFocusEdits, WithoutTheExtension)
 {
     EditedStore edited(libraryOf({ makeMode("Работа") }));
     AppStore &store = *edited.store;
-    store.addFocusDomain(QStringLiteral("example.com"), FocusRuleKind::allowed);
+    store.focusEdits().addDomain(QStringLiteral("example.com"), FocusRuleKind::allowed);
     settle();
     EXPECT_TRUE(store.toast().isEmpty());
     EXPECT_TRUE(store.lastError().isEmpty());

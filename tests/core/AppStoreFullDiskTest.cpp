@@ -3,6 +3,9 @@
 
 #include "ConnectedStore.h"
 
+#include "core/connections/StoreConnections.h"
+#include "core/edits/ModeEdits.h"
+#include "core/switching/ModeSwitcher.h"
 #include "platform/XdgPaths.h"
 
 #include <QCoreApplication>
@@ -113,7 +116,7 @@ TEST(AppStoreFullDisk, ASaveTheDiskRefusesIsToldInRussianAndLeavesTheFileAsItWas
     const PersistedState before = store.state();
     WorkMode renamed = before.modes[0];
     renamed.name = QStringLiteral("Переименован на полном диске");
-    store.updateMode(renamed);
+    store.modeEdits().update(renamed);
     LibraryPersistence::waitForEveryWriter();
     EXPECT_EQ(store.lastError(),
         QStringLiteral("На диске нет места: изменения остались в памяти, на диске прежний файл библиотеки. "
@@ -122,7 +125,7 @@ TEST(AppStoreFullDisk, ASaveTheDiskRefusesIsToldInRussianAndLeavesTheFileAsItWas
     EXPECT_EQ(store.state().modes[0].name, renamed.name);
     EXPECT_EQ(stateBytes(), fileBefore);
 
-    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    store.switcher().switchTo(before.modes[1].id);
     const QString plan = before.modes[1].tabs[0].url;
     const QList<ServedRequest> served = serve(*connected.host, connected.harness.clock,
         {
@@ -134,7 +137,7 @@ TEST(AppStoreFullDisk, ASaveTheDiskRefusesIsToldInRussianAndLeavesTheFileAsItWas
                     { "targetSnapshot", QJsonArray { snapshotRow(plan, "21", true) } } }) },
             { verify, Answer::ok({ { "matches", true } }) },
         },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     EXPECT_TRUE(methodsOf(served).contains(rollback));
     EXPECT_FALSE(methodsOf(served).contains(commit));
     LibraryPersistence::waitForEveryWriter();
@@ -145,7 +148,7 @@ TEST(AppStoreFullDisk, ASaveTheDiskRefusesIsToldInRussianAndLeavesTheFileAsItWas
     EXPECT_EQ(stateBytes(), fileBefore);
 
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
-    store.selectDetectedBrowser(BrowserKind::brave);
+    store.browserConnections().selectDetectedBrowser(BrowserKind::brave);
     LibraryPersistence::waitForEveryWriter();
     EXPECT_EQ(readStateFile().modes[0].name, renamed.name);
     EXPECT_FALSE(store.lastError().contains(QStringLiteral("изменения остались в памяти")));

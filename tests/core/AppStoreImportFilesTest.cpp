@@ -3,6 +3,7 @@
 
 #include "StorageHarness.h"
 
+#include "core/library/LibraryExchange.h"
 #include "model/LibraryTextBounds.h"
 #include "storage/ModeTemplateService.h"
 
@@ -71,8 +72,8 @@ struct Import {
 };
 
 const Import imports[] = {
-    { "template", [](AppStore &store) { return store.importModeTemplate(); } },
-    { "backup", [](AppStore &store) { return store.importBackup(QStringLiteral("пароль")); } },
+    { "template", [](AppStore &store) { return store.exchange().importModeTemplate(std::nullopt); } },
+    { "backup", [](AppStore &store) { return store.exchange().importBackup(std::nullopt, QStringLiteral("пароль")); } },
 };
 
 AppStore &startWithLibrary(Machine &machine)
@@ -121,7 +122,7 @@ TEST(AppStoreImports, APipeChosenInAPanelIsRefusedAtOnce)
         EXPECT_EQ(store.toast(), store.lastError());
         EXPECT_TRUE(sameLibrary(store.state(), before));
         EXPECT_EQ(machine.stateBytes(), stateBefore);
-        EXPECT_FALSE(store.isRunningBackupAction());
+        EXPECT_FALSE(store.exchange().isRunningBackupAction());
         EXPECT_EQ(machine.drainUndo(), 0);
     }
 }
@@ -174,7 +175,7 @@ TEST(AppStoreImports, AnEditPastTheBoundStaysInMemoryAndSaysWhy)
     const QString small = panelPath(QStringLiteral("small.quorvelmode"));
     writeFile(small, ModeTemplateService().exportTemplate(bulkyMode(machine.clock.now(), 5)));
     machine.panels.answers = { small };
-    QCoro::waitFor(store.importModeTemplate());
+    QCoro::waitFor(store.exchange().importModeTemplate(std::nullopt));
     EXPECT_EQ(store.toast(), QStringLiteral("Импортирован режим «Большой»"));
     EXPECT_EQ(modeNames(*machine.storedLibrary()), modeNames(store.state()));
     const QByteArray stateAfterImport = machine.stateBytes();

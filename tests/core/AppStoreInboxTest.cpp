@@ -1,5 +1,6 @@
 #include "EditsHarness.h"
 
+#include "core/edits/InboxEdits.h"
 #include "model/RussianText.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(AppStoreInbox, ClosingTogetherKeepsTheOrderAndTheHistory)
     EditedStore edited(inboxLibrary({ a, b, d, c }));
     AppStore &store = *edited.store;
 
-    store.closeSelectedInboxTabs({ c.id, a.id, b.id });
+    store.inboxEdits().closeSelected({ c.id, a.id, b.id });
     EXPECT_EQ(store.toast(), QStringLiteral("3 вкладки закрыто · доступно восстановление"));
     EXPECT_EQ(idsOf(store.state().inbox), QList<QUuid> { d.id });
     const PersistedState onDisk = readStateFile();
@@ -61,16 +62,16 @@ TEST(AppStoreInbox, OneTabIsClosedAndRestoredOnce)
     EditedStore edited(inboxLibrary({ a, inboxTab("B") }));
     AppStore &store = *edited.store;
 
-    store.closeInboxTab(a);
-    store.closeInboxTab(a);
+    store.inboxEdits().close(a);
+    store.inboxEdits().close(a);
     EXPECT_EQ(idsOf(store.state().recentlyClosedTabs), QList<QUuid> { a.id });
     EXPECT_EQ(store.state().history[0].closedTabID, a.id);
     EXPECT_EQ(store.state().history[1].closedTabID, a.id); // the user did close it twice
     EXPECT_TRUE(store.toast().isEmpty());
 
-    store.restoreClosedTab(a.id);
+    store.inboxEdits().restoreClosed(a.id);
     EXPECT_EQ(store.toast(), QStringLiteral("Вкладка возвращена во временные"));
-    store.restoreClosedTab(a.id);
+    store.inboxEdits().restoreClosed(a.id);
     EXPECT_EQ(store.toast(), QStringLiteral("Закрытая вкладка больше недоступна"));
     EXPECT_EQ(idsOf(store.state().inbox).count(a.id), 1);
     EXPECT_EQ(store.state().inbox.front().id, a.id);
@@ -91,7 +92,7 @@ TEST(AppStoreInbox, RestoringATabTheInboxHoldsAddsNoSecond)
     EditedStore edited(library);
     AppStore &store = *edited.store;
 
-    store.restoreClosedTab(a.id);
+    store.inboxEdits().restoreClosed(a.id);
     EXPECT_EQ(store.toast(), QStringLiteral("Вкладка возвращена во временные"));
     EXPECT_EQ(idsOf(store.state().inbox), QList<QUuid> { a.id });
     EXPECT_TRUE(store.state().recentlyClosedTabs.isEmpty());
@@ -106,7 +107,7 @@ TEST(AppStoreInbox, TheClosedListKeepsTheNewestHundred)
     EditedStore edited(library);
     AppStore &store = *edited.store;
 
-    store.closeInboxTab(gone);
+    store.inboxEdits().close(gone);
     const PersistedState onDisk = readStateFile();
     ASSERT_EQ(onDisk.recentlyClosedTabs.size(), 100);
     EXPECT_EQ(onDisk.recentlyClosedTabs.front(), gone);
@@ -146,7 +147,7 @@ TEST(AppStoreInbox, PostponingWithoutATime)
         edited.harness.clock.setNow(row.now);
         AppStore &store = *edited.store;
 
-        store.postponeInboxTab(first, std::nullopt);
+        store.inboxEdits().postpone(first, std::nullopt);
         EXPECT_EQ(idsOf(store.state().inbox), (QList<QUuid> { second.id, first.id }));
         EXPECT_EQ(store.state().inbox.back().postponedUntil, row.expected);
         EXPECT_EQ(store.toast(), QString::fromUtf16(row.message));
@@ -161,22 +162,22 @@ TEST(AppStoreInbox, PostponingIsAtLeastAMinute)
     AppStore &store = *edited.store;
     const QDateTime now = edited.harness.clock.now();
 
-    store.postponeInboxTab(a, now.addSecs(20));
+    store.inboxEdits().postpone(a, now.addSecs(20));
     EXPECT_EQ(store.state().inbox.back().postponedUntil, now.addSecs(60));
-    store.postponeInboxTab(b, now.addDays(-1));
+    store.inboxEdits().postpone(b, now.addDays(-1));
     EXPECT_EQ(store.state().inbox.back().postponedUntil, now.addSecs(60));
-    store.postponeInboxTab(c, now.addDays(2));
+    store.inboxEdits().postpone(c, now.addDays(2));
     EXPECT_EQ(store.state().inbox.back().postponedUntil, now.addDays(2));
     EXPECT_EQ(store.toast(), returnText(now.addDays(2)));
 
     // A group: the set's size is reported, unpostponed tabs come first in their order, then the
     // postponed ones by their return.
-    store.postponeInboxTabs({ c.id, QUuid::createUuid() }, now.addSecs(10));
+    store.inboxEdits().postponeAll({ c.id, QUuid::createUuid() }, now.addSecs(10));
     EXPECT_EQ(store.toast(), QStringLiteral("Отложено вкладок: 2"));
     EXPECT_EQ(idsOf(store.state().inbox), (QList<QUuid> { d.id, a.id, b.id, c.id }));
     EXPECT_EQ(store.state().inbox.back().postponedUntil, now.addSecs(60));
 
-    store.resumeInboxTab(b);
+    store.inboxEdits().resume(b);
     EXPECT_EQ(store.toast(), QStringLiteral("Вкладка возвращена на разбор"));
     EXPECT_EQ(idsOf(store.state().inbox), (QList<QUuid> { b.id, d.id, a.id, c.id }));
     EXPECT_FALSE(store.state().inbox.front().postponedUntil);
@@ -192,17 +193,17 @@ TEST(AppStoreInbox, FilingTabsIntoModes)
     AppStore &store = *edited.store;
     const QUuid reading = store.state().modes[1].id;
 
-    store.moveInboxTab(postponed, reading);
+    store.inboxEdits().moveTab(postponed, reading);
     EXPECT_EQ(store.toast(), QStringLiteral("Сохранено в «Чтение»"));
     EXPECT_EQ(store.state().modes[1].tabs.back().id, postponed.id);
     EXPECT_EQ(store.state().modes[1].tabs.back().role, TabRole::session);
     EXPECT_EQ(store.state().modes[1].tabs.back().postponedUntil, postponed.postponedUntil);
 
-    store.moveInboxTabToActive(a, TabRole::reference);
+    store.inboxEdits().moveTabToActive(a, TabRole::reference);
     EXPECT_EQ(store.toast(), QStringLiteral("Сохранено в «Работа»"));
     EXPECT_EQ(store.state().modes[0].tabs.back().role, TabRole::reference);
 
-    store.saveSelectedInboxTabs({ c.id, b.id, QUuid::createUuid() });
+    store.inboxEdits().saveSelected({ c.id, b.id, QUuid::createUuid() });
     EXPECT_EQ(store.toast(), QStringLiteral("2 вкладки сохранено в «Работа»"));
     EXPECT_EQ(idsOf(store.state().modes[0].tabs), (QList<QUuid> { a.id, b.id, c.id }));
     EXPECT_EQ(store.state().modes[0].tabs[2].role, TabRole::session);
@@ -221,7 +222,7 @@ TEST(AppStoreInbox, RestoringAPostponedTab)
     EditedStore edited(library);
     AppStore &store = *edited.store;
 
-    store.restoreClosedTab(postponed.id);
+    store.inboxEdits().restoreClosed(postponed.id);
     EXPECT_EQ(store.state().inbox.front().id, postponed.id);
     EXPECT_EQ(store.state().inbox.front().role, TabRole::temporary);
     EXPECT_EQ(store.state().inbox.front().postponedUntil, postponed.postponedUntil);

@@ -1,4 +1,5 @@
 #include "ConnectedStore.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -124,11 +125,11 @@ TEST(AppStoreIntents, AnIntentDuringASwitchIsCarriedOutWhenTheSwitchEnds)
     const PersistedState before = store.state();
     const auto pending = [&] { return preferences.contains(QStringLiteral("pendingIntentModeID")); };
 
-    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    store.switcher().switchTo(before.modes[1].id);
     bool asked = false;
     const auto served = serve(
         *connected.host, connected.harness.clock, { { "browser.verify", Answer::ok({ { "matches", true } }) } },
-        [&] { return asked && !store.isSwitchingBrowser() && !pending(); },
+        [&] { return asked && !store.switcher().isSwitching() && !pending(); },
         [&](const QString &method, Answers &) {
             if (method != "browser.applyPlan" || asked)
                 return;

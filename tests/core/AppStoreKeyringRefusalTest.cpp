@@ -7,6 +7,10 @@
 #include "RefusingKeyring.h"
 #include "StoreHarness.h"
 
+#include "core/edits/FocusEdits.h"
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryState.h"
+#include "core/runtime/AutomationEngine.h"
 #include "storage/KeyStore.h"
 
 #include <QFile>
@@ -71,7 +75,7 @@ TEST(AppStoreKeyringRefusal, ARefusedSaveIsHeldAndReachesTheDiskWithTheFirstKeyH
 
         // The automation pass's own save (the usage it records) never asks again.
         harness.clock.advance(std::chrono::seconds(301));
-        QCoro::waitFor(store->evaluateAutomations());
+        QCoro::waitFor(store->automations().evaluate());
         store->waitForPendingSaves();
         EXPECT_EQ(keyring->asks, 1) << "a background save asked the keyring again";
         EXPECT_TRUE(store->isSaveHeld());
@@ -149,19 +153,19 @@ TEST(AppStoreKeyringRefusal, AClosedLibraryIsNeitherChangedNorSavedNorStartedUnt
         ASSERT_TRUE(waitUntil([&] { return store->libraryIsClosed(); }));
         EXPECT_EQ(store->closedLibraryText(), row.text);
         EXPECT_EQ(store->closedLibraryDetail().isEmpty(), !row.detail);
-        EXPECT_FALSE(store->isBootstrapped());
+        EXPECT_FALSE(store->libraryState().isBootstrapped());
 
         // The edits, a save and the runtime's pass reach nothing.
         const QByteArray before = encodeLibrary(store->state());
-        store->addMode();
+        store->modeEdits().add();
         rename(*store, QStringLiteral("Заглушка"));
-        store->setAutoplayDisabled(true);
+        store->focusEdits().setAutoplayDisabled(true);
         harness.clock.advance(std::chrono::seconds(301));
         EXPECT_EQ(encodeLibrary(store->state()), before);
         EXPECT_EQ(stateBytes(), stored);
         EXPECT_FALSE(store->bridge().isListening());
         EXPECT_TRUE(harness.hotKeys.registered.isEmpty());
-        EXPECT_FALSE(store->isAutomationRunning());
+        EXPECT_FALSE(store->automations().isRunning());
 
         // Read again once the keyring answers (or the file is whole again): start-up ends as usual.
         keyring->refuses = false;
@@ -172,7 +176,7 @@ TEST(AppStoreKeyringRefusal, AClosedLibraryIsNeitherChangedNorSavedNorStartedUnt
         }
         store->keyringChanged();
         store->keyringChanged();
-        ASSERT_TRUE(waitUntil([&] { return store->isBootstrapped(); }));
+        ASSERT_TRUE(waitUntil([&] { return store->libraryState().isBootstrapped(); }));
         EXPECT_FALSE(store->libraryIsClosed());
         EXPECT_EQ(store->state().modes.front().name, saved);
         EXPECT_TRUE(store->bridge().isListening());

@@ -1,5 +1,6 @@
 #include "ConnectedStore.h"
 #include "EditsHarness.h"
+#include "core/edits/ModeEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,10 @@ TEST(AppStoreModeEdits, ASessionOfEditsReachesTheFileTheUndoStackAndTheExtension
     ScriptedHost &host = *connected.host;
 
     for (int i = 0; i < 3; ++i)
-        store.addMode();
-    store.duplicateMode(work);
-    store.duplicateMode(work);
-    store.duplicateMode(*modeNamed(store.state(), QStringLiteral("Работа — копия 2")));
+        store.modeEdits().add();
+    store.modeEdits().duplicate(work);
+    store.modeEdits().duplicate(work);
+    store.modeEdits().duplicate(*modeNamed(store.state(), QStringLiteral("Работа — копия 2")));
     EXPECT_EQ(namesOf(store.state().modes).mid(8),
         QStringList({ "Новый режим 2", "Новый режим 3", "Новый режим 4", "Работа — копия", "Работа — копия 2",
             "Работа 2 — копия" }));
@@ -73,7 +74,7 @@ TEST(AppStoreModeEdits, ASessionOfEditsReachesTheFileTheUndoStackAndTheExtension
         makeTab("https://pinned.example/", TabRole::reference), makeTab("https://core.example/?utm_source=x") };
     edited.tabs[3].isPinned = true;
     edited.focusPolicy.blockedDomains = { QStringLiteral("news.example") };
-    store.updateMode(edited);
+    store.modeEdits().update(edited);
     EXPECT_EQ(store.toast(), QStringLiteral("Режим «Без названия» сохранён"));
 
     std::optional<PersistedState> fileAtPolicy;
@@ -88,14 +89,14 @@ TEST(AppStoreModeEdits, ASessionOfEditsReachesTheFileTheUndoStackAndTheExtension
         QStringList { "news.example" });
 
     // From position 0 before the mode at position 3: directly before it, at 2.
-    store.moveMode(store.state().modes[0].id, store.state().modes[3].id);
+    store.modeEdits().move(store.state().modes[0].id, store.state().modes[3].id);
     EXPECT_EQ(
         namesOf(store.state().modes).mid(0, 4), QStringList({ "Новый режим", "новый режим 2", "Работа", "Проект" }));
-    store.toggleArchive(project);
+    store.modeEdits().toggleArchive(project);
     EXPECT_EQ(store.toast(), QStringLiteral("Перед архивацией переключитесь на другой режим"));
-    store.toggleArchive(quiet);
+    store.modeEdits().toggleArchive(quiet);
     EXPECT_EQ(store.toast(), QStringLiteral("Проект и подрежимы перемещены в архив"));
-    store.deleteMode(work);
+    store.modeEdits().remove(work);
     EXPECT_EQ(store.toast(), QStringLiteral("Режим «Работа» удалён"));
     // Nothing else went to the extension: only the active mode's own save sends its policy.
     EXPECT_FALSE(host.nextRequest(300));
@@ -144,30 +145,30 @@ TEST(AppStoreModeEdits, MovesAndTheProjectTree)
     AppStore &store = *edited.store;
 
     // Moving by an offset swaps; before another lands directly before it.
-    store.moveMode(library.modes[0].id, qsizetype(2));
+    store.modeEdits().move(library.modes[0].id, qsizetype(2));
     EXPECT_EQ(namesOf(store.state().modes), QStringList({ "Ребёнок", "Корень", "Активный", "Внук", "Архивный" }));
-    store.moveMode(library.modes[4].id, library.modes[1].id);
+    store.modeEdits().move(library.modes[4].id, library.modes[1].id);
     EXPECT_EQ(namesOf(store.state().modes), QStringList({ "Ребёнок", "Архивный", "Корень", "Активный", "Внук" }));
-    store.moveMode(library.modes[2].id, library.modes[3].id);
+    store.modeEdits().move(library.modes[2].id, library.modes[3].id);
     EXPECT_EQ(namesOf(store.state().modes), QStringList({ "Архивный", "Корень", "Активный", "Ребёнок", "Внук" }));
 
     // Archiving reads the stored flag, not the row's; restoring brings back every descendant,
     // also one archived on its own before.
     WorkMode staleRow = root;
     staleRow.isArchived = true;
-    store.toggleArchive(staleRow);
+    store.modeEdits().toggleArchive(staleRow);
     EXPECT_EQ(store.toast(), QStringLiteral("Проект и подрежимы перемещены в архив"));
     for (const WorkMode &mode : store.state().modes)
         EXPECT_EQ(mode.isArchived, mode.name != QStringLiteral("Активный")) << mode.name.toStdString();
-    store.toggleArchive(root);
+    store.modeEdits().toggleArchive(root);
     EXPECT_EQ(store.toast(), QStringLiteral("Проект полностью восстановлен"));
     for (const WorkMode &mode : store.state().modes)
         EXPECT_FALSE(mode.isArchived) << mode.name.toStdString();
     EXPECT_EQ(store.state().modes[1].updatedAt, edited.harness.clock.now());
 
     // A duplicated archived sub-mode is an archived sub-mode of the same parent, at the end.
-    store.toggleArchive(child);
-    store.duplicateMode(*modeNamed(store.state(), QStringLiteral("Внук")));
+    store.modeEdits().toggleArchive(child);
+    store.modeEdits().duplicate(*modeNamed(store.state(), QStringLiteral("Внук")));
     const WorkMode &duplicate = store.state().modes.last();
     EXPECT_EQ(duplicate.name, QStringLiteral("Внук — копия"));
     EXPECT_TRUE(duplicate.isArchived);
@@ -175,7 +176,7 @@ TEST(AppStoreModeEdits, MovesAndTheProjectTree)
     EXPECT_EQ(duplicate.shortcut, QStringLiteral("—"));
 
     // A sub-mode of a deleted mode keeps a parent that names no mode.
-    store.deleteMode(root);
+    store.modeEdits().remove(root);
     EXPECT_EQ(modeNamed(store.state(), QStringLiteral("Ребёнок"))->parentModeID, root.id);
     EXPECT_EQ(undoDepth(store), 8);
 }
@@ -188,7 +189,7 @@ TEST(AppStoreModeEdits, ACycleOfParentsEnds)
     WorkMode b = makeMode("Б", {}, a.id);
     a.parentModeID = b.id;
     EditedStore edited(libraryOf({ makeMode("Активный"), a, b }));
-    edited.store->toggleArchive(a);
+    edited.store->modeEdits().toggleArchive(a);
     EXPECT_TRUE(edited.store->state().modes[1].isArchived);
     EXPECT_TRUE(edited.store->state().modes[2].isArchived);
     EXPECT_FALSE(edited.store->state().modes[0].isArchived);
@@ -198,7 +199,7 @@ TEST(AppStoreModeEdits, DeletingTheActiveOrTheOnlyModeIsRefused)
 {
     {
         EditedStore edited(libraryOf({ makeMode("Один") }));
-        edited.store->deleteMode(edited.store->state().modes[0]);
+        edited.store->modeEdits().remove(edited.store->state().modes[0]);
         EXPECT_EQ(edited.store->toast(), QStringLiteral("Активный или единственный режим удалить нельзя"));
         EXPECT_EQ(edited.store->state().modes.size(), 1);
     }
@@ -206,9 +207,9 @@ TEST(AppStoreModeEdits, DeletingTheActiveOrTheOnlyModeIsRefused)
     QDir().mkpath(homeDirectory());
     EditedStore edited(libraryOf({ makeMode("Первый"), makeMode("Второй") }, 1));
     AppStore &store = *edited.store;
-    store.deleteMode(store.state().modes[1]);
+    store.modeEdits().remove(store.state().modes[1]);
     EXPECT_EQ(store.toast(), QStringLiteral("Активный или единственный режим удалить нельзя"));
-    store.deleteMode(store.state().modes[0]);
+    store.modeEdits().remove(store.state().modes[0]);
     EXPECT_EQ(namesOf(store.state().modes), QStringList { "Второй" });
     EXPECT_EQ(undoDepth(store), 1);
 }
@@ -221,7 +222,7 @@ TEST(AppStoreModeEdits, SavingTheActiveModeWithoutTheExtension)
     AppStore &store = *edited.store;
     WorkMode mode = store.state().modes[0];
     mode.name = QStringLiteral("  Глубокая работа ");
-    store.updateMode(mode);
+    store.modeEdits().update(mode);
     settle();
     EXPECT_EQ(store.toast(), QStringLiteral("Режим «Глубокая работа» сохранён"));
     EXPECT_TRUE(store.lastError().isEmpty());

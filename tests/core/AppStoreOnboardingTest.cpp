@@ -3,7 +3,10 @@
 
 #include "connectors/BrowserWindowSwitcher.h"
 #include "connectors/NativeMessagingBridge.h"
+#include "core/library/LibraryState.h"
+#include "core/onboarding/OnboardingCompletion.h"
 #include "core/onboarding/OnboardingFingerprint.h"
+#include "core/runtime/AutomationEngine.h"
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +80,7 @@ TEST(AppStoreOnboarding, SuccessBindsWindowsMarksOnboardingAndStartsTheListener)
     modes.append(added);
     const QUuid stranger = QUuid::createUuid();
     ASSERT_TRUE(QCoro::waitFor(
-        store->completeOnboarding(modes, BrowserKind::brave, { { added.id, "42" }, { stranger, "43" } }, {})));
+        store->onboarding().complete(modes, BrowserKind::brave, { { added.id, "42" }, { stranger, "43" } }, {})));
 
     EXPECT_EQ(store->toast(), QStringLiteral("Quorvel настроен — можно начинать"));
     EXPECT_EQ(harness.preferences.value(PreferenceKeys::onboardingVersion), 2);
@@ -88,14 +91,14 @@ TEST(AppStoreOnboarding, SuccessBindsWindowsMarksOnboardingAndStartsTheListener)
     EXPECT_EQ(harness.preferences.textValue(windowKey(BrowserKind::brave, stranger)), "43");
     EXPECT_TRUE(store->bridge().isListening());
     EXPECT_TRUE(QFile::exists(store->bridge().configurationFile()));
-    EXPECT_TRUE(store->isAutomationRunning());
+    EXPECT_TRUE(store->automations().isRunning());
 
     const PersistedState onDisk = readStateFile();
     EXPECT_EQ(onboardingConfigurationFingerprint(onDisk), onboardingConfigurationFingerprint(store->state()));
     ASSERT_EQ(onDisk.history.size(), 1);
     EXPECT_EQ(onDisk.history[0].title, QStringLiteral("Первичная настройка завершена"));
     EXPECT_EQ(onDisk.history[0].detail, QStringLiteral("2 режима готово к работе"));
-    EXPECT_TRUE(store->hasPersistedLibrary());
+    EXPECT_TRUE(store->libraryState().hasPersistedLibrary());
 }
 
 // Whatever goes wrong, the previous library is back in memory and on disk, and onboarding stays
@@ -123,10 +126,10 @@ TEST(AppStoreOnboarding, AFailureLeavesThePreviousLibraryInMemoryAndOnDisk)
         const PersistedState before = store->state();
         const QList<WorkMode> modes = twoModeLibrary(harness.clock.now()).modes;
         EXPECT_FALSE(
-            QCoro::waitFor(store->completeOnboarding(modes, BrowserKind::firefox, { { modes[0].id, "1" } }, {})));
+            QCoro::waitFor(store->onboarding().complete(modes, BrowserKind::firefox, { { modes[0].id, "1" } }, {})));
         EXPECT_EQ(store->lastError(), row.message);
         EXPECT_EQ(store->state().modes, before.modes);
-        EXPECT_FALSE(store->hasPersistedLibrary());
+        EXPECT_FALSE(store->libraryState().hasPersistedLibrary());
         ASSERT_EQ(repository->saves.size(), 2);
         EXPECT_EQ(repository->saves.back().modes, before.modes);
         EXPECT_EQ(harness.preferences.value(PreferenceKeys::onboardingVersion), 0);
@@ -141,7 +144,7 @@ TEST(AppStoreOnboarding, RefusalsBeforeAnythingIsWritten)
     writeSealedState(twoModeLibrary(harness.clock.now()));
     auto store = harness.bootstrapped();
     const QByteArray file = readFile(stateFilePath());
-    EXPECT_FALSE(QCoro::waitFor(store->completeOnboarding({}, BrowserKind::chrome, {}, {})));
+    EXPECT_FALSE(QCoro::waitFor(store->onboarding().complete({}, BrowserKind::chrome, {}, {})));
     EXPECT_EQ(store->lastError(), QStringLiteral("Добавьте хотя бы один режим."));
     EXPECT_EQ(readFile(stateFilePath()), file);
 
@@ -151,10 +154,10 @@ TEST(AppStoreOnboarding, RefusalsBeforeAnythingIsWritten)
     StoreHarness again;
     auto blocked = again.bootstrapped();
     EXPECT_FALSE(QCoro::waitFor(
-        blocked->completeOnboarding(twoModeLibrary(again.clock.now()).modes, BrowserKind::chrome, {}, {})));
+        blocked->onboarding().complete(twoModeLibrary(again.clock.now()).modes, BrowserKind::chrome, {}, {})));
     EXPECT_EQ(blocked->lastError(),
         QStringLiteral("Сохранение заблокировано, чтобы не перезаписать нерасшифрованные данные."));
-    EXPECT_FALSE(QCoro::waitFor(blocked->completeOnboardingKeepingLibrary()));
+    EXPECT_FALSE(QCoro::waitFor(blocked->onboarding().completeKeepingLibrary()));
     EXPECT_EQ(readFile(stateFilePath()), QByteArray("QUORVELSTATE1 damaged"));
     EXPECT_EQ(again.preferences.value(PreferenceKeys::onboardingVersion), 0);
 }
@@ -163,10 +166,10 @@ TEST(AppStoreOnboarding, KeepingTheLibrarySavesItAndStartsTheRuntime)
 {
     StoreHarness harness;
     auto store = harness.bootstrapped();
-    ASSERT_TRUE(QCoro::waitFor(store->completeOnboardingKeepingLibrary()));
+    ASSERT_TRUE(QCoro::waitFor(store->onboarding().completeKeepingLibrary()));
     EXPECT_EQ(store->toast(), QStringLiteral("Текущая библиотека сохранена"));
     EXPECT_EQ(readStateFile().modes, store->state().modes);
-    EXPECT_FALSE(store->hasPersistedLibrary());
+    EXPECT_FALSE(store->libraryState().hasPersistedLibrary());
     EXPECT_TRUE(store->bridge().isListening());
 }
 
@@ -184,7 +187,7 @@ TEST(AppStoreOnboarding, AReplacedLibraryComesBackWithUndo)
     writeSealedState(previous);
     auto store = harness.bootstrapped();
     const QList<WorkMode> modes = twoModeLibrary(harness.clock.now(), QStringLiteral("Новый")).modes;
-    ASSERT_TRUE(QCoro::waitFor(store->completeOnboarding(modes, BrowserKind::chrome, {}, {})));
+    ASSERT_TRUE(QCoro::waitFor(store->onboarding().complete(modes, BrowserKind::chrome, {}, {})));
     EXPECT_EQ(readStateFile().modes[0].name, QStringLiteral("Новый"));
     EXPECT_TRUE(readStateFile().inbox.isEmpty());
 
@@ -198,9 +201,9 @@ TEST(AppStoreOnboarding, AReplacedLibraryComesBackWithUndo)
     StoreHarness failing;
     auto store2
         = failing.bootstrapped(std::make_unique<ForgetfulRepository>(ForgetfulRepository::ReadBack::other, previous));
-    ASSERT_TRUE(store2->hasPersistedLibrary());
+    ASSERT_TRUE(store2->libraryState().hasPersistedLibrary());
     const QList<WorkMode> loaded = store2->state().modes;
-    EXPECT_FALSE(QCoro::waitFor(store2->completeOnboarding(modes, BrowserKind::chrome, {}, {})));
+    EXPECT_FALSE(QCoro::waitFor(store2->onboarding().complete(modes, BrowserKind::chrome, {}, {})));
     store2->undo();
     EXPECT_EQ(store2->toast(), QStringLiteral("Нечего отменять"));
     EXPECT_EQ(store2->state().modes, loaded);
@@ -218,7 +221,7 @@ TEST(AppStoreOnboarding, AStoreDestroyedWhileTheLibrarySavesGivesNoAnswer)
     saving->gate = gate;
 
     OwnedTask<bool> completing
-        = store->completeOnboarding(twoModeLibrary(harness.clock.now()).modes, BrowserKind::chrome, {}, {});
+        = store->onboarding().complete(twoModeLibrary(harness.clock.now()).modes, BrowserKind::chrome, {}, {});
     ASSERT_FALSE(completing.isReady());
     store.reset();
     gate->release();

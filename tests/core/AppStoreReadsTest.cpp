@@ -1,4 +1,5 @@
 #include "StoreHarness.h"
+#include "core/library/LibraryState.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(AppStoreReads, TheMemoryTotalSaturates)
         }
         writeSealedState(library);
         auto store = harness.bootstrapped();
-        EXPECT_EQ(store->totalEstimatedMemory(), row.total) << row.estimates.size();
+        EXPECT_EQ(store->libraryState().totalEstimatedMemory(), row.total) << row.estimates.size();
     }
 }
 
@@ -49,7 +50,7 @@ TEST(AppStoreReads, RecommendationsAtTheStoresClock)
     {
         StoreHarness harness;
         auto store = harness.bootstrapped();
-        const QList<QuorvelLocalRecommendation> cards = store->localRecommendations();
+        const QList<QuorvelLocalRecommendation> cards = store->libraryState().localRecommendations();
         ASSERT_EQ(cards.size(), 1);
         EXPECT_EQ(cards[0].id, QStringLiteral("healthy"));
         EXPECT_EQ(store->activeMode().id, store->state().activeModeID);
@@ -61,7 +62,7 @@ TEST(AppStoreReads, RecommendationsAtTheStoresClock)
     library.modes[1].tabs[0].lastActiveAt = harness.clock.now().addDays(-31);
     writeSealedState(library);
     auto store = harness.bootstrapped();
-    const QList<QuorvelLocalRecommendation> cards = store->localRecommendations();
+    const QList<QuorvelLocalRecommendation> cards = store->libraryState().localRecommendations();
     ASSERT_EQ(cards.size(), 1);
     EXPECT_EQ(cards[0].id, QStringLiteral("stale"));
     EXPECT_EQ(cards[0].detail, QStringLiteral("1 вкладка не использовались больше 30 дней."));

@@ -1,4 +1,5 @@
 #include "ConnectedStore.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(AppStoreRecovery, CommitsWhatTheLibraryShowsActiveAndRollsBackTheRest)
 
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.recoverInterruptedBrowserTransactions();
+        co_await store.switcher().recoverInterruptedTransactions();
         finished = true;
     }(store, finished);
     // The rollback reports the window it restored: the tab the browser renumbered meanwhile.
@@ -55,7 +56,7 @@ TEST(AppStoreRecovery, CommitsWhatTheLibraryShowsActiveAndRollsBackTheRest)
     EXPECT_EQ(store.toast(), QStringLiteral("Незавершённые операции браузера восстановлены"));
     EXPECT_EQ(onDisk.modes[0].tabs[0].browserNativeID, "77");
     // The id counts as this connection's: fronting the tab sends it.
-    OwnedTask<> fronting = store.activateLiveChromeTab(store.state().modes[0].tabs[0]);
+    OwnedTask<> fronting = store.switcher().activateLiveTab(store.state().modes[0].tabs[0]);
     const std::optional<QJsonObject> front = connected.host->nextRequest();
     ASSERT_TRUE(front);
     EXPECT_EQ(front->value("params").toObject().value("nativeID"), "77");
@@ -76,7 +77,7 @@ TEST(AppStoreRecovery, AFailingRollbackEndsTheRunWithoutAWord)
     const QString toastBefore = store.toast();
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.recoverInterruptedBrowserTransactions();
+        co_await store.switcher().recoverInterruptedTransactions();
         finished = true;
     }(store, finished);
     int rollbacks = 0;
@@ -94,7 +95,7 @@ TEST(AppStoreRecovery, AFailingRollbackEndsTheRunWithoutAWord)
     // A second run finds nothing more to do and says nothing.
     finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.recoverInterruptedBrowserTransactions();
+        co_await store.switcher().recoverInterruptedTransactions();
         finished = true;
     }(store, finished);
     const auto again = serve(*connected.host, connected.harness.clock,
@@ -117,11 +118,11 @@ TEST(AppStoreRecovery, APlanThatTimedOutIsSettledWhileTheConnectionLives)
     const QJsonObject lost { { "id", "T8" }, { "targetModeID", formatUuid(before.modes[1].id) },
         { "sourceModeID", formatUuid(before.modes[0].id) } };
 
-    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    store.switcher().switchTo(before.modes[1].id);
     const auto apply = host.nextRequest();
     ASSERT_TRUE(apply && apply->value("method") == "browser.applyPlan");
     connected.harness.clock.advance(std::chrono::seconds(30));
-    ASSERT_TRUE(waitUntil([&] { return !store.isSwitchingBrowser(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store.switcher().isSwitching(); }));
     const QString failure = NativeBridgeError::timeout().description();
     EXPECT_EQ(store.lastError(), failure);
 
@@ -129,7 +130,7 @@ TEST(AppStoreRecovery, APlanThatTimedOutIsSettledWhileTheConnectionLives)
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->value("method"), pending);
     host.reply(asked->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
-    ASSERT_TRUE(waitUntil([&] { return !store.isRecoveringBrowserTransactions(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store.switcher().isRecovering(); }));
 
     host.reply(apply->value("id").toString(), QJsonObject { { "transactionID", "T9" } });
     const auto late = host.nextRequest();
@@ -141,10 +142,10 @@ TEST(AppStoreRecovery, APlanThatTimedOutIsSettledWhileTheConnectionLives)
     ASSERT_TRUE(waitUntil([&] { return store.state().modes[0].tabs[0].browserNativeID == QStringLiteral("88"); }))
         << "the mode left does not name its tab by the id the browser uses after the late rollback";
 
-    connected.harness.clock.advance(AppStore::timedOutPlanRecheck);
+    connected.harness.clock.advance(ModeSwitcher::timedOutPlanRecheck);
     const auto served
         = serve(host, connected.harness.clock, { { pending, Answer::ok({ { "transactions", QJsonArray { lost } } }) } },
-            [&] { return !store.isRecoveringBrowserTransactions(); });
+            [&] { return !store.switcher().isRecovering(); });
     ASSERT_EQ(methodsOf(served), QStringList({ pending, rollback }));
     EXPECT_EQ(served[1].params, QJsonObject({ { "transactionID", "T8" } }));
     EXPECT_EQ(store.state().activeModeID, before.activeModeID);

@@ -1,4 +1,5 @@
 #include "ConnectedStore.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,10 @@ TEST(AppStoreRestore, PutsTheSnapshotBackThenSwitchesTheBrowser)
         ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, seed);
         AppStore &store = *connected.store;
 
-        store.restoreSnapshot(snapshot.id, row.selection(snapshot));
+        store.switcher().restoreSnapshot(snapshot.id, row.selection(snapshot));
         const auto served = serve(*connected.host, connected.harness.clock,
-            { { "browser.verify", Answer::ok({ { "matches", true } }) } }, [&] { return !store.isSwitchingBrowser(); });
+            { { "browser.verify", Answer::ok({ { "matches", true } }) } },
+            [&] { return !store.switcher().isSwitching(); });
         EXPECT_TRUE(methodsOf(served).contains(applyPlan));
         const PersistedState onDisk = readStateFile();
         QStringList urls;
@@ -93,7 +95,7 @@ TEST(AppStoreRestore, ASnapshotOfADeletedModeIsGone)
     seed.snapshots = { orphan };
     writeSealedState(seed);
     auto store = harness.bootstrapped();
-    store->restoreSnapshot(orphan.id, std::nullopt);
+    store->switcher().restoreSnapshot(orphan.id, std::nullopt);
     EXPECT_EQ(store->toast(), QStringLiteral("Снимок больше недоступен"));
     store->undo();
     EXPECT_EQ(store->toast(), QStringLiteral("Нечего отменять"));
@@ -112,7 +114,7 @@ TEST(AppStoreLiveTabs, ClosingThroughTheExtensionRecordsASnapshotOfTheModeItWasA
     bool finished = false;
     const QString toast = store.toast();
     [](AppStore &store, BrowserTab tab, bool &finished) -> QCoro::Task<> {
-        co_await store.activateLiveChromeTab(tab);
+        co_await store.switcher().activateLiveTab(tab);
         finished = true;
     }(store, tab, finished);
     EXPECT_EQ(methodsOf(serve(*connected.host, connected.harness.clock, {}, [&] { return finished; })),
@@ -121,7 +123,7 @@ TEST(AppStoreLiveTabs, ClosingThroughTheExtensionRecordsASnapshotOfTheModeItWasA
 
     finished = false;
     [](AppStore &store, BrowserTab tab, bool &finished) -> QCoro::Task<> {
-        co_await store.closeLiveChromeTab(tab);
+        co_await store.switcher().closeLiveTab(tab);
         finished = true;
     }(store, tab, finished);
     const auto served = serve(*connected.host, connected.harness.clock, {}, [&] { return finished; });
@@ -147,7 +149,7 @@ TEST(AppStoreLiveTabs, ProtectedAndGlobalTabsAreNeverClosed)
     internal.role = TabRole::session;
     internal.url = "chrome://settings";
     for (const BrowserTab &tab : { global, internal }) {
-        QCoro::waitFor(store.closeLiveChromeTab(tab));
+        QCoro::waitFor(store.switcher().closeLiveTab(tab));
         EXPECT_EQ(store.toast(), QStringLiteral("Защищённые и глобальные вкладки нельзя закрывать"));
     }
     EXPECT_FALSE(connected.host->nextRequest(200));
@@ -161,7 +163,7 @@ TEST(AppStoreEntries, TheDeepLinkAndAPendingIntentReachTheExtension)
     AppStore &store = *connected.store;
     store.handleDeepLink(QUrl("QUORVEL://CONTINUE"));
     auto served = serve(*connected.host, connected.harness.clock,
-        { { "browser.verify", Answer::ok({ { "matches", true } }) } }, [&] { return !store.isSwitchingBrowser(); });
+        { { "browser.verify", Answer::ok({ { "matches", true } }) } }, [&] { return !store.switcher().isSwitching(); });
     EXPECT_EQ(served.front().method, applyPlan);
     EXPECT_EQ(served.front().params.value("modeID"), formatUuid(store.state().activeModeID));
 
@@ -169,7 +171,7 @@ TEST(AppStoreEntries, TheDeepLinkAndAPendingIntentReachTheExtension)
     connected.harness.preferences.setValue(PreferenceKeys::pendingIntentModeID, formatUuid(target));
     store.onIntentRequested();
     served = serve(*connected.host, connected.harness.clock,
-        { { "browser.verify", Answer::ok({ { "matches", true } }) } }, [&] { return !store.isSwitchingBrowser(); });
+        { { "browser.verify", Answer::ok({ { "matches", true } }) } }, [&] { return !store.switcher().isSwitching(); });
     EXPECT_EQ(served.front().params.value("modeID"), formatUuid(target));
     EXPECT_EQ(readStateFile().activeModeID, target);
 }

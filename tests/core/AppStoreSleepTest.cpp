@@ -2,6 +2,8 @@
 #include "EditsHarness.h"
 
 #include "connectors/NativeBridgeError.h"
+#include "core/edits/TabEdits.h"
+#include "core/switching/ModeSwitcher.h"
 #include "model/URLNormalizationService.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +42,8 @@ void switchTo(ConnectedStore &connected, const QUuid &modeID, const Answers &ans
 {
     AppStore &store = *connected.store;
     connected.harness.windows.active = WindowClass { "google-chrome", "Google-chrome" };
-    store.switchModeFromBrowserToolbar(modeID);
-    serve(*connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); });
+    store.switcher().switchTo(modeID);
+    serve(*connected.host, connected.harness.clock, answers, [&] { return !store.switcher().isSwitching(); });
     EXPECT_EQ(store.state().activeModeID, modeID);
 }
 
@@ -57,7 +59,7 @@ TEST(AppStoreSleep, SleepAndWakeThroughTheExtension)
     ScriptedHost &host = *connected.host;
     reportActiveWindow(connected);
 
-    OwnedTask<> toggle = store.toggleSleeping(tab.id);
+    OwnedTask<> toggle = store.tabEdits().toggleSleeping(tab.id);
     const std::optional<QJsonObject> request = host.nextRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->value("method"), sleeping);
@@ -72,7 +74,7 @@ TEST(AppStoreSleep, SleepAndWakeThroughTheExtension)
     EXPECT_TRUE(readStateFile().modes[0].tabs[0].isSleeping);
 
     connected.harness.clock.advance(std::chrono::minutes(3));
-    toggle = store.toggleSleeping(tab.id);
+    toggle = store.tabEdits().toggleSleeping(tab.id);
     const std::optional<QJsonObject> wake = host.nextRequest();
     ASSERT_TRUE(wake);
     EXPECT_EQ(wake->value("params").toObject().value("sleeping"), false);
@@ -93,7 +95,7 @@ TEST(AppStoreSleep, AnErrorFromTheExtensionChangesNothing)
     reportActiveWindow(connected);
     const BrowserTab before = store.state().modes[0].tabs[0];
 
-    OwnedTask<> toggle = store.toggleSleeping(tab.id);
+    OwnedTask<> toggle = store.tabEdits().toggleSleeping(tab.id);
     serve(*connected.host, connected.harness.clock, { { sleeping, Answer::failure() } },
         [&] { return toggle.isReady(); });
     EXPECT_TRUE(store.lastError().contains(QStringLiteral("Расширение сломалось"))) << store.lastError().toStdString();
@@ -112,7 +114,7 @@ TEST(AppStoreSleep, NothingGoesToTheExtensionOfAnotherBrowser)
     AppStore &store = *connected.store;
     ASSERT_TRUE(store.bridge().isExtensionConnected());
 
-    OwnedTask<> toggle = store.toggleSleeping(tab.id);
+    OwnedTask<> toggle = store.tabEdits().toggleSleeping(tab.id);
     EXPECT_FALSE(connected.host->nextRequest(200));
     EXPECT_TRUE(toggle.isReady());
     EXPECT_EQ(store.toast(), QStringLiteral("Обновите окно браузера и подключите расширение"));
@@ -131,7 +133,7 @@ TEST(AppStoreSleep, ASwitchWhileTheRequestIsInFlight)
     AppStore &store = *connected.store;
     reportActiveWindow(connected);
 
-    OwnedTask<> toggle = store.toggleSleeping(tab.id);
+    OwnedTask<> toggle = store.tabEdits().toggleSleeping(tab.id);
     const std::optional<QJsonObject> request = connected.host->nextRequest();
     ASSERT_TRUE(request);
     switchTo(connected, library.modes[1].id, switchAnswers({ tab.url }, "https://book.example/"));
@@ -146,7 +148,7 @@ TEST(AppStoreSleep, ASwitchWhileTheRequestIsInFlight)
     // One undo point, the switch's own: undo goes back through the browser, and nothing is left.
     store.undo();
     serve(*connected.host, connected.harness.clock, switchAnswers({ "https://book.example/" }, tab.url),
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     EXPECT_EQ(store.state().activeModeID, library.modes[0].id);
     EXPECT_EQ(undoDepth(store), 0);
 }
@@ -169,7 +171,7 @@ TEST(AppStoreSleep, SleepingTheActiveModeIsOneUndoStep)
     reportActiveWindow(connected);
     const QList<BrowserTab> before = store.state().modes[0].tabs;
 
-    store.sleepActiveMode();
+    store.tabEdits().sleepActiveMode();
     QList<QJsonObject> requests;
     for (int i = 0; i < 5; ++i) {
         const std::optional<QJsonObject> request = connected.host->nextRequest();
@@ -208,7 +210,7 @@ TEST(AppStoreSleep, AFailedSaveAfterTheConfirmation)
         libraryOf({ makeMode("Работа", { tab }) }), std::move(watched));
     reportActiveWindow(connected);
     repository.failing = true;
-    OwnedTask<> toggle = connected.store->toggleSleeping(tab.id);
+    OwnedTask<> toggle = connected.store->tabEdits().toggleSleeping(tab.id);
     serve(*connected.host, connected.harness.clock, {}, [&] { return toggle.isReady(); });
     connected.store->waitForPendingSaves();
     EXPECT_EQ(connected.store->toast(), unsavedText);
@@ -226,7 +228,7 @@ TEST(AppStoreSleep, ACleanedTabKeepsItsIdentityThroughTheNextSwitch)
     ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
     AppStore &store = *connected.store;
 
-    store.cleanDuplicateTabs();
+    store.tabEdits().cleanDuplicateTabs();
     ASSERT_EQ(store.state().modes[0].tabs.size(), 1);
     EXPECT_EQ(store.state().modes[0].tabs[0].url, URLNormalizationService::normalized(spelled));
     switchTo(connected, library.modes[1].id, switchAnswers({ spelled }, "https://book.example/"));
@@ -247,8 +249,8 @@ TEST(AppStoreSleep, TheStoreGoesBeforeTheBrowserAnswers)
         libraryOf({ makeMode("Работа", { first, second }), makeMode("Чтение") }));
     reportActiveWindow(connected);
 
-    OwnedTask<> toggle = connected.store->toggleSleeping(first.id);
-    connected.store->sleepActiveMode();
+    OwnedTask<> toggle = connected.store->tabEdits().toggleSleeping(first.id);
+    connected.store->tabEdits().sleepActiveMode();
     for (int request = 0; request < 3; ++request)
         ASSERT_TRUE(connected.host->nextRequest());
     connected.store.reset();

@@ -1,6 +1,8 @@
 #include "StoreHarness.h"
 
 #include "connectors/NativeMessagingBridge.h"
+#include "core/library/LibraryState.h"
+#include "core/runtime/AutomationEngine.h"
 #include "model/WidgetSummary.h"
 #include "storage/KeyStore.h"
 #include "storage/RandomSource.h"
@@ -160,19 +162,19 @@ TEST(AppStoreStartup, LoadsRepairsAndTakesOverAsTheDiskSays)
         // A library that could not be read is closed: start-up waits for a reading that succeeds.
         EXPECT_EQ(store->libraryIsClosed() ? store->closedLibraryText() : store->lastError(), row.message);
         EXPECT_EQ(store->toast(), row.toast);
-        EXPECT_NE(store->isBootstrapped(), store->libraryIsClosed());
+        EXPECT_NE(store->libraryState().isBootstrapped(), store->libraryIsClosed());
         EXPECT_EQ(store->persistenceIsBlocked(), row.blocked);
         switch (row.file) {
         case File::none:
             EXPECT_FALSE(QFile::exists(stateFilePath()));
-            EXPECT_FALSE(store->hasPersistedLibrary());
+            EXPECT_FALSE(store->libraryState().hasPersistedLibrary());
             break;
         case File::unchanged:
             EXPECT_EQ(stateBytes(), before);
             break;
         case File::rewritten:
             EXPECT_NE(stateBytes(), before);
-            EXPECT_TRUE(store->hasPersistedLibrary());
+            EXPECT_TRUE(store->libraryState().hasPersistedLibrary());
             EXPECT_EQ(readStateFile().modes, store->state().modes);
             break;
         }
@@ -213,7 +215,7 @@ TEST(AppStoreStartup, AfterOnboardingTheRuntimeStartsWithTheListenerAndHotKeys)
     auto store = harness.bootstrapped();
     EXPECT_TRUE(store->bridge().isListening());
     EXPECT_TRUE(QFile::exists(store->bridge().configurationFile()));
-    EXPECT_TRUE(store->isAutomationRunning());
+    EXPECT_TRUE(store->automations().isRunning());
     // Once at activation and once for the start-up save.
     ASSERT_EQ(harness.hotKeys.registered.size(), 2);
     EXPECT_EQ(harness.hotKeys.registered.back(), store->state().modes);

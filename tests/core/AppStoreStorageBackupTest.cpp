@@ -1,4 +1,6 @@
 #include "StorageHarness.h"
+#include "core/library/LibraryExchange.h"
+#include "core/library/LibraryState.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +43,10 @@ TEST(AppStoreStorageBackup, ExportsSealBeforeThePanelUnderTheLocalDate)
         QString savedText;
     };
     const Row rows[] = {
-        { "backup", [](AppStore &store, QString passphrase) { return store.exportBackup(passphrase); },
+        { "backup", [](AppStore &store, QString passphrase) { return store.exchange().exportBackup(passphrase); },
             "Quorvel-2025-03-02.quorvelbackup", "Резервная копия сохранена: chosen.quorvelbackup" },
-        { "configuration", [](AppStore &store, QString passphrase) { return store.exportConfiguration(passphrase); },
+        { "configuration",
+            [](AppStore &store, QString passphrase) { return store.exchange().exportConfiguration(passphrase); },
             "Quorvel-config-2025-03-02.quorvelbackup", "Конфигурация без истории сохранена: chosen.quorvelbackup" },
     };
     for (const Row &row : rows) {
@@ -96,7 +99,7 @@ TEST(AppStoreStorageBackup, ConfigurationLeavesOutInboxHistorySnapshotsAndClosed
     ASSERT_FALSE(before.recentlyClosedTabs.isEmpty());
     machine.panels.answers = { panelPath(QStringLiteral("config.quorvelbackup")) };
 
-    QCoro::waitFor(store.exportConfiguration(QStringLiteral("пароль")));
+    QCoro::waitFor(store.exchange().exportConfiguration(QStringLiteral("пароль")));
 
     const PersistedState exported = EncryptedBackupService().restore(
         readFile(panelPath(QStringLiteral("config.quorvelbackup"))), QStringLiteral("пароль"));
@@ -125,7 +128,7 @@ TEST(AppStoreStorageBackup, ImportReplacesTheLibraryThroughTheSaveChainAndUndoRe
     machine.panels.answers = { writeBackupFile(QStringLiteral("old.quorvelbackup"), backup, QStringLiteral("пароль")) };
     machine.clock.setNow(machine.clock.now().addSecs(60));
 
-    QCoro::waitFor(store.importBackup(QStringLiteral("пароль")));
+    QCoro::waitFor(store.exchange().importBackup(std::nullopt, QStringLiteral("пароль")));
 
     EXPECT_EQ(store.toast(), QStringLiteral("Библиотека восстановлена из old.quorvelbackup"));
     EXPECT_TRUE(store.lastError().isEmpty());
@@ -140,7 +143,7 @@ TEST(AppStoreStorageBackup, ImportReplacesTheLibraryThroughTheSaveChainAndUndoRe
     EXPECT_EQ(machine.hotKeyModes(), modeNames(backup));
     ASSERT_TRUE(machine.widgetSummary());
     EXPECT_EQ(machine.widgetSummary()->activeModeName, QStringLiteral("Чтение"));
-    EXPECT_TRUE(store.hasPersistedLibrary());
+    EXPECT_TRUE(store.libraryState().hasPersistedLibrary());
 
     store.undo();
     EXPECT_EQ(modeNames(store.state()), modeNames(previous));
@@ -193,14 +196,14 @@ TEST(AppStoreStorageBackup, FailedImportsChangeNothing)
         const QByteArray stateBefore = machine.stateBytes();
         machine.panels.answers = { row.file() };
 
-        QCoro::waitFor(store.importBackup(row.passphrase));
+        QCoro::waitFor(store.exchange().importBackup(std::nullopt, row.passphrase));
 
         EXPECT_EQ(machine.panels.shownPanels.size(), 1);
         EXPECT_EQ(store.toast(), row.message);
         EXPECT_EQ(store.lastError(), row.message);
         EXPECT_TRUE(sameLibrary(store.state(), before));
         EXPECT_EQ(machine.stateBytes(), stateBefore);
-        EXPECT_FALSE(store.isRunningBackupAction());
+        EXPECT_FALSE(store.exchange().isRunningBackupAction());
         EXPECT_EQ(machine.drainUndo(), 0);
     }
 }
@@ -216,10 +219,10 @@ TEST(AppStoreStorageBackup, ACallWhileAnExportDerivesIsIgnored)
         writeBackupFile(QStringLiteral("other.quorvelbackup"), twoModeLibrary(machine.clock.now(), "Чужая"),
             QStringLiteral("пароль")) };
 
-    OwnedTask<bool> exporting = store.exportBackup(QStringLiteral("пароль"));
-    ASSERT_TRUE(store.isRunningBackupAction());
-    OwnedTask<> importing = store.importBackup(QStringLiteral("пароль"));
-    OwnedTask<bool> exportingAgain = store.exportConfiguration(QStringLiteral("пароль"));
+    OwnedTask<bool> exporting = store.exchange().exportBackup(QStringLiteral("пароль"));
+    ASSERT_TRUE(store.exchange().isRunningBackupAction());
+    OwnedTask<> importing = store.exchange().importBackup(std::nullopt, QStringLiteral("пароль"));
+    OwnedTask<bool> exportingAgain = store.exchange().exportConfiguration(QStringLiteral("пароль"));
     EXPECT_TRUE(importing.isReady());
     EXPECT_TRUE(exportingAgain.isReady());
     EXPECT_TRUE(machine.panels.shownPanels.isEmpty());
@@ -230,7 +233,7 @@ TEST(AppStoreStorageBackup, ACallWhileAnExportDerivesIsIgnored)
     EXPECT_EQ(store.toast(), QStringLiteral("Резервная копия сохранена: busy.quorvelbackup"));
     EXPECT_EQ(modeNames(store.state()).front(), QStringLiteral("Работа"));
     EXPECT_EQ(machine.stateBytes(), stateBefore);
-    EXPECT_FALSE(store.isRunningBackupAction());
+    EXPECT_FALSE(store.exchange().isRunningBackupAction());
 }
 
 // After an unreadable state file nothing here may write it, not even the sync folder's
@@ -248,18 +251,18 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     AppStore &store = machine.start();
     ASSERT_TRUE(store.persistenceIsBlocked());
 
-    QCoro::waitFor(store.setICloudSync(true));
+    QCoro::waitFor(store.exchange().setICloudSync(true));
     EXPECT_EQ(
         store.toast(), QStringLiteral("Синхронизация включена · загружена более новая версия из папки синхронизации"));
     EXPECT_EQ(modeNames(store.state()), modeNames(copy));
     EXPECT_TRUE(machine.hotKeyModes().isEmpty()) << "nothing of a closed library is registered";
     EXPECT_EQ(machine.stateBytes(), unreadable);
-    QCoro::waitFor(store.syncICloudNow());
+    QCoro::waitFor(store.exchange().syncICloudNow());
     EXPECT_EQ(store.toast(), QStringLiteral("Конфигурация уже синхронизирована"));
     EXPECT_EQ(machine.stateBytes(), unreadable);
     // The copy gone: synchronising writes a new one from memory, still not the state file.
     QFile::remove(EncryptedICloudSyncService().copyPath());
-    QCoro::waitFor(store.syncICloudNow());
+    QCoro::waitFor(store.exchange().syncICloudNow());
     EXPECT_EQ(store.toast(), QStringLiteral("Конфигурация синхронизирована с папкой синхронизации"));
     EXPECT_EQ(modeNames(*syncCopy()), modeNames(copy));
     EXPECT_EQ(machine.stateBytes(), unreadable);
@@ -267,13 +270,13 @@ TEST(AppStoreStorageBackup, OnlyABackupImportWritesOverAStateFileThatCouldNotBeR
     const PersistedState backup = twoModeLibrary(machine.clock.now(), QStringLiteral("Спасённая"));
     machine.panels.answers
         = { writeBackupFile(QStringLiteral("rescue.quorvelbackup"), backup, QStringLiteral("пароль")) };
-    QCoro::waitFor(store.importBackup(QStringLiteral("пароль")));
+    QCoro::waitFor(store.exchange().importBackup(std::nullopt, QStringLiteral("пароль")));
     EXPECT_EQ(store.toast(), QStringLiteral("Библиотека восстановлена из rescue.quorvelbackup"));
     EXPECT_FALSE(store.persistenceIsBlocked());
     EXPECT_EQ(modeNames(*machine.storedLibrary()), modeNames(backup));
     // The backup opened the library: start-up ends with it.
     EXPECT_FALSE(store.libraryIsClosed());
-    EXPECT_TRUE(store.isBootstrapped());
+    EXPECT_TRUE(store.libraryState().isBootstrapped());
     EXPECT_EQ(machine.hotKeyModes(), modeNames(backup));
 
     // The folder's copy is newer than the backup, so it did not take the backup's library; undo
@@ -295,7 +298,7 @@ TEST(AppStoreStorageBackup, AStoreDestroyedWhileAKeyIsDerivedIsLeftAlone)
 
     // The key is derived only once the store is gone.
     HeldPool pool;
-    OwnedTask<bool> exporting = store.exportBackup(QStringLiteral("пароль"));
+    OwnedTask<bool> exporting = store.exchange().exportBackup(QStringLiteral("пароль"));
     ASSERT_FALSE(exporting.isReady());
     machine.store.reset();
     pool.open();

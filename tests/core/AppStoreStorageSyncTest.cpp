@@ -1,5 +1,6 @@
 #include "StorageHarness.h"
 
+#include "core/library/LibraryExchange.h"
 #include "core/library/SyncFolderTexts.h"
 #include "model/LibraryTextBounds.h"
 #include "storage/ICloudSyncError.h"
@@ -36,7 +37,7 @@ void startA(Machine &a)
 {
     linkSyncFolder();
     a.repository().save(twoModeLibrary(a.clock.now(), alpha));
-    QCoro::waitFor(a.start().setICloudSync(true));
+    QCoro::waitFor(a.start().exchange().setICloudSync(true));
     ASSERT_EQ(a.store->toast(), turnedOnText);
 }
 
@@ -97,8 +98,8 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
         int undoPoints;
         bool syncOn;
     };
-    const auto turnOn = [](AppStore &store) { QCoro::waitFor(store.setICloudSync(true)); };
-    const auto syncNow = [](AppStore &store) { QCoro::waitFor(store.syncICloudNow()); };
+    const auto turnOn = [](AppStore &store) { QCoro::waitFor(store.exchange().setICloudSync(true)); };
+    const auto syncNow = [](AppStore &store) { QCoro::waitFor(store.exchange().syncICloudNow()); };
     const Row rows[] = {
         // Its first-run library is fresher than any copy, yet holds none of the user's work.
         { "B never saved turns sync on",
@@ -126,8 +127,8 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
             [](Machine &, Machine &b) {
                 linkSyncFolder();
                 startB(b, 0);
-                QCoro::waitFor(b.store->setICloudSync(true));
-                QCoro::waitFor(b.store->setICloudSync(false));
+                QCoro::waitFor(b.store->exchange().setICloudSync(true));
+                QCoro::waitFor(b.store->exchange().setICloudSync(false));
                 ASSERT_EQ(b.store->toast(), turnedOffText);
                 ASSERT_FALSE(b.preferences.value(PreferenceKeys::iCloudSyncEnabled));
             },
@@ -181,7 +182,7 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
             [](Machine &, Machine &b) {
                 linkSyncFolder();
                 startB(b, 0);
-                QCoro::waitFor(b.store->setICloudSync(true));
+                QCoro::waitFor(b.store->exchange().setICloudSync(true));
             },
             syncNow, alreadySynchronisedText, false, beta, beta, 0, true },
     };
@@ -206,7 +207,7 @@ TEST(AppStoreStorageSync, TwoMachinesShareOneFolder)
         EXPECT_EQ(b.hotKeyModes().value(0), row.library);
         ASSERT_TRUE(b.widgetSummary());
         EXPECT_EQ(b.widgetSummary()->activeModeName, row.library);
-        EXPECT_EQ(store.iCloudSyncEnabled(), row.syncOn);
+        EXPECT_EQ(store.exchange().iCloudSyncEnabled(), row.syncOn);
         EXPECT_EQ(b.preferences.value(PreferenceKeys::iCloudSyncEnabled), row.syncOn);
         if (row.undoPoints > 0) {
             store.undo();

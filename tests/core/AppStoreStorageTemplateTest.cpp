@@ -1,5 +1,6 @@
 #include "StorageHarness.h"
 
+#include "core/library/LibraryExchange.h"
 #include "storage/ModeTemplateService.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST(AppStoreStorageTemplate, ExportSuggestsAHyphenForASlashAndNamesTheModeAsItI
     const QByteArray stateBefore = machine.stateBytes();
     machine.panels.answers = { panelPath(QStringLiteral("chosen.quorvelmode")) };
 
-    store.exportModeTemplate(store.state().modes.front());
+    store.exchange().exportModeTemplate(store.state().modes.front());
 
     ASSERT_EQ(machine.panels.shownPanels.size(), 1);
     EXPECT_EQ(machine.panels.shownPanels.front().suggestedName, QStringLiteral("a-b.quorvelmode"));
@@ -50,8 +51,8 @@ TEST(AppStoreStorageTemplate, ImportSuffixesATakenNameOnceAndAppendsInactive)
     writeFile(file, ModeTemplateService().exportTemplate(store.state().modes.front()));
     machine.panels.answers = { file, file };
 
-    QCoro::waitFor(store.importModeTemplate());
-    QCoro::waitFor(store.importModeTemplate());
+    QCoro::waitFor(store.exchange().importModeTemplate(std::nullopt));
+    QCoro::waitFor(store.exchange().importModeTemplate(std::nullopt));
 
     const QStringList expected = { "X", "Чтение", "X — импорт", "X — импорт" };
     EXPECT_EQ(store.toast(), QStringLiteral("Импортирован режим «X — импорт»"));
@@ -89,9 +90,9 @@ TEST(AppStoreStorageTemplate, ANonTemplateFileOrACancelledPanelChangesNothing)
         machine.panels.answers = { row.answer };
 
         if (row.import)
-            QCoro::waitFor(store.importModeTemplate());
+            QCoro::waitFor(store.exchange().importModeTemplate(std::nullopt));
         else
-            store.exportModeTemplate(store.state().modes.front());
+            store.exchange().exportModeTemplate(store.state().modes.front());
 
         EXPECT_EQ(machine.panels.shownPanels.size(), 1);
         EXPECT_EQ(store.toast(), row.message);

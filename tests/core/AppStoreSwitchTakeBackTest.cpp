@@ -6,6 +6,9 @@
 #include "EditsHarness.h"
 #include "HeldSaves.h"
 
+#include "core/edits/ModeEdits.h"
+#include "core/edits/TabEdits.h"
+#include "core/switching/ModeSwitcher.h"
 #include "core/switching/SwitchTakeBack.h"
 
 #include <gtest/gtest.h>
@@ -112,11 +115,11 @@ TEST(AppStoreSwitchTakeBack, EditsMadeWhileTheSwitchWaitedStay)
             edited.tabs[0].title = QStringLiteral("Почта");
             edited.tabs.removeAt(1); // docs
             edited.tabs.insert(1, added);
-            store.updateMode(edited);
-            store.updateRole(modeNamed(store.state(), "Чтение")->tabs[0].id, TabRole::core);
+            store.modeEdits().update(edited);
+            store.tabEdits().updateRole(modeNamed(store.state(), "Чтение")->tabs[0].id, TabRole::core);
         };
 
-        store.switchModeFromBrowserToolbar(reading.id);
+        store.switcher().switchTo(reading.id);
         QList<ServedRequest> served;
         if (saveRefused) {
             ASSERT_NO_FATAL_FAILURE(answerUntilTheSaveIsHeld(*connected.host, answers, *gate));
@@ -124,7 +127,7 @@ TEST(AppStoreSwitchTakeBack, EditsMadeWhileTheSwitchWaitedStay)
             gate->opening.set_value();
         }
         served = serve(
-            *connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); },
+            *connected.host, connected.harness.clock, answers, [&] { return !store.switcher().isSwitching(); },
             [&](const QString &method, Answers &) {
                 if (method == commit)
                     editMeanwhile();
@@ -160,7 +163,7 @@ TEST(AppStoreSwitchTakeBack, EditsMadeWhileTheSwitchWaitedStay)
         }
 
         // The tab left is fronted by the id the browser uses now, without a capture first.
-        OwnedTask<> fronting = store.activateLiveChromeTab(left.tabs[2]);
+        OwnedTask<> fronting = store.switcher().activateLiveTab(left.tabs[2]);
         const std::optional<QJsonObject> request = connected.host->nextRequest();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->value("method").toString(), front);

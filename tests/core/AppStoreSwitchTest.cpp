@@ -7,6 +7,12 @@
 #include "platform/X11WindowSystem.h"
 
 #include "XvfbSession.h"
+#include "core/connections/StoreConnections.h"
+#include "core/edits/ModeEdits.h"
+#include "core/edits/TabEdits.h"
+#include "core/onboarding/OnboardingCompletion.h"
+#include "core/runtime/AutomationEngine.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <QTimer>
 
@@ -55,10 +61,10 @@ TEST(AppStoreSwitch, ASwitchThroughTheExtensionSendsThePlanThenCommitsAndSaves)
     const WorkMode &a = library.modes[0];
     const WorkMode &b = library.modes[1];
 
-    store.switchModeFromBrowserToolbar(b.id);
-    EXPECT_TRUE(store.isSwitchingBrowser());
-    const auto served = serve(
-        *connected.host, connected.harness.clock, happyAnswers(library), [&] { return !store.isSwitchingBrowser(); });
+    store.switcher().switchTo(b.id);
+    EXPECT_TRUE(store.switcher().isSwitching());
+    const auto served = serve(*connected.host, connected.harness.clock, happyAnswers(library),
+        [&] { return !store.switcher().isSwitching(); });
 
     EXPECT_EQ(methodsOf(served), QStringList({ adopt, applyPlan, verify, commit, policy }));
     EXPECT_EQ(served[0].params, QJsonObject({ { "modeID", formatUuid(a.id) }, { "onlyWhenUnknown", true } }));
@@ -98,14 +104,14 @@ TEST(AppStoreSwitch, TheFirstSwitchKeepsStarterTabsTheBrowserNeverOpened)
     const PersistedState before = store.state();
     const QList<BrowserTab> starters = before.modes[0].tabs;
 
-    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    store.switcher().switchTo(before.modes[1].id);
     serve(*connected.host, connected.harness.clock,
         { { applyPlan,
               Answer::ok({ { "transactionID", "T1" },
                   { "sourceSnapshot", QJsonArray { snapshotRow("https://window.example/", "11") } },
                   { "targetSnapshot", QJsonArray { snapshotRow(before.modes[1].tabs[0].url, "21", true) } } }) },
             { verify, Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
 
     const PersistedState onDisk = readStateFile();
     ASSERT_EQ(onDisk.activeModeID, before.modes[1].id);
@@ -190,17 +196,17 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
         std::map<QString, Answer> answers = happyAnswers(before);
         row.answer(answers, before);
 
-        store.switchModeFromBrowserToolbar(before.modes[1].id);
+        store.switcher().switchTo(before.modes[1].id);
         // While the browser works, the user changes something else, or deletes the target.
         const auto served = serve(
-            *connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); },
+            *connected.host, connected.harness.clock, answers, [&] { return !store.switcher().isSwitching(); },
             [&, edited = false](const QString &, Answers &) mutable {
                 if (std::exchange(edited, true))
                     return;
                 if (row.deleteTarget)
-                    QCoro::waitFor(store.completeOnboarding({ before.modes[0] }, BrowserKind::chrome, {}, {}));
+                    QCoro::waitFor(store.onboarding().complete({ before.modes[0] }, BrowserKind::chrome, {}, {}));
                 else
-                    store.selectDetectedBrowser(BrowserKind::brave);
+                    store.browserConnections().selectDetectedBrowser(BrowserKind::brave);
             });
 
         std::optional<QString> rolledBack;
@@ -214,7 +220,7 @@ TEST(AppStoreSwitch, AFailedSwitchLeavesTheLibraryAndRollsTheBrowserBack)
             EXPECT_EQ(store.lastError(), verification);
         }
         EXPECT_EQ(store.toast(), store.lastError());
-        EXPECT_FALSE(store.isSwitchingBrowser());
+        EXPECT_FALSE(store.switcher().isSwitching());
         if (row.deleteTarget) {
             EXPECT_EQ(store.state().modes.size(), 1);
             continue;
@@ -244,9 +250,9 @@ TEST(AppStoreSwitch, APolicyThatFailsAfterTheCommitDoesNotUndoTheSwitch)
     const PersistedState before = store.state();
     auto answers = happyAnswers(before);
     answers[policy] = Answer::failure();
-    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    store.switcher().switchTo(before.modes[1].id);
     const auto served
-        = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); });
+        = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.switcher().isSwitching(); });
     EXPECT_EQ(methodsOf(served), QStringList({ applyPlan, verify, commit, policy }));
     EXPECT_EQ(readStateFile().activeModeID, before.modes[1].id);
     EXPECT_TRUE(store.lastError().contains("Расширение сломалось"));
@@ -260,24 +266,24 @@ TEST(AppStoreSwitch, GuardsRefuseInTheirOrder)
     Preferences &preferences = connected.harness.preferences;
 
     preferences.setValue(PreferenceKeys::managementPaused, true);
-    store.switchModeFromBrowserToolbar(target);
+    store.switcher().switchTo(target);
     EXPECT_EQ(store.toast(), QStringLiteral("Управление Quorvel приостановлено"));
-    EXPECT_FALSE(store.isSwitchingBrowser());
+    EXPECT_FALSE(store.switcher().isSwitching());
     preferences.setValue(PreferenceKeys::managementPaused, false);
 
-    store.switchModeFromBrowserToolbar(QUuid::createUuid());
-    EXPECT_FALSE(store.isSwitchingBrowser());
+    store.switcher().switchTo(QUuid::createUuid());
+    EXPECT_FALSE(store.switcher().isSwitching());
 
     preferences.setValue(PreferenceKeys::onboardingVersion, qint64(1));
-    store.switchModeFromBrowserToolbar(target);
-    EXPECT_FALSE(store.isSwitchingBrowser());
+    store.switcher().switchTo(target);
+    EXPECT_FALSE(store.switcher().isSwitching());
     preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
 
-    store.switchModeFromBrowserToolbar(target);
-    EXPECT_TRUE(store.isSwitchingBrowser());
-    store.switchModeFromBrowserToolbar(store.state().modes[0].id); // one at a time
+    store.switcher().switchTo(target);
+    EXPECT_TRUE(store.switcher().isSwitching());
+    store.switcher().switchTo(store.state().modes[0].id); // one at a time
     const auto served = serve(*connected.host, connected.harness.clock, happyAnswers(store.state()),
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     EXPECT_EQ(methodsOf(served).count(applyPlan), 1);
 }
 
@@ -298,9 +304,9 @@ TEST(AppStoreSwitch, TheFrontBrowserWindowIsAdoptedFirstOnARealDisplay)
         SCOPED_TRACE(instance);
         TestWindow window(instance, className);
         ASSERT_TRUE(window.activate());
-        store.switchModeFromBrowserToolbar(store.state().activeModeID);
+        store.switcher().switchTo(store.state().activeModeID);
         const auto served = serve(*connected.host, connected.harness.clock, happyAnswers(library),
-            [&] { return !store.isSwitchingBrowser(); });
+            [&] { return !store.switcher().isSwitching(); });
         ASSERT_FALSE(served.isEmpty());
         EXPECT_EQ(served.front().method == adopt, adopted);
     }
@@ -330,14 +336,14 @@ TEST(AppStoreSwitch, TheFocusedWindowGoesIntoTheModeLeftOnlyWhenTheExtensionAdop
         AppStore &store = *connected.store;
         connected.harness.windows.active = WindowClass { "google-chrome", "Google-chrome" };
         const PersistedState library = store.state();
-        store.switchModeFromBrowserToolbar(library.modes[1].id);
+        store.switcher().switchTo(library.modes[1].id);
         serve(*connected.host, connected.harness.clock,
             { { adopt, Answer::ok(each.reply) },
                 { applyPlan,
                     Answer::ok({ { "transactionID", "T1" },
                         { "targetSnapshot", QJsonArray { snapshotRow(library.modes[1].tabs[0].url, "21", true) } } }) },
                 { verify, Answer::ok({ { "matches", true } }) } },
-            [&] { return !store.isSwitchingBrowser(); });
+            [&] { return !store.switcher().isSwitching(); });
         const PersistedState onDisk = readStateFile();
         EXPECT_EQ(onDisk.activeModeID, library.modes[1].id);
         QStringList left;
@@ -359,7 +365,7 @@ TEST(AppStoreSwitch, ReapplyingAModeKeepsTheIdentityOfTabsTheAdoptedWindowLacked
     connected.harness.windows.active = WindowClass { "google-chrome", "Google-chrome" };
     const PersistedState before = store.state();
     const BrowserTab stored = before.modes[0].tabs[0];
-    store.switchModeFromBrowserToolbar(before.activeModeID);
+    store.switcher().switchTo(before.activeModeID);
     serve(*connected.host, connected.harness.clock,
         { { adopt, Answer::ok({ { "tabs", QJsonArray { snapshotRow("https://other.example/", "8") } } }) },
             { applyPlan,
@@ -367,7 +373,7 @@ TEST(AppStoreSwitch, ReapplyingAModeKeepsTheIdentityOfTabsTheAdoptedWindowLacked
                     { "targetSnapshot",
                         QJsonArray { snapshotRow(stored.url, "9"), snapshotRow("https://other.example/", "8") } } }) },
             { verify, Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     const PersistedState onDisk = readStateFile();
     ASSERT_EQ(onDisk.modes[0].tabs.size(), 2);
     EXPECT_EQ(onDisk.modes[0].tabs[0].id, stored.id);
@@ -397,7 +403,7 @@ TEST(AppStoreSwitch, ContinuingThroughTheExtensionFrontsTheModesWindow)
             answers[QStringLiteral("browser.activateTab")] = Answer::failure();
         store.handleDeepLink(QUrl(QStringLiteral("quorvel://continue")));
         const auto served
-            = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); });
+            = serve(*connected.host, connected.harness.clock, answers, [&] { return !store.switcher().isSwitching(); });
         ASSERT_FALSE(served.isEmpty());
         EXPECT_EQ(served.back().method, QStringLiteral("browser.activateTab"));
         EXPECT_EQ(served.back().params, QJsonObject({ { "nativeID", "32" } }));
@@ -415,13 +421,13 @@ TEST(AppStoreSwitch, RecoveryLeavesTheRunningSwitchsTransactionAlone)
     auto answers = happyAnswers(before);
     answers[QStringLiteral("connector.pendingTransactions")] = Answer::ok({ { "transactions",
         QJsonArray { QJsonObject { { "id", "T1" }, { "targetModeID", formatUuid(before.modes[1].id) } } } } });
-    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    store.switcher().switchTo(before.modes[1].id);
     const auto served = serve(
         *connected.host, connected.harness.clock, answers,
-        [&] { return !store.isSwitchingBrowser() && !store.isRecoveringBrowserTransactions(); },
+        [&] { return !store.switcher().isSwitching() && !store.switcher().isRecovering(); },
         [&](const QString &method, Answers &) {
             if (method == verify)
-                store.recoverInterruptedBrowserTransactions();
+                store.switcher().recoverInterruptedTransactions();
         });
     const QStringList methods = methodsOf(served);
     EXPECT_EQ(methods.count(commit), 1);
@@ -445,9 +451,9 @@ TEST(AppStoreSwitch, ABlockedSaveOrADroppedConnectionEndsTheSwitchUnsaved)
         harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
         auto store = harness.bootstrapped(std::make_unique<UnreadableState>());
         ASSERT_TRUE(store->libraryIsClosed());
-        QCoro::waitFor(store->switchModeFromBrowserToolbar(store->state().modes.front().id));
+        QCoro::waitFor(store->switcher().switchTo(store->state().modes.front().id));
         EXPECT_FALSE(store->bridge().isListening());
-        EXPECT_FALSE(store->isSwitchingBrowser());
+        EXPECT_FALSE(store->switcher().isSwitching());
     }
     QDir(QuorvelTest::homeDirectory()).removeRecursively();
     QDir().mkpath(QuorvelTest::homeDirectory());
@@ -455,14 +461,15 @@ TEST(AppStoreSwitch, ABlockedSaveOrADroppedConnectionEndsTheSwitchUnsaved)
         ConnectedStore connected(extensionHello("chrome", chromeAgent));
         AppStore &store = *connected.store;
         const PersistedState before = store.state();
-        store.switchModeFromBrowserToolbar(before.modes[1].id);
+        store.switcher().switchTo(before.modes[1].id);
         serve(
-            *connected.host, connected.harness.clock, happyAnswers(before), [&] { return !store.isSwitchingBrowser(); },
+            *connected.host, connected.harness.clock, happyAnswers(before),
+            [&] { return !store.switcher().isSwitching(); },
             [&](const QString &method, Answers &) {
                 if (method == verify)
                     connected.host->close(); // the answer that follows goes nowhere
             });
-        EXPECT_FALSE(store.isSwitchingBrowser());
+        EXPECT_FALSE(store.switcher().isSwitching());
         EXPECT_EQ(store.lastError(), NativeBridgeError::unavailable().description());
         EXPECT_EQ(readStateFile().activeModeID, before.activeModeID);
     }
@@ -492,16 +499,16 @@ TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLi
 
     connected.reconnect(extensionHello("chrome", chromeAgent));
     // Tab 3 of the new run is its start page: the mail tab's old id must not reach it.
-    EXPECT_TRUE(store.activateLiveChromeTab(mailTab).isReady());
-    EXPECT_TRUE(store.closeLiveChromeTab(mailTab).isReady());
-    EXPECT_TRUE(store.toggleSleeping(mailTab.id).isReady());
+    EXPECT_TRUE(store.switcher().activateLiveTab(mailTab).isReady());
+    EXPECT_TRUE(store.switcher().closeLiveTab(mailTab).isReady());
+    EXPECT_TRUE(store.tabEdits().toggleSleeping(mailTab.id).isReady());
     EXPECT_FALSE(connected.host->nextRequest(200));
     EXPECT_EQ(connected.harness.launcher.launches.value(0), QStringList({ "xdg-open", mail }));
     EXPECT_EQ(store.toast(), QStringLiteral("Обновите окно браузера и подключите расширение"));
     EXPECT_EQ(store.state().modes[0].tabs.size(), 3);
 
     const PersistedState before = store.state();
-    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    store.switcher().switchTo(before.modes[1].id);
     const QJsonArray startPage { snapshotRow(news, "3", true) };
     serve(*connected.host, connected.harness.clock,
         { { adopt, Answer::ok({ { "tabs", startPage } }) },
@@ -509,7 +516,7 @@ TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLi
                 Answer::ok({ { "transactionID", "T1" }, { "sourceSnapshot", startPage },
                     { "targetSnapshot", QJsonArray { snapshotRow(before.modes[1].tabs[0].url, "5", true) } } }) },
             { verify, Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
 
     const PersistedState onDisk = readStateFile();
     ASSERT_EQ(onDisk.activeModeID, before.modes[1].id);
@@ -524,7 +531,7 @@ TEST(AppStoreSwitch, TabsOfAnEarlierBrowserRunSurviveARestartAndTheirIdsNameNoLi
     }
 
     // Now this run has reported tab 3, it is the start page's to close.
-    OwnedTask<> closing = store.closeLiveChromeTab(store.state().modes[0].tabs[0]);
+    OwnedTask<> closing = store.switcher().closeLiveTab(store.state().modes[0].tabs[0]);
     const auto served = serve(*connected.host, connected.harness.clock, {}, [&] { return closing.isReady(); });
     ASSERT_EQ(methodsOf(served), QStringList({ "browser.closeTab" }));
     EXPECT_EQ(served[0].params, QJsonObject({ { "nativeID", "3" } }));
@@ -544,22 +551,22 @@ TEST(AppStoreSwitch, AFailedCommitRemovesOnlyTheSwitchsUndoPoint)
         AppStore &store = *connected.store;
         // The user's own steps before the switch.
         for (qsizetype filled = 0; filled < (fullStack ? AppStore::undoLimit : 1); ++filled)
-            store.addMode();
+            store.modeEdits().add();
         const PersistedState before = store.state();
         auto answers = happyAnswers(before);
         answers[commit] = Answer::failure();
         qsizetype modesMeanwhile = 0;
-        store.switchModeFromBrowserToolbar(before.modes[1].id);
+        store.switcher().switchTo(before.modes[1].id);
         serve(
-            *connected.host, connected.harness.clock, answers, [&] { return !store.isSwitchingBrowser(); },
+            *connected.host, connected.harness.clock, answers, [&] { return !store.switcher().isSwitching(); },
             [&](const QString &method, Answers &) {
                 if (method != commit)
                     return;
                 if (fullStack)
-                    store.addMode();
+                    store.modeEdits().add();
                 else
                     store.undo();
-                store.addMode();
+                store.modeEdits().add();
                 modesMeanwhile = store.state().modes.size();
             });
         ASSERT_TRUE(store.lastError().contains(QStringLiteral("Расширение сломалось")));
@@ -591,7 +598,7 @@ TEST(AppStoreSwitch, AStoreDestroyedWhileARequestWaitsIsNoHarm)
         SCOPED_TRACE(waiting.toStdString());
         ConnectedStore connected(extensionHello("chrome", chromeAgent));
         const PersistedState before = connected.store->state();
-        connected.store->switchModeFromBrowserToolbar(before.modes[1].id);
+        connected.store->switcher().switchTo(before.modes[1].id);
         const auto answers = happyAnswers(before);
         for (;;) {
             const std::optional<QJsonObject> request = connected.host->nextRequest();
@@ -615,7 +622,7 @@ TEST(AppStoreSwitch, AStoreDestroyedWhileTheSwitchWaitsForTheDiskIsNoHarm)
         std::make_unique<HeldSaves>(gate, std::make_unique<JSONStateRepository>(JSONStateRepository::create())));
     ASSERT_TRUE(connected.store->finishPendingSaves(std::chrono::seconds(20)));
     const PersistedState before = connected.store->state();
-    connected.store->switchModeFromBrowserToolbar(before.modes[1].id);
+    connected.store->switcher().switchTo(before.modes[1].id);
     const auto answers = happyAnswers(before);
     ASSERT_NO_FATAL_FAILURE(answerUntilTheSaveIsHeld(*connected.host, answers, *gate));
     gate->opening.set_value();
@@ -653,11 +660,11 @@ TEST(AppStoreSwitch, TabTitlesFollowWhatTheBrowserShows)
         row.insert("title", QString(QUrl(target.tabs[at].url).host() + QUrl(target.tabs[at].url).path()));
         loading.append(row);
     }
-    store.switchModeFromBrowserToolbar(target.id);
+    store.switcher().switchTo(target.id);
     serve(*connected.host, connected.harness.clock,
         { { "browser.applyPlan", Answer::ok({ { "transactionID", "T1" }, { "targetSnapshot", loading } }) },
             { "browser.verify", Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     ASSERT_EQ(store.activeMode().id, target.id);
     const QString sleepingTitle = store.activeMode().tabs[1].title;
 
@@ -674,7 +681,7 @@ TEST(AppStoreSwitch, TabTitlesFollowWhatTheBrowserShows)
     shown.append(stranger);
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.evaluateAutomations();
+        co_await store.automations().evaluate();
         finished = true;
     }(store, finished);
     serve(*connected.host, connected.harness.clock, { { "browser.snapshot", Answer::ok({ { "tabs", shown } }) } },

@@ -4,6 +4,8 @@
 #include "ConnectedStore.h"
 
 #include "connectors/BrowserAdapterError.h"
+#include "core/edits/ModeEdits.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <QScopeGuard>
 
@@ -37,7 +39,7 @@ Answers switchAnswers(
 QList<ServedRequest> serveSwitch(ConnectedStore &connected, const Answers &answers)
 {
     return serve(
-        *connected.host, connected.harness.clock, answers, [&] { return !connected.store->isSwitchingBrowser(); });
+        *connected.host, connected.harness.clock, answers, [&] { return !connected.store->switcher().isSwitching(); });
 }
 
 // PATH is folder alone until the guard goes.
@@ -65,22 +67,22 @@ TEST(AppStoreSwitchUndo, UndoTakesTheBrowserBackToTheModeLeftInItsTurn)
     const WorkMode a = store.state().modes[0];
     const WorkMode b = store.state().modes[1];
 
-    store.addMode();
-    store.switchModeFromBrowserToolbar(b.id);
+    store.modeEdits().add();
+    store.switcher().switchTo(b.id);
     serveSwitch(connected, switchAnswers(a, b, "T1"));
     ASSERT_EQ(store.state().activeModeID, b.id);
-    store.addMode();
+    store.modeEdits().add();
 
     store.undo();
     EXPECT_EQ(store.state().modes.size(), 3);
     EXPECT_EQ(store.state().activeModeID, b.id);
     EXPECT_EQ(store.toast(), undone);
-    EXPECT_FALSE(store.isSwitchingBrowser()); // the browser is not asked
+    EXPECT_FALSE(store.switcher().isSwitching()); // the browser is not asked
 
     const PersistedState beforeBack = store.state();
     ASSERT_EQ(beforeBack.modes[0].tabs.size(), 1);
     store.undo();
-    EXPECT_TRUE(store.isSwitchingBrowser());
+    EXPECT_TRUE(store.switcher().isSwitching());
     store.undo(); // pressed again while the browser works
     EXPECT_EQ(store.toast(), notUndone + QStringLiteral("Дождитесь конца текущего переключения."));
     const auto served = serveSwitch(connected, switchAnswers(b, a, "T2", { "https://opened-in-b.example/" }));
@@ -117,7 +119,7 @@ TEST(AppStoreSwitchUndo, UndoTakesTheBrowserBackToTheModeLeftInItsTurn)
     EXPECT_EQ(store.state().modes.size(), 2);
     EXPECT_EQ(store.state().activeModeID, a.id);
     EXPECT_EQ(store.toast(), undone);
-    EXPECT_FALSE(store.isSwitchingBrowser());
+    EXPECT_FALSE(store.switcher().isSwitching());
     store.undo();
     EXPECT_EQ(store.toast(), QStringLiteral("Нечего отменять"));
 }
@@ -159,8 +161,8 @@ TEST(AppStoreSwitchUndo, AWayBackTheBrowserDoesNotTakeStillTakesTheLibraryBack)
         AppStore &store = *connected.store;
         const WorkMode a = store.state().modes[0];
         const WorkMode b = store.state().modes[1];
-        store.addMode(); // the edit before the switch
-        store.switchModeFromBrowserToolbar(b.id);
+        store.modeEdits().add(); // the edit before the switch
+        store.switcher().switchTo(b.id);
         serveSwitch(connected, switchAnswers(a, b, "T1"));
         const PersistedState before = store.state();
         ASSERT_EQ(before.activeModeID, b.id);
@@ -186,7 +188,7 @@ TEST(AppStoreSwitchUndo, AWayBackTheBrowserDoesNotTakeStillTakesTheLibraryBack)
 
         connected.harness.preferences.setValue(PreferenceKeys::managementPaused, false);
         store.undo();
-        EXPECT_FALSE(store.isSwitchingBrowser()); // the browser is not asked again
+        EXPECT_FALSE(store.switcher().isSwitching()); // the browser is not asked again
         EXPECT_EQ(store.toast(), undone);
         EXPECT_EQ(store.state().modes.size(), 2);
         EXPECT_EQ(store.state().activeModeID, a.id);
@@ -213,7 +215,7 @@ TEST(AppStoreSwitchUndo, WithoutTheExtensionTheWindowSwitcherTakesTheBrowserBack
     const WorkMode &b = seed.modes[1];
     {
         const auto path = pathOf(bin);
-        store->switchModeFromBrowserToolbar(b.id);
+        store->switcher().switchTo(b.id);
     }
     ASSERT_EQ(store->state().activeModeID, b.id);
     const PersistedState switched = store->state();
@@ -241,7 +243,7 @@ TEST(AppStoreSwitchUndo, WithoutTheExtensionTheWindowSwitcherTakesTheBrowserBack
     // A browser that cannot be started leaves the way back to the library alone.
     {
         const auto path = pathOf(bin);
-        store->switchModeFromBrowserToolbar(b.id);
+        store->switcher().switchTo(b.id);
     }
     ASSERT_EQ(store->state().activeModeID, b.id);
     const PersistedState again = store->state();
@@ -269,7 +271,7 @@ TEST(AppStoreSwitchUndo, TheStoreMayGoWhileTheBrowserTakesItBack)
     ConnectedStore connected(extensionHello("chrome", chromeAgent));
     const WorkMode a = connected.store->state().modes[0];
     const WorkMode b = connected.store->state().modes[1];
-    connected.store->switchModeFromBrowserToolbar(b.id);
+    connected.store->switcher().switchTo(b.id);
     serveSwitch(connected, switchAnswers(a, b, "T1"));
     connected.store->undo();
     const std::optional<QJsonObject> plan = connected.host->nextRequest();

@@ -1,6 +1,7 @@
 #include "EditsHarness.h"
 #include "StaleTabCases.h"
 
+#include "core/edits/TabEdits.h"
 #include "core/runtime/LocalInsightsService.h"
 #include "model/RussianText.h"
 #include "model/URLNormalizationService.h"
@@ -21,7 +22,7 @@ TEST(AppStoreTabEdits, RolesMovesAndExclusions)
     AppStore &store = *edited.store;
 
     // A role of its own does not pin; saving the whole mode does that.
-    store.updateRole(reading.id, TabRole::core);
+    store.tabEdits().updateRole(reading.id, TabRole::core);
     EXPECT_EQ(store.state().modes[0].tabs[0].role, TabRole::core);
     EXPECT_FALSE(store.state().modes[0].tabs[0].isPinned);
     EXPECT_TRUE(store.toast().isEmpty());
@@ -29,14 +30,14 @@ TEST(AppStoreTabEdits, RolesMovesAndExclusions)
     // Into an archived mode like any other, as the record is.
     BrowserTab row = reading;
     row.title = QStringLiteral("устаревшая строка");
-    store.moveActiveTab(row, archive.id);
+    store.tabEdits().moveActiveTab(row, archive.id);
     EXPECT_EQ(store.toast(), QStringLiteral("Вкладка перемещена в «Архив»"));
     ASSERT_EQ(store.state().modes[1].tabs.size(), 1);
     EXPECT_EQ(store.state().modes[1].tabs[0].title, reading.title);
     EXPECT_EQ(store.state().modes[1].tabs[0].role, TabRole::core);
     EXPECT_EQ(store.state().modes[1].tabs[0].browserNativeID, QStringLiteral("7"));
 
-    store.excludeActiveTab(store.state().modes[0].tabs[0]);
+    store.tabEdits().excludeActiveTab(store.state().modes[0].tabs[0]);
     EXPECT_EQ(store.toast(), QStringLiteral("Вкладка исключена из Quorvel и оставлена в браузере"));
     EXPECT_TRUE(store.state().modes[0].tabs.isEmpty());
     EXPECT_TRUE(readStateFile().modes[0].tabs.isEmpty());
@@ -65,11 +66,11 @@ TEST(AppStoreTabEdits, SleepRefusalsWithoutTheBrowser)
     const std::pair<QUuid, QString> rows[] = { { global.id, protectedText }, { internal.id, protectedText },
         { web.id, reconnectText }, { unknownToBrowser.id, reconnectText } };
     for (const auto &[id, text] : rows) {
-        store.toggleSleeping(id);
+        store.tabEdits().toggleSleeping(id);
         EXPECT_EQ(store.toast(), text);
     }
     // With the extension away, the batch is refused tab by tab.
-    store.sleepActiveMode();
+    store.tabEdits().sleepActiveMode();
     EXPECT_EQ(store.toast(), reconnectText);
     EXPECT_EQ(store.state().modes[0].tabs, before);
     store.waitForPendingSaves();
@@ -84,7 +85,7 @@ TEST(AppStoreTabEdits, NothingToSleep)
     EditedStore edited(libraryOf({ makeMode("Работа",
         { makeTab("https://core.example/", TabRole::core), makeTab("https://all.example/", TabRole::global),
             asleep }) }));
-    edited.store->sleepActiveMode();
+    edited.store->tabEdits().sleepActiveMode();
     EXPECT_EQ(edited.store->toast(), QStringLiteral("Нет вкладок для усыпления"));
     EXPECT_EQ(undoDepth(*edited.store), 0);
 }
@@ -106,7 +107,7 @@ TEST(AppStoreTabEdits, CleaningDuplicatesStoresCanonicalAddresses)
     AppStore &store = *edited.store;
     const QList<BrowserTab> inbox = store.state().inbox;
 
-    store.cleanDuplicateTabs();
+    store.tabEdits().cleanDuplicateTabs();
     EXPECT_EQ(store.toast(), QStringLiteral("Удалено дубликатов: 2"));
     ASSERT_EQ(store.state().modes[0].tabs.size(), 2);
     EXPECT_EQ(store.state().modes[0].tabs[0].id, library.modes[0].tabs[0].id);
@@ -117,7 +118,7 @@ TEST(AppStoreTabEdits, CleaningDuplicatesStoresCanonicalAddresses)
     // Nothing left to fold: still an undo point, a save and the message.
     store.waitForPendingSaves();
     const int saves = edited.repository->saves;
-    store.cleanDuplicateTabs();
+    store.tabEdits().cleanDuplicateTabs();
     EXPECT_EQ(store.toast(), QStringLiteral("Дубликатов не найдено"));
     store.waitForPendingSaves();
     EXPECT_EQ(edited.repository->saves, saves + 1);
@@ -147,7 +148,7 @@ TEST(AppStoreTabEdits, StaleTabsMoveToTheInbox)
     EditedStore edited(library);
     AppStore &store = *edited.store;
 
-    store.moveStaleTabsToInbox();
+    store.tabEdits().moveStaleTabsToInbox();
     const int moved = staleIDs.size() + 2;
     EXPECT_EQ(store.toast(), RussianText::tabs(moved) + QStringLiteral(" перемещено во временные"));
     EXPECT_EQ(idsOf(store.state().inbox), (staleIDs + QList<QUuid> { twin.id, waiting.id }));
@@ -160,7 +161,7 @@ TEST(AppStoreTabEdits, StaleTabsMoveToTheInbox)
     EXPECT_TRUE(store.state().modes[1].tabs.isEmpty());
     EXPECT_EQ(readStateFile().inbox.size(), staleIDs.size() + 2);
 
-    store.moveStaleTabsToInbox();
+    store.tabEdits().moveStaleTabsToInbox();
     EXPECT_EQ(store.toast(), QStringLiteral("Забытых вкладок не найдено"));
     EXPECT_EQ(undoDepth(store), 2);
 }

@@ -2,6 +2,8 @@
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/BrowserWindowOpening.h"
+#include "core/connections/StoreConnections.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +73,8 @@ std::unique_ptr<AppStore> startedSwitchWithoutExtension(StoreHarness &harness, P
     seed = library(harness.clock.now());
     writeSealedState(seed);
     auto store = harness.bootstrapped();
-    store->switchModeFromBrowserToolbar(seed.modes[1].id);
-    EXPECT_TRUE(store->isSwitchingBrowser());
+    store->switcher().switchTo(seed.modes[1].id);
+    EXPECT_TRUE(store->switcher().isSwitching());
     return store;
 }
 
@@ -90,9 +92,9 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionTheBrowserOpensTheTargetInANewWind
     const WorkMode &a = seed.modes[0];
     const WorkMode &b = seed.modes[1];
 
-    store->switchModeFromBrowserToolbar(b.id);
+    store->switcher().switchTo(b.id);
     // Done once the started program handed the pages over (no window can be seen here).
-    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->switcher().isSwitching(); }));
     EXPECT_EQ(launches(log, 1), QStringList({ "--new-window " + b.tabs[0].url + " https://mail.example/" }));
     const PersistedState onDisk = readStateFile();
     EXPECT_EQ(onDisk.activeModeID, b.id);
@@ -104,8 +106,8 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionTheBrowserOpensTheTargetInANewWind
 
     // Re-applying the active mode leaves the window this run opened for it and writes nothing.
     const QByteArray file = readFile(stateFilePath());
-    store->switchModeFromBrowserToolbar(b.id);
-    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    store->switcher().switchTo(b.id);
+    ASSERT_TRUE(waitUntil([&] { return !store->switcher().isSwitching(); }));
     QTest::qWait(200);
     EXPECT_EQ(launches(log, 1).size(), 1);
     EXPECT_EQ(readFile(stateFilePath()), file);
@@ -134,7 +136,7 @@ TEST(AppStoreWindowSwitch, ContinuingWithoutTheExtensionOpensTheModesWindowOnce)
                 harness.windows.bringToFront(opened);
                 emit harness.windows.activeWindowChanged();
             }
-            EXPECT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+            EXPECT_TRUE(waitUntil([&] { return !store->switcher().isSwitching(); }));
         };
 
         tap();
@@ -186,8 +188,8 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionASwitchWaitsForTheBrowsersWindow)
     const ClientWindow chromeWindow { 7, { "google-chrome", "Google-chrome" }, {}, QRect(0, 0, 800, 600), false };
 
     endWith("1");
-    store->switchModeFromBrowserToolbar(seed.modes[1].id);
-    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    store->switcher().switchTo(seed.modes[1].id);
+    ASSERT_TRUE(waitUntil([&] { return !store->switcher().isSwitching(); }));
     const QString failure
         = QStringLiteral("Браузер закрылся, не открыв окно (код выхода 1): Failed to connect to the bus.");
     EXPECT_EQ(store->lastError(), failure);
@@ -204,24 +206,24 @@ TEST(AppStoreWindowSwitch, WithoutTheExtensionASwitchWaitsForTheBrowsersWindow)
     // Handed over to a browser that runs already: the switch waits for the window it opens.
     harness.windows.stack.clear();
     endWith("0");
-    store->switchModeFromBrowserToolbar(seed.modes[1].id);
-    EXPECT_TRUE(store->isSwitchingBrowser());
+    store->switcher().switchTo(seed.modes[1].id);
+    EXPECT_TRUE(store->switcher().isSwitching());
     ASSERT_TRUE(waitUntil(
         [&] { return readFile(QuorvelTest::homeDirectory() + "/google-chrome-stable.log").count('\n') >= 2; }));
     settle();
-    EXPECT_TRUE(store->isSwitchingBrowser());
+    EXPECT_TRUE(store->switcher().isSwitching());
     EXPECT_EQ(store->state().activeModeID, seed.modes[0].id);
     harness.windows.stack.append(chromeWindow);
     emit harness.windows.activeWindowChanged();
-    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->switcher().isSwitching(); }));
     EXPECT_EQ(readStateFile().activeModeID, seed.modes[1].id);
 
     // Nothing appears within the wait: the switch fails and the active mode stays.
-    store->switchModeFromBrowserToolbar(seed.modes[0].id);
+    store->switcher().switchTo(seed.modes[0].id);
     ASSERT_TRUE(waitUntil(
         [&] { return readFile(QuorvelTest::homeDirectory() + "/google-chrome-stable.log").count('\n') >= 3; }));
     harness.clock.advance(BrowserWindowOpening::windowWait);
-    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->switcher().isSwitching(); }));
     EXPECT_EQ(store->lastError(), QStringLiteral("Браузер не открыл окно за 20 секунд."));
     EXPECT_EQ(readStateFile().activeModeID, seed.modes[1].id);
 }
@@ -242,12 +244,12 @@ TEST(AppStoreWindowSwitch, TheExtensionConnectingCompletesASwitchWithoutIt)
     const auto handshake = host.nextRequest();
     ASSERT_TRUE(handshake);
     host.reply(handshake->value("id").toString(), extensionHello("chrome", chromeAgent));
-    ASSERT_TRUE(waitUntil([&] { return !store->isSwitchingBrowser(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->switcher().isSwitching(); }));
     EXPECT_EQ(store->state().activeModeID, seed.modes[1].id);
     EXPECT_TRUE(store->lastError().isEmpty());
     if (const auto pending = host.nextRequest())
         host.reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
-    waitUntil([&] { return !store->isRecoveringBrowserTransactions(); });
+    waitUntil([&] { return !store->switcher().isRecovering(); });
 }
 
 // The store may go while a started browser is still awaited.
@@ -284,7 +286,7 @@ TEST(AppStoreWindowSwitch, NothingStartsWhenTheSwitchIsRefused)
         harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
         row.prepare(harness);
         auto store = harness.bootstrapped();
-        store->switchModeFromBrowserToolbar(store->state().activeModeID);
+        store->switcher().switchTo(store->state().activeModeID);
         EXPECT_TRUE(harness.launcher.launches.isEmpty());
         EXPECT_EQ(store->toast(), row.toast);
         harness.preferences.remove(PreferenceKeys::managementPaused);
@@ -303,10 +305,11 @@ TEST(AppStoreWindowSwitch, ASwitchRightAfterTheBrowserChangedOpensTheOneSelected
         const char *opened;
     };
     const Row rows[] = {
-        { "detected", [](AppStore &store) { store.selectDetectedBrowser(BrowserKind::brave); }, "/brave-browser" },
+        { "detected", [](AppStore &store) { store.browserConnections().selectDetectedBrowser(BrowserKind::brave); },
+            "/brave-browser" },
         { "undone",
             [](AppStore &store) {
-                store.selectBrowser(BrowserKind::brave);
+                store.browserConnections().selectBrowser(BrowserKind::brave);
                 settleRefreshes(store);
                 store.undo();
             },
@@ -320,7 +323,7 @@ TEST(AppStoreWindowSwitch, ASwitchRightAfterTheBrowserChangedOpensTheOneSelected
         writeSealedState(seed);
         auto store = harness.bootstrapped();
         row.change(*store);
-        store->switchModeFromBrowserToolbar(seed.modes[1].id);
+        store->switcher().switchTo(seed.modes[1].id);
         ASSERT_EQ(harness.launcher.launches.size(), 1);
         EXPECT_TRUE(harness.launcher.launches[0][0].endsWith(QLatin1StringView(row.opened)))
             << harness.launcher.launches[0][0].toStdString();
@@ -338,10 +341,10 @@ TEST(AppStoreWindowSwitch, FirefoxOpensWithItsOwnFlagAndCannotBeCaptured)
     seed.selectedBrowser = BrowserKind::firefox;
     writeSealedState(seed);
     auto store = harness.bootstrapped();
-    store->switchModeFromBrowserToolbar(seed.modes[1].id);
+    store->switcher().switchTo(seed.modes[1].id);
     EXPECT_EQ(launches(log, 1), QStringList({ "-new-window " + seed.modes[1].tabs[0].url }));
 
-    QCoro::waitFor(store->captureCurrentBrowserWindow());
+    QCoro::waitFor(store->switcher().captureCurrentBrowserWindow());
     EXPECT_EQ(store->lastError(), BrowserAdapterError::connectorUnavailable().description());
     EXPECT_EQ(store->lastError(), QStringLiteral("Браузерный коннектор Quorvel не подключён."));
 }
@@ -351,7 +354,7 @@ TEST(AppStoreWindowSwitch, TheScriptingPathOfAChromiumBrowserReportsItsError)
     StoreHarness harness;
     auto store = harness.bootstrapped();
     const qsizetype historyBefore = store->state().history.size();
-    QCoro::waitFor(store->captureCurrentBrowserWindow());
+    QCoro::waitFor(store->switcher().captureCurrentBrowserWindow());
     EXPECT_FALSE(store->lastError().isEmpty());
     EXPECT_EQ(store->toast(), store->lastError());
     EXPECT_EQ(store->state().history.size(), historyBefore);
@@ -369,7 +372,7 @@ TEST(AppStoreWindowSwitch, ACaptureThroughTheExtensionGoesIntoTheModeItWasAskedF
 
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.captureCurrentBrowserWindow();
+        co_await store.switcher().captureCurrentBrowserWindow();
         finished = true;
     }(store, finished);
     const QJsonArray window { QJsonObject { { "url", before.modes[0].tabs[0].url }, { "nativeID", "5" } },
@@ -388,7 +391,7 @@ TEST(AppStoreWindowSwitch, ACaptureThroughTheExtensionGoesIntoTheModeItWasAskedF
     finished = false;
     const qsizetype historyBefore = store.state().history.size();
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.captureCurrentBrowserWindow();
+        co_await store.switcher().captureCurrentBrowserWindow();
         finished = true;
     }(store, finished);
     serve(*connected.host, connected.harness.clock, { { "browser.adoptFocusedWindow", Answer::ok({}) } },
@@ -407,19 +410,19 @@ TEST(AppStoreWindowSwitch, ACaptureFinishedAfterASwitchIsRecordedUnderTheModeItW
 
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.captureCurrentBrowserWindow();
+        co_await store.switcher().captureCurrentBrowserWindow();
         finished = true;
     }(store, finished);
     const std::optional<QJsonObject> adopt = connected.host->nextRequest();
     ASSERT_TRUE(adopt && adopt->value("method") == "browser.adoptFocusedWindow");
 
-    store.switchModeFromBrowserToolbar(before.modes[1].id);
+    store.switcher().switchTo(before.modes[1].id);
     serve(*connected.host, connected.harness.clock,
         { { applyPlan,
               Answer::ok({ { "transactionID", "T1" },
                   { "targetSnapshot", QJsonArray { snapshotRow(before.modes[1].tabs[0].url, "21", true) } } }) },
             { verify, Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     ASSERT_EQ(store.state().activeModeID, before.modes[1].id);
 
     connected.host->reply(adopt->value("id").toString(),

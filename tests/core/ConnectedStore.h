@@ -7,6 +7,8 @@
 #include "StoreHarness.h"
 
 #include "connectors/NativeMessagingBridge.h"
+#include "core/connections/StoreConnections.h"
+#include "core/switching/ModeSwitcher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,7 +66,7 @@ inline std::unique_ptr<ScriptedHost> connectScriptedHost(AppStore &store, const 
     EXPECT_TRUE(pending && pending->value("method") == "connector.pendingTransactions");
     if (pending)
         host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
-    EXPECT_TRUE(waitUntil([&] { return !store.isRecoveringBrowserTransactions(); }));
+    EXPECT_TRUE(waitUntil([&] { return !store.switcher().isRecovering(); }));
     settleRefreshes(store);
     return host;
 }
@@ -101,7 +103,7 @@ struct ConnectedStore {
 
     BrowserConnection entry(BrowserKind kind) const
     {
-        for (const BrowserConnection &connection : store->connections()) {
+        for (const BrowserConnection &connection : store->browserConnections().connections()) {
             if (connection.kind == kind)
                 return connection;
         }
@@ -167,7 +169,7 @@ inline void captureWindow(ConnectedStore &connected, const QJsonArray &rows)
 {
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.captureCurrentBrowserWindow();
+        co_await store.switcher().captureCurrentBrowserWindow();
         finished = true;
     }(*connected.store, finished);
     serve(*connected.host, connected.harness.clock,

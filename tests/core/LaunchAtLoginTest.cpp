@@ -1,6 +1,7 @@
 #include "StoreHarness.h"
 
 #include "core/services/LaunchAtLoginService.h"
+#include "core/services/LaunchAtLoginToggle.h"
 #include "core/services/UpdateService.h"
 #include "platform/AtomicFile.h"
 #include "platform/AutostartEntry.h"
@@ -23,29 +24,29 @@ TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesWithTheToggle)
     services.launchAtLogin = &service;
     services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection>(); };
     AppStore store(std::move(services));
-    EXPECT_FALSE(store.launchAtLoginEnabled());
+    EXPECT_FALSE(store.launchAtLogin().isEnabled());
     const QString entryPath = XdgPaths::configHome() + "/autostart/quorvel.desktop";
     const QString nothingToRemove = FileError(entryPath, ENOENT).description();
 
     // Never on: there is nothing to remove, and the system's own error says so.
-    store.setLaunchAtLogin(false);
-    EXPECT_FALSE(store.launchAtLoginEnabled());
+    store.launchAtLogin().setEnabled(false);
+    EXPECT_FALSE(store.launchAtLogin().isEnabled());
     EXPECT_EQ(store.lastError(), nothingToRemove);
     EXPECT_EQ(store.toast(), store.lastError());
 
-    store.setLaunchAtLogin(true);
-    EXPECT_TRUE(store.launchAtLoginEnabled());
+    store.launchAtLogin().setEnabled(true);
+    EXPECT_TRUE(store.launchAtLogin().isEnabled());
     EXPECT_EQ(store.toast(), QStringLiteral("Quorvel будет запускаться при входе"));
     EXPECT_TRUE(store.lastError().isEmpty());
     const QByteArray entry = readFile(entryPath);
     EXPECT_TRUE(entry.contains("Exec=\"/opt/Quorvel dir/bin/Quorvel\"\n")) << entry.constData();
     EXPECT_TRUE(entry.contains("X-GNOME-Autostart-enabled=true"));
 
-    store.setLaunchAtLogin(false);
-    EXPECT_FALSE(store.launchAtLoginEnabled());
+    store.launchAtLogin().setEnabled(false);
+    EXPECT_FALSE(store.launchAtLogin().isEnabled());
     EXPECT_EQ(store.toast(), QStringLiteral("Запуск при входе отключён"));
     EXPECT_TRUE(store.lastError().isEmpty());
-    store.setLaunchAtLogin(false);
+    store.launchAtLogin().setEnabled(false);
     EXPECT_EQ(store.lastError(), nothingToRemove);
 
     // Switched off in the desktop's own settings, the entry is still there to remove.
@@ -54,7 +55,7 @@ TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesWithTheToggle)
     ASSERT_TRUE(hidden.open(QIODevice::Append));
     hidden.write("Hidden=true\n");
     hidden.close();
-    store.setLaunchAtLogin(false);
+    store.launchAtLogin().setEnabled(false);
     EXPECT_EQ(store.toast(), QStringLiteral("Запуск при входе отключён"));
     EXPECT_TRUE(store.lastError().isEmpty());
     EXPECT_FALSE(QFile::exists(entryPath));
@@ -64,8 +65,8 @@ TEST(LaunchAtLogin, TheAutostartEntryComesAndGoesWithTheToggle)
     QFile blocker(XdgPaths::configHome() + "/autostart");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    store.setLaunchAtLogin(true);
-    EXPECT_FALSE(store.launchAtLoginEnabled());
+    store.launchAtLogin().setEnabled(true);
+    EXPECT_FALSE(store.launchAtLogin().isEnabled());
     EXPECT_EQ(store.lastError(),
         QStringLiteral("Для запуска при входе разрешите Quorvel запись в папку автозапуска и повторите попытку."));
     EXPECT_EQ(store.toast(), store.lastError());

@@ -24,6 +24,7 @@
 
 #include "NativeTestPeer.h"
 #include "TestEnvironment.h"
+#include "core/connections/StoreConnections.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,7 +227,7 @@ struct StoreHarness {
     {
         auto store = make(std::move(repository));
         store->bootstrap();
-        waitUntil([&] { return !store->isRefreshingConnections(); });
+        waitUntil([&] { return !store->browserConnections().isRefreshing(); });
         // The start-up save is on disk before the test looks.
         store->waitForPendingSaves();
         return store;
@@ -303,7 +304,7 @@ inline std::optional<StatePersistenceError::Kind> awaitedSaveRefusal(AppStore &s
 
 inline void settleRefreshes(AppStore &store)
 {
-    waitUntil([&] { return !store.isRefreshingConnections(); });
+    waitUntil([&] { return !store.browserConnections().isRefreshing(); });
 }
 
 } // namespace QuorvelTest

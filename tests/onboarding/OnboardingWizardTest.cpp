@@ -8,6 +8,8 @@
 #include "storage/FilePanelService.h"
 
 #include "FileMode.h"
+#include "core/connections/StoreConnections.h"
+#include "core/edits/ModeEdits.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -224,15 +226,15 @@ TEST(OnboardingWizard, TheBrowserIsCorrectedWhenTheBrowsersAreFoundAfterTheWizar
     wizard->appear();
     ASSERT_TRUE(wizard->installedBrowsers().isEmpty()) << "the store answered before the wizard was shown";
     EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::chrome);
-    ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRefreshingConnections(); }));
+    ASSERT_TRUE(waitUntil([&] { return !fixture.store->browserConnections().isRefreshing(); }));
     EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::chromium);
     fixture.settle(*wizard);
     EXPECT_EQ(fixture.storedDraft()->selectedBrowser, BrowserKind::chromium);
 
     // A browser the user picked that is installed stays picked when the list comes again.
     wizard->setSelectedBrowser(BrowserKind::firefox);
-    fixture.store->refreshConnections();
-    ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRefreshingConnections(); }));
+    fixture.store->browserConnections().refresh();
+    ASSERT_TRUE(waitUntil([&] { return !fixture.store->browserConnections().isRefreshing(); }));
     EXPECT_EQ(wizard->answers().selectedBrowser, BrowserKind::firefox);
 
     walk(fixture, *wizard, 5);
@@ -666,7 +668,7 @@ TEST(OnboardingWizard, KeepingTheLibraryChangesNoModeOrRule)
     EXPECT_EQ(wizard->answers(), reviewed);
 
     // A mode added after the review was built is shown there, and finishing keeps it.
-    fixture.store->addMode();
+    fixture.store->modeEdits().add();
     ASSERT_EQ(fixture.store->state().modes.size(), 4);
     EXPECT_EQ(wizard->answers().previewModes.size(), 3);
     const PersistedState before = fixture.store->state();

@@ -6,6 +6,7 @@
 #include "SessionKeys.h"
 #include "SettingsFixture.h"
 
+#include "core/edits/ModeEdits.h"
 #include "platform/GnomeCustomShortcuts.h"
 #include "ui/design/TokenLabel.h"
 
@@ -59,7 +60,7 @@ TEST(SettingsSessionLimits, HotKeysWithoutGlobalKeysShowTheReasonAndEachModesCom
     ASSERT_FALSE(commands.isEmpty());
     EXPECT_EQ(labelTexts(window.column(), QStringLiteral("switchCommand")), commands);
 
-    fixture.store->addMode();
+    fixture.store->modeEdits().add();
     QCoreApplication::processEvents();
     EXPECT_EQ(labelTexts(window.column(), QStringLiteral("switchCommand")).size(), commands.size() + 1);
 
@@ -90,9 +91,9 @@ TEST(SettingsSessionLimits, GnomeShortcutsAreWrittenAtTheButtonAndFollowTheModes
     SettingsFixture fixture;
     fixture.globalKeys = &keys;
     fixture.bootstrap();
-    fixture.store->addMode();
-    fixture.store->addMode();
-    fixture.shortcutRegistration = std::make_unique<ModeShortcutRegistration>(*fixture.store, *gnome);
+    fixture.store->modeEdits().add();
+    fixture.store->modeEdits().add();
+    fixture.shortcutRegistration = std::make_unique<ModeShortcutRegistration>(fixture.store->libraryState(), *gnome);
     SettingsRootView &window = fixture.open();
     fixture.show(SettingsSection::hotkeys);
     const auto keyed = [&fixture] {
@@ -130,13 +131,13 @@ TEST(SettingsSessionLimits, GnomeShortcutsAreWrittenAtTheButtonAndFollowTheModes
     EXPECT_TRUE(labelTexts(window.column()).contains(before.front().shortcut));
     EXPECT_TRUE(labelTexts(window.column(), QStringLiteral("switchCommand")).isEmpty());
 
-    fixture.store->addMode();
+    fixture.store->modeEdits().add();
     QCoreApplication::processEvents();
     EXPECT_EQ(GnomeShortcutsSettings::entryPaths(), paths) << "a new mode waits for the button";
     EXPECT_EQ(labelTexts(window.column(), QStringLiteral("switchCommand")).size(), 1);
     EXPECT_TRUE(offered());
 
-    fixture.store->deleteMode(WorkMode(before.at(1)));
+    fixture.store->modeEdits().remove(WorkMode(before.at(1)));
     QCoreApplication::processEvents();
     paths.removeAll(ourPath(before.at(1)));
     EXPECT_EQ(GnomeShortcutsSettings::entryPaths(), paths);

@@ -6,6 +6,8 @@
 
 #include "FileMode.h"
 
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryExchange.h"
 #include "core/services/LaunchAtLoginService.h"
 #include "platform/AutostartEntry.h"
 #include "storage/EncryptedBackupService.h"
@@ -179,7 +181,7 @@ struct BackupWindow : SettingsFixture {
         QObject::connect(store.get(), &AppStore::toastChanged, &listening, [&answered] { answered = true; });
         click(button(text));
         // Key derivation is slow on purpose, and slower still under the sanitizers.
-        ASSERT_TRUE(waitUntil([&] { return answered && !store->isRunningBackupAction(); }, 90000));
+        ASSERT_TRUE(waitUntil([&] { return answered && !store->exchange().isRunningBackupAction(); }, 90000));
     }
 };
 
@@ -238,8 +240,8 @@ TEST(SettingsStore, TheFieldsForgetThePassphraseOnceACopyIsWritten)
         fixture.type(QStringLiteral("parol-1"));
         fixture.panels.answers = { each.answer };
         click(fixture.button(QString::fromUtf8(each.button)));
-        ASSERT_TRUE(fixture.store->isRunningBackupAction());
-        ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRunningBackupAction(); }, 90000));
+        ASSERT_TRUE(fixture.store->exchange().isRunningBackupAction());
+        ASSERT_TRUE(waitUntil([&] { return !fixture.store->exchange().isRunningBackupAction(); }, 90000));
         QCoreApplication::processEvents();
         ASSERT_EQ(fixture.panels.shownPanels.size(), 1);
         const QString left = each.forgotten ? QString() : QStringLiteral("parol-1");
@@ -255,7 +257,7 @@ TEST(SettingsStore, TheFieldsForgetThePassphraseOnceACopyIsWritten)
     fixture.panels.answers = { panelPath(QStringLiteral("late.quorvelbackup")) };
     click(fixture.button(QStringLiteral("Экспортировать…")));
     delete fixture.window;
-    ASSERT_TRUE(waitUntil([&] { return !fixture.store->isRunningBackupAction(); }, 90000));
+    ASSERT_TRUE(waitUntil([&] { return !fixture.store->exchange().isRunningBackupAction(); }, 90000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(QFile::exists(panelPath(QStringLiteral("late.quorvelbackup"))));
 }
@@ -425,7 +427,7 @@ TEST(SettingsStore, HotKeysListTheModesThatAreNotArchivedWithTheirKeys)
     EXPECT_EQ(starts.count(starts.front()), starts.size()) << starts.front() << " and " << starts[4];
 
     // Archiving a mode takes its row away at once and moves the later keys up.
-    fixture.store->toggleArchive(fixture.store->state().modes.at(1));
+    fixture.store->modeEdits().toggleArchive(fixture.store->state().modes.at(1));
     const QStringList after = texts(keys);
     EXPECT_FALSE(after.contains(QStringLiteral("Режим 1")));
     EXPECT_EQ(after.mid(0, 4),

@@ -4,6 +4,8 @@
 #include "SettingsFixture.h"
 
 #include "QuorvelApplication.h"
+#include "core/library/LibraryExchange.h"
+#include "core/library/LibraryState.h"
 #include "platform/ApplicationInstance.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/shell/MainShellView.h"
@@ -170,7 +172,7 @@ TEST(SettingsWindow, AnErrorStaysWithTheSectionItCameFrom)
     SettingsFixture fixture;
     AppStore &store = fixture.bootstrap();
     // No sync folder: turning sync on is refused, from the worker that looked for it.
-    store.setICloudSync(true);
+    store.exchange().setICloudSync(true);
     ASSERT_TRUE(waitUntil([&] { return !store.lastError().isEmpty(); }));
 
     SettingsRootView &window = fixture.open();
@@ -202,7 +204,7 @@ TEST(SettingsWindow, TheApplicationRaisesTheOpenWindowAndReopensAFreshOne)
     services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
     QuorvelApplication application(instance, std::move(services));
     application.start();
-    ASSERT_TRUE(waitUntil([&] { return application.store().isBootstrapped(); }));
+    ASSERT_TRUE(waitUntil([&] { return application.store().libraryState().isBootstrapped(); }));
 
     application.presentSettings();
     QPointer<QWidget> first = application.settingsWindow();
@@ -292,7 +294,7 @@ TEST(SettingsWindow, TheMessageCoversNoControl)
 
     // A long message: the refusal to sync without a sync folder, as a message of its own (as an
     // error the banner says it instead).
-    QCoro::waitFor(fixture.store->setICloudSync(true));
+    QCoro::waitFor(fixture.store->exchange().setICloudSync(true));
     const QString refusal = fixture.store->toast();
     ASSERT_FALSE(refusal.isEmpty());
     fixture.store->dismissLastError();

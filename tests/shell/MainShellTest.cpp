@@ -3,7 +3,11 @@
 
 #include "ui/design/HeldClock.h"
 
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryExchange.h"
+#include "core/runtime/AutomationEngine.h"
 #include "core/services/UpdateService.h"
+#include "core/switching/ModeSwitcher.h"
 #include "storage/FilePanelService.h"
 #include "storage/ModeTemplateService.h"
 #include "ui/design/ColourContrast.h"
@@ -322,7 +326,7 @@ TEST(MainShell, TheErrorBannerShowsMarkupLiterallyInTheTopTrailingCornerAndClose
 
     // Bringing a tab forward has no scripting channel here: a real error, and the message with it.
     BrowserTab tab = makeTab(QStringLiteral("<img src=x>"), QStringLiteral("example.com"), fixture.harness.clock.now());
-    fixture.store->activateLiveChromeTab(tab);
+    fixture.store->switcher().activateLiveTab(tab);
     ASSERT_FALSE(fixture.store->lastError().isEmpty());
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->textLabel()->text(), fixture.store->lastError());
@@ -348,7 +352,7 @@ TEST(MainShell, AnErrorIsShownOnceAndOnlyOnTheScreenItCameFrom)
         bool stays;
     } moves[] = {
         { "the same destination again", [](Shell &fixture) { fixture.shell->select(AppDestination::home); }, true },
-        { "work of another kind", [](Shell &fixture) { fixture.store->addMode(); }, true },
+        { "work of another kind", [](Shell &fixture) { fixture.store->modeEdits().add(); }, true },
         { "closed by hand", [](Shell &fixture) { fixture.shell->errorBanner()->closeButton()->click(); }, false },
         { "another destination", [](Shell &fixture) { fixture.shell->select(AppDestination::session); }, false },
         { "the palette", [](Shell &fixture) { fixture.store->setCommandPalettePresented(true); }, false },
@@ -365,7 +369,7 @@ TEST(MainShell, AnErrorIsShownOnceAndOnlyOnTheScreenItCameFrom)
         ToastView *toast = fixture.shell->toastView();
 
         BrowserTab tab = makeTab(QStringLiteral("Почта"), QStringLiteral("mail.example"), fixture.harness.clock.now());
-        fixture.store->activateLiveChromeTab(tab);
+        fixture.store->switcher().activateLiveTab(tab);
         ASSERT_FALSE(fixture.store->lastError().isEmpty());
         ASSERT_EQ(fixture.store->toast(), fixture.store->lastError());
         EXPECT_TRUE(banner->isVisible());
@@ -406,11 +410,11 @@ TEST(MainShell, TheAddressOfferCardStoresTheFinalAddressesInOneStep)
     redirected.insert("requestedUrl", stored);
     rows[0] = redirected;
 
-    store.switchModeFromBrowserToolbar(target.id);
+    store.switcher().switchTo(target.id);
     serve(*connected.host, connected.harness.clock,
         { { applyPlan, Answer::ok({ { "transactionID", "T1" }, { "targetSnapshot", rows } }) },
             { verify, Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     AddressOfferCard *card = shell.addressOfferCard();
     ASSERT_TRUE(card->isVisible());
     EXPECT_FALSE(shell.errorBanner()->isVisible());
@@ -446,15 +450,15 @@ TEST(MainShell, TheErrorBannerGoesOnceItsKindOfActionSucceeds)
     }
 
     fixture.panels.answers = { broken };
-    QCoro::waitFor(fixture.store->importModeTemplate());
+    QCoro::waitFor(fixture.store->exchange().importModeTemplate(std::nullopt));
     ASSERT_TRUE(banner->isVisible());
     const QString failure = banner->textLabel()->text();
-    fixture.store->addMode();
+    fixture.store->modeEdits().add();
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->textLabel()->text(), failure);
 
     fixture.panels.answers = { good };
-    QCoro::waitFor(fixture.store->importModeTemplate());
+    QCoro::waitFor(fixture.store->exchange().importModeTemplate(std::nullopt));
     EXPECT_TRUE(fixture.store->toast().startsWith(QStringLiteral("Импортирован режим")));
     EXPECT_FALSE(banner->isVisible());
 }
@@ -466,7 +470,7 @@ TEST(MainShell, AMessageGoesAwayTwoSecondsAfterItFirstCameAndAReplacementKeepsIt
     fixture.harness.preferences.setValue(PreferenceKeys::managementPaused, true);
     fixture.store->bootstrap();
     settleRefreshes(*fixture.store);
-    const auto refuse = [&] { fixture.store->switchModeFromBrowserToolbar(fixture.store->activeMode().id); };
+    const auto refuse = [&] { fixture.store->switcher().switchTo(fixture.store->activeMode().id); };
     using std::chrono::milliseconds;
 
     refuse();
@@ -704,7 +708,7 @@ TEST(MainShell, ThePendingAutomationCardSkipsOrRunsTheRule)
     EXPECT_FALSE(card->isVisible());
 
     fixture.harness.idleSeconds = 120;
-    QCoro::waitFor(fixture.store->evaluateAutomations());
+    QCoro::waitFor(fixture.store->automations().evaluate());
     ASSERT_TRUE(fixture.store->pendingAutomation());
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(card->title(), idle.title);
@@ -716,7 +720,7 @@ TEST(MainShell, ThePendingAutomationCardSkipsOrRunsTheRule)
     fixture.harness.preferences.setValue(PreferenceKeys::managementPaused, true);
     fixture.harness.clock.advance(std::chrono::seconds(61));
     fixture.harness.preferences.setValue(PreferenceKeys::managementPaused, false);
-    QCoro::waitFor(fixture.store->evaluateAutomations());
+    QCoro::waitFor(fixture.store->automations().evaluate());
     ASSERT_TRUE(card->isVisible());
     card->runButton()->click();
     EXPECT_FALSE(fixture.store->pendingAutomation());

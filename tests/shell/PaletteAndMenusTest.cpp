@@ -2,6 +2,7 @@
 #include "SessionKeys.h"
 #include "ShellFixture.h"
 
+#include "core/edits/ModeEdits.h"
 #include "core/services/ModeShortcutRegistration.h"
 #include "core/services/UpdateService.h"
 #include "model/RussianText.h"
@@ -91,7 +92,7 @@ TEST(CommandPalette, AModeSwitchNamesItsKeyOnlyWhereTheKeyWorks)
         QuorvelTest::SessionKeys keys;
         keys.answer(each.availability);
         HeldShortcuts desktop;
-        ModeShortcutRegistration registration(*fixture.store, desktop);
+        ModeShortcutRegistration registration(fixture.store->libraryState(), desktop);
         if (each.registered)
             registration.registerAll();
         EXPECT_EQ(
@@ -309,7 +310,7 @@ TEST(CommandMenu, ModeItemsWaitForTheEndOfOnboarding)
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     EXPECT_TRUE(trayItem(trayMode)->isEnabled());
     // Rebuilt after a change, they stay offered.
-    store->addMode();
+    store->modeEdits().add();
     QTest::qWait(0);
     EXPECT_TRUE(menu.modeActions().front()->isEnabled());
     EXPECT_TRUE(trayItem(trayMode)->isEnabled());

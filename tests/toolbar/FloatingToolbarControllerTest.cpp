@@ -1,5 +1,7 @@
 #include "ToolbarFixture.h"
 
+#include "core/connections/StoreConnections.h"
+#include "core/edits/ModeEdits.h"
 #include "platform/ProcessLauncher.h"
 #include "ui/toolbar/ToolbarSettings.h"
 
@@ -271,7 +273,7 @@ TEST(FloatingToolbarController, DetectionOffKeepsTheToolbarToTheSelectedBrowser)
     fixture.controller.reset();
 
     // Off: over Firefox while Chrome is selected the toolbar stays hidden and Chrome stays selected.
-    fixture.store->selectDetectedBrowser(BrowserKind::chrome);
+    fixture.store->browserConnections().selectDetectedBrowser(BrowserKind::chrome);
     fixture.preferences().setValue(PreferenceKeys::autoDetectBrowser, false);
     FloatingToolbarController &controller = fixture.start();
     fixture.advance(1000);
@@ -439,7 +441,7 @@ TEST(FloatingToolbarController, TheModeCountResizesThePanel)
     fixture.windows().bringToFront(browserWindow());
     FloatingToolbarController &controller = fixture.start();
     fixture.advance(40);
-    fixture.store->addMode();
+    fixture.store->modeEdits().add();
     expectFrame(controller.targetPanelFrame(), QRectF(345, 726, 710, 64));
     EXPECT_EQ(fixture.panel().barGeometry(), QRect(345, 726, 710, 64));
 }

@@ -5,6 +5,8 @@
 #include "ui/design/HeldClock.h"
 #include "ui/design/Transition.h"
 
+#include "core/connections/StoreConnections.h"
+#include "core/switching/ModeSwitcher.h"
 #include "ui/toolbar/ToolbarGeometry.h"
 #include "ui/toolbar/ToolbarModeLists.h"
 #include "ui/toolbar/ToolbarSearchField.h"
@@ -363,16 +365,16 @@ TEST(FloatingToolbarView, ASwitchDisablesTheModesAndMovesTheHighlight)
         bool paletteShown;
     };
     QList<Seen> seen;
-    QObject::connect(fixture.base.store.get(), &AppStore::switchingBrowserChanged, [&] {
-        if (!fixture.base.store->isSwitchingBrowser())
+    QObject::connect(&fixture.base.store->switcher(), &ModeSwitcher::switchingChanged, [&] {
+        if (!fixture.base.store->switcher().isSwitching())
             return;
         seen.append({ fixture.toolbar().modeButtons()[1]->isEnabled(),
             !fixture.toolbar().progressIndicator()->isHidden(), !fixture.toolbar().paletteButton()->isHidden() });
     });
     // The switch waits for the first discovery of the browsers.
-    ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->connections().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->browserConnections().connections().isEmpty(); }));
     fixture.toolbar().modeButtons()[1]->click();
-    ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->isSwitchingBrowser(); }));
+    ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->switcher().isSwitching(); }));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_FALSE(seen.front().modesEnabled);
     EXPECT_TRUE(seen.front().progressShown);
@@ -435,9 +437,9 @@ TEST(FloatingToolbarView, ThePaletteButtonAndTheProgressTakeTurnsGrowingFromNoth
         const int palette = drawnWidth(toolbar.grab().toImage(), slot);
         ASSERT_GT(palette, 8);
 
-        ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->connections().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->browserConnections().connections().isEmpty(); }));
         toolbar.modeButtons()[1]->click();
-        ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->isSwitchingBrowser(); }));
+        ASSERT_TRUE(waitUntil([&] { return !fixture.base.store->switcher().isSwitching(); }));
         EXPECT_FALSE(toolbar.paletteButton()->isHidden()) << "the button is back at once";
         clock.advance(0ms);
         const int progress = drawnWidth(toolbar.grab().toImage(), slot);

@@ -9,6 +9,10 @@
 #include "StoreHarness.h"
 #include "TestEnvironment.h"
 
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryState.h"
+#include "core/runtime/AutomationEngine.h"
+#include "core/switching/ModeSwitcher.h"
 #include "platform/ApplicationInstance.h"
 #include "platform/AutostartEntry.h"
 #include "platform/XdgPaths.h"
@@ -92,7 +96,7 @@ struct RunningApplication {
             adjust(services);
         application = std::make_unique<QuorvelApplication>(instance, std::move(services));
         application->start();
-        EXPECT_TRUE(waitUntil([&] { return application->store().isBootstrapped(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return application->store().libraryState().isBootstrapped(); }, 30000));
     }
     MainWindow &main() { return application->mainWindow(); }
 };
@@ -224,7 +228,7 @@ TEST(WaylandSession, AnIdleRuleFiresFromTheDesktopsIdleMonitor)
     // The monitor is asked as the application starts; a pass reads its answer.
     ASSERT_TRUE(waitUntil([&] { return monitor.questions() >= 1; }, 30000));
     QTest::qWait(200);
-    QCoro::waitFor(store.evaluateAutomations());
+    QCoro::waitFor(store.automations().evaluate());
     ASSERT_TRUE(store.pendingAutomation());
     EXPECT_EQ(store.pendingAutomation()->id, rule.id);
 }
@@ -260,7 +264,7 @@ TEST(WaylandSession, TwoWidgetTapsWithoutTheExtensionOpenOneBrowserWindow)
     QObject::connect(&store, &AppStore::toastChanged, &store, [&] { notices.append(store.toast()); });
     for (int tap = 0; tap < 2; ++tap) {
         running.application->deliver({ { QStringLiteral("url"), QStringLiteral("quorvel://continue") } });
-        ASSERT_TRUE(waitUntil([&] { return !store.isSwitchingBrowser(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !store.switcher().isSwitching(); }, 30000));
     }
     QTest::qWait(300);
     ASSERT_EQ(launcher.launches.size(), 1) << "one window, not two";
@@ -288,13 +292,13 @@ TEST(WaylandSession, AWidgetTapWithTheExtensionLeavesQuorvelsWindowWhereItIs)
     });
     AppStore &store = running.application->store();
     const std::unique_ptr<ScriptedHost> host = connectScriptedHost(store, extensionHello("chrome", chromeAgent));
-    ASSERT_TRUE(store.connectedExtensionMatchesSelectedBrowser());
+    ASSERT_TRUE(store.browserConnections().connectedExtensionMatchesSelectedBrowser());
     running.main().hide();
     QCoreApplication::processEvents();
 
     running.application->deliver({ { QStringLiteral("url"), QStringLiteral("quorvel://continue") } });
     ManualClock clock;
-    const QStringList methods = methodsOf(serve(*host, clock, {}, [&] { return !store.isSwitchingBrowser(); }));
+    const QStringList methods = methodsOf(serve(*host, clock, {}, [&] { return !store.switcher().isSwitching(); }));
     EXPECT_TRUE(methods.contains(applyPlan)) << methods.join(u' ').toStdString();
     QTest::qWait(300);
     EXPECT_FALSE(running.main().isVisible());

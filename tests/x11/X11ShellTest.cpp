@@ -6,6 +6,7 @@
 #include "X11Session.h"
 #include "XvfbSession.h"
 
+#include "core/library/LibraryState.h"
 #include "core/services/UpdateService.h"
 #include "platform/ApplicationInstance.h"
 #include "platform/XdgPaths.h"
@@ -97,7 +98,7 @@ TEST(X11Shell, TheSettingsWindowOpensOverTheMainWindowAndStaysOnTheScreen)
     services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
     QuorvelApplication application(instance, std::move(services));
     application.start();
-    ASSERT_TRUE(waitUntil([&] { return application.store().isBootstrapped(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return application.store().libraryState().isBootstrapped(); }, 30000));
     MainWindow &main = application.mainWindow();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
 
@@ -174,7 +175,7 @@ TEST(X11Shell, ContinuingFromTheWidgetShowsTheMinimisedBrowserOrQuorvel)
     services.discoverBrowsers = [](BrowserKind) { return QList<BrowserConnection> {}; };
     QuorvelApplication application(instance, std::move(services));
     application.start();
-    ASSERT_TRUE(waitUntil([&] { return application.store().isBootstrapped(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return application.store().libraryState().isBootstrapped(); }, 30000));
     application.mainWindow().hide();
 
     const auto xprop = [](const QStringList &arguments) {

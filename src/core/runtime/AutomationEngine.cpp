@@ -354,6 +354,19 @@ void AutomationEngine::toggle(const QUuid &ruleID)
     m_store.saveLibrary();
 }
 
+void AutomationEngine::remove(const QUuid &ruleID)
+{
+    const QList<AutomationRule> &rules = m_store.library().automations;
+    if (std::none_of(rules.cbegin(), rules.cend(), [&](const AutomationRule &rule) { return rule.id == ruleID; }))
+        return;
+    // No question and no message: undo brings the rule back.
+    m_store.takeUndoPoint();
+    m_store.changeLibrary([&](PersistedState &library) {
+        library.automations.removeIf([&](const AutomationRule &rule) { return rule.id == ruleID; });
+    });
+    m_store.saveLibrary();
+}
+
 void AutomationEngine::add(const AutomationRule &rule)
 {
     m_store.takeUndoPoint();

@@ -60,6 +60,7 @@ public:
     void dismissPending();
     void toggle(const QUuid &ruleID);
     void add(const AutomationRule &rule);
+    void remove(const QUuid &ruleID);
 
 Q_SIGNALS:
     void pendingAutomationChanged();

@@ -1,18 +1,19 @@
 #include "ModeShortcutRegistration.h"
 
-#include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "model/BoundedText.h"
 
 namespace Quorvel {
 
-ModeShortcutRegistration::ModeShortcutRegistration(AppStore &store, DesktopShortcuts &shortcuts, QObject *parent)
+ModeShortcutRegistration::ModeShortcutRegistration(
+    const LibraryState &library, DesktopShortcuts &shortcuts, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_library(library)
     , m_shortcuts(shortcuts)
     , m_registered(shortcuts.registered())
 {
-    connect(&store, &AppStore::stateChanged, this, &ModeShortcutRegistration::follow);
-    connect(&store, &AppStore::bootstrappedChanged, this, &ModeShortcutRegistration::follow);
+    connect(&library, &LibraryState::stateChanged, this, &ModeShortcutRegistration::follow);
+    connect(&library, &LibraryState::bootstrappedChanged, this, &ModeShortcutRegistration::follow);
 }
 
 QString ModeShortcutRegistration::switchCommand(const QUuid &modeID)
@@ -23,12 +24,12 @@ QString ModeShortcutRegistration::switchCommand(const QUuid &modeID)
 QList<DesktopShortcuts::Shortcut> ModeShortcutRegistration::wanted() const
 {
     QList<DesktopShortcuts::Shortcut> shortcuts;
-    for (const WorkMode &mode : m_store.state().modes) {
+    for (const WorkMode &mode : m_library.state().modes) {
         // Modes past the ninth are labelled with a dash: they hold no key.
         if (mode.isArchived || !mode.shortcut.contains(QLatin1Char('+')))
             continue;
-        shortcuts.append({ mode.id, QStringLiteral("Quorvel: ") + boundedText(mode.name), switchCommand(mode.id),
-            mode.shortcut });
+        shortcuts.append(
+            { mode.id, QStringLiteral("Quorvel: ") + boundedText(mode.name), switchCommand(mode.id), mode.shortcut });
     }
     return shortcuts;
 }
@@ -41,7 +42,7 @@ void ModeShortcutRegistration::registerAll()
 void ModeShortcutRegistration::follow()
 {
     // Before the library is open the store knows no modes yet: that is not every mode gone.
-    if (m_registered.isEmpty() || !m_store.isBootstrapped())
+    if (m_registered.isEmpty() || !m_library.isBootstrapped())
         return;
     // The user may have removed or changed entries in the desktop's settings meanwhile: an entry
     // removed there stays removed.

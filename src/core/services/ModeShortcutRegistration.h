@@ -6,7 +6,7 @@
 
 namespace Quorvel {
 
-class AppStore;
+class LibraryState;
 
 // The mode keys written into the desktop's own keyboard settings, for a session whose desktop
 // lends no global keys to programs. Nothing is written until the user asks for it (registerAll);
@@ -17,7 +17,7 @@ class ModeShortcutRegistration final : public QObject {
     Q_OBJECT
 
 public:
-    ModeShortcutRegistration(AppStore &store, DesktopShortcuts &shortcuts, QObject *parent = nullptr);
+    ModeShortcutRegistration(const LibraryState &library, DesktopShortcuts &shortcuts, QObject *parent = nullptr);
 
     // The entries the modes would have: one for each mode that is not archived and holds a key.
     QList<DesktopShortcuts::Shortcut> wanted() const;
@@ -36,7 +36,7 @@ private:
     void follow();
     void write(const QList<DesktopShortcuts::Shortcut> &shortcuts);
 
-    AppStore &m_store;
+    const LibraryState &m_library;
     DesktopShortcuts &m_shortcuts;
     QList<DesktopShortcuts::Shortcut> m_registered;
 };

@@ -77,6 +77,8 @@ public:
     // goes back alone. Refused silently before onboarding is complete and while another switch
     // runs (an undo then says so and keeps its step).
     OwnedTask<> switchMode(QUuid modeID, std::optional<quint64> undoing);
+    // A switch the user asked for (a screen, a hot key, an intent, the toolbar).
+    OwnedTask<> switchTo(QUuid modeID) { return switchMode(modeID, std::nullopt); }
     // Takes the browser's front window into the active mode.
     OwnedTask<> captureCurrentBrowserWindow();
     // Puts a snapshot's tabs back into its mode (all, or those of the set), records it, saves and

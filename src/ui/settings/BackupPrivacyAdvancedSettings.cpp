@@ -6,6 +6,9 @@
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryExchange.h"
+#include "core/library/LibraryState.h"
 #include "platform/Preferences.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/QuorvelSwitch.h"
@@ -40,9 +43,9 @@ OwnedTask<> exportThenForget(QLineEdit &typed, QLineEdit &repeated, AppStore &st
     const QString passphrase = typed.text();
     bool written = false;
     if (configurationOnly)
-        written = co_await store.exportConfiguration(passphrase);
+        written = co_await store.exchange().exportConfiguration(passphrase);
     else
-        written = co_await store.exportBackup(passphrase);
+        written = co_await store.exchange().exportBackup(passphrase);
     // The copy is sealed and on disk: the passphrase has done its work and stays on screen no longer.
     if (written) {
         typed.clear();
@@ -87,8 +90,8 @@ QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, Backup
     // An empty passphrase is still the store's to refuse, with its own message.
     QObject::connect(exportAll, &QAbstractButton::clicked, typed,
         [typed, repeated, &store] { exportThenForget(*typed, *repeated, store, false); });
-    QObject::connect(
-        import, &QAbstractButton::clicked, &store, [&store, &passphrase] { store.importBackup(passphrase.typed); });
+    QObject::connect(import, &QAbstractButton::clicked, &store,
+        [&store, &passphrase] { store.exchange().importBackup(std::nullopt, passphrase.typed); });
     QObject::connect(exportConfiguration, &QAbstractButton::clicked, typed,
         [typed, repeated, &store] { exportThenForget(*typed, *repeated, store, true); });
     local->addRow(buttonRow({ exportAll, import, exportConfiguration }));
@@ -115,14 +118,15 @@ QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, Backup
         QStringLiteral("Режимы, вкладки, правила и локальная история записываются в папку QuorvelCloud, которую "
                        "вы подключаете к своей службе синхронизации."));
     bindToStore(
-        syncToggle->toggle(), &store, &AppStore::iCloudSyncEnabledChanged,
-        [&store] { return store.iCloudSyncEnabled(); }, [&store](bool on) { store.setICloudSync(on); });
+        syncToggle->toggle(), &store.exchange(), &LibraryExchange::iCloudSyncEnabledChanged,
+        [&store] { return store.exchange().iCloudSyncEnabled(); },
+        [&store](bool on) { store.exchange().setICloudSync(on); });
     sync->addRow(syncToggle);
     auto *syncNow = new QuorvelButton(QStringLiteral("Синхронизировать сейчас"), QuorvelButton::Kind::secondary);
-    syncNow->setEnabled(store.iCloudSyncEnabled());
-    QObject::connect(&store, &AppStore::iCloudSyncEnabledChanged, syncNow,
-        [syncNow, &store] { syncNow->setEnabled(store.iCloudSyncEnabled()); });
-    QObject::connect(syncNow, &QAbstractButton::clicked, &store, [&store] { store.syncICloudNow(); });
+    syncNow->setEnabled(store.exchange().iCloudSyncEnabled());
+    QObject::connect(&store.exchange(), &LibraryExchange::iCloudSyncEnabledChanged, syncNow,
+        [syncNow, &store] { syncNow->setEnabled(store.exchange().iCloudSyncEnabled()); });
+    QObject::connect(syncNow, &QAbstractButton::clicked, &store, [&store] { store.exchange().syncICloudNow(); });
     sync->addRow(buttonRow({ syncNow }));
 
     return { local, sync };
@@ -145,11 +149,11 @@ QList<SettingsGroup *> advancedSettingsGroups(const ScreenContext &context)
     const auto schemaText
         = [&store]() -> QString { return QStringLiteral("Версия ") + QString::number(store.state().schemaVersion); };
     auto *schema = new SettingTitle(QStringLiteral("Схема данных"), schemaText());
-    QObject::connect(
-        &store, &AppStore::stateChanged, schema, [schema, schemaText] { schema->setDetail(schemaText()); });
+    QObject::connect(&store.libraryState(), &LibraryState::stateChanged, schema,
+        [schema, schemaText] { schema->setDetail(schemaText()); });
     diagnostics->addRow(schema);
     auto *refresh = new QuorvelButton(QStringLiteral("Обновить список браузеров"), QuorvelButton::Kind::secondary);
-    QObject::connect(refresh, &QAbstractButton::clicked, &store, [&store] { store.refreshConnections(); });
+    QObject::connect(refresh, &QAbstractButton::clicked, &store, [&store] { store.browserConnections().refresh(); });
     diagnostics->addRow(buttonRow({ refresh }));
 
     auto *onboarding = new SettingsGroup(QStringLiteral("Первичная настройка"));

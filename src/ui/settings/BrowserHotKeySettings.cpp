@@ -5,6 +5,8 @@
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryState.h"
 #include "core/services/ModeShortcutRegistration.h"
 #include "model/BoundedText.h"
 #include "platform/GlobalKeys.h"
@@ -57,7 +59,8 @@ public:
         }
         m_choose->setMinimumWidth(widest);
         m_choose->setAccessibleDescription(displayName(kind));
-        QObject::connect(m_choose, &QAbstractButton::clicked, &store, [&store, kind] { store.selectBrowser(kind); });
+        QObject::connect(m_choose, &QAbstractButton::clicked, &store,
+            [&store, kind] { store.browserConnections().selectBrowser(kind); });
     }
 
     void show(const BrowserConnection &connection)
@@ -83,14 +86,15 @@ public:
     {
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(12);
-        QObject::connect(&store, &AppStore::connectionsChanged, this, [this] { follow(); });
+        QObject::connect(
+            &store.browserConnections(), &StoreConnections::connectionsChanged, this, [this] { follow(); });
         follow();
     }
 
 private:
     void follow()
     {
-        QList<BrowserConnection> connections = m_store.connections();
+        QList<BrowserConnection> connections = m_store.browserConnections().connections();
         connections.removeIf([](const BrowserConnection &each) { return !existsOnLinux(each.kind); });
         QList<BrowserKind> kinds;
         for (const BrowserConnection &each : connections)
@@ -181,7 +185,7 @@ public:
             m_layout->addWidget(m_addLine);
         }
         m_layout->addLayout(m_rows);
-        QObject::connect(&store, &AppStore::stateChanged, this, [this] { follow(); });
+        QObject::connect(&store.libraryState(), &LibraryState::stateChanged, this, [this] { follow(); });
         if (keys)
             QObject::connect(keys, &GlobalKeys::availabilityChanged, this, [this] { follow(); });
         if (registration)
@@ -210,7 +214,8 @@ private:
         QList<Shown> shown;
         for (const WorkMode &mode : m_store.state().modes) {
             if (!mode.isArchived)
-                shown.append({ mode.id, boundedText(mode.name), mode.symbol, mode.shortcut, registered.value(mode.id) });
+                shown.append(
+                    { mode.id, boundedText(mode.name), mode.symbol, mode.shortcut, registered.value(mode.id) });
         }
         const bool unavailable = SessionLimits::hotKeysUnavailable(m_keys);
         // Every mode with a key has its entry, with that key.

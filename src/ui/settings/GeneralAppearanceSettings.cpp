@@ -6,6 +6,8 @@
 #include "ui/settings/SettingsSections.h"
 
 #include "core/AppStore.h"
+#include "core/runtime/Reminders.h"
+#include "core/services/LaunchAtLoginToggle.h"
 #include "core/services/UpdateService.h"
 #include "onboarding/OnboardingMotionStyle.h"
 #include "platform/Preferences.h"
@@ -42,8 +44,9 @@ QList<SettingsGroup *> generalSettingsGroups(const ScreenContext &context)
     auto *atLogin = new SettingToggle(
         QStringLiteral("Запускать Quorvel при входе"), QStringLiteral("Добавляется в автозапуск рабочего стола."));
     bindToStore(
-        atLogin->toggle(), &store, &AppStore::launchAtLoginEnabledChanged,
-        [&store] { return store.launchAtLoginEnabled(); }, [&store](bool on) { store.setLaunchAtLogin(on); });
+        atLogin->toggle(), &store.launchAtLogin(), &LaunchAtLoginToggle::enabledChanged,
+        [&store] { return store.launchAtLogin().isEnabled(); },
+        [&store](bool on) { store.launchAtLogin().setEnabled(on); });
     launch->addRow(atLogin);
     auto *confirm = new SettingToggle(QStringLiteral("Подтверждать автоматические переключения"),
         QStringLiteral("Спрашивать перед сменой режима по времени или встрече."));
@@ -65,8 +68,9 @@ QList<SettingsGroup *> generalSettingsGroups(const ScreenContext &context)
     auto *inbox = new SettingToggle(QStringLiteral("Напоминать о временных вкладках"),
         QStringLiteral("Ежедневное локальное уведомление в 18:00. Содержимое страниц не читается."));
     bindToStore(
-        inbox->toggle(), &store, &AppStore::inboxRemindersEnabledChanged,
-        [&store] { return store.inboxRemindersEnabled(); }, [&store](bool on) { store.setInboxReminders(on); });
+        inbox->toggle(), &store.reminders(), &Reminders::inboxRemindersEnabledChanged,
+        [&store] { return store.reminders().inboxRemindersEnabled(); },
+        [&store](bool on) { store.reminders().setInboxReminders(on); });
     reminders->addRow(inbox);
     auto *contextLabel = new SettingTitle(QStringLiteral("Проверять долгий контекст"),
         QStringLiteral("Мягко предложить сменить режим после непрерывной работы."));

@@ -3,7 +3,9 @@
 #include "ui/shell/MenuText.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "core/services/UpdateService.h"
+#include "core/switching/ModeSwitcher.h"
 #include "platform/Preferences.h"
 
 #include <QApplication>
@@ -39,7 +41,7 @@ CommandMenu::CommandMenu(AppStore &store, UpdateService &updates, QWidget *paren
     m_undo->setShortcut(undoKeys());
     m_undo->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_undo, &QAction::triggered, this, [this] {
-        if (m_store.isBootstrapped())
+        if (m_store.libraryState().isBootstrapped())
             m_store.undo();
     });
 
@@ -60,8 +62,8 @@ CommandMenu::CommandMenu(AppStore &store, UpdateService &updates, QWidget *paren
     m_quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_quit, &QAction::triggered, this, &CommandMenu::quitRequested);
 
-    connect(&m_store, &AppStore::stateChanged, this, &CommandMenu::rebuildModes);
-    connect(&m_store, &AppStore::bootstrappedChanged, this, &CommandMenu::followBootstrap);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &CommandMenu::rebuildModes);
+    connect(&m_store.libraryState(), &LibraryState::bootstrappedChanged, this, &CommandMenu::followBootstrap);
     connect(&m_store.preferences(), &Preferences::valueChanged, this, [this](const QString &key) {
         if (key == PreferenceKeys::onboardingVersion.key())
             followBootstrap();
@@ -84,7 +86,7 @@ void CommandMenu::rebuildModes()
             this);
         insertAction(m_quitSeparator, item);
         const QUuid id = mode.id;
-        connect(item, &QAction::triggered, this, [this, id] { m_store.switchModeFromBrowserToolbar(id); });
+        connect(item, &QAction::triggered, this, [this, id] { m_store.switcher().switchTo(id); });
         m_modeActions.append(item);
     }
     m_modesSeparator->setVisible(!m_modeActions.isEmpty());
@@ -94,7 +96,7 @@ void CommandMenu::rebuildModes()
 void CommandMenu::followBootstrap()
 {
     // Before the library is read, a change would be saved over it.
-    const bool ready = m_store.isBootstrapped();
+    const bool ready = m_store.libraryState().isBootstrapped();
     m_undo->setEnabled(ready);
     // Until onboarding is finished the store refuses every switch: a mode item would do nothing.
     const bool onboarded = m_store.preferences().value(PreferenceKeys::onboardingVersion) >= 2;

@@ -1,6 +1,7 @@
 #include "ui/shell/CommandPaletteView.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "ui/design/BrandIconView.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/Painting.h"
@@ -252,7 +253,7 @@ CommandPaletteView::CommandPaletteView(
         m_list, &QListView::entered, this, [this](const QModelIndex &index) { setSelectedIndex(index.row(), false); });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { runRow(index.row()); });
     // A switch finishing or a sync while the palette is open changes what it offers.
-    connect(&m_store, &AppStore::stateChanged, this, [this] {
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, [this] {
         m_model->setCommands(PaletteCommands::build(m_store, m_keys, m_registration));
         rebuild();
     });

@@ -9,6 +9,8 @@
 #include "ui/shell/SidebarView.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
+#include "core/onboarding/OnboardingCompletion.h"
 #include "platform/Preferences.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
@@ -58,7 +60,7 @@ void present(QWidget *notice, bool shown, const Movement &movement)
 // it ends where it waits when the store goes away meanwhile.
 OwnedTask<> keepLibraryAndFinish(AppStore &store, Preferences &preferences)
 {
-    const bool kept = co_await store.completeOnboardingKeepingLibrary();
+    const bool kept = co_await store.onboarding().completeKeepingLibrary();
     if (kept)
         preferences.setValue(PreferenceKeys::onboardingVersion, qint64(2));
 }
@@ -104,7 +106,7 @@ MainShellView::MainShellView(AppStore &store, Preferences &preferences, Clock &c
 
     connect(m_sidebar, &SidebarView::destinationChosen, this, &MainShellView::select);
     connect(m_sidebar, &SidebarView::settingsRequested, this, &MainShellView::settingsRequested);
-    connect(&m_store, &AppStore::bootstrappedChanged, this, &MainShellView::updateState);
+    connect(&m_store.libraryState(), &LibraryState::bootstrappedChanged, this, &MainShellView::updateState);
     connect(&m_store, &AppStore::libraryClosedChanged, this, &MainShellView::updateState);
     connect(&m_store, &AppStore::saveHeldChanged, this, &MainShellView::followNotices);
     connect(&m_preferences, &Preferences::valueChanged, this, [this](const QString &key) {
@@ -177,7 +179,7 @@ void MainShellView::updateState()
     State next = State::working;
     if (m_store.libraryIsClosed())
         next = State::closed;
-    else if (!m_store.isBootstrapped())
+    else if (!m_store.libraryState().isBootstrapped())
         next = State::loading;
     else if (m_preferences.value(PreferenceKeys::onboardingVersion) < 2)
         next = State::onboarding;

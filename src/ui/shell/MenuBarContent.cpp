@@ -3,6 +3,9 @@
 #include "ui/shell/MenuText.h"
 
 #include "core/AppStore.h"
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryState.h"
+#include "core/switching/ModeSwitcher.h"
 #include "model/RussianText.h"
 #include "platform/Preferences.h"
 #include "ui/design/ContinuousShape.h"
@@ -36,8 +39,9 @@ MenuBarContent::MenuBarContent(AppStore &store, Preferences &preferences, Action
 {
     connect(m_menu, &QMenu::aboutToShow, this, &MenuBarContent::rebuild);
     // Queued: the change may come from one of this menu's own actions, which a rebuild deletes.
-    connect(&m_store, &AppStore::stateChanged, this, &MenuBarContent::rebuild, Qt::QueuedConnection);
-    connect(&m_store, &AppStore::bootstrappedChanged, this, &MenuBarContent::rebuild, Qt::QueuedConnection);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &MenuBarContent::rebuild, Qt::QueuedConnection);
+    connect(&m_store.libraryState(), &LibraryState::bootstrappedChanged, this, &MenuBarContent::rebuild,
+        Qt::QueuedConnection);
     connect(&m_store, &AppStore::libraryClosedChanged, this, &MenuBarContent::rebuild, Qt::QueuedConnection);
     connect(
         &m_preferences, &Preferences::valueChanged, this,
@@ -89,7 +93,7 @@ void MenuBarContent::rebuild()
     const WorkMode &active = m_store.activeMode();
     const QColor ink = m_menu->palette().color(QPalette::WindowText);
     // Changing the library before it is read would save over it.
-    const bool ready = m_store.isBootstrapped();
+    const bool ready = m_store.libraryState().isBootstrapped();
     // The store refuses every switch until onboarding is finished.
     const bool switches = ready && m_preferences.value(PreferenceKeys::onboardingVersion) >= 2;
 
@@ -113,16 +117,16 @@ void MenuBarContent::rebuild()
             symbolIcon(isActive ? QStringLiteral("checkmark") : mode.symbol, ink), MenuText::literal(mode.name));
         const QUuid id = mode.id;
         item->setEnabled(switches);
-        connect(item, &QAction::triggered, this, [this, id] { m_store.switchModeFromBrowserToolbar(id); });
+        connect(item, &QAction::triggered, this, [this, id] { m_store.switcher().switchTo(id); });
     }
     m_menu->addSeparator();
 
     QAction *newSession = m_menu->addAction(QStringLiteral("Новая временная сессия"));
     newSession->setEnabled(ready);
-    connect(newSession, &QAction::triggered, this, [this] { m_store.addMode(); });
+    connect(newSession, &QAction::triggered, this, [this] { m_store.modeEdits().add(); });
     QAction *capture = m_menu->addAction(QStringLiteral("Сохранить текущие вкладки"));
     capture->setEnabled(ready);
-    connect(capture, &QAction::triggered, this, [this] { m_store.captureCurrentBrowserWindow(); });
+    connect(capture, &QAction::triggered, this, [this] { m_store.switcher().captureCurrentBrowserWindow(); });
     connect(m_menu->addAction(QStringLiteral("Палитра команд…")), &QAction::triggered, this, [this] {
         if (m_actions.openMainWindow)
             m_actions.openMainWindow();

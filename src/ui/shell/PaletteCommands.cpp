@@ -1,6 +1,9 @@
 #include "ui/shell/PaletteCommands.h"
 
 #include "core/AppStore.h"
+#include "core/edits/ModeEdits.h"
+#include "core/edits/TabEdits.h"
+#include "core/switching/ModeSwitcher.h"
 #include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/SessionLimits.h"
@@ -174,31 +177,31 @@ void run(AppStore &store, const PaletteCommand &command)
     using Kind = PaletteCommand::Kind;
     switch (command.kind) {
     case Kind::switchMode:
-        store.switchModeFromBrowserToolbar(command.modeID);
+        store.switcher().switchTo(command.modeID);
         break;
     case Kind::addMode:
-        store.addMode();
+        store.modeEdits().add();
         break;
     case Kind::capture:
-        store.captureCurrentBrowserWindow();
+        store.switcher().captureCurrentBrowserWindow();
         break;
     case Kind::sleepActiveMode:
-        store.sleepActiveMode();
+        store.tabEdits().sleepActiveMode();
         break;
     case Kind::undo:
         store.undo();
         break;
     case Kind::tab:
         if (command.modeID == store.activeMode().id)
-            store.activateLiveChromeTab(command.tab);
+            store.switcher().activateLiveTab(command.tab);
         else
-            store.switchModeFromBrowserToolbar(command.modeID);
+            store.switcher().switchTo(command.modeID);
         break;
     case Kind::snapshot:
-        store.restoreSnapshot(command.snapshotID, std::nullopt);
+        store.switcher().restoreSnapshot(command.snapshotID, std::nullopt);
         break;
     case Kind::moveTab:
-        store.moveActiveTab(command.tab, command.modeID);
+        store.tabEdits().moveActiveTab(command.tab, command.modeID);
         break;
     }
 }

@@ -243,7 +243,7 @@ QString AddressOfferCard::detail() const
 
 void AddressOfferCard::refresh()
 {
-    const std::optional<AppStore::AddressOffer> &offer = m_store.addressOffer();
+    const std::optional<AddressOffer> &offer = m_store.addressOffer();
     if (!offer) {
         m_title->setText(QString());
         m_detail->setText(QString());

@@ -3,6 +3,7 @@
 #include "ui/shell/ShellMetrics.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/ButtonFeedback.h"
@@ -331,7 +332,7 @@ SidebarView::SidebarView(AppStore &store, QWidget *parent)
 
     connect(m_paletteButton, &QAbstractButton::clicked, this, [this] { m_store.setCommandPalettePresented(true); });
     connect(m_settingsButton, &QAbstractButton::clicked, this, &SidebarView::settingsRequested);
-    connect(&m_store, &AppStore::stateChanged, this, &SidebarView::refresh);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &SidebarView::refresh);
     refresh();
 }
 

@@ -2,6 +2,8 @@
 
 #include "connectors/BrowserWindowClass.h"
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryState.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
@@ -87,7 +89,7 @@ FloatingToolbarController::FloatingToolbarController(Services services, QObject 
     });
     connect(m_notices.get(), &ToolbarSearchNotices::searchBegan, this, &FloatingToolbarController::beginSearchInput);
     connect(m_notices.get(), &ToolbarSearchNotices::searchEnded, this, &FloatingToolbarController::endSearchInput);
-    connect(&m_services.store, &AppStore::stateChanged, this, [this] {
+    connect(&m_services.store.libraryState(), &LibraryState::stateChanged, this, [this] {
         const qsizetype count = availableModeCount();
         if (count == m_modeCount)
             return;
@@ -223,7 +225,7 @@ void FloatingToolbarController::track(bool refreshGeometry)
         switchOff();
         return;
     }
-    m_services.store.selectDetectedBrowser(*kind);
+    m_services.store.browserConnections().selectDetectedBrowser(*kind);
     m_rememberedBrowser = front;
     m_services.windows.setPointerWatched(true);
 

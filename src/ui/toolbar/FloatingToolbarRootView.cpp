@@ -1,6 +1,7 @@
 #include "ui/toolbar/FloatingToolbarRootView.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "platform/Preferences.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/toolbar/FloatingToolbarView.h"
@@ -21,7 +22,7 @@ FloatingToolbarRootView::FloatingToolbarRootView(ToolbarViewContext context, QWi
         if (key == PreferenceKeys::toolbarCompact.key() || key == PreferenceKeys::toolbarScale.key())
             rebuild();
     });
-    connect(&m_context.store, &AppStore::stateChanged, this, &FloatingToolbarRootView::placeContent);
+    connect(&m_context.store.libraryState(), &LibraryState::stateChanged, this, &FloatingToolbarRootView::placeContent);
     rebuild();
 }
 

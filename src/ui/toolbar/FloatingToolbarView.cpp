@@ -1,6 +1,8 @@
 #include "ui/toolbar/FloatingToolbarView.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
+#include "core/switching/ModeSwitcher.h"
 #include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -216,8 +218,8 @@ FloatingToolbarView::FloatingToolbarView(
     connect(m_menu, &QMenu::aboutToShow, this, &FloatingToolbarView::fillOverflowMenu);
 
     connect(&m_context.notices, &ToolbarSearchNotices::searchReset, this, &FloatingToolbarView::resetSearch);
-    connect(&m_context.store, &AppStore::stateChanged, this, &FloatingToolbarView::onStoreChanged);
-    connect(&m_context.store, &AppStore::switchingBrowserChanged, this, &FloatingToolbarView::updateSwitching);
+    connect(&m_context.store.libraryState(), &LibraryState::stateChanged, this, &FloatingToolbarView::onStoreChanged);
+    connect(&m_context.store.switcher(), &ModeSwitcher::switchingChanged, this, &FloatingToolbarView::updateSwitching);
     connect(&m_context.preferences, &Preferences::valueChanged, this, [this](const QString &key) {
         using namespace PreferenceKeys;
         if (key == toolbarOpacity.key() || key == motionStyle.key() || key == toolbarPinned.key()
@@ -310,7 +312,7 @@ ToolbarModeButton *FloatingToolbarView::addModeButton(QHBoxLayout *layout, const
 {
     auto *button = new ToolbarModeButton(mode, m_scale, layout->parentWidget());
     button->setActive(mode.id == m_activeModeID);
-    button->setEnabled(!m_context.store.isSwitchingBrowser());
+    button->setEnabled(!m_context.store.switcher().isSwitching());
     const QUuid id = mode.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] { switchTo(id); });
     button->installEventFilter(this);
@@ -334,7 +336,7 @@ void FloatingToolbarView::rebuildModes()
         m_overflowButton = new ToolbarIconButton(QStringLiteral("ellipsis"), QStringLiteral("Ещё режимы"),
             QSizeF(36, 36), m_scale, m_modesLayout->parentWidget());
         m_overflowButton->setTiled(true);
-        m_overflowButton->setEnabled(!m_context.store.isSwitchingBrowser());
+        m_overflowButton->setEnabled(!m_context.store.switcher().isSwitching());
         connect(m_overflowButton, &QAbstractButton::clicked, this,
             [this] { m_menu->popup(m_overflowButton->mapToGlobal(QPoint(0, m_overflowButton->height()))); });
         m_modesLayout->addWidget(m_overflowButton);
@@ -389,7 +391,7 @@ void FloatingToolbarView::fillOverflowMenu()
         QAction *action = m_menu->addAction(QIcon(QPixmap::fromImage(SymbolImages::image(mode.symbol, QFont::Normal,
                                                 edge, palette.textPrimary, devicePixelRatioF()))),
             escapedForMenu(mode.name));
-        action->setEnabled(!m_context.store.isSwitchingBrowser());
+        action->setEnabled(!m_context.store.switcher().isSwitching());
         const QUuid id = mode.id;
         connect(action, &QAction::triggered, this, [this, id] { switchTo(id); });
     }
@@ -412,7 +414,7 @@ void FloatingToolbarView::rebuildResults()
 
 void FloatingToolbarView::updateSwitching()
 {
-    const bool switching = m_context.store.isSwitchingBrowser();
+    const bool switching = m_context.store.switcher().isSwitching();
     for (ToolbarModeButton *button : std::as_const(m_modeButtons))
         button->setEnabled(!switching);
     for (ToolbarModeButton *button : std::as_const(m_resultButtons))
@@ -439,7 +441,7 @@ QList<QWidget *> FloatingToolbarView::rowItems() const
 
 void FloatingToolbarView::switchTo(const QUuid &modeID)
 {
-    m_context.store.switchModeFromBrowserToolbar(modeID);
+    m_context.store.switcher().switchTo(modeID);
 }
 
 void FloatingToolbarView::beginSearch()

@@ -1,5 +1,7 @@
 #include "EditsHarness.h"
 #include "FakeNotificationServer.h"
+#include "core/edits/InboxEdits.h"
+#include "core/runtime/Reminders.h"
 
 #include "core/runtime/ReminderService.h"
 #include "platform/DBusNotifications.h"
@@ -137,10 +139,10 @@ TEST(Reminders, TheDailyReminderComesAtSixAndCountsTheInboxWhenItGoesOut)
 {
     ReminderStore fixture(3);
     AppStore &store = fixture.open();
-    store.setInboxReminders(true);
+    store.reminders().setInboxReminders(true);
     ASSERT_TRUE(waitUntil([&] { return !fixture.toasts.isEmpty(); }));
     EXPECT_EQ(fixture.toasts, QStringList { enabledText });
-    EXPECT_TRUE(store.inboxRemindersEnabled());
+    EXPECT_TRUE(store.reminders().inboxRemindersEnabled());
     EXPECT_TRUE(store.preferences().value(PreferenceKeys::inboxRemindersEnabled));
 
     fixture.advanceTo(local(0, 17, 59));
@@ -153,7 +155,7 @@ TEST(Reminders, TheDailyReminderComesAtSixAndCountsTheInboxWhenItGoesOut)
 
     // The inbox emptied during the next day: the next evening's body says so, in place of the last.
     for (const BrowserTab &tab : QList<BrowserTab>(store.state().inbox))
-        store.closeInboxTab(tab);
+        store.inboxEdits().close(tab);
     fixture.advanceTo(local(1, 17, 59));
     EXPECT_EQ(fixture.delivered(1), 1);
     fixture.advanceTo(local(1, 18, 1));
@@ -168,12 +170,12 @@ TEST(Reminders, TurningOffStopsTheReminderAndCannotFail)
 {
     ReminderStore fixture(1);
     AppStore &store = fixture.open();
-    store.setInboxReminders(true);
-    ASSERT_TRUE(waitUntil([&] { return store.inboxRemindersEnabled(); }));
+    store.reminders().setInboxReminders(true);
+    ASSERT_TRUE(waitUntil([&] { return store.reminders().inboxRemindersEnabled(); }));
     fixture.server.reset(); // turning off asks nothing of the desktop
-    store.setInboxReminders(false);
+    store.reminders().setInboxReminders(false);
     EXPECT_EQ(fixture.toasts.back(), disabledText);
-    EXPECT_FALSE(store.inboxRemindersEnabled());
+    EXPECT_FALSE(store.reminders().inboxRemindersEnabled());
     EXPECT_FALSE(store.preferences().value(PreferenceKeys::inboxRemindersEnabled));
 
     fixture.startServer();
@@ -185,11 +187,11 @@ TEST(Reminders, WithoutANotificationServiceTheReminderStaysOff)
 {
     ReminderStore fixture(1, false);
     AppStore &store = fixture.open();
-    QSignalSpy flag(&store, &AppStore::inboxRemindersEnabledChanged);
-    store.setInboxReminders(true);
+    QSignalSpy flag(&store.reminders(), &Reminders::inboxRemindersEnabledChanged);
+    store.reminders().setInboxReminders(true);
     ASSERT_TRUE(waitUntil([&] { return !fixture.toasts.isEmpty(); }));
     EXPECT_EQ(fixture.toasts, QStringList { unavailableText });
-    EXPECT_FALSE(store.inboxRemindersEnabled());
+    EXPECT_FALSE(store.reminders().inboxRemindersEnabled());
     EXPECT_FALSE(store.preferences().value(PreferenceKeys::inboxRemindersEnabled));
     // The toggle the user flipped goes back.
     EXPECT_EQ(flag.size(), 1);
@@ -220,7 +222,7 @@ TEST(Reminders, OnlyTheLatestRequestCounts)
         AppStore &store = fixture.open();
         fixture.notifications.holding = true;
         for (const bool enabled : each.requests) {
-            store.setInboxReminders(enabled);
+            store.reminders().setInboxReminders(enabled);
             fixture.notifications.holding = false;
         }
         fixture.notifications.release();
@@ -228,7 +230,7 @@ TEST(Reminders, OnlyTheLatestRequestCounts)
         // The bus answers our questions in order: once this one is answered, so are the earlier.
         QCoro::waitFor(fixture.notifications.real.isAuthorised());
         EXPECT_EQ(fixture.toasts, each.toasts);
-        EXPECT_EQ(store.inboxRemindersEnabled(), each.on);
+        EXPECT_EQ(store.reminders().inboxRemindersEnabled(), each.on);
         EXPECT_EQ(store.preferences().value(PreferenceKeys::inboxRemindersEnabled), each.on);
 
         // The timer agrees with the flag, and one request's timer never doubles another's.
@@ -254,8 +256,8 @@ TEST(Reminders, ACheckOfTheWallClockNeitherLosesNorDoublesTheEvening)
         SCOPED_TRACE(each.name);
         ReminderStore fixture(1);
         AppStore &store = fixture.open();
-        store.setInboxReminders(true);
-        ASSERT_TRUE(waitUntil([&] { return store.inboxRemindersEnabled(); }));
+        store.reminders().setInboxReminders(true);
+        ASSERT_TRUE(waitUntil([&] { return store.reminders().inboxRemindersEnabled(); }));
         fixture.advanceTo(local(0, 13, 0));
 
         fixture.harness.clock.setNow(each.wakeUp.toUTC());
@@ -270,8 +272,8 @@ TEST(Reminders, AClockSetBackAfterTheEveningDoesNotRepeatIt)
 {
     ReminderStore fixture(1);
     AppStore &store = fixture.open();
-    store.setInboxReminders(true);
-    ASSERT_TRUE(waitUntil([&] { return store.inboxRemindersEnabled(); }));
+    store.reminders().setInboxReminders(true);
+    ASSERT_TRUE(waitUntil([&] { return store.reminders().inboxRemindersEnabled(); }));
     fixture.advanceTo(local(0, 18, 0));
     ASSERT_EQ(fixture.delivered(1), 1);
 
@@ -291,7 +293,7 @@ TEST(Reminders, EachStartArmsTheReminderWhileItIsOn)
         ReminderStore fixture(4);
         fixture.harness.preferences.setValue(PreferenceKeys::inboxRemindersEnabled, on);
         AppStore &store = fixture.open();
-        EXPECT_EQ(store.inboxRemindersEnabled(), on);
+        EXPECT_EQ(store.reminders().inboxRemindersEnabled(), on);
         fixture.advanceTo(local(0, 18, 0));
         ASSERT_EQ(fixture.delivered(on ? 1 : 0), on ? 1 : 0);
         if (on) {
@@ -326,3 +328,5 @@ TEST(Reminders, TheContextReminderGoesOutOnlyWhileNotificationsAreAllowed)
 } // namespace
 
 #include "AppStoreRemindersTest.moc"
+#include "core/edits/InboxEdits.h"
+#include "core/runtime/Reminders.h"

@@ -1,6 +1,7 @@
 #include "FakeNotificationServer.h"
 #include "StoreHarness.h"
 
+#include "core/switching/ModeSwitcher.h"
 #include "platform/DBusNotifications.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(AppStoreSwitchFailureNotification, AFailureOutOfSightIsNotified)
     harness.errorBannerInView = true;
     store->dismissLastError();
     harness.hotKeys.action(library.modes[1].id);
-    ASSERT_TRUE(waitUntil([&] { return store->lastError() == failure && !store->isSwitchingBrowser(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->lastError() == failure && !store->switcher().isSwitching(); }));
     settleBus();
     EXPECT_EQ(server.received().size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "platform/IdleTime.h"
 
+#include "core/runtime/AutomationEngine.h"
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/QuorvelSwitch.h"
@@ -316,7 +317,7 @@ TEST(AutomationsView, DeletingFromAMenuThatStayedOpenAcrossAPublicationActs)
     QTimer::singleShot(0, [&] {
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_FALSE(menu.isNull());
-        screen.store->addAutomation(storedRule(QStringLiteral("Третье"), AutomationTrigger::idle, true));
+        screen.store->automations().add(storedRule(QStringLiteral("Третье"), AutomationTrigger::idle, true));
         QTimer::singleShot(20, [&] {
             ASSERT_FALSE(menu.isNull());
             menu->setActiveAction(menu->actions().front());

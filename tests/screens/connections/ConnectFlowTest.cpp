@@ -137,7 +137,7 @@ TEST(ConnectFlow, ConnectingFirefoxWithoutTheSystemAddonGivesStepsNotAFailure)
 
     // Closed by the user, it stays closed through refreshes.
     buttonsTitled(firefox->guidePanel(), QStringLiteral("Скрыть")).front()->click();
-    screen.store->refreshConnections();
+    screen.store->browserConnections().refresh();
     settleRefreshes(*screen.store);
     EXPECT_FALSE(firefox->guidePanel()->isVisible());
 }

@@ -7,6 +7,7 @@
 #include "FeatureScreens.h"
 
 #include "connectors/NativeMessagingBridge.h"
+#include "core/switching/ModeSwitcher.h"
 #include "ui/design/Pills.h"
 #include "ui/screens/connections/ConnectionsView.h"
 #include "ui/screens/connections/ConnectorDiagnosticsCard.h"
@@ -54,12 +55,13 @@ struct ConnectionsScreen : ScreenFixture {
         const auto handshake = host->nextRequest();
         ASSERT_TRUE(handshake);
         host->reply(handshake->value("id").toString(), hello);
-        waitUntil([&] { return store->bridge().isExtensionConnected() || !store->bridge().compatibilityIssue().isEmpty(); });
+        waitUntil(
+            [&] { return store->bridge().isExtensionConnected() || !store->bridge().compatibilityIssue().isEmpty(); });
         if (const auto pending = host->nextRequest(store->bridge().isExtensionConnected() ? 10000 : 100)) {
             if (pending->value("method") == "connector.pendingTransactions")
                 host->reply(pending->value("id").toString(), QJsonObject { { "transactions", QJsonArray() } });
         }
-        waitUntil([&] { return !store->isRecoveringBrowserTransactions(); });
+        waitUntil([&] { return !store->switcher().isRecovering(); });
         settleRefreshes(*store);
     }
 

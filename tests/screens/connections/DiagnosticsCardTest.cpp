@@ -1,6 +1,7 @@
 #include "ConnectionsFixture.h"
 
 #include "connectors/NativeBridgeError.h"
+#include "core/connections/StoreConnections.h"
 #include "ui/design/Theme.h"
 
 using namespace Quorvel;
@@ -81,7 +82,7 @@ TEST(DiagnosticsCard, SelfTestOutcomesShowUnderTheRows)
         EXPECT_EQ(statusColour(card), tokens.textSecondary);
 
         serve(*screen.host, screen.harness.clock, { { QStringLiteral("connector.selfTest"), each.answer } },
-            [&] { return !screen.store->isCheckingConnector(); });
+            [&] { return !screen.store->browserConnections().isCheckingConnector(); });
         const QString status = card->statusLine()->status();
         EXPECT_TRUE(each.error ? status.startsWith(each.status) : status == each.status) << status.toStdString();
         EXPECT_EQ(statusColour(card), each.error ? tokens.red : tokens.textSecondary);
@@ -151,7 +152,7 @@ TEST(DiagnosticsCard, TheChainOfAConnectedChromiumBrowserIsHealthy)
     serve(*screen.host, screen.harness.clock,
         { { QStringLiteral("connector.selfTest"),
             Answer::ok({ { "passed", true }, { "stages", QJsonArray { 1, 2, 3, 4 } } }) } },
-        [&] { return !screen.store->isCheckingConnector(); });
+        [&] { return !screen.store->browserConnections().isCheckingConnector(); });
     EXPECT_EQ(card->statusLine()->status(), QStringLiteral("Проверка пройдена · 4 этапа"));
     EXPECT_EQ(pillTitles(card), QStringList(4, QStringLiteral("Готово")));
 }

@@ -1,5 +1,6 @@
 #include "FeatureScreens.h"
 
+#include "core/edits/FocusEdits.h"
 #include "ui/design/QuorvelSwitch.h"
 #include "ui/screens/focus/AddDomainSheet.h"
 #include "ui/screens/focus/FocusView.h"
@@ -182,7 +183,7 @@ TEST(FocusScreen, TabOrderFollowsReadingOrderAfterARedraw)
     FocusPolicy policy;
     policy.allowedDomains = { QStringLiteral("a.example") };
     FocusScreen screen(policy);
-    screen.store->addFocusDomain(QStringLiteral("b.example"), FocusRuleKind::blocked);
+    screen.store->focusEdits().addDomain(QStringLiteral("b.example"), FocusRuleKind::blocked);
     const QList<QuorvelButton *> adds = buttonsTitled(screen.view.get(), QStringLiteral("Добавить домен"));
     const QList<QWidget *> expected { buttonsNamed(screen.view.get(), QStringLiteral("Удалить a.example")).value(0),
         adds[0], buttonsNamed(screen.view.get(), QStringLiteral("Удалить b.example")).value(0), adds[1], adds[2],

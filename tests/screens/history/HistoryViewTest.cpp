@@ -2,6 +2,7 @@
 
 #include "ui/screens/common/MenuTextButton.h"
 
+#include "core/library/LibraryState.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SurfaceCard.h"
 #include "ui/design/TokenLabel.h"
@@ -167,7 +168,7 @@ TEST(HistoryView, TimesCountOnOnceAMinuteOnlyWhileShown)
     EXPECT_EQ(row->timeText(), QStringLiteral("только что"));
     EXPECT_TRUE(screen.view->refreshesTimes());
 
-    QSignalSpy published(screen.store.get(), &AppStore::stateChanged);
+    QSignalSpy published(&screen.store->libraryState(), &LibraryState::stateChanged);
     screen.fixture.harness.clock.advance(std::chrono::minutes(3));
     EXPECT_EQ(row->timeText(), QStringLiteral("3 минуты назад"));
     EXPECT_EQ(published.count(), 0);

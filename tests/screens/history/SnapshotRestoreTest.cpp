@@ -2,6 +2,8 @@
 
 #include "ui/screens/common/MenuTextButton.h"
 
+#include "core/runtime/AutomationEngine.h"
+#include "core/switching/ModeSwitcher.h"
 #include "storage/CustomIconFile.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/assets/CustomIconCache.h"
@@ -202,7 +204,7 @@ TEST(SnapshotRestore, APublicationWhileARowMenuIsOpenKeepsTheChoice)
         screen.startWithSnapshot();
         if (each.meanwhile == Meanwhile::rowGoes) {
             // A row that an undo will take away again.
-            screen.store->restoreSnapshot(screen.snapshot.id, std::nullopt);
+            screen.store->switcher().restoreSnapshot(screen.snapshot.id, std::nullopt);
             ASSERT_EQ(screen.view->rows().size(), 2);
         }
         HistoryRow *row = screen.row(0);
@@ -225,11 +227,11 @@ TEST(SnapshotRestore, APublicationWhileARowMenuIsOpenKeepsTheChoice)
             rule.id = QUuid::createUuid();
             switch (each.meanwhile) {
             case Meanwhile::nothingGoes:
-                screen.store->addAutomation(rule);
+                screen.store->automations().add(rule);
                 break;
             case Meanwhile::snapshotGoes:
                 screen.fixture.harness.clock.setNow(screen.now().addDays(2));
-                screen.store->addAutomation(rule);
+                screen.store->automations().add(rule);
                 EXPECT_EQ(row->control(), HistoryRow::Control::none);
                 break;
             case Meanwhile::rowGoes:

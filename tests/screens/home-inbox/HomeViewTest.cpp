@@ -3,6 +3,8 @@
 #include "ScreenFixture.h"
 #include "SessionKeys.h"
 
+#include "core/connections/StoreConnections.h"
+#include "core/edits/InboxEdits.h"
 #include "ui/design/Transition.h"
 #include "ui/screens/common/CompactTabRow.h"
 #include "ui/screens/home/HomeAnalytics.h"
@@ -198,8 +200,8 @@ TEST(HomeView, TheConnectorBannerAndItsButton)
 TEST(HomeView, NoBannerWhileTheExtensionIsConnected)
 {
     ConnectedStore connected(extensionHello("chrome", chromeAgent));
-    ASSERT_TRUE(connected.store->selectedConnection());
-    ASSERT_TRUE(connected.store->selectedConnection()->extensionConnected);
+    ASSERT_TRUE(connected.store->browserConnections().selectedConnection());
+    ASSERT_TRUE(connected.store->browserConnections().selectedConnection()->extensionConnected);
     FixedSystemAppearance system;
     Theme theme(connected.harness.preferences, system);
     UpdateService updates;
@@ -282,7 +284,7 @@ TEST(HomeView, AnUnrelatedChangeKeepsWidgetsAndScrollPosition)
     scroll->setValue(200);
 
     // Only the inbox changes.
-    fixture.store->closeInboxTab(fixture.store->state().inbox.front());
+    fixture.store->inboxEdits().close(fixture.store->state().inbox.front());
     QCoreApplication::processEvents();
     EXPECT_EQ(view->modeTiles(), tiles);
     EXPECT_EQ(view->session()->rows(), rows);

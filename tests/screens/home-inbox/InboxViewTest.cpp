@@ -1,6 +1,7 @@
 #include "EditsHarness.h"
 #include "ScreenFixture.h"
 
+#include "core/edits/InboxEdits.h"
 #include "core/edits/InboxReturnTimes.h"
 #include "ui/design/Pills.h"
 #include "ui/design/SectionHeading.h"
@@ -245,10 +246,10 @@ TEST(InboxView, PostponingFromTheRowMenu)
 
     // When its time comes a tab is back in the list, in inbox order: P was postponed before A.
     fixture.shell.harness.clock.setNow(start.addSecs(3600));
-    store.closeInboxTab(*inboxTab(store, "D"));
+    store.inboxEdits().close(*inboxTab(store, "D"));
     EXPECT_EQ(rowTitles(*view, view->visibleTabIDs()), (QStringList { "A" }));
     fixture.shell.harness.clock.setNow(start.addSecs(3601));
-    store.moveInboxTabToActive(*inboxTab(store, "A"), TabRole::session);
+    store.inboxEdits().moveTabToActive(*inboxTab(store, "A"), TabRole::session);
     EXPECT_TRUE(view->visibleTabIDs().isEmpty());
     fixture.shell.harness.clock.setNow(start.addSecs(7200));
     store.undo();
@@ -289,7 +290,7 @@ TEST(InboxView, BulkActionsTakeTheTickedRowsAndEmptyTheSelection)
     EXPECT_EQ(titles(store.state().inbox), (QStringList { "P" }));
     EXPECT_EQ(titles(store.state().recentlyClosedTabs.mid(0, 2)), (QStringList { "B", "D" }));
 
-    store.resumeInboxTab(*inboxTab(store, "P"));
+    store.inboxEdits().resume(*inboxTab(store, "P"));
     tick("P");
     QAction *hour = menuAction(qobject_cast<QToolButton *>(view->postponeSelectedButton())->menu(), { "На час" });
     ASSERT_TRUE(hour);
@@ -298,7 +299,7 @@ TEST(InboxView, BulkActionsTakeTheTickedRowsAndEmptyTheSelection)
     EXPECT_EQ(inboxTab(store, "P")->postponedUntil, start.addSecs(3600));
     EXPECT_TRUE(view->selection().isEmpty());
 
-    store.resumeInboxTab(*inboxTab(store, "P"));
+    store.inboxEdits().resume(*inboxTab(store, "P"));
     tick("P");
     menuAction(view->postponeSelectedButton()->menu(), { "До завтра" })->trigger();
     EXPECT_EQ(inboxTab(store, "P")->postponedUntil, InboxReturnTimes::tomorrowMorning(start));
@@ -364,7 +365,7 @@ TEST(InboxView, TheDateSheet)
     EXPECT_EQ(sheet->dateEdit()->dateTime(), tomorrow);
     const QDateTime chosen = QDateTime(QDate(2025, 3, 20), QTime(18, 45), Qt::LocalTime);
     sheet->dateEdit()->setDateTime(chosen);
-    store.closeInboxTab(*inboxTab(store, "C"));
+    store.inboxEdits().close(*inboxTab(store, "C"));
     EXPECT_EQ(view->dateSheet(), sheet);
     EXPECT_EQ(sheet->dateEdit()->dateTime(), chosen);
     EXPECT_EQ(sheet->tab().title, "B");

@@ -1,6 +1,8 @@
 #include "ConnectedStore.h"
 #include "FeatureScreens.h"
 
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryState.h"
 #include "ui/design/Pills.h"
 #include "ui/screens/memory/MemoryView.h"
 
@@ -162,7 +164,7 @@ TEST(MemoryScreen, TheConnectorPillNamesTheSelectedBrowser)
 {
     MemoryScreen screen({});
     EXPECT_EQ(screen.view->connectorPill()->title(), QStringLiteral("Ожидает Google Chrome"));
-    screen.store->selectBrowser(BrowserKind::chromium);
+    screen.store->browserConnections().selectBrowser(BrowserKind::chromium);
     EXPECT_EQ(screen.view->connectorPill()->title(), QStringLiteral("Ожидает Chromium"));
 
     ConnectedStore connected(extensionHello("chromium", chromeAgent), BrowserKind::chromium);
@@ -233,7 +235,7 @@ TEST(MemoryScreen, KeyboardFocusOutlivesTheAutomationPass)
     sleep->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), sleep);
 
-    QSignalSpy published(&store, &AppStore::stateChanged);
+    QSignalSpy published(&store.libraryState(), &LibraryState::stateChanged);
     fixture.harness.clock.advance(std::chrono::seconds(15));
     ASSERT_TRUE(waitUntil([&] { return !published.isEmpty(); }));
     EXPECT_EQ(QApplication::focusWidget(), sleep);

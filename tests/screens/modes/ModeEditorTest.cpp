@@ -1,6 +1,7 @@
 #include "ModesFixture.h"
 #include "RenderedContrast.h"
 
+#include "core/edits/ModeEdits.h"
 #include "model/BoundedText.h"
 #include "model/URLNormalizationService.h"
 #include "ui/design/IconButton.h"
@@ -345,7 +346,7 @@ TEST(ModeEditor, TypingKeepsFocusCursorAndTextWhileTheStoreChanges)
     sheet.parentPicker()->setCurrentIndex(1); // "Reading"
     emit sheet.parentPicker()->activated(1);
     store.setToast(QStringLiteral("Сообщение"));
-    store.addMode(); // as from the tray
+    store.modeEdits().add(); // as from the tray
     sheet.model()->setTabGroup(row->tabID(), QStringLiteral("x"));
 
     EXPECT_EQ(sheet.tabSection()->rows()[1], row);

@@ -2,6 +2,7 @@
 #include "MovementFrames.h"
 #include "SessionKeys.h"
 
+#include "core/edits/ModeEdits.h"
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SectionHeading.h"
@@ -235,7 +236,7 @@ TEST(ModesView, TheListIsOneTabStop)
     EXPECT_EQ(press(Qt::Key_Backtab), fixture.row("C")) << "back at the row focused last";
     EXPECT_EQ(press(Qt::Key_Backtab), view.importButton());
     // A row the store takes away hands the stop back to the selection.
-    fixture.store->deleteMode(fixture.stored("C"));
+    fixture.store->modeEdits().remove(fixture.stored("C"));
     view.importButton()->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(press(Qt::Key_Tab), fixture.row("B"));
 }
@@ -309,7 +310,7 @@ TEST(ModesView, TheSelectionComesBackWithUndo)
     Library fixture;
     ModesView &view = fixture.show(fixture.library({ "Work", "Reading" }));
     fixture.row("Reading")->click();
-    fixture.store->deleteMode(fixture.stored("Reading")); // from the palette, say
+    fixture.store->modeEdits().remove(fixture.stored("Reading")); // from the palette, say
     EXPECT_EQ(view.selected().name, QStringLiteral("Work"));
     EXPECT_TRUE(fixture.row("Work")->shown().isSelected);
     fixture.store->undo();

@@ -1,6 +1,7 @@
 #include "MovementFrames.h"
 #include "SessionScreen.h"
 
+#include "core/edits/TabEdits.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/Transition.h"
 #include "ui/screens/session/SessionTabRow.h"
@@ -95,10 +96,12 @@ TEST(SessionRowsMotion, ChangesOfTheOrderMoveTheRowsOnTheSpring)
         Action change;
     } cases[] = {
         { "a tab excluded", nullptr,
-            [](SessionScreen &screen, const QList<BrowserTab> &tabs) { screen.store->excludeActiveTab(tabs[1]); } },
+            [](SessionScreen &screen, const QList<BrowserTab> &tabs) {
+                screen.store->tabEdits().excludeActiveTab(tabs[1]);
+            } },
         { "a tab moved to another mode", nullptr,
             [](SessionScreen &screen, const QList<BrowserTab> &tabs) {
-                screen.store->moveActiveTab(tabs[0], screen.store->state().modes[1].id);
+                screen.store->tabEdits().moveActiveTab(tabs[0], screen.store->state().modes[1].id);
             } },
         { "a tab moved up within the mode", nullptr,
             [](SessionScreen &screen, const QList<BrowserTab> &) {
@@ -169,7 +172,7 @@ TEST(SessionRowsMotion, AChangeMidwayTakesTheRowsOnFromWhereTheyAre)
     const QRect area = firstRows(screen, 6);
     const auto picture = [&] { return screen.view->viewport()->grab(area).toImage(); };
 
-    screen.store->excludeActiveTab(tabs[0]);
+    screen.store->tabEdits().excludeActiveTab(tabs[0]);
     screen.clock.advance(0ms);
     screen.clock.advance(100ms);
     QList<int> midway;
@@ -178,7 +181,7 @@ TEST(SessionRowsMotion, AChangeMidwayTakesTheRowsOnFromWhereTheyAre)
     EXPECT_EQ(midway[0], qRound(pitch + pitch * (1 - rowsSpring.position(0.1))));
     const QImage seenMidway = picture();
 
-    screen.store->excludeActiveTab(tabs[1]);
+    screen.store->tabEdits().excludeActiveTab(tabs[1]);
     screen.clock.advance(0ms);
     EXPECT_LT(pictureDistance(picture(), seenMidway), 0.5) << "no jump";
     for (qsizetype index = 0; index < midway.size(); ++index)
@@ -209,7 +212,7 @@ TEST(SessionRowsMotion, FocusAndClicksStayWithTheTabARowShowsWhileItMoves)
     IconButton *focused = table->rowFor(tabs[3].id)->sleepButton();
     focused->setFocus(Qt::TabFocusReason);
 
-    screen.store->excludeActiveTab(tabs[0]);
+    screen.store->tabEdits().excludeActiveTab(tabs[0]);
     screen.clock.advance(0ms);
     screen.clock.advance(30ms);
     EXPECT_EQ(QApplication::focusWidget(), focused);
@@ -238,14 +241,14 @@ TEST(SessionRowsMotion, TheScreenClosedMidwayLeavesNothingBehind)
     const QList<BrowserTab> tabs = alternatingTabs(6, QDateTime::currentDateTimeUtc());
     MovingScreen screen(tabs);
     ASSERT_TRUE(screen.shown);
-    screen.store->excludeActiveTab(tabs[0]);
-    screen.store->excludeActiveTab(tabs[1]);
+    screen.store->tabEdits().excludeActiveTab(tabs[0]);
+    screen.store->tabEdits().excludeActiveTab(tabs[1]);
     screen.clock.advance(0ms);
     screen.clock.advance(100ms);
     ASSERT_TRUE(screen.view->table()->isMoving());
     screen.view.reset();
     screen.clock.advance(100ms);
-    screen.store->excludeActiveTab(tabs[2]);
+    screen.store->tabEdits().excludeActiveTab(tabs[2]);
     screen.clock.advance(2000ms);
     EXPECT_EQ(screen.tabs().size(), 3);
 }
@@ -263,7 +266,7 @@ TEST(SessionRowsMotion, AChangeInALargeModeMovesOnlyTheRowsInView)
 
     const QList<SessionTabRow *> inView = screen.view->rows();
     ASSERT_FALSE(inView.isEmpty());
-    screen.store->excludeActiveTab(inView[inView.size() / 2]->tab());
+    screen.store->tabEdits().excludeActiveTab(inView[inView.size() / 2]->tab());
     screen.clock.advance(0ms);
     screen.clock.advance(100ms);
     EXPECT_TRUE(table->isMoving());

@@ -1,6 +1,7 @@
 #include "SessionScreen.h"
 #include "ConnectedStore.h"
 
+#include "core/edits/TabEdits.h"
 #include "ui/design/IconButton.h"
 #include "ui/design/SectionHeading.h"
 #include "ui/screens/session/SessionTabRow.h"
@@ -214,7 +215,7 @@ TEST(SessionScreen, APublicationWhileAMenuIsOpen)
     QTimer::singleShot(0, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         opened = menu != nullptr;
-        screen.store->updateRole(tabs[0].id, TabRole::core);
+        screen.store->tabEdits().updateRole(tabs[0].id, TabRole::core);
         if (menu) {
             menu->setActiveAction(actionTitled(menu, QStringLiteral("Исключить из Quorvel")));
             QTest::keyClick(menu, Qt::Key_Return);
@@ -319,8 +320,8 @@ TEST(SessionScreen, KeyboardFocusSurvivesPublicationsAndTabWalksOnPastTheRowsMad
     IconButton *sleep = first->sleepButton();
     sleep->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), sleep);
-    screen.store->updateRole(tabs[1].id, TabRole::core);
-    screen.store->updateRole(tabs[0].id, TabRole::reference);
+    screen.store->tabEdits().updateRole(tabs[1].id, TabRole::core);
+    screen.store->tabEdits().updateRole(tabs[0].id, TabRole::reference);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), sleep);
     EXPECT_EQ(screen.row(0), first);

@@ -4,6 +4,8 @@
 
 #include "FakeNotificationServer.h"
 #include "SettingsFixture.h"
+#include "core/edits/InboxEdits.h"
+#include "core/runtime/Reminders.h"
 
 #include "platform/DBusNotifications.h"
 #include "platform/SignalWait.h"
@@ -59,7 +61,7 @@ TEST(SettingsReminders, TheSwitchFollowsTheAnswerOfTheNotificationService)
     click(inbox);
     ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_FALSE(inbox->isChecked());
-    EXPECT_FALSE(fixture.store->inboxRemindersEnabled());
+    EXPECT_FALSE(fixture.store->reminders().inboxRemindersEnabled());
 
     FakeNotificationServer server;
     ASSERT_TRUE(server.start());
@@ -76,9 +78,10 @@ TEST(SettingsReminders, TheSwitchFollowsTheAnswerOfTheNotificationService)
 
     click(inbox);
     ASSERT_TRUE(waitUntil([&] { return !inbox->isChecked(); }));
-    EXPECT_FALSE(fixture.store->inboxRemindersEnabled());
+    EXPECT_FALSE(fixture.store->reminders().inboxRemindersEnabled());
 }
 
 } // namespace
 
 #include "SettingsRemindersTest.moc"
+#include "core/runtime/Reminders.h"

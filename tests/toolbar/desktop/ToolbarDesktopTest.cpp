@@ -6,6 +6,7 @@
 #include "X11Session.h"
 #include "XvfbSession.h"
 
+#include "core/switching/ModeSwitcher.h"
 #include "platform/SystemAppearance.h"
 #include "platform/X11WindowSystem.h"
 #include "ui/design/Theme.h"
@@ -196,7 +197,7 @@ TEST(ToolbarDesktop, ThePanelFollowsThePointerSwitchesSearchesAndGivesTheKeyboar
     // A click on a mode reaches the extension as a plan.
     ASSERT_TRUE(fixture.click(fixture.toolbar().modeButtons()[1]));
     const QList<ServedRequest> served = serve(*fixture.connected.host, fixture.connected.harness.clock, {}, [&] {
-        return !fixture.connected.store->isSwitchingBrowser()
+        return !fixture.connected.store->switcher().isSwitching()
             && fixture.connected.store->activeMode().id == fixture.connected.store->state().modes[1].id;
     });
     const bool planned = std::any_of(served.begin(), served.end(),

@@ -6,6 +6,7 @@
 // home folder with a stored library of long Russian names. At the default size also the wizard's
 // movements caught half-way (onboarding-<…>-moving-…) and its backdrop's breathing at two phases.
 
+#include "core/connections/StoreConnections.h"
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
 #include "storage/EmptyStateFactory.h"
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
     ManualClock &clock = gallery.clock();
     AppStore &store = gallery.store();
     store.bootstrap();
-    while (store.isRefreshingConnections())
+    while (store.browserConnections().isRefreshing())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     MainWindow &window = gallery.window();
     const ScreenContext &context = gallery.context();

@@ -1,6 +1,8 @@
 #include "ui/screens/automations/AutomationEditorView.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
+#include "core/runtime/AutomationEngine.h"
 #include "model/BoundedText.h"
 #include "model/ModelCodec.h"
 #include "platform/IdleTime.h"
@@ -199,7 +201,7 @@ AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent, con
     connect(m_trigger, &QComboBox::currentIndexChanged, this, &AutomationEditorView::showTriggerParameters);
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_create, &QAbstractButton::clicked, this, &AutomationEditorView::create);
-    connect(&m_store, &AppStore::stateChanged, this, &AutomationEditorView::reloadModes);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &AutomationEditorView::reloadModes);
     showTriggerParameters();
     m_title->setFocus();
 }
@@ -255,7 +257,7 @@ void AutomationEditorView::reloadModes()
 void AutomationEditorView::create()
 {
     const AutomationRule rule = makeAutomationRule(fields(), QUuid::createUuid());
-    m_store.addAutomation(rule);
+    m_store.automations().add(rule);
     accept();
 }
 

@@ -1,6 +1,8 @@
 #include "ui/screens/automations/AutomationsView.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
+#include "core/runtime/AutomationEngine.h"
 #include "model/RussianText.h"
 #include "ui/design/Pills.h"
 #include "ui/design/QuorvelButton.h"
@@ -78,7 +80,7 @@ AutomationsView::AutomationsView(AppStore &store, const IdleTime *idleTime, QWid
 
     connect(m_newRule, &QAbstractButton::clicked, this, &AutomationsView::openEditor);
     reload();
-    connect(&m_store, &AppStore::stateChanged, this, &AutomationsView::reload);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &AutomationsView::reload);
 }
 
 void AutomationsView::openEditor()
@@ -114,7 +116,7 @@ void AutomationsView::reload()
 void AutomationsView::toggle(AutomationRow *row, const QUuid &ruleID)
 {
     QPointer<AutomationRow> guard = row;
-    m_store.toggleAutomation(ruleID);
+    m_store.automations().toggle(ruleID);
     if (!guard)
         return;
     // The switch moved by itself when clicked; it shows the stored value again, also when the rule

@@ -2,6 +2,7 @@
 
 #include "core/AppStore.h"
 #include "core/connections/StoreConnections.h"
+#include "core/library/LibraryState.h"
 #include "model/Enums.h"
 #include "ui/screens/connections/BrowserCard.h"
 #include "ui/screens/connections/ConnectorDiagnosticsCard.h"
@@ -18,9 +19,10 @@ ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
     , m_cards(m_cardList,
           [this] {
               auto *card = new BrowserCard;
-              connect(card, &BrowserCard::useClicked, this, [this](BrowserKind kind) { m_store.selectBrowser(kind); });
+              connect(card, &BrowserCard::useClicked, this,
+                  [this](BrowserKind kind) { m_store.browserConnections().selectBrowser(kind); });
               connect(card, &BrowserCard::connectClicked, this,
-                  [this](BrowserKind kind) { m_store.installConnector(kind); });
+                  [this](BrowserKind kind) { m_store.browserConnections().installConnector(kind); });
               connect(card, &BrowserCard::showGuideFolderClicked, this,
                   [this] { m_store.browserConnections().showGuideFolder(); });
               connect(card, &BrowserCard::closeGuideClicked, this,
@@ -33,17 +35,17 @@ ConnectionsView::ConnectionsView(AppStore &store, QWidget *parent)
     m_cardList->setContentsMargins(0, 0, 0, 0);
     contentLayout()->addLayout(m_cardList);
     contentLayout()->addWidget(m_diagnostics);
-    for (const auto signal :
-        { &AppStore::connectionsChanged, &AppStore::stateChanged, &AppStore::automationPermissionStatusChanged }) {
-        connect(&m_store, signal, this, &ConnectionsView::redraw);
-    }
+    StoreConnections &connections = m_store.browserConnections();
+    connect(&connections, &StoreConnections::connectionsChanged, this, &ConnectionsView::redraw);
+    connect(&connections, &StoreConnections::automationPermissionStatusChanged, this, &ConnectionsView::redraw);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &ConnectionsView::redraw);
     connect(&m_store.browserConnections(), &StoreConnections::connectorGuideChanged, this, &ConnectionsView::redraw);
     redraw();
 }
 
 void ConnectionsView::redraw()
 {
-    const QList<BrowserConnection> &connections = m_store.connections();
+    const QList<BrowserConnection> &connections = m_store.browserConnections().connections();
     // Browsers that have no Linux build get no card.
     QList<const BrowserConnection *> shown;
     QList<int> keys;

@@ -2,6 +2,8 @@
 
 #include "connectors/NativeVersions.h"
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryState.h"
 #include "model/Enums.h"
 #include "ui/design/AnimatedValue.h"
 #include "ui/design/Pills.h"
@@ -87,8 +89,8 @@ void ConnectorStatusLine::setStatus(const QString &text)
     if (text == m_label->text() && isVisibleTo(parentWidget()) == !text.isEmpty())
         return;
     m_label->setText(text);
-    m_label->setColour(text.startsWith(QStringLiteral("Ошибка")) ? TokenLabel::Colour::red
-                                                                 : TokenLabel::Colour::secondary);
+    m_label->setColour(
+        text.startsWith(QStringLiteral("Ошибка")) ? TokenLabel::Colour::red : TokenLabel::Colour::secondary);
     m_label->setToolTip(plainToolTip(text));
     setVisible(!text.isEmpty());
     updateGeometry();
@@ -151,12 +153,12 @@ ConnectorDiagnosticsCard::ConnectorDiagnosticsCard(AppStore &store, QWidget *par
 
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
-    header->addWidget(new SymbolGlyph(QStringLiteral("stethoscope"), 20, &QuorvelPalette::textPrimary), 0,
-        Qt::AlignVCenter);
+    header->addWidget(
+        new SymbolGlyph(QStringLiteral("stethoscope"), 20, &QuorvelPalette::textPrimary), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(new TokenLabel(QStringLiteral("Диагностика подключения"), QuorvelType::sans(22, QFont::Medium),
-        TokenLabel::Colour::primary));
+    titles->addWidget(new TokenLabel(
+        QStringLiteral("Диагностика подключения"), QuorvelType::sans(22, QFont::Medium), TokenLabel::Colour::primary));
     auto *subtitle = new TokenLabel(
         QStringLiteral("Проверяет всю цепочку: приложение → Native Host → расширение → активный браузер."),
         QuorvelType::sans(14, QFont::Normal), TokenLabel::Colour::secondary);
@@ -180,22 +182,25 @@ ConnectorDiagnosticsCard::ConnectorDiagnosticsCard(AppStore &store, QWidget *par
     column->addWidget(m_status);
     chainTabOrder({ m_refresh, m_request, m_selfTest });
 
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_store.refreshConnections(); });
-    connect(m_request, &QAbstractButton::clicked, this, [this] { m_store.requestAutomationPermission(); });
-    connect(m_selfTest, &QAbstractButton::clicked, this, [this] { m_store.runConnectorSelfTest(); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_store.browserConnections().refresh(); });
+    connect(m_request, &QAbstractButton::clicked, this,
+        [this] { m_store.browserConnections().requestAutomationPermission(); });
+    connect(
+        m_selfTest, &QAbstractButton::clicked, this, [this] { m_store.browserConnections().runConnectorSelfTest(); });
 
-    for (const auto signal : { &AppStore::stateChanged, &AppStore::connectionsChanged,
-             &AppStore::automationPermissionStatusChanged, &AppStore::connectorCheckStatusChanged,
-             &AppStore::checkingConnectorChanged, &AppStore::connectorStatusChanged }) {
-        connect(&m_store, signal, this, &ConnectorDiagnosticsCard::redraw);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &ConnectorDiagnosticsCard::redraw);
+    for (const auto signal : { &StoreConnections::connectionsChanged,
+             &StoreConnections::automationPermissionStatusChanged, &StoreConnections::connectorCheckStatusChanged,
+             &StoreConnections::checkingConnectorChanged, &StoreConnections::connectorStatusChanged }) {
+        connect(&m_store.browserConnections(), signal, this, &ConnectorDiagnosticsCard::redraw);
     }
     redraw();
 }
 
 QList<ConnectorDiagnosticsCard::Row> ConnectorDiagnosticsCard::rows() const
 {
-    const ConnectorStatus connector = m_store.connectorStatus();
-    const AutomationPermissionStatus permission = m_store.automationPermissionStatus();
+    const ConnectorStatus connector = m_store.browserConnections().connectorStatus();
+    const AutomationPermissionStatus permission = m_store.browserConnections().automationPermissionStatus();
     QList<Row> rows;
     rows.append({ QStringLiteral("app.badge.checkmark"), QStringLiteral("Приложение Quorvel"),
         QStringLiteral("Протокол ") + QString::number(NativeVersions::protocolVersion), true });
@@ -208,7 +213,8 @@ QList<ConnectorDiagnosticsCard::Row> ConnectorDiagnosticsCard::rows() const
     rows.append({ QStringLiteral("puzzlepiece.extension"), QStringLiteral("Расширение браузера"),
         extensionDetail(connector), connector.extensionConnected });
     // Linux browsers have no scripting channel: whatever drives the browser, the extension does.
-    const bool extensionDrives = connector.extensionConnected && m_store.connectedExtensionMatchesSelectedBrowser();
+    const bool extensionDrives
+        = connector.extensionConnected && m_store.browserConnections().connectedExtensionMatchesSelectedBrowser();
     rows.append({ QStringLiteral("lock.shield"), ConnectionTexts::permissionRowTitle(),
         ConnectionTexts::permission(permission, extensionDrives), isGranted(permission) || extensionDrives });
     return rows;
@@ -257,12 +263,12 @@ void ConnectorDiagnosticsCard::redraw()
     }
 
     // Only a permission that can be asked for gets the button; Linux has none, and no settings page.
-    m_request->setVisible(ConnectionTexts::canBeRequested(m_store.automationPermissionStatus()));
-    const bool checking = m_store.isCheckingConnector();
+    m_request->setVisible(ConnectionTexts::canBeRequested(m_store.browserConnections().automationPermissionStatus()));
+    const bool checking = m_store.browserConnections().isCheckingConnector();
     m_selfTest->setText(checking ? QStringLiteral("Проверяем…") : QStringLiteral("Запустить проверку браузера"));
-    m_selfTest->setEnabled(!checking && m_store.connectorStatus().extensionConnected);
+    m_selfTest->setEnabled(!checking && m_store.browserConnections().connectorStatus().extensionConnected);
     m_busy->setVisible(checking);
-    m_status->setStatus(m_store.connectorCheckStatus());
+    m_status->setStatus(m_store.browserConnections().connectorCheckStatus());
 }
 
 } // namespace Quorvel

@@ -1,6 +1,8 @@
 #include "ui/screens/focus/FocusView.h"
 
 #include "core/AppStore.h"
+#include "core/edits/FocusEdits.h"
+#include "core/library/LibraryState.h"
 #include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/AdaptiveGridLayout.h"
@@ -71,11 +73,11 @@ FocusView::FocusView(AppStore &store, QWidget *parent)
     contentLayout()->addWidget(autoplayCard);
     // Only the user's flip reaches the store; the switch then shows whatever the store holds.
     connect(m_autoplay, &QAbstractButton::clicked, this, [this](bool checked) {
-        m_store.setAutoplayDisabled(checked);
+        m_store.focusEdits().setAutoplayDisabled(checked);
         redraw();
     });
 
-    connect(&m_store, &AppStore::stateChanged, this, &FocusView::redraw);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &FocusView::redraw);
     redraw();
 }
 
@@ -150,8 +152,8 @@ void FocusView::fillRows(ListCard &card, const QStringList &domains)
         line->addWidget(remove, 0, Qt::AlignVCenter);
         card.removes.append(remove);
         // The row removes the domain exactly as stored, from its own card's list.
-        connect(
-            remove, &QAbstractButton::clicked, this, [this, domain, kind] { m_store.removeFocusDomain(domain, kind); });
+        connect(remove, &QAbstractButton::clicked, this,
+            [this, domain, kind] { m_store.focusEdits().removeDomain(domain, kind); });
         card.rows->addWidget(row);
     }
 }
@@ -165,7 +167,7 @@ void FocusView::openSheet(FocusRuleKind kind)
     connect(m_sheet, &AddDomainSheet::textEdited, this, [this](const QString &text) { m_newDomain = text; });
     connect(m_sheet, &AddDomainSheet::addRequested, this, [this] {
         if (m_editorKind)
-            m_store.addFocusDomain(m_newDomain, *m_editorKind);
+            m_store.focusEdits().addDomain(m_newDomain, *m_editorKind);
         m_newDomain.clear();
         m_editorKind.reset();
     });

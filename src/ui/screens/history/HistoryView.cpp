@@ -1,6 +1,9 @@
 #include "ui/screens/history/HistoryView.h"
 
 #include "core/AppStore.h"
+#include "core/edits/InboxEdits.h"
+#include "core/library/LibraryState.h"
+#include "core/switching/ModeSwitcher.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "ui/design/QuorvelButton.h"
@@ -28,7 +31,7 @@ HistoryView::HistoryView(AppStore &store, Clock &clock, QWidget *parent)
     m_card->setMinimumHeight(74);
     contentLayout()->addWidget(m_card);
     reload();
-    connect(&m_store, &AppStore::stateChanged, this, &HistoryView::reload);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &HistoryView::reload);
 }
 
 HistoryView::~HistoryView() = default;
@@ -36,10 +39,10 @@ HistoryView::~HistoryView() = default;
 HistoryRow *HistoryView::makeRow()
 {
     auto *row = new HistoryRow(m_card);
-    connect(
-        row, &HistoryRow::bringBackRequested, this, [this](const QUuid &tabID) { m_store.restoreClosedTab(tabID); });
+    connect(row, &HistoryRow::bringBackRequested, this,
+        [this](const QUuid &tabID) { m_store.inboxEdits().restoreClosed(tabID); });
     connect(row, &HistoryRow::fullRestoreRequested, this,
-        [this](const QUuid &snapshotID) { m_store.restoreSnapshot(snapshotID, std::nullopt); });
+        [this](const QUuid &snapshotID) { m_store.switcher().restoreSnapshot(snapshotID, std::nullopt); });
     connect(row, &HistoryRow::partialRestoreRequested, this, &HistoryView::openPartialRestore);
     return row;
 }

@@ -1,6 +1,7 @@
 #include "ui/screens/history/SnapshotRestoreView.h"
 
 #include "core/AppStore.h"
+#include "core/switching/ModeSwitcher.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
 #include "ui/design/TokenLabel.h"
@@ -89,7 +90,7 @@ void SnapshotRestoreView::confirm()
     if (m_model->chosen().isEmpty())
         return;
     const QSet<QUuid> chosen = m_model->chosen();
-    m_store.restoreSnapshot(m_snapshot.id, chosen);
+    m_store.switcher().restoreSnapshot(m_snapshot.id, chosen);
     accept();
 }
 

@@ -1,9 +1,13 @@
 #include "ui/screens/home/HomeView.h"
 
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/edits/TabEdits.h"
+#include "core/library/LibraryState.h"
 #include "core/runtime/LocalInsightsService.h"
 #include "core/runtime/LocalRecommendationService.h"
 #include "core/services/ModeShortcutRegistration.h"
+#include "core/switching/ModeSwitcher.h"
 #include "platform/Clock.h"
 #include "platform/GlobalKeys.h"
 #include "ui/SessionLimits.h"
@@ -46,7 +50,7 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
           [this] {
               auto *tile = new ModeChip(WorkMode {}, false);
               connect(tile, &QAbstractButton::clicked, this,
-                  [this, tile] { m_context.store.switchModeFromBrowserToolbar(tile->mode().id); });
+                  [this, tile] { m_context.store.switcher().switchTo(tile->mode().id); });
               return tile;
           })
     , m_session(new HomeSessionCard)
@@ -58,11 +62,11 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
 
     content->addWidget(m_hero);
     connect(m_hero, &HomeHero::continueClicked, this,
-        [this] { m_context.store.switchModeFromBrowserToolbar(m_context.store.activeMode().id); });
+        [this] { m_context.store.switcher().switchTo(m_context.store.activeMode().id); });
 
     content->addWidget(m_banner);
     connect(m_banner, &HomeConnectorBanner::connectClicked, this,
-        [this](BrowserKind kind) { m_context.store.installConnector(kind); });
+        [this](BrowserKind kind) { m_context.store.browserConnections().installConnector(kind); });
 
     m_metricGrid->setMaximumColumns(4);
     m_metricGrid->setBalanced(true);
@@ -77,18 +81,18 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
 
     content->addWidget(m_analytics);
     connect(m_analytics, &HomeAnalyticsCard::cleanDuplicatesClicked, this,
-        [this] { m_context.store.cleanDuplicateTabs(); });
-    connect(
-        m_analytics, &HomeAnalyticsCard::reviewStaleClicked, this, [this] { m_context.store.moveStaleTabsToInbox(); });
+        [this] { m_context.store.tabEdits().cleanDuplicateTabs(); });
+    connect(m_analytics, &HomeAnalyticsCard::reviewStaleClicked, this,
+        [this] { m_context.store.tabEdits().moveStaleTabsToInbox(); });
 
     content->addWidget(m_assistant);
     connect(m_assistant, &HomeAssistantCard::actionClicked, this, [this](LocalRecommendationAction action) {
         switch (action) {
         case LocalRecommendationAction::removeDuplicates:
-            m_context.store.cleanDuplicateTabs();
+            m_context.store.tabEdits().cleanDuplicateTabs();
             break;
         case LocalRecommendationAction::reviewStaleTabs:
-            m_context.store.moveStaleTabsToInbox();
+            m_context.store.tabEdits().moveStaleTabsToInbox();
             break;
         case LocalRecommendationAction::none:
             break;
@@ -111,8 +115,8 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
     lastRow->addWidget(m_recent, 1);
     content->addLayout(lastRow);
 
-    connect(&store, &AppStore::stateChanged, this, &HomeView::refresh);
-    connect(&store, &AppStore::connectionsChanged, this, &HomeView::refresh);
+    connect(&store.libraryState(), &LibraryState::stateChanged, this, &HomeView::refresh);
+    connect(&store.browserConnections(), &StoreConnections::connectionsChanged, this, &HomeView::refresh);
     // The tiles name the keys that work, which the desktop's answer and entries change.
     if (m_context.globalKeys)
         connect(m_context.globalKeys, &GlobalKeys::availabilityChanged, this, &HomeView::refresh);
@@ -133,11 +137,11 @@ constexpr Movement modeChange { {}, 1, { 0.42, 0.86 } };
 
 void HomeView::refresh()
 {
-    const AppStore &store = m_context.store;
+    AppStore &store = m_context.store;
     const PersistedState &state = store.state();
     const WorkMode &active = store.activeMode();
     const QDateTime now = m_context.clock.now();
-    const std::optional<BrowserConnection> selected = store.selectedConnection();
+    const std::optional<BrowserConnection> selected = store.browserConnections().selectedConnection();
 
     const bool modeChanged = m_shownModeID && *m_shownModeID != active.id;
     const Transition::Snapshot before
@@ -146,7 +150,7 @@ void HomeView::refresh()
     m_banner->showBanner(HomeFigures::connectorBanner(selected), m_shownModeID.has_value());
 
     const QList<HomeFigures::Metric> figures
-        = HomeFigures::metrics(active, state.inbox.size(), store.totalEstimatedMemory());
+        = HomeFigures::metrics(active, state.inbox.size(), store.libraryState().totalEstimatedMemory());
     for (qsizetype at = 0; at < figures.size(); ++at) {
         m_metrics[at]->setValue(figures[at].value);
         m_metrics[at]->setDetail(figures[at].detail);

@@ -1,7 +1,9 @@
 #include "ui/screens/inbox/InboxView.h"
 
 #include "core/AppStore.h"
+#include "core/edits/InboxEdits.h"
 #include "core/edits/InboxReturnTimes.h"
+#include "core/library/LibraryState.h"
 #include "model/RussianText.h"
 #include "platform/Clock.h"
 #include "ui/design/Pills.h"
@@ -43,7 +45,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
               connect(row, &InboxRow::selectionToggled, this, &InboxView::toggleSelection);
               connect(row, &InboxRow::saveClicked, this, [this](const QUuid &id) {
                   if (const std::optional<BrowserTab> tab = inboxTab(id))
-                      m_context.store.moveInboxTabToActive(*tab, TabRole::session);
+                      m_context.store.inboxEdits().moveTabToActive(*tab, TabRole::session);
               });
               connect(row, &InboxRow::menuRequested, this, &InboxView::fillMenu);
               return row;
@@ -61,7 +63,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
         auto *row = new PostponedRow;
         connect(row, &PostponedRow::resumeClicked, this, [this](const QUuid &id) {
             if (const std::optional<BrowserTab> tab = inboxTab(id))
-                m_context.store.resumeInboxTab(*tab);
+                m_context.store.inboxEdits().resume(*tab);
         });
         return row;
     })
@@ -89,7 +91,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     m_postponeSelected->setMenu(bulkMenu);
     const auto postponeSelected = [this](const std::function<QDateTime(const QDateTime &)> &until) {
         const QSet<QUuid> selected = m_selected;
-        m_context.store.postponeInboxTabs(selected, until(m_context.clock.now()));
+        m_context.store.inboxEdits().postponeAll(selected, until(m_context.clock.now()));
         clearSelection();
     };
     connect(bulkMenu->addAction(QStringLiteral("На час")), &QAction::triggered, this,
@@ -98,12 +100,12 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
         [postponeSelected] { postponeSelected(InboxReturnTimes::tomorrowMorning); });
     connect(m_saveSelected, &QAbstractButton::clicked, this, [this] {
         const QSet<QUuid> selected = m_selected;
-        m_context.store.saveSelectedInboxTabs(selected);
+        m_context.store.inboxEdits().saveSelected(selected);
         clearSelection();
     });
     connect(m_closeSelected, &QAbstractButton::clicked, this, [this] {
         const QSet<QUuid> selected = m_selected;
-        m_context.store.closeSelectedInboxTabs(selected);
+        m_context.store.inboxEdits().closeSelected(selected);
         clearSelection();
     });
 
@@ -124,7 +126,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     m_postponedColumn->addWidget(postponedCard);
     content->addWidget(m_postponedSection);
 
-    connect(&m_context.store, &AppStore::stateChanged, this, &InboxView::refresh);
+    connect(&m_context.store.libraryState(), &LibraryState::stateChanged, this, &InboxView::refresh);
     refresh();
 }
 
@@ -245,12 +247,12 @@ void InboxView::fillMenu(InboxRow *row)
     };
     const auto postpone = [this, &store, withTab, id](QDateTime (*until)(const QDateTime &)) {
         return withTab(id, [this, &store, until](const BrowserTab &tab) {
-            store.postponeInboxTab(tab, until(m_context.clock.now()));
+            store.inboxEdits().postpone(tab, until(m_context.clock.now()));
         });
     };
 
     connect(menu->addAction(QStringLiteral("Сохранить как справочную")), &QAction::triggered, this,
-        withTab(id, [&store](const BrowserTab &tab) { store.moveInboxTabToActive(tab, TabRole::reference); }));
+        withTab(id, [&store](const BrowserTab &tab) { store.inboxEdits().moveTabToActive(tab, TabRole::reference); }));
 
     QMenu *later = menu->addMenu(QStringLiteral("Отложить"));
     connect(later->addAction(QStringLiteral("На час")), &QAction::triggered, this,
@@ -269,12 +271,12 @@ void InboxView::fillMenu(InboxRow *row)
     for (const WorkMode &mode : InboxLists::moveTargets(store.state())) {
         const QUuid modeID = mode.id;
         connect(move->addAction(MenuText::literal(mode.name)), &QAction::triggered, this,
-            withTab(id, [&store, modeID](const BrowserTab &tab) { store.moveInboxTab(tab, modeID); }));
+            withTab(id, [&store, modeID](const BrowserTab &tab) { store.inboxEdits().moveTab(tab, modeID); }));
     }
 
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Закрыть")), &QAction::triggered, this,
-        withTab(id, [&store](const BrowserTab &tab) { store.closeInboxTab(tab); }));
+        withTab(id, [&store](const BrowserTab &tab) { store.inboxEdits().close(tab); }));
 }
 
 InboxDateSheet *InboxView::openDateSheet(const QUuid &tabID)
@@ -288,8 +290,10 @@ InboxDateSheet *InboxView::openDateSheet(const QUuid &tabID)
     const QDateTime now = m_context.clock.now();
     m_sheet = new InboxDateSheet(*tab, InboxReturnTimes::tomorrowMorning(now), now, this);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_sheet, &InboxDateSheet::postponeRequested, this,
-        [this](const BrowserTab &chosen, const QDateTime &until) { m_context.store.postponeInboxTab(chosen, until); });
+    connect(
+        m_sheet, &InboxDateSheet::postponeRequested, this, [this](const BrowserTab &chosen, const QDateTime &until) {
+            m_context.store.inboxEdits().postpone(chosen, until);
+        });
     m_sheet->open();
     return m_sheet;
 }

@@ -1,6 +1,9 @@
 #include "ui/screens/memory/MemoryView.h"
 
 #include "core/AppStore.h"
+#include "core/connections/StoreConnections.h"
+#include "core/edits/TabEdits.h"
+#include "core/library/LibraryState.h"
 #include "model/BoundedText.h"
 #include "platform/Clock.h"
 #include "ui/design/MetricCard.h"
@@ -76,7 +79,7 @@ MemoryTabRow::MemoryTabRow(AppStore &store, QWidget *parent)
             QuorvelButton(QStringLiteral("Усыпить"), QuorvelButton::Kind::secondary).sizeHint().width()));
     // The button acts on the tab the row shows when it is pressed, by its id.
     AppStore *target = &store;
-    connect(m_button, &QAbstractButton::clicked, this, [this, target] { target->toggleSleeping(tab().id); });
+    connect(m_button, &QAbstractButton::clicked, this, [this, target] { target->tabEdits().toggleSleeping(tab().id); });
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 }
 
@@ -155,8 +158,8 @@ MemoryView::MemoryView(AppStore &store, QString powerRoot, QWidget *parent)
     table->contentLayout()->addLayout(m_rowList);
     contentLayout()->addWidget(table);
 
-    connect(&m_store, &AppStore::stateChanged, this, &MemoryView::redraw);
-    connect(&m_store, &AppStore::connectorStatusChanged, this, &MemoryView::redraw);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &MemoryView::redraw);
+    connect(&m_store.browserConnections(), &StoreConnections::connectorStatusChanged, this, &MemoryView::redraw);
     redraw();
 }
 
@@ -215,7 +218,7 @@ void MemoryView::redraw()
         m_powerTitle->setText(QStringLiteral("Источник питания не определён"));
         break;
     }
-    const bool connected = m_store.connectorStatus().extensionConnected;
+    const bool connected = m_store.browserConnections().connectorStatus().extensionConnected;
     const QString connectorTitle = connectorPillTitle(connected, m_store.state().selectedBrowser);
     if (!m_connectorPill || connectorTitle != m_connectorPill->title()) {
         StatusPill *pill = makeConnectorPill(connected, connectorTitle);
@@ -232,7 +235,7 @@ void MemoryView::redraw()
     const qsizetype sleeping
         = std::count_if(mode.tabs.cbegin(), mode.tabs.cend(), [](const BrowserTab &tab) { return tab.isSleeping; });
     m_figures[0]->setValue(
-        QStringLiteral("~") + QString::number(m_store.totalEstimatedMemory()) + QStringLiteral(" МБ"));
+        QStringLiteral("~") + QString::number(m_store.libraryState().totalEstimatedMemory()) + QStringLiteral(" МБ"));
     m_figures[1]->setValue(QString::number(sleeping));
     m_figures[2]->setValue(QString::number(mode.memoryPolicy.sleepAfterMinutes) + QStringLiteral(" мин"));
 

@@ -1,6 +1,8 @@
 #include "ui/screens/modes/ModeEditorModel.h"
 
 #include "core/AppStore.h"
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryExchange.h"
 #include "model/ModelCodec.h"
 #include "model/URLNormalizationService.h"
 #include "platform/Clock.h"
@@ -161,7 +163,7 @@ void ModeEditorModel::setTabGroup(const QUuid &tabID, const QString &typed)
 
 void ModeEditorModel::chooseIcon(const QUuid &tabID)
 {
-    const std::optional<QString> chosen = m_store.filePanels().chooseImage();
+    const std::optional<QString> chosen = m_store.exchange().filePanels().chooseImage();
     if (!chosen)
         return;
     QString path;
@@ -189,7 +191,7 @@ void ModeEditorModel::addTab()
 
 void ModeEditorModel::save()
 {
-    m_store.updateMode(m_draft);
+    m_store.modeEdits().update(m_draft);
 }
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #include "ui/screens/modes/ModeEditorView.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "model/BoundedText.h"
 #include "model/ModelCodec.h"
 #include "ui/design/QuorvelButton.h"
@@ -163,7 +164,7 @@ ModeEditorView::ModeEditorView(AppStore &store, const WorkMode &mode, QWidget *p
     m_scroll->setWidget(column);
     layout->addWidget(m_scroll, 1);
 
-    connect(&m_store, &AppStore::stateChanged, this, &ModeEditorView::refreshParents);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &ModeEditorView::refreshParents);
     connect(m_tabs, &ModeEditorTabSection::tabAdded, this, &ModeEditorView::keepAddFieldInView);
     refreshParents();
     refreshFromDraft();

@@ -1,7 +1,10 @@
 #include "ui/screens/modes/ModeOverviewCard.h"
 
 #include "core/AppStore.h"
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryExchange.h"
 #include "core/services/ModeShortcutRegistration.h"
+#include "core/switching/ModeSwitcher.h"
 #include "platform/GlobalKeys.h"
 #include "ui/SessionLimits.h"
 #include "ui/design/ButtonFlowLayout.h"
@@ -123,15 +126,15 @@ ModeOverviewCard::ModeOverviewCard(
     m_menu->addSeparator();
     m_delete = m_menu->addAction(QStringLiteral("Удалить режим…"));
 
-    connect(m_activate, &QAbstractButton::clicked, this, [this] { m_store.switchModeFromBrowserToolbar(m_mode.id); });
-    connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_store.duplicateMode(m_mode); });
+    connect(m_activate, &QAbstractButton::clicked, this, [this] { m_store.switcher().switchTo(m_mode.id); });
+    connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_store.modeEdits().duplicate(m_mode); });
     connect(m_edit, &QAbstractButton::clicked, this, &ModeOverviewCard::editRequested);
     connect(m_menuButton, &QAbstractButton::clicked, this,
         [this] { m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height() + 4))); });
-    connect(m_moveUp, &QAction::triggered, this, [this] { m_store.moveMode(m_mode.id, qsizetype(-1)); });
-    connect(m_moveDown, &QAction::triggered, this, [this] { m_store.moveMode(m_mode.id, qsizetype(1)); });
-    connect(m_archive, &QAction::triggered, this, [this] { m_store.toggleArchive(m_mode); });
-    connect(m_export, &QAction::triggered, this, [this] { m_store.exportModeTemplate(m_mode); });
+    connect(m_moveUp, &QAction::triggered, this, [this] { m_store.modeEdits().move(m_mode.id, qsizetype(-1)); });
+    connect(m_moveDown, &QAction::triggered, this, [this] { m_store.modeEdits().move(m_mode.id, qsizetype(1)); });
+    connect(m_archive, &QAction::triggered, this, [this] { m_store.modeEdits().toggleArchive(m_mode); });
+    connect(m_export, &QAction::triggered, this, [this] { m_store.exchange().exportModeTemplate(m_mode); });
     connect(m_delete, &QAction::triggered, this, [this] { emit deleteRequested(m_mode); });
     // The keys' availability and the desktop's entries change while the card is up.
     if (m_keys)

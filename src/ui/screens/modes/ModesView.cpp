@@ -1,6 +1,9 @@
 #include "ui/screens/modes/ModesView.h"
 
 #include "core/AppStore.h"
+#include "core/edits/ModeEdits.h"
+#include "core/library/LibraryExchange.h"
+#include "core/library/LibraryState.h"
 #include "ui/design/AdaptiveGridLayout.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/SurfaceCard.h"
@@ -78,11 +81,11 @@ ModesView::ModesView(
     columns->addLayout(right, 1);
     content->addLayout(columns);
 
-    connect(m_import, &QAbstractButton::clicked, this, [this] { m_store.importModeTemplate(); });
-    connect(m_create, &QAbstractButton::clicked, this, [this] { m_store.addMode(); });
+    connect(m_import, &QAbstractButton::clicked, this, [this] { m_store.exchange().importModeTemplate(std::nullopt); });
+    connect(m_create, &QAbstractButton::clicked, this, [this] { m_store.modeEdits().add(); });
     connect(m_overview, &ModeOverviewCard::editRequested, this, &ModesView::openEditor);
     connect(m_overview, &ModeOverviewCard::deleteRequested, this, &ModesView::confirmDeletion);
-    connect(&m_store, &AppStore::stateChanged, this, &ModesView::refresh);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &ModesView::refresh);
 
     // Each visit starts from the active mode.
     m_selectedModeID = m_store.activeMode().id;
@@ -140,7 +143,7 @@ void ModesView::refresh()
             const QUuid id = mode.id;
             connect(row, &QAbstractButton::clicked, this, [this, id] { select(id); });
             connect(row, &ModeListRow::rowDropped, this,
-                [this](const QUuid &dropped, const QUuid &target) { m_store.moveMode(dropped, target); });
+                [this](const QUuid &dropped, const QUuid &target) { m_store.modeEdits().move(dropped, target); });
             connect(row, &ModeListRow::moveRequested, this, [this, id](int offset) { moveByKeyboard(id, offset); });
             connect(row, &ModeListRow::focusStepRequested, this, [this, id](int offset) { stepFocus(id, offset); });
             connect(row, &ModeListRow::focusEntered, this, [this, id] {
@@ -197,7 +200,7 @@ void ModesView::moveByKeyboard(const QUuid &modeID, int offset)
         return;
     if ((offset < 0 && modes.front().id == modeID) || (offset > 0 && modes.back().id == modeID))
         return;
-    m_store.moveMode(modeID, qsizetype(offset));
+    m_store.modeEdits().move(modeID, qsizetype(offset));
 }
 
 void ModesView::stepFocus(const QUuid &modeID, int offset)
@@ -261,7 +264,7 @@ void ModesView::confirmDeletion(const WorkMode &mode)
     const WorkMode pending = mode;
     connect(box, &QMessageBox::finished, this, [this, box, remove, pending] {
         if (box->clickedButton() == remove) {
-            m_store.deleteMode(pending);
+            m_store.modeEdits().remove(pending);
             m_selectedModeID = m_store.activeMode().id;
             refresh();
         }

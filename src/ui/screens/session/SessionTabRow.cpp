@@ -1,6 +1,8 @@
 #include "ui/screens/session/SessionTabRow.h"
 
 #include "core/AppStore.h"
+#include "core/edits/TabEdits.h"
+#include "core/switching/ModeSwitcher.h"
 #include "model/Enums.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/IconButton.h"
@@ -126,9 +128,9 @@ SessionTabRow::SessionTabRow(AppStore &store, QWidget *parent)
     actions->setSpacing(6);
     actions->addStretch(1);
     // Each action takes the tab the row shows when it is used.
-    connect(m_sleep, &QAbstractButton::clicked, this, [this] { m_store.toggleSleeping(m_tab.id); });
+    connect(m_sleep, &QAbstractButton::clicked, this, [this] { m_store.tabEdits().toggleSleeping(m_tab.id); });
     actions->addWidget(m_sleep);
-    connect(m_open, &QAbstractButton::clicked, this, [this] { m_store.activateLiveChromeTab(m_tab); });
+    connect(m_open, &QAbstractButton::clicked, this, [this] { m_store.switcher().activateLiveTab(m_tab); });
     actions->addWidget(m_open);
     auto *more = new QMenu(m_moreButton);
     connect(more, &QMenu::aboutToShow, this, &SessionTabRow::fillMoreMenu);
@@ -208,7 +210,8 @@ void SessionTabRow::fillRoleMenu()
     AppStore *target = &m_store;
     for (const TabRole role : allCases<TabRole>()) {
         QAction *action = roles->addAction(title(role));
-        connect(action, &QAction::triggered, roles, [target, tabID, role] { target->updateRole(tabID, role); });
+        connect(
+            action, &QAction::triggered, roles, [target, tabID, role] { target->tabEdits().updateRole(tabID, role); });
     }
 }
 
@@ -227,13 +230,14 @@ void SessionTabRow::fillMoreMenu()
             continue;
         const QUuid modeID = mode.id;
         QAction *action = move->addAction(MenuText::literal(mode.name));
-        connect(action, &QAction::triggered, more, [target, tab, modeID] { target->moveActiveTab(tab, modeID); });
+        connect(action, &QAction::triggered, more,
+            [target, tab, modeID] { target->tabEdits().moveActiveTab(tab, modeID); });
     }
     QAction *exclude = more->addAction(QStringLiteral("Исключить из Quorvel"));
-    connect(exclude, &QAction::triggered, more, [target, tab] { target->excludeActiveTab(tab); });
+    connect(exclude, &QAction::triggered, more, [target, tab] { target->tabEdits().excludeActiveTab(tab); });
     more->addSeparator();
     QAction *close = more->addAction(QStringLiteral("Закрыть"));
-    connect(close, &QAction::triggered, more, [target, tab] { target->closeLiveChromeTab(tab); });
+    connect(close, &QAction::triggered, more, [target, tab] { target->switcher().closeLiveTab(tab); });
 }
 
 } // namespace Quorvel

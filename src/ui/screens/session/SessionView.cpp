@@ -1,6 +1,8 @@
 #include "ui/screens/session/SessionView.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
+#include "core/switching/ModeSwitcher.h"
 #include "model/BoundedText.h"
 #include "model/RussianText.h"
 #include "ui/design/Pills.h"
@@ -39,7 +41,8 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
         toolbar->addWidget(chip);
     }
     m_saveWindow->setSymbol(QStringLiteral("arrow.clockwise"));
-    connect(m_saveWindow, &QAbstractButton::clicked, this, [this] { m_store.captureCurrentBrowserWindow(); });
+    connect(
+        m_saveWindow, &QAbstractButton::clicked, this, [this] { m_store.switcher().captureCurrentBrowserWindow(); });
     auto *trailing = new QWidget;
     auto *trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +65,7 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
     table->contentLayout()->addWidget(m_empty);
     contentLayout()->addWidget(table);
 
-    connect(&m_store, &AppStore::stateChanged, this, &SessionView::redraw);
+    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &SessionView::redraw);
     redraw();
 }
 

@@ -2,9 +2,11 @@
 // for each section of the settings window at its default and its smallest size, the end of the
 // toolbar section, the store's messages over the backup section, and the hot-key and toolbar sections
 // of a Wayland session without global keys (…-wayland-…), the hot-key section where the mode keys
-// can be written into GNOME's keyboard settings and the first mode's is (…-gnome-…), rendered offscreen over a throw-away home
-// folder and a library with long Russian names.
+// can be written into GNOME's keyboard settings and the first mode's is (…-gnome-…), rendered offscreen over a
+// throw-away home folder and a library with long Russian names.
 
+#include "core/connections/StoreConnections.h"
+#include "core/library/LibraryExchange.h"
 #include "core/services/ModeShortcutRegistration.h"
 #include "platform/GlobalKeys.h"
 #include "storage/EmptyStateFactory.h"
@@ -119,12 +121,12 @@ int render(const QString &output)
     HeldShortcuts held;
     const WorkMode &first = store.state().modes.constFirst();
     held.replace({ { first.id, first.name, ModeShortcutRegistration::switchCommand(first.id), first.shortcut } });
-    ModeShortcutRegistration registration(store, held);
+    ModeShortcutRegistration registration(store.libraryState(), held);
     ScreenContext gnomeContext = waylandContext;
     gnomeContext.shortcutRegistration = &registration;
     QPointer<SettingsRootView> gnome = qobject_cast<SettingsRootView *>(makeSettingsWindow(gnomeContext));
     gnome->show();
-    for (int round = 0; round < 50 && store.isRefreshingConnections(); ++round) {
+    for (int round = 0; round < 50 && store.browserConnections().isRefreshing(); ++round) {
         QThread::msleep(20);
         GalleryKit::settle();
     }
@@ -165,7 +167,7 @@ int render(const QString &output)
             for (QLineEdit *field : passphrase)
                 field->setText(QStringLiteral("пароль"));
             GalleryKit::settle();
-            store.setICloudSync(true);
+            store.exchange().setICloudSync(true);
             // No sync folder here: the refusal comes back from the worker that looked for it, and
             // is dismissed before the next picture.
             GalleryKit::waitUntil([&] { return !store.lastError().isEmpty(); });

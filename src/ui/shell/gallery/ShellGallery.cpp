@@ -7,6 +7,8 @@
 // shell-<state>-min-<light|dark>-<density>.png. At the first size also the palette and a page
 // change caught half-way (shell-<…>-moving-…).
 
+#include "core/library/LibraryState.h"
+#include "core/switching/ModeSwitcher.h"
 #include "platform/Clock.h"
 #include "platform/GlobalKeys.h"
 #include "storage/EmptyStateFactory.h"
@@ -126,7 +128,7 @@ void renderRefusals(GalleryKit::Saver &saver)
 
     *refusing = false;
     store.reopenLibrary();
-    settleUntil([&] { return store.isBootstrapped(); });
+    settleUntil([&] { return store.libraryState().isBootstrapped(); });
     store.waitForPendingSaves();
     *refusing = true;
     store.changeState([](PersistedState &library) { library.modes.front().name += QStringLiteral(" (черновик)"); });
@@ -202,7 +204,7 @@ int render(const QString &output)
 
             // An error, said by its banner alone, and then a message of another text beside it.
             BrowserTab tab = store.activeMode().tabs.front();
-            store.activateLiveChromeTab(tab); // no channel to the browser: an error
+            store.switcher().activateLiveTab(tab); // no channel to the browser: an error
             store.undo(); // "Нечего отменять"
             saver.grab(&window, QStringLiteral("notices"));
             store.dismissLastError();

@@ -5,6 +5,7 @@
 // (toolbar-<movement>-moving-…) and a pressed mode button.
 
 #include "core/AppStore.h"
+#include "core/switching/ModeSwitcher.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
@@ -145,23 +146,23 @@ void renderMovements(
         saver.save(picture(), state);
         held.advance(1000ms);
     };
-    const QMetaObject::Connection turns = QObject::connect(&store, &AppStore::switchingBrowserChanged, [&] {
-        if (store.isSwitchingBrowser() && !began) {
+    const QMetaObject::Connection turns = QObject::connect(&store.switcher(), &ModeSwitcher::switchingChanged, [&] {
+        if (store.switcher().isSwitching() && !began) {
             began = true;
             halfway(QStringLiteral("progress-moving"));
-        } else if (!store.isSwitchingBrowser() && began && !ended) {
+        } else if (!store.switcher().isSwitching() && began && !ended) {
             ended = true;
             halfway(QStringLiteral("palette-moving"));
         }
     });
-    store.switchModeFromBrowserToolbar(store.state().modes[2].id);
+    store.switcher().switchTo(store.state().modes[2].id);
     if (!GalleryKit::waitUntil([&] { return ended; })) {
         std::fprintf(stderr, "the switch did not end\n");
         saver.addFailure();
     }
     QObject::disconnect(turns);
-    store.switchModeFromBrowserToolbar(store.state().modes[1].id);
-    GalleryKit::waitUntil([&] { return !store.isSwitchingBrowser(); });
+    store.switcher().switchTo(store.state().modes[1].id);
+    GalleryKit::waitUntil([&] { return !store.switcher().isSwitching(); });
     held.advance(1000ms);
 }
 
@@ -207,16 +208,17 @@ int renderStates(const QString &output)
                     settle();
                     // While the browser switches: the modes are disabled and a progress ring shows.
                     bool captured = false;
-                    QMetaObject::Connection during = QObject::connect(store, &AppStore::switchingBrowserChanged, [&] {
-                        if (store->isSwitchingBrowser() && !captured) {
-                            captured = true;
-                            saver.save(onBackdrop(root, palette), QStringLiteral("switching") + scaleName);
-                        }
-                    });
-                    store->switchModeFromBrowserToolbar(store->state().modes[2].id);
+                    QMetaObject::Connection during
+                        = QObject::connect(&store->switcher(), &ModeSwitcher::switchingChanged, [&] {
+                              if (store->switcher().isSwitching() && !captured) {
+                                  captured = true;
+                                  saver.save(onBackdrop(root, palette), QStringLiteral("switching") + scaleName);
+                              }
+                          });
+                    store->switcher().switchTo(store->state().modes[2].id);
                     settle(50);
                     QObject::disconnect(during);
-                    store->switchModeFromBrowserToolbar(store->state().modes[1].id);
+                    store->switcher().switchTo(store->state().modes[1].id);
                     settle(400);
                     if (scale == 1.0)
                         renderMovements(saver, root, palette, *store);

@@ -4,6 +4,9 @@
 // long Russian names; and home-switch-moving-<light|dark>-<density>.png, the home page caught half-way
 // through a change of the active mode.
 
+#include "core/connections/StoreConnections.h"
+#include "core/edits/InboxEdits.h"
+#include "core/switching/ModeSwitcher.h"
 #include "platform/XdgPaths.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
@@ -167,7 +170,7 @@ void renderModeChange(GalleryKit::Saver &saver, MainWindow &window, AppStore &st
         }
     });
     GalleryKit::runToEnd([&] {
-        store.switchModeFromBrowserToolbar(left);
+        store.switcher().switchTo(left);
         GalleryKit::waitUntil(active(left));
     });
 }
@@ -196,7 +199,7 @@ void renderModeChanges(GalleryKit::Saver &saver)
         now, &launcher);
     MainWindow &window = gallery.showOnboarded(GalleryKit::mainWindowSizes().front().size);
     AppStore &store = gallery.store();
-    GalleryKit::waitUntil([&store] { return !store.isRefreshingConnections(); });
+    GalleryKit::waitUntil([&store] { return !store.browserConnections().isRefreshing(); });
     window.shell()->select(AppDestination::home);
     for (const GalleryKit::Look &look : GalleryKit::looks()) {
         look.applyTo(gallery.preferences());
@@ -247,13 +250,13 @@ int render(const QString &output)
         gallery.preferences().setValue(PreferenceKeys::onboardingVersion, qint64(2));
         AppStore &store = gallery.store();
         store.bootstrap();
-        while (store.isRefreshingConnections())
+        while (store.browserConnections().isRefreshing())
             GalleryKit::wait(20);
         if (scene.allPostponed) {
             QSet<QUuid> waiting;
             for (const BrowserTab &each : store.state().inbox)
                 waiting.insert(each.id);
-            store.postponeInboxTabs(waiting, now.addSecs(5 * 3600));
+            store.inboxEdits().postponeAll(waiting, now.addSecs(5 * 3600));
             store.dismissToast(store.toast());
         }
         MainWindow &window = gallery.window();

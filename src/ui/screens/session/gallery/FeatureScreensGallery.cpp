@@ -8,6 +8,7 @@
 #include "connectors/NativeFrame.h"
 #include "connectors/NativeMessagingBridge.h"
 #include "core/connections/StoreConnections.h"
+#include "core/edits/TabEdits.h"
 #include "storage/EmptyStateFactory.h"
 #include "storage/JSONStateRepository.h"
 #include "ui/design/QuorvelButton.h"
@@ -203,8 +204,8 @@ int render(const QString &output)
     });
     for (int round = 0; round < 50 && !store.bridge().isExtensionConnected(); ++round)
         GalleryKit::wait(20);
-    store.runConnectorSelfTest();
-    for (int round = 0; round < 50 && store.isCheckingConnector(); ++round)
+    store.browserConnections().runConnectorSelfTest();
+    for (int round = 0; round < 50 && store.browserConnections().isCheckingConnector(); ++round)
         GalleryKit::wait(20);
     // The failure stays on the diagnostics card; the window's own notices are not what is shown here.
     store.dismissLastError();
@@ -241,7 +242,7 @@ int render(const QString &output)
                 const bool guide = QString::fromLatin1(screen.name) == QStringLiteral("connections-firefox-guide");
                 if (guide) {
                     // "Подключить…" on the Firefox card: what this machine needs, under the card.
-                    store.installConnector(BrowserKind::firefox);
+                    store.browserConnections().installConnector(BrowserKind::firefox);
                     store.dismissToast(store.toast());
                     GalleryKit::wait(100);
                     for (QScrollArea *page : window.findChildren<QScrollArea *>()) {
@@ -260,8 +261,8 @@ int render(const QString &output)
                 if (screen.destination == AppDestination::session) {
                     // The second tab excluded: about half the way on the rows' spring (response 0.28 s).
                     const BrowserTab leaving = store.activeMode().tabs.value(1);
-                    saver.grabHalfway(
-                        &window, QStringLiteral("session-rows-moving"), 75ms, [&] { store.excludeActiveTab(leaving); });
+                    saver.grabHalfway(&window, QStringLiteral("session-rows-moving"), 75ms,
+                        [&] { store.tabEdits().excludeActiveTab(leaving); });
                     GalleryKit::runToEnd([&] { store.undo(); });
                     store.dismissToast(store.toast());
                 }
