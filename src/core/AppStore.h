@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StoreContext.h"
+#include "StoreParts.h"
 #include "connections/ConnectorStatus.h"
 #include "library/LibraryExchange.h"
 #include "library/LibraryStartup.h"
@@ -115,7 +116,7 @@ struct AppStoreServices {
 //
 // Screens do not hold the store: each holds the parts it uses (the published library, the edits,
 // the exchange, the connections, the switch), which the shell hands them from here.
-class AppStore : public QObject, private StoreContext {
+class AppStore : public QObject, public ScreenNotices, private StoreContext {
     Q_OBJECT
 
 public:
@@ -148,13 +149,13 @@ public:
     const QString &lastError() const { return m_lastError; }
     // A message of a screen's own, for work that happens outside the store (the mode editor's draft
     // edits and icon copies); shown like the store's own messages.
-    void setToast(const QString &text);
+    void setToast(const QString &text) override;
     // The shell's side: it removes a message it showed (only while that text is still the
     // message) and closes the error banner.
     void dismissToast(const QString &shownText);
     void dismissLastError();
     bool isCommandPalettePresented() const { return m_commandPalettePresented; }
-    void setCommandPalettePresented(bool presented);
+    void setCommandPalettePresented(bool presented) override;
     // After a switch whose pages ended at other addresses than the stored ones (pages that
     // redirect), the offer to store those addresses; it goes with the next switch.
     const std::optional<AddressOffer> &addressOffer() const { return m_addressOffer; }

@@ -68,7 +68,7 @@ OnboardingDraft OnboardingWizard::defaultAnswers()
 
 OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
     : QObject(parent)
-    , m_store(services.store)
+    , m_store(services.app)
     , m_preferences(services.preferences)
     , m_clock(services.clock)
     , m_capture(services.capture)

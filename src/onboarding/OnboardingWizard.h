@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoreParts.h"
 #include "onboarding/OnboardingDraftRepository.h"
 #include "onboarding/OnboardingDraftWorker.h"
 #include "onboarding/OnboardingRecords.h"
@@ -50,14 +51,16 @@ public:
 
     struct Services {
         Services(AppStore &store, Preferences &preferences, Clock &clock, OnboardingWindowCapture &capture)
-            : store(store)
+            : app(store)
+            , store(store)
             , preferences(preferences)
             , clock(clock)
             , capture(capture)
         {
         }
 
-        AppStore &store;
+        AppStore &app;
+        StoreParts store;
         Preferences &preferences;
         Clock &clock;
         OnboardingWindowCapture &capture;

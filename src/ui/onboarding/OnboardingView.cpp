@@ -142,14 +142,14 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     , m_context(context)
 {
     if (!services.capture) {
-        m_ownCapture = std::make_unique<ConnectorWindowCapture>(context.store);
+        m_ownCapture = std::make_unique<ConnectorWindowCapture>(context.app);
         services.capture = m_ownCapture.get();
     }
     if (!services.filePanels) {
         m_ownPanels = std::make_unique<FileDialogPanelService>(this);
         services.filePanels = m_ownPanels.get();
     }
-    OnboardingWizard::Services rules { context.store, context.preferences, context.clock, *services.capture };
+    OnboardingWizard::Services rules { context.app, context.preferences, context.clock, *services.capture };
     rules.filePanels = services.filePanels;
     m_wizard = std::make_unique<OnboardingWizard>(std::move(rules));
 

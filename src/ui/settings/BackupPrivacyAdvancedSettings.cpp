@@ -66,7 +66,7 @@ QWidget *buttonRow(std::initializer_list<QWidget *> buttons)
 
 QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, BackupPassphrase &passphrase)
 {
-    AppStore &store = context.store;
+    AppStore &store = context.app;
 
     auto *local = new SettingsGroup(QStringLiteral("Зашифрованная локальная копия"));
     local->addRow(new SettingTitle(QStringLiteral("Экспорт или восстановление всей библиотеки Quorvel"),
@@ -143,7 +143,7 @@ QList<SettingsGroup *> privacySettingsGroups()
 
 QList<SettingsGroup *> advancedSettingsGroups(const ScreenContext &context)
 {
-    AppStore &store = context.store;
+    AppStore &store = context.app;
 
     auto *diagnostics = new SettingsGroup(QStringLiteral("Диагностика"));
     const auto schemaText

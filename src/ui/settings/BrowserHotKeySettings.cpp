@@ -311,14 +311,14 @@ QList<SettingsGroup *> browserSettingsGroups(const ScreenContext &context)
     detection->addRow(follow);
 
     auto *active = new SettingsGroup(QStringLiteral("Активный браузер"));
-    active->addRow(new BrowserList(context.store));
+    active->addRow(new BrowserList(context.app));
     return { detection, active };
 }
 
 QList<SettingsGroup *> hotKeySettingsGroups(const ScreenContext &context)
 {
     auto *keys = new SettingsGroup(QStringLiteral("Глобальные сочетания клавиш"));
-    keys->addRow(new HotKeyList(context.store, context.globalKeys, context.shortcutRegistration));
+    keys->addRow(new HotKeyList(context.app, context.globalKeys, context.shortcutRegistration));
     return { keys };
 }
 

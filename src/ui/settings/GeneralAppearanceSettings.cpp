@@ -38,7 +38,7 @@ QComboBox *picker(const QString &accessibleName)
 
 QList<SettingsGroup *> generalSettingsGroups(const ScreenContext &context)
 {
-    AppStore &store = context.store;
+    AppStore &store = context.app;
 
     auto *launch = new SettingsGroup(QStringLiteral("Запуск"));
     auto *atLogin = new SettingToggle(

@@ -249,7 +249,7 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
     , m_scroll(new QScrollArea)
     , m_toast(new ToastView(this))
     , m_toastBand(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
-    , m_banner(new ErrorBanner(context.store, this))
+    , m_banner(new ErrorBanner(context.app, this))
     , m_wheelGuard(new WheelGuard(m_scroll, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -286,11 +286,11 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
         connect(close, &QShortcut::activated, this, &QWidget::close);
     }
 
-    connect(&m_context.store, &AppStore::toastChanged, this, &SettingsRootView::followNotices);
-    connect(&m_context.store, &AppStore::lastErrorChanged, this, &SettingsRootView::followNotices);
+    connect(&m_context.app, &AppStore::toastChanged, this, &SettingsRootView::followNotices);
+    connect(&m_context.app, &AppStore::lastErrorChanged, this, &SettingsRootView::followNotices);
 
     // An error of the window the user came from is not this window's.
-    ErrorBanner::moveOn(m_context.store);
+    ErrorBanner::moveOn(m_context.app);
     select(SettingsSection::general);
     applyDensity();
     followNotices();
@@ -336,7 +336,7 @@ QList<SettingsGroup *> SettingsRootView::buildGroups(SettingsSection section)
 void SettingsRootView::select(SettingsSection section)
 {
     if (m_column && section != m_selection)
-        ErrorBanner::moveOn(m_context.store);
+        ErrorBanner::moveOn(m_context.app);
     m_selection = section;
     m_list->setSelection(section);
     // The whole pane goes: nothing of the previous section stays bound or focusable. The keyboard
@@ -383,7 +383,7 @@ bool SettingsRootView::event(QEvent *event)
 
 void SettingsRootView::followNotices()
 {
-    const AppStore &store = m_context.store;
+    const AppStore &store = m_context.app;
     m_toast->setText(store.toast());
     m_toast->setVisible(m_banner->letsToastShow());
     m_banner->refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StoreParts.h"
+
 #include <functional>
 
 namespace Quorvel {
@@ -20,7 +22,7 @@ class UpdateService;
 // left out, both are taken as working. shortcutRegistration writes the mode keys into the
 // desktop's keyboard settings where that is how this session gets them; none elsewhere.
 struct ScreenContext {
-    AppStore &store;
+    AppStore &app;
     Preferences &preferences;
     Clock &clock;
     Theme &theme;
@@ -29,6 +31,7 @@ struct ScreenContext {
     const GlobalKeys *globalKeys = nullptr;
     const IdleTime *idleTime = nullptr;
     ModeShortcutRegistration *shortcutRegistration = nullptr;
+    StoreParts store { app };
 };
 
 } // namespace Quorvel

@@ -22,7 +22,7 @@ FloatingToolbarRootView::FloatingToolbarRootView(ToolbarViewContext context, QWi
         if (key == PreferenceKeys::toolbarCompact.key() || key == PreferenceKeys::toolbarScale.key())
             rebuild();
     });
-    connect(&m_context.store.libraryState(), &LibraryState::stateChanged, this, &FloatingToolbarRootView::placeContent);
+    connect(&m_context.app.libraryState(), &LibraryState::stateChanged, this, &FloatingToolbarRootView::placeContent);
     rebuild();
 }
 
@@ -60,7 +60,7 @@ void FloatingToolbarRootView::rebuild()
 
 QSizeF FloatingToolbarRootView::contentSize() const
 {
-    const qsizetype modes = ToolbarModeLists::availableModes(m_context.store.state().modes).size();
+    const qsizetype modes = ToolbarModeLists::availableModes(m_context.app.state().modes).size();
     return ToolbarGeometry::toolbarSize(m_isCompact, modes, m_scale);
 }
 

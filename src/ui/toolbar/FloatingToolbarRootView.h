@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoreParts.h"
 #include "ui/design/ShadowPicture.h"
 
 #include <QPainterPath>
@@ -19,12 +20,13 @@ class ToolbarSearchNotices;
 
 // What the toolbar's views work with.
 struct ToolbarViewContext {
-    AppStore &store;
+    AppStore &app;
     Preferences &preferences;
     Clock &clock;
     ToolbarSearchNotices &notices;
     // Shows and activates the main window.
     std::function<void()> presentMainWindow;
+    StoreParts store { app };
 };
 
 // The panel's content: the full toolbar or its collapsed square ("toolbarCompact"), at the

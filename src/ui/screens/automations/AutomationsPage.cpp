@@ -6,7 +6,7 @@ namespace Quorvel {
 
 QWidget *makeAutomationsPage(const ScreenContext &context)
 {
-    return new AutomationsView(context.store, context.idleTime);
+    return new AutomationsView(context.app, context.idleTime);
 }
 
 } // namespace Quorvel

@@ -7,7 +7,7 @@ namespace Quorvel {
 
 QWidget *makeConnectionsPage(const ScreenContext &context)
 {
-    return new ConnectionsView(context.store);
+    return new ConnectionsView(context.app);
 }
 
 } // namespace Quorvel

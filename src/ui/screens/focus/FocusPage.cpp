@@ -7,7 +7,7 @@ namespace Quorvel {
 
 QWidget *makeFocusPage(const ScreenContext &context)
 {
-    return new FocusView(context.store);
+    return new FocusView(context.app);
 }
 
 } // namespace Quorvel

@@ -6,7 +6,7 @@ namespace Quorvel {
 
 QWidget *makeHistoryPage(const ScreenContext &context)
 {
-    return new HistoryView(context.store, context.clock);
+    return new HistoryView(context.app, context.clock);
 }
 
 } // namespace Quorvel

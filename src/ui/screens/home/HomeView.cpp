@@ -50,23 +50,23 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
           [this] {
               auto *tile = new ModeChip(WorkMode {}, false);
               connect(tile, &QAbstractButton::clicked, this,
-                  [this, tile] { m_context.store.switcher().switchTo(tile->mode().id); });
+                  [this, tile] { m_context.app.switcher().switchTo(tile->mode().id); });
               return tile;
           })
     , m_session(new HomeSessionCard)
     , m_recent(new HomeRecentCard)
 {
-    AppStore &store = m_context.store;
+    AppStore &store = m_context.app;
     QVBoxLayout *content = contentLayout();
     content->setSpacing(24);
 
     content->addWidget(m_hero);
     connect(m_hero, &HomeHero::continueClicked, this,
-        [this] { m_context.store.switcher().switchTo(m_context.store.activeMode().id); });
+        [this] { m_context.app.switcher().switchTo(m_context.app.activeMode().id); });
 
     content->addWidget(m_banner);
     connect(m_banner, &HomeConnectorBanner::connectClicked, this,
-        [this](BrowserKind kind) { m_context.store.browserConnections().installConnector(kind); });
+        [this](BrowserKind kind) { m_context.app.browserConnections().installConnector(kind); });
 
     m_metricGrid->setMaximumColumns(4);
     m_metricGrid->setBalanced(true);
@@ -81,18 +81,18 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
 
     content->addWidget(m_analytics);
     connect(m_analytics, &HomeAnalyticsCard::cleanDuplicatesClicked, this,
-        [this] { m_context.store.tabEdits().cleanDuplicateTabs(); });
+        [this] { m_context.app.tabEdits().cleanDuplicateTabs(); });
     connect(m_analytics, &HomeAnalyticsCard::reviewStaleClicked, this,
-        [this] { m_context.store.tabEdits().moveStaleTabsToInbox(); });
+        [this] { m_context.app.tabEdits().moveStaleTabsToInbox(); });
 
     content->addWidget(m_assistant);
     connect(m_assistant, &HomeAssistantCard::actionClicked, this, [this](LocalRecommendationAction action) {
         switch (action) {
         case LocalRecommendationAction::removeDuplicates:
-            m_context.store.tabEdits().cleanDuplicateTabs();
+            m_context.app.tabEdits().cleanDuplicateTabs();
             break;
         case LocalRecommendationAction::reviewStaleTabs:
-            m_context.store.tabEdits().moveStaleTabsToInbox();
+            m_context.app.tabEdits().moveStaleTabsToInbox();
             break;
         case LocalRecommendationAction::none:
             break;
@@ -137,7 +137,7 @@ constexpr Movement modeChange { {}, 1, { 0.42, 0.86 } };
 
 void HomeView::refresh()
 {
-    AppStore &store = m_context.store;
+    AppStore &store = m_context.app;
     const PersistedState &state = store.state();
     const WorkMode &active = store.activeMode();
     const QDateTime now = m_context.clock.now();

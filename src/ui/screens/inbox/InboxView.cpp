@@ -45,7 +45,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
               connect(row, &InboxRow::selectionToggled, this, &InboxView::toggleSelection);
               connect(row, &InboxRow::saveClicked, this, [this](const QUuid &id) {
                   if (const std::optional<BrowserTab> tab = inboxTab(id))
-                      m_context.store.inboxEdits().moveTabToActive(*tab, TabRole::session);
+                      m_context.app.inboxEdits().moveTabToActive(*tab, TabRole::session);
               });
               connect(row, &InboxRow::menuRequested, this, &InboxView::fillMenu);
               return row;
@@ -63,7 +63,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
         auto *row = new PostponedRow;
         connect(row, &PostponedRow::resumeClicked, this, [this](const QUuid &id) {
             if (const std::optional<BrowserTab> tab = inboxTab(id))
-                m_context.store.inboxEdits().resume(*tab);
+                m_context.app.inboxEdits().resume(*tab);
         });
         return row;
     })
@@ -91,7 +91,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     m_postponeSelected->setMenu(bulkMenu);
     const auto postponeSelected = [this](const std::function<QDateTime(const QDateTime &)> &until) {
         const QSet<QUuid> selected = m_selected;
-        m_context.store.inboxEdits().postponeAll(selected, until(m_context.clock.now()));
+        m_context.app.inboxEdits().postponeAll(selected, until(m_context.clock.now()));
         clearSelection();
     };
     connect(bulkMenu->addAction(QStringLiteral("На час")), &QAction::triggered, this,
@@ -100,12 +100,12 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
         [postponeSelected] { postponeSelected(InboxReturnTimes::tomorrowMorning); });
     connect(m_saveSelected, &QAbstractButton::clicked, this, [this] {
         const QSet<QUuid> selected = m_selected;
-        m_context.store.inboxEdits().saveSelected(selected);
+        m_context.app.inboxEdits().saveSelected(selected);
         clearSelection();
     });
     connect(m_closeSelected, &QAbstractButton::clicked, this, [this] {
         const QSet<QUuid> selected = m_selected;
-        m_context.store.inboxEdits().closeSelected(selected);
+        m_context.app.inboxEdits().closeSelected(selected);
         clearSelection();
     });
 
@@ -126,7 +126,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     m_postponedColumn->addWidget(postponedCard);
     content->addWidget(m_postponedSection);
 
-    connect(&m_context.store.libraryState(), &LibraryState::stateChanged, this, &InboxView::refresh);
+    connect(&m_context.app.libraryState(), &LibraryState::stateChanged, this, &InboxView::refresh);
     refresh();
 }
 
@@ -134,7 +134,7 @@ InboxView::~InboxView() = default;
 
 void InboxView::refresh()
 {
-    const PersistedState &state = m_context.store.state();
+    const PersistedState &state = m_context.app.state();
     // One moment for the whole refresh, so that the two lists split the inbox exactly.
     const QDateTime now = m_context.clock.now();
     const InboxLists::Partition lists = InboxLists::partition(state.inbox, now);
@@ -226,7 +226,7 @@ void InboxView::clearSelection()
 
 std::optional<BrowserTab> InboxView::inboxTab(const QUuid &tabID) const
 {
-    for (const BrowserTab &tab : m_context.store.state().inbox) {
+    for (const BrowserTab &tab : m_context.app.state().inbox) {
         if (tab.id == tabID)
             return tab;
     }
@@ -238,7 +238,7 @@ void InboxView::fillMenu(InboxRow *row)
     QMenu *menu = row->menu();
     menu->clear();
     const QUuid id = row->tab().id;
-    AppStore &store = m_context.store;
+    AppStore &store = m_context.app;
     const auto withTab = [this](const QUuid &id, const std::function<void(const BrowserTab &)> &act) {
         return [this, id, act] {
             if (const std::optional<BrowserTab> tab = inboxTab(id))
@@ -292,7 +292,7 @@ InboxDateSheet *InboxView::openDateSheet(const QUuid &tabID)
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(
         m_sheet, &InboxDateSheet::postponeRequested, this, [this](const BrowserTab &chosen, const QDateTime &until) {
-            m_context.store.inboxEdits().postpone(chosen, until);
+            m_context.app.inboxEdits().postpone(chosen, until);
         });
     m_sheet->open();
     return m_sheet;
