@@ -23,7 +23,7 @@ namespace {
 QString blankToUntitled(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("Без названия") : trimmed;
+    return trimmed.isEmpty() ? unnamedModeName.toString() : trimmed;
 }
 
 } // namespace
