@@ -141,7 +141,7 @@ ChromeWindowSnapshot readSnapshot(const ScriptValue &reply, const QList<BrowserT
         const BrowserTab *existing = known.take(row.url);
         BrowserTab tab;
         tab.id = existing ? existing->id : QUuid::createUuid();
-        tab.title = row.title.isEmpty() ? QStringLiteral("Без названия") : row.title;
+        tab.title = row.title.isEmpty() ? untitledTabTitle.toString() : row.title;
         tab.url = row.url;
         tab.domain = domainOf(row.url);
         tab.role = existing ? existing->role : (position == 1 ? TabRole::core : TabRole::session);

@@ -385,9 +385,11 @@ void NativeMessagingBridge::dropCurrent()
     failAllPending(NativeBridgeError::unavailable());
 }
 
-QCoro::Task<QJsonObject> NativeMessagingBridge::request(QString method, QJsonObject params)
+QCoro::Task<QJsonObject> NativeMessagingBridge::request(
+    QString method, QJsonObject params, std::optional<std::chrono::milliseconds> replyBound)
 {
-    const std::shared_ptr<PendingReply> reply = send(method, params);
+    const std::shared_ptr<PendingReply> reply
+        = send(method, params, replyBound.value_or(NativeProtocol::timeoutFor(method)));
     if (!reply->done)
         co_await SignalWait(reply.get(), &PendingReply::resolved);
     if (reply->error)
@@ -395,7 +397,8 @@ QCoro::Task<QJsonObject> NativeMessagingBridge::request(QString method, QJsonObj
     co_return *reply->result;
 }
 
-std::shared_ptr<PendingReply> NativeMessagingBridge::send(const QString &method, const QJsonObject &params)
+std::shared_ptr<PendingReply> NativeMessagingBridge::send(
+    const QString &method, const QJsonObject &params, std::chrono::milliseconds replyBound)
 {
     if (!m_current || !m_hostConnected)
         throw NativeBridgeError::unavailable();
@@ -417,8 +420,7 @@ std::shared_ptr<PendingReply> NativeMessagingBridge::send(const QString &method,
         throw NativeBridgeError::transport(m_current->socket->errorString());
     }
     m_pending.emplace(id, reply);
-    reply->timeout
-        = m_clock.singleShot(NativeProtocol::timeoutFor(method), [this, id, method] { timeOut(id, method); });
+    reply->timeout = m_clock.singleShot(replyBound, [this, id, method] { timeOut(id, method); });
     return reply;
 }
 

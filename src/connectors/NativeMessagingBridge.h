@@ -67,8 +67,10 @@ public:
     // Sends one request and resolves with the reply's "result" object. Throws NativeBridgeError:
     // unavailable without an authenticated host (or when the connection goes away), remote,
     // invalidResponse, timeout, requestTooLarge (above the largest frame; nothing was sent) or
-    // transport.
-    QCoro::Task<QJsonObject> request(QString method, QJsonObject params = {});
+    // transport. The reply is awaited for the method's time-out (NativeProtocol::timeoutFor) unless
+    // the caller gives a bound of its own.
+    QCoro::Task<QJsonObject> request(
+        QString method, QJsonObject params = {}, std::optional<std::chrono::milliseconds> replyBound = std::nullopt);
 
     // Empty texts stand for "none".
     bool isHostConnected() const { return m_hostConnected; }
@@ -126,7 +128,8 @@ private:
     static void discard(QTcpSocket *socket);
 
     OwnedTask<> handshake(quint64 connection);
-    std::shared_ptr<PendingReply> send(const QString &method, const QJsonObject &params);
+    std::shared_ptr<PendingReply> send(
+        const QString &method, const QJsonObject &params, std::chrono::milliseconds replyBound);
     // Whether the id was still waiting.
     bool resolve(const QString &id, std::optional<QJsonObject> result, std::optional<NativeBridgeError> error);
     void timeOut(const QString &id, const QString &method);

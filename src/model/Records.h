@@ -17,6 +17,9 @@ namespace Quorvel {
 // by identifier. Field order is declaration order, which is also the order of equality and hashing.
 // Times are UTC QDateTime values; the codec writes them to the whole second.
 
+// What a tab is titled when its page gives no title.
+inline constexpr QStringView untitledTabTitle = u"Без названия";
+
 struct BrowserTab {
     QUuid id;
     std::optional<QString> browserNativeID;
@@ -60,6 +63,9 @@ struct MemoryPolicy {
 
     bool operator==(const MemoryPolicy &) const = default;
 };
+
+// What a mode is named when it is given no name.
+inline constexpr QStringView unnamedModeName = u"Без названия";
 
 struct WorkMode {
     QUuid id;

@@ -26,7 +26,7 @@ namespace {
 QString blankToUntitled(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("Без названия") : trimmed;
+    return trimmed.isEmpty() ? unnamedModeName.toString() : trimmed;
 }
 
 } // namespace
@@ -121,11 +121,9 @@ void OnboardingWizard::settleShownAnswers()
 {
     correctBrowser();
     followLibrary();
-    // A draft left on the window path of a browser that cannot be captured, with nothing captured,
-    // would lead to a step that cannot be completed.
-    if (m_answers.path == OnboardingPath::chooseWindows && m_answers.windowDrafts.isEmpty()
-        && captureUnavailableReason())
-        m_answers.path = OnboardingPath::automatic;
+    // A draft left on the window path keeps it even while no capture can be made (the browser's
+    // extension connects after the wizard opens): the card says what opens it, and the user, not
+    // the wizard, chooses another path.
     announce();
 }
 

@@ -369,7 +369,7 @@ TEST_F(BridgeTest, RepliesSettleTheirOwnRequestOnly)
 }
 
 // A late reply settles nothing, but is reported once, so that what it opened can be closed.
-TEST_F(BridgeTest, TimeOutsFollowTheMethodAndLateRepliesAreReportedOnce)
+TEST_F(BridgeTest, TimeOutsFollowTheMethodOrTheCallersBoundAndLateRepliesAreReportedOnce)
 {
     auto host = connectedHost();
     QSignalSpy late(bridge.get(), &NativeMessagingBridge::replyAfterTimeout);
@@ -415,6 +415,16 @@ TEST_F(BridgeTest, TimeOutsFollowTheMethodAndLateRepliesAreReportedOnce)
     replaced->reply(probeRequest->value("id").toString(), QJsonObject {});
     ASSERT_TRUE(settled(probe));
     EXPECT_EQ(late.count(), 1);
+
+    // A bound the caller gives replaces the method's own.
+    const auto patient = call(*bridge, "browser.verify", QJsonObject {}, 60s);
+    ASSERT_TRUE(replaced->nextRequest());
+    clock.advance(59999ms);
+    settle();
+    EXPECT_FALSE(patient->done);
+    clock.advance(1ms);
+    ASSERT_TRUE(settled(patient));
+    EXPECT_EQ(patient->error->kind(), NativeBridgeError::Kind::timeout);
 }
 
 TEST_F(BridgeTest, RequestsNeedAnAuthenticatedHost)

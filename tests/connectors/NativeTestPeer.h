@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -51,18 +52,19 @@ inline QCoro::Task<> follow(QCoro::Task<QJsonObject> task, std::shared_ptr<Outco
     outcome->done = true;
 }
 
-// Starts a request and returns its outcome, filled in once the request settles.
-inline std::shared_ptr<Outcome> call(
-    Quorvel::NativeMessagingBridge &bridge, const QString &method, const QJsonObject &params = {})
+// Starts a request and returns its outcome, filled in once the request settles. The reply is awaited
+// for the method's own time-out unless a bound is given.
+inline std::shared_ptr<Outcome> call(Quorvel::NativeMessagingBridge &bridge, const QString &method,
+    const QJsonObject &params = {}, std::optional<std::chrono::milliseconds> replyBound = std::nullopt)
 {
     auto outcome = std::make_shared<Outcome>();
-    follow(bridge.request(method, params), outcome);
+    follow(bridge.request(method, params, replyBound), outcome);
     return outcome;
 }
 
-inline bool settled(const std::shared_ptr<Outcome> &outcome)
+inline bool settled(const std::shared_ptr<Outcome> &outcome, std::chrono::milliseconds bound = std::chrono::seconds(10))
 {
-    return waitUntil([&] { return outcome->done; });
+    return waitUntil([&] { return outcome->done; }, int(bound.count()));
 }
 
 inline QByteArray framed(const QByteArray &payload)

@@ -3,6 +3,8 @@
 
 #include "connectors/BrowserAdapterError.h"
 #include "connectors/NativeBridgeError.h"
+#include "model/AddressTitle.h"
+#include "model/URLNormalizationService.h"
 #include "platform/AtomicFile.h"
 #include "platform/X11WindowSystem.h"
 
@@ -696,4 +698,42 @@ TEST(AppStoreSwitch, TabTitlesFollowWhatTheBrowserShows)
     connected.store.reset();
     const std::unique_ptr<AppStore> reopened = connected.harness.bootstrapped();
     EXPECT_EQ(reopened->state().modes[1].tabs[0].title, QStringLiteral("Квартальный отчёт"));
+}
+
+// A tab added by hand with a long address is titled by a cut of its host and path, which keeps the
+// host as typed. That title too is one made of the address: the page's own title replaces it once
+// the browser shows the page.
+TEST(AppStoreSwitch, ATabAddedWithALongAddressFollowsWhatTheBrowserShows)
+{
+    PersistedState library = twoModeLibrary(ManualClock().now());
+    const QString typed = QStringLiteral("https://Reading.Example/") + QString(300, QLatin1Char('p'));
+    BrowserTab &added = library.modes[1].tabs.front();
+    added.url = URLNormalizationService::normalized(typed);
+    added.domain = QStringLiteral("reading.example");
+    added.title = addressTitle(typed);
+    ASSERT_LT(added.title.size(), typed.size());
+    ConnectedStore connected(extensionHello("chrome", chromeAgent), BrowserKind::chrome, library);
+    AppStore &store = *connected.store;
+    const WorkMode target = store.state().modes[1];
+    QJsonObject loading = snapshotRow(target.tabs[0].url, QStringLiteral("21"), true);
+    loading.insert("title", target.tabs[0].title);
+    store.switchModeFromBrowserToolbar(target.id);
+    serve(*connected.host, connected.harness.clock,
+        { { "browser.applyPlan",
+              Answer::ok({ { "transactionID", "T1" }, { "targetSnapshot", QJsonArray { loading } } }) },
+            { "browser.verify", Answer::ok({ { "matches", true } }) } },
+        [&] { return !store.isSwitchingBrowser(); });
+    ASSERT_EQ(store.activeMode().id, target.id);
+    ASSERT_EQ(store.activeMode().tabs[0].title, added.title);
+
+    QJsonObject shown = loading;
+    shown.insert("title", QStringLiteral("Список для чтения"));
+    bool finished = false;
+    [](AppStore &store, bool &finished) -> QCoro::Task<> {
+        co_await store.evaluateAutomations();
+        finished = true;
+    }(store, finished);
+    serve(*connected.host, connected.harness.clock,
+        { { "browser.snapshot", Answer::ok({ { "tabs", QJsonArray { shown } } }) } }, [&] { return finished; });
+    EXPECT_EQ(store.activeMode().tabs[0].title, QStringLiteral("Список для чтения"));
 }

@@ -1,6 +1,8 @@
 #include "core/switching/SwitchPlan.h"
 
+#include "model/AddressTitle.h"
 #include "model/ModelCodec.h"
+#include "model/URLNormalizationService.h"
 
 #include <gtest/gtest.h>
 
@@ -408,4 +410,9 @@ TEST(SwitchPlan, ATitleMadeOfTheAddressIsNoTitle)
     BrowserTab home = tab(QStringLiteral("https://mail.example/"));
     home.title = QStringLiteral("mail.example");
     EXPECT_TRUE(SwitchPlan::isKnownByAddress(home)) << "a bare \"/\" adds nothing to the host";
+    // The mode editor's title of a long address is cut, and keeps the host as it was typed.
+    const QString typed = QStringLiteral("https://Docs.Example/") + QString(300, QLatin1Char('p'));
+    BrowserTab added = tab(URLNormalizationService::normalized(typed));
+    added.title = addressTitle(typed);
+    EXPECT_TRUE(SwitchPlan::isKnownByAddress(added));
 }

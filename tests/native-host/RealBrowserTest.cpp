@@ -76,18 +76,26 @@ TEST(RealBrowser, ChromiumStartsTheHostThroughTheInstalledManifest)
 
     // The largest request, which the browser takes only as parts, and one byte more, which is never
     // sent; then nearly as much each way, in letters of every UTF-8 length, so that the parts are cut
-    // inside characters.
+    // inside characters. Megabytes through the host and the extension's parts take far longer than
+    // a method's own time-out allows on a busy machine (a sanitized build beside other builds), and
+    // the small request waits behind them, so every call here is given the same generous bound.
+    using namespace std::chrono_literals;
+    constexpr auto replyBound = 100s;
     const qsizetype base
         = NativeProtocol::requestEnvelope(QString(36, 'X'), "browser.verify", QJsonObject { { "pad", "" } }).size();
     const qsizetype room = qsizetype(NativeFrame::maximumPayloadLength) - base;
-    const auto largest = call(bridge, "browser.verify", QJsonObject { { "pad", QString(room, 'a') } });
-    const auto tooLarge = call(bridge, "browser.verify", QJsonObject { { "pad", QString(room + 1, 'a') } });
+    const auto largest = call(bridge, "browser.verify", QJsonObject { { "pad", QString(room, 'a') } }, replyBound);
+    const auto tooLarge
+        = call(bridge, "browser.verify", QJsonObject { { "pad", QString(room + 1, 'a') } }, replyBound);
     QString letters;
     while (letters.size() < 3'300'000)
         letters += QStringLiteral("aя€😀");
-    const auto echoed = call(bridge, "browser.applyPlan", QJsonObject { { "pad", letters }, { "echo", true } });
-    const auto small = call(bridge, "browser.snapshot");
-    ASSERT_TRUE(settled(largest) && settled(tooLarge) && settled(echoed) && settled(small));
+    const auto echoed
+        = call(bridge, "browser.applyPlan", QJsonObject { { "pad", letters }, { "echo", true } }, replyBound);
+    const auto small = call(bridge, "browser.snapshot", {}, replyBound);
+    // The bridge's own bound settles every call; the wait only has to outlast it.
+    const auto wait = replyBound + 10s;
+    ASSERT_TRUE(settled(largest, wait) && settled(tooLarge, wait) && settled(echoed, wait) && settled(small, wait));
     ASSERT_TRUE(largest->result) << largest->error->description().toStdString();
     EXPECT_EQ(largest->result->value("paramsLength").toInt(), room + 10); // {"pad":"…"}
     EXPECT_EQ(tooLarge->error->kind(), NativeBridgeError::Kind::requestTooLarge);

@@ -9,6 +9,8 @@
 #include "platform/ScriptRunner.h"
 #include "platform/ScriptValue.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -68,20 +70,47 @@ TEST(OnboardingWizardCapture, TheLinuxRunnerClosesTheWindowPath)
     wizard->setSelectedBrowser(BrowserKind::firefox);
     EXPECT_EQ(wizard->captureUnavailableReason(), QStringLiteral("Браузерный коннектор Quorvel не подключён."));
 
-    // A draft left on the window path without windows comes back on the automatic path.
-    OnboardingDraft draft = wizard->answers();
+}
+
+// A draft saved on the window path before any window was captured comes back on that path while
+// the browser's extension is still to connect: the path waits, closed for captures and saying what
+// opens it, and opens once the extension connects. The wizard never moves to another path itself.
+TEST(OnboardingWizardCapture, ADraftOnTheWindowPathKeepsItUntilTheExtensionConnects)
+{
+    WizardFixture fixture;
+    OnboardingDraft draft = fixture.make()->answers();
+    draft.selectedBrowser = BrowserKind::chromium;
     draft.path = OnboardingPath::chooseWindows;
     draft.step = 3;
     draft.furthestStep = 3;
-    WizardFixture::settle(*wizard);
     WizardFixture::settleDraftFile();
     OnboardingDraftRepository::create().save(draft);
-    auto restored = std::make_unique<OnboardingWizard>(
-        OnboardingWizard::Services { *fixture.store, fixture.harness.preferences, fixture.harness.clock, desktop });
-    restored->appear();
-    WizardFixture::settle(*restored);
-    EXPECT_EQ(restored->answers().path, OnboardingPath::automatic);
-    EXPECT_EQ(restored->step(), 3);
+
+    ConnectorWindowCapture capture(*fixture.store);
+    auto wizard = std::make_unique<OnboardingWizard>(
+        OnboardingWizard::Services { *fixture.store, fixture.harness.preferences, fixture.harness.clock, capture });
+    wizard->appear();
+    WizardFixture::settle(*wizard);
+    EXPECT_EQ(wizard->answers().path, OnboardingPath::chooseWindows);
+    EXPECT_EQ(wizard->step(), 3);
+    EXPECT_EQ(wizard->captureUnavailableReason(), ConnectorWindowCapture::connectorNeeded(BrowserKind::chromium));
+    EXPECT_FALSE(wizard->canContinue());
+    EXPECT_EQ(fixture.storedDraft()->path, OnboardingPath::chooseWindows);
+
+    // The extension connects from Chromium, as the real one does through the host.
+    QSignalSpy changed(wizard.get(), &OnboardingWizard::changed);
+    AppStore &store = *fixture.store;
+    const QString token
+        = QJsonDocument::fromJson(readFile(store.bridge().configurationFile())).object().value("token").toString();
+    ScriptedHost host(store.bridge().port());
+    host.sendHello(token);
+    const std::optional<QJsonObject> handshake = host.nextRequest();
+    ASSERT_TRUE(handshake);
+    host.reply(handshake->value("id").toString(), extensionHello("chromium", chromeAgent));
+    ASSERT_TRUE(waitUntil([&] { return store.bridge().isExtensionConnected(); }));
+    EXPECT_FALSE(changed.isEmpty()) << "the shown step is not told that the path opened";
+    EXPECT_FALSE(wizard->captureUnavailableReason());
+    EXPECT_EQ(wizard->answers().path, OnboardingPath::chooseWindows);
 }
 
 TEST(OnboardingWizardCapture, AScriptedCaptureGivesNamedTickedRows)

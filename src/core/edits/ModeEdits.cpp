@@ -54,7 +54,7 @@ WorkMode prepared(const WorkMode &edited, const QDateTime &now)
     // as it is until the mode is edited.
     mode.name = limitedText(edited.name.trimmed(), modeNameLimit).trimmed();
     if (mode.name.isEmpty())
-        mode.name = QStringLiteral("Без названия");
+        mode.name = unnamedModeName.toString();
     mode.updatedAt = now;
     mode.tabs = URLNormalizationService::deduplicated(edited.tabs);
     for (qsizetype at = 0; at < mode.tabs.size(); ++at) {

@@ -222,7 +222,7 @@ Outcome normalizeLoaded(PersistedState &state, const Clock &clock)
 
     for (WorkMode &mode : state.modes) {
         if (mode.name.trimmed().isEmpty())
-            mode.name = u"Без названия"_s;
+            mode.name = unnamedModeName.toString();
         // Every edit finds a tab by its id: a copy that shares the id of an earlier tab of the
         // mode (written by a foreign or older file) would be excluded, moved or closed with it.
         QSet<QUuid> seen;

@@ -1,6 +1,7 @@
 #include "SwitchPlan.h"
 
 #include "connectors/BrowserScripting.h"
+#include "model/AddressTitle.h"
 #include "model/BoundedText.h"
 #include "model/Enums.h"
 #include "model/KnownTabMatcher.h"
@@ -211,7 +212,7 @@ std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<Brows
         if (nativeID.isString())
             tab.browserNativeID = nativeID.toString();
         const QJsonValue title = row.value(QLatin1StringView("title"));
-        tab.title = title.isString() && !title.toString().isEmpty() ? title.toString() : QStringLiteral("Без названия");
+        tab.title = title.isString() && !title.toString().isEmpty() ? title.toString() : untitledTabTitle.toString();
         tab.url = address;
         tab.domain = BrowserScripting::domainOf(tab.url);
         tab.role = existing ? existing->role : TabRole::session;
@@ -246,16 +247,19 @@ std::optional<QList<BrowserTab>> merge(const QJsonValue &rows, const QList<Brows
 
 bool isKnownByAddress(const BrowserTab &tab)
 {
-    if (tab.title.isEmpty() || tab.title == u"Без названия" || tab.title == tab.url)
+    if (tab.title.isEmpty() || tab.title == untitledTabTitle || tab.title == tab.url)
+        return true;
+    // Ours, the mode editor's for a tab added by hand: the stored address has its host in lower
+    // case, the title keeps the host as it was typed.
+    const QString ours = addressTitle(tab.url);
+    if (!ours.isEmpty() && tab.title.compare(ours, Qt::CaseInsensitive) == 0)
         return true;
     const QUrl url(tab.url);
     if (!url.isValid())
         return false;
-    // The browser's own: the address without its scheme, with or without the port; ours: the
-    // host and the path (a bare "/" adds nothing).
-    const QString path = url.path() == u"/" ? QString() : url.path();
-    for (const QString &form : { url.toString(QUrl::RemoveScheme).mid(2),
-             url.toString(QUrl::RemoveScheme | QUrl::RemovePort).mid(2), QString(url.host() + path) }) {
+    // The browser's own: the address without its scheme, with or without the port.
+    for (const QString &form :
+        { url.toString(QUrl::RemoveScheme).mid(2), url.toString(QUrl::RemoveScheme | QUrl::RemovePort).mid(2) }) {
         if (tab.title == form || tab.title + u'/' == form)
             return true;
     }

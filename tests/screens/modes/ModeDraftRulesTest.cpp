@@ -1,4 +1,5 @@
 #include "ui/screens/modes/ModeDraftRules.h"
+#include "model/AddressTitle.h"
 #include "model/BoundedText.h"
 
 #include <gtest/gtest.h>

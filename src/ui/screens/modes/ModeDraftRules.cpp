@@ -1,6 +1,6 @@
 #include "ui/screens/modes/ModeDraftRules.h"
 
-#include "model/BoundedText.h"
+#include "model/AddressTitle.h"
 #include "model/HexDigits.h"
 #include "model/Rfc3986.h"
 #include "model/URLNormalizationService.h"
@@ -107,9 +107,7 @@ BrowserTab makeTab(const TypedAddress &address, const QDateTime &now)
 {
     BrowserTab tab;
     tab.id = QUuid::createUuid();
-    // A bare "/" adds nothing to the host.
-    const QString path = address.path == u"/" ? QString() : address.path;
-    tab.title = boundedText(address.host + path, addressTitleLimit);
+    tab.title = addressTitle(address.text);
     tab.url = URLNormalizationService::normalized(address.text);
     tab.domain = domainOf(tab.url);
     tab.role = TabRole::session;

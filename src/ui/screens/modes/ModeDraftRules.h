@@ -47,12 +47,8 @@ struct TypedAddress {
 };
 std::optional<TypedAddress> validatedURL(const QString &text);
 
-// The longest title an added tab gets from its address.
-inline constexpr qsizetype addressTitleLimit = 120;
-
-// The tab the add button appends: titled by the host and path as typed (a tab's own title comes
-// only once the browser has shown it, and two pages of one local server must not read alike),
-// bounded; its address normalised, its domain the normalised address's host (empty when it has
+// The tab the add button appends: titled by its address as typed (addressTitle; a tab's own title
+// comes only once the browser has shown it); its address normalised, its domain the normalised address's host (empty when it has
 // none), role session.
 BrowserTab makeTab(const TypedAddress &address, const QDateTime &now);
 
