@@ -9,6 +9,7 @@
 #include "platform/GnomeCustomShortcuts.h"
 #include "platform/PortalGlobalKeys.h"
 #include "platform/PowerSourceService.h"
+#include "platform/StatusNotifierTrayHost.h"
 #include "platform/WindowSystem.h"
 #include "platform/X11GlobalKeys.h"
 #include "platform/X11IdleTime.h"
@@ -73,6 +74,13 @@ void DesktopServices::followModes(AppStore &store)
         return;
     m_desktopShortcuts = std::move(shortcuts);
     m_shortcutRegistration = std::make_unique<ModeShortcutRegistration>(store, *m_desktopShortcuts);
+}
+
+TrayHost *DesktopServices::trayHost()
+{
+    if (!m_trayHost)
+        m_trayHost = std::make_unique<StatusNotifierTrayHost>();
+    return m_trayHost.get();
 }
 
 } // namespace Quorvel
