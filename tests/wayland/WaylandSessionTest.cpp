@@ -179,6 +179,29 @@ TEST(WaylandSession, TheTrayFollowsAHostThatComesAndGoes)
         EXPECT_FALSE(line.contains(QStringLiteral("tray"), Qt::CaseInsensitive)) << line.toStdString();
 }
 
+// A tray host already there at start takes the icon, and closing hides the window into it without
+// a word; when the host goes, the hidden window is out of reach, and the desktop's notification
+// says once how to get back.
+TEST(WaylandSession, AHostThatGoesLeavesTheWayBackToldOnce)
+{
+    FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.start());
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    RunningApplication running;
+    EXPECT_TRUE(running.application->trayShown());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    running.main().close();
+    QTest::qWait(300);
+    EXPECT_FALSE(running.main().isVisible());
+    EXPECT_TRUE(notifications.received().isEmpty()) << "the tray is the way back";
+
+    watcher.stop();
+    ASSERT_TRUE(waitUntil([&] { return notifications.received().size() == 1; }, 30000));
+    EXPECT_EQ(notifications.received().front().summary, QStringLiteral("Quorvel продолжает работать"));
+    EXPECT_FALSE(running.application->trayShown());
+}
+
 // Settings as the session allows: the portal offers no global shortcuts here, so the hot keys say
 // so and show each mode's command; the toolbar is off, disabled, with its reason.
 TEST(WaylandSession, SettingsShowHotKeysAndTheToolbarAsTheSessionAllows)
