@@ -4,11 +4,12 @@
 #include "core/services/GlobalHotKeyController.h"
 #include "core/services/LaunchAtLoginService.h"
 #include "core/services/ModeShortcutRegistration.h"
+#include "platform/BusIdleTime.h"
 #include "platform/DBusNotifications.h"
 #include "platform/GnomeCustomShortcuts.h"
-#include "platform/GnomeIdleTime.h"
 #include "platform/PortalGlobalKeys.h"
 #include "platform/PowerSourceService.h"
+#include "platform/StatusNotifierTrayHost.h"
 #include "platform/WindowSystem.h"
 #include "platform/X11GlobalKeys.h"
 #include "platform/X11IdleTime.h"
@@ -48,9 +49,9 @@ void DesktopServices::fill(AppStoreServices &services)
         services.notifications = m_notifications.get();
     }
     if (!services.idleSeconds) {
-        // XWayland counts only the input sent to X programs: a Wayland session asks GNOME's monitor.
+        // XWayland counts only the input sent to X programs: a Wayland session asks the desktop on the bus.
         if (WindowSystem::isWaylandSession())
-            m_idleTime = std::make_unique<GnomeIdleTime>();
+            m_idleTime = std::make_unique<BusIdleTime>();
         else
             m_idleTime = std::make_unique<X11IdleTime>();
         services.idleSeconds = [idle = m_idleTime.get()] { return qint64(idle->idleSeconds()); };
@@ -73,6 +74,13 @@ void DesktopServices::followModes(AppStore &store)
         return;
     m_desktopShortcuts = std::move(shortcuts);
     m_shortcutRegistration = std::make_unique<ModeShortcutRegistration>(store.libraryState(), *m_desktopShortcuts);
+}
+
+TrayHost *DesktopServices::trayHost()
+{
+    if (!m_trayHost)
+        m_trayHost = std::make_unique<StatusNotifierTrayHost>();
+    return m_trayHost.get();
 }
 
 } // namespace Quorvel

@@ -16,6 +16,7 @@ class IdleTime;
 class LaunchAtLoginService;
 class ModeShortcutRegistration;
 class PowerSourceService;
+class TrayHost;
 class WindowSystem;
 
 // This desktop's services for the store: the window in front, the global keys (X11 grabs, or the
@@ -37,6 +38,9 @@ public:
     void followModes(AppStore &store);
     ModeShortcutRegistration *shortcutRegistration() const { return m_shortcutRegistration.get(); }
 
+    // The desktop's tray host, followed on the session bus.
+    TrayHost *trayHost();
+
 private:
     std::unique_ptr<WindowSystem> m_windowSystem;
     std::unique_ptr<GlobalKeys> m_keys;
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<PowerSourceService> m_powerSource;
     std::unique_ptr<DesktopShortcuts> m_desktopShortcuts;
     std::unique_ptr<ModeShortcutRegistration> m_shortcutRegistration;
+    std::unique_ptr<TrayHost> m_trayHost;
 };
 
 } // namespace Quorvel

@@ -141,7 +141,9 @@ QuorvelApplication::QuorvelApplication(ApplicationInstance &instance, AppStoreSe
             [this] { m_mainWindow->present(); },
             [this] { quit(); },
         });
-    m_tray = std::make_unique<TrayController>(*m_menuBarContent);
+    m_tray = std::make_unique<TrayController>(*m_menuBarContent, m_desktop->trayHost());
+    m_mainWindow->setTrayShown(m_tray->isShown());
+    connect(m_tray.get(), &TrayController::shownChanged, this, &QuorvelApplication::trayChanged);
     connect(m_mainWindow.get(), &MainWindow::closedToBackground, this, &QuorvelApplication::closedToBackground);
 
     connect(&instance, &ApplicationInstance::messageReceived, this, &QuorvelApplication::deliver);
@@ -312,9 +314,26 @@ void QuorvelApplication::showWorkAfterContinue()
     m_mainWindow->present();
 }
 
+void QuorvelApplication::trayChanged()
+{
+    const bool shown = m_tray->isShown();
+    m_mainWindow->setTrayShown(shown);
+    // A window closed into a tray that has gone is on no screen: it is treated as one closed
+    // without a tray.
+    if (!shown && m_mainWindow->isHidden())
+        closedToBackground();
+}
+
 void QuorvelApplication::closedToBackground()
 {
-    if (m_tray->isShown() || m_toldWayBack)
+    if (m_tray->isShown())
+        return;
+    // No notification can say how to get back (learnt at an earlier close).
+    if (m_mainWindow->minimisesOnClose()) {
+        m_mainWindow->showMinimized();
+        return;
+    }
+    if (m_toldWayBack)
         return;
     m_toldWayBack = true;
     if (!m_notifications) {

@@ -86,6 +86,8 @@ private:
     void askForBackupPassphrase(const QString &path);
     // The main window was closed: where no tray icon shows the way back, says it once.
     void closedToBackground();
+    // A tray host came or went: closing follows it.
+    void trayChanged();
 
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<PortalSystemAppearance> m_appearance;

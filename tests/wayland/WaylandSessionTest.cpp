@@ -5,6 +5,7 @@
 #include "ConnectedStore.h"
 #include "FakeIdleMonitor.h"
 #include "FakeNotificationServer.h"
+#include "FakeStatusNotifierWatcher.h"
 #include "QuorvelApplication.h"
 #include "StoreHarness.h"
 #include "TestEnvironment.h"
@@ -151,6 +152,58 @@ TEST(WaylandSession, WithoutTrayAndNotificationsClosingKeepsTheWindowReachable)
     running.main().close();
     QTest::qWait(300);
     EXPECT_TRUE(running.main().isVisible());
+}
+
+// A tray host that comes after start (a shell extension switched on) takes the icon, and closing
+// then hides the window into the tray; once the host goes (the panel restarting), the window is
+// back on the desktop, minimised, and closing minimises it again. No notification service here.
+TEST(WaylandSession, TheTrayFollowsAHostThatComesAndGoes)
+{
+    const WarningLog warnings;
+    RunningApplication running;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    running.main().close();
+    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return running.main().isVisible(); }, 30000)) << "no tray yet: minimised";
+
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    ASSERT_TRUE(waitUntil([&] { return running.application->trayShown(); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !watcher.items().isEmpty(); }, 30000)) << "the icon is in the host's tray";
+    running.main().close();
+    EXPECT_FALSE(running.main().isVisible()) << "closed into the tray";
+
+    watcher.stop();
+    ASSERT_TRUE(waitUntil([&] { return !running.application->trayShown(); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return running.main().isVisible(); }, 30000)) << "left hidden in a tray that went";
+    running.main().close();
+    QTest::qWait(300);
+    EXPECT_TRUE(running.main().isVisible());
+    for (const QString &line : warnings.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("tray"), Qt::CaseInsensitive)) << line.toStdString();
+}
+
+// A tray host already there at start takes the icon, and closing hides the window into it without
+// a word; when the host goes, the hidden window is out of reach, and the desktop's notification
+// says once how to get back.
+TEST(WaylandSession, AHostThatGoesLeavesTheWayBackToldOnce)
+{
+    FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.start());
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    RunningApplication running;
+    EXPECT_TRUE(running.application->trayShown());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running.main(), 30000));
+    running.main().close();
+    QTest::qWait(300);
+    EXPECT_FALSE(running.main().isVisible());
+    EXPECT_TRUE(notifications.received().isEmpty()) << "the tray is the way back";
+
+    watcher.stop();
+    ASSERT_TRUE(waitUntil([&] { return notifications.received().size() == 1; }, 30000));
+    EXPECT_EQ(notifications.received().front().summary, QStringLiteral("Quorvel продолжает работать"));
+    EXPECT_FALSE(running.application->trayShown());
 }
 
 // Settings as the session allows: the portal offers no global shortcuts here, so the hot keys say

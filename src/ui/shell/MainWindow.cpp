@@ -150,7 +150,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     rememberPlace();
-    if (m_minimisesOnClose) {
+    if (m_minimisesOnClose && !m_trayShown) {
         event->ignore();
         showMinimized();
         return;

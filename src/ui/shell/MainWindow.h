@@ -40,7 +40,10 @@ public:
     void rememberPlace();
     // Closing the window minimises it instead of hiding it: where the desktop shows no tray icon
     // and no notification could say how to get back, a hidden window would leave nothing on screen.
+    // While a tray icon shows, closing hides the window all the same.
     void setMinimisesOnClose(bool on) { m_minimisesOnClose = on; }
+    bool minimisesOnClose() const { return m_minimisesOnClose; }
+    void setTrayShown(bool shown) { m_trayShown = shown; }
 
 Q_SIGNALS:
     // The user closed the window; it is hidden and the application runs on.
@@ -60,6 +63,7 @@ private:
     MenuBarShade *m_shade;
     bool m_restored = false;
     bool m_minimisesOnClose = false;
+    bool m_trayShown = false;
 };
 
 } // namespace Quorvel

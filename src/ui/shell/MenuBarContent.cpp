@@ -8,6 +8,7 @@
 #include "core/switching/ModeSwitcher.h"
 #include "model/RussianText.h"
 #include "platform/Preferences.h"
+#include "platform/TrayHost.h"
 #include "ui/design/ContinuousShape.h"
 #include "ui/design/QuorvelPalette.h"
 #include "ui/design/assets/SymbolImages.h"
@@ -151,28 +152,45 @@ void MenuBarContent::rebuild()
     emit rebuilt();
 }
 
-TrayController::TrayController(MenuBarContent &content, QObject *parent)
+TrayController::TrayController(MenuBarContent &content, TrayHost *host, QObject *parent)
     : QObject(parent)
     , m_content(content)
+    , m_host(host)
 {
-    m_icon = new QSystemTrayIcon(MenuBarContent::applicationIcon(), this);
-    m_icon->setContextMenu(m_content.menu());
-    const auto retitle = [this] { m_icon->setToolTip(m_content.tooltip().toHtmlEscaped()); };
-    connect(&m_content, &MenuBarContent::rebuilt, this, retitle);
-    retitle();
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            m_content.menu()->popup(QCursor::pos());
-    });
-    // No tray host: the main window stays reachable through the desktop entry and a second start.
-    // Asking to show the icon there would only log a warning.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_icon->show();
+    if (m_host)
+        connect(m_host, &TrayHost::presenceChanged, this, &TrayController::follow);
+    follow();
+}
+
+void TrayController::follow()
+{
+    // The toolkit looks for a StatusNotifier host once per process, the first time it is asked,
+    // and keeps that answer: without a host it is asked only once one is there, so that a host
+    // coming later still takes the icon. An X11 tray without such a host (the XEmbed tray) is the
+    // toolkit's to find at any time; no Wayland session has one. Asking to show the icon with no
+    // tray would only log a warning.
+    const bool available = (!m_host || m_host->isPresent() || QGuiApplication::platformName() == u"xcb")
+        && QSystemTrayIcon::isSystemTrayAvailable();
+    if (available == isShown())
+        return;
+    if (available && !m_icon) {
+        m_icon = new QSystemTrayIcon(MenuBarContent::applicationIcon(), this);
+        m_icon->setContextMenu(m_content.menu());
+        const auto retitle = [this] { m_icon->setToolTip(m_content.tooltip().toHtmlEscaped()); };
+        connect(&m_content, &MenuBarContent::rebuilt, this, retitle);
+        retitle();
+        connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                m_content.menu()->popup(QCursor::pos());
+        });
+    }
+    m_icon->setVisible(available);
+    Q_EMIT shownChanged();
 }
 
 bool TrayController::isShown() const
 {
-    return m_icon->isVisible();
+    return m_icon && m_icon->isVisible();
 }
 
 } // namespace Quorvel

@@ -11,6 +11,7 @@ namespace Quorvel {
 
 class AppStore;
 class Preferences;
+class TrayHost;
 
 // The tray menu: the active mode and its summary, every mode, new session, capture, the palette,
 // the main window, the pause toggle and quit. Plain actions only (the desktop's menu exporter drops
@@ -45,19 +46,29 @@ private:
     QMenu *m_menu;
 };
 
-// The tray icon with that menu; a left click pops the menu too. Without a tray host (stock GNOME
-// has none) the icon is never shown, and the application runs on without one.
+// The tray icon with that menu; a left click pops the menu too. The icon is in the tray while the
+// desktop has a host for it (stock GNOME has none), following a host that comes or goes while the
+// application runs; without one the application runs on without an icon. Without a TrayHost only
+// the toolkit's look at start-up decides.
 class TrayController : public QObject {
     Q_OBJECT
 
 public:
-    TrayController(MenuBarContent &content, QObject *parent = nullptr);
+    explicit TrayController(MenuBarContent &content, TrayHost *host = nullptr, QObject *parent = nullptr);
+    // None until the icon is first shown.
     QSystemTrayIcon *icon() const { return m_icon; }
     // The icon is in the desktop's tray.
     bool isShown() const;
 
+Q_SIGNALS:
+    // isShown() changed.
+    void shownChanged();
+
 private:
+    void follow();
+
     MenuBarContent &m_content;
+    TrayHost *m_host;
     QSystemTrayIcon *m_icon = nullptr;
 };
 
