@@ -717,12 +717,12 @@ TEST(AppStoreSwitch, ATabAddedWithALongAddressFollowsWhatTheBrowserShows)
     const WorkMode target = store.state().modes[1];
     QJsonObject loading = snapshotRow(target.tabs[0].url, QStringLiteral("21"), true);
     loading.insert("title", target.tabs[0].title);
-    store.switchModeFromBrowserToolbar(target.id);
+    store.switcher().switchTo(target.id);
     serve(*connected.host, connected.harness.clock,
         { { "browser.applyPlan",
               Answer::ok({ { "transactionID", "T1" }, { "targetSnapshot", QJsonArray { loading } } }) },
             { "browser.verify", Answer::ok({ { "matches", true } }) } },
-        [&] { return !store.isSwitchingBrowser(); });
+        [&] { return !store.switcher().isSwitching(); });
     ASSERT_EQ(store.activeMode().id, target.id);
     ASSERT_EQ(store.activeMode().tabs[0].title, added.title);
 
@@ -730,7 +730,7 @@ TEST(AppStoreSwitch, ATabAddedWithALongAddressFollowsWhatTheBrowserShows)
     shown.insert("title", QStringLiteral("Список для чтения"));
     bool finished = false;
     [](AppStore &store, bool &finished) -> QCoro::Task<> {
-        co_await store.evaluateAutomations();
+        co_await store.automations().evaluate();
         finished = true;
     }(store, finished);
     serve(*connected.host, connected.harness.clock,
