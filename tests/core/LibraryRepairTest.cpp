@@ -221,6 +221,27 @@ TEST(LibraryRepair, RepeatedTabIdsWithinAModeArePartedAndTheFirstKeepsIt)
     EXPECT_EQ(state.modes[1].tabs[0].id, first.id);
 }
 
+// A mode under the id of an earlier one would be one mode twice in every menu: the first keeps
+// the id, and with it the active mode and the rules that name it.
+TEST(LibraryRepair, RepeatedModeIdsArePartedAndTheFirstKeepsIt)
+{
+    PersistedState state;
+    const WorkMode work = mode(u"Работа"_s);
+    WorkMode copy = mode(u"Работа (копия)"_s);
+    copy.id = work.id;
+    state.modes = { work, mode(u"Чтение"_s), copy };
+    state.activeModeID = work.id;
+
+    LibraryRepair::normalizeLoaded(state, Clock::system());
+    ASSERT_EQ(state.modes.size(), 3);
+    EXPECT_EQ(state.modes[0].id, work.id);
+    EXPECT_EQ(state.activeModeID, work.id);
+    EXPECT_NE(state.modes[2].id, work.id);
+    EXPECT_FALSE(state.modes[2].id.isNull());
+    EXPECT_NE(state.modes[2].id, state.modes[1].id);
+    EXPECT_EQ(state.modes[2].name, copy.name);
+}
+
 TEST(LibraryRepair, MigrationOfFixtureLibraries)
 {
     const std::pair<const char *, const char *> rows[] = {

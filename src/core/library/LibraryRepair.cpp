@@ -220,6 +220,14 @@ Outcome normalizeLoaded(PersistedState &state, const Clock &clock)
     if (state.recentlyClosedTabs.size() > recentlyClosedLimit)
         state.recentlyClosedTabs.resize(recentlyClosedLimit);
 
+    // Modes are found by id too: a second mode under the id of an earlier one (a foreign file's)
+    // would be listed twice in every menu and edited, switched to and deleted as the first.
+    QSet<QUuid> modeIDs;
+    for (WorkMode &mode : state.modes) {
+        if (modeIDs.contains(mode.id))
+            mode.id = QUuid::createUuid();
+        modeIDs.insert(mode.id);
+    }
     for (WorkMode &mode : state.modes) {
         if (mode.name.trimmed().isEmpty())
             mode.name = unnamedModeName.toString();
