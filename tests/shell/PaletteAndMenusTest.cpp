@@ -319,7 +319,7 @@ TEST(CommandMenu, ModeItemsWaitForTheEndOfOnboarding)
 TEST(Sidebar, ShowsTheWholeInboxAndTheActiveMode)
 {
     LibraryFixture fixture;
-    SidebarView sidebar(*fixture.store);
+    SidebarView sidebar(fixture.store->libraryState(), *fixture.store);
     const QList<SidebarItem *> &items = sidebar.items();
     ASSERT_EQ(items.size(), 9);
     EXPECT_EQ(items[3]->text(), QStringLiteral("Временные вкладки"));

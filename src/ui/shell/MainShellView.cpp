@@ -87,7 +87,7 @@ MainShellView::MainShellView(AppStore &store, Preferences &preferences, Clock &c
     , m_loading(new LoadingShellView(this))
     , m_closed(new ClosedLibraryView(store, this))
     , m_working(new QWidget(this))
-    , m_sidebar(new SidebarView(store, m_working))
+    , m_sidebar(new SidebarView(store.libraryState(), store, m_working))
     , m_pageArea(new QWidget(m_working))
     , m_toast(new ToastView(this))
     , m_toastTimers(new ToastTimers(store, clock, this))

@@ -2,7 +2,7 @@
 
 #include "ui/shell/ShellMetrics.h"
 
-#include "core/AppStore.h"
+#include "core/StoreParts.h"
 #include "core/library/LibraryState.h"
 #include "model/BoundedText.h"
 #include "model/RussianText.h"
@@ -282,9 +282,10 @@ void ActiveModeCard::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF(width() - 16 - dot, rowTop + (rowHeight - dot) / 2, dot, dot));
 }
 
-SidebarView::SidebarView(AppStore &store, QWidget *parent)
+SidebarView::SidebarView(LibraryState &library, ScreenNotices &notices, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_library(library)
+    , m_notices(notices)
     , m_card(new ActiveModeCard)
     , m_paletteButton(keycapButton(Keycap::paletteKeys(), Keycap::paletteHelp()))
     , m_settingsButton(new SettingsButton)
@@ -330,9 +331,9 @@ SidebarView::SidebarView(AppStore &store, QWidget *parent)
     settingsRow->addWidget(m_settingsButton);
     column->addLayout(settingsRow);
 
-    connect(m_paletteButton, &QAbstractButton::clicked, this, [this] { m_store.setCommandPalettePresented(true); });
+    connect(m_paletteButton, &QAbstractButton::clicked, this, [this] { m_notices.setCommandPalettePresented(true); });
     connect(m_settingsButton, &QAbstractButton::clicked, this, &SidebarView::settingsRequested);
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &SidebarView::refresh);
+    connect(&m_library, &LibraryState::stateChanged, this, &SidebarView::refresh);
     refresh();
 }
 
@@ -344,10 +345,10 @@ void SidebarView::setSelection(AppDestination destination)
 
 void SidebarView::refresh()
 {
-    const qsizetype inbox = m_store.state().inbox.size();
+    const qsizetype inbox = m_library.state().inbox.size();
     for (SidebarItem *item : std::as_const(m_items))
         item->setInboxCount(inbox);
-    const WorkMode &mode = m_store.activeMode();
+    const WorkMode &mode = m_library.activeMode();
     m_card->show(mode.symbol, mode.name, RussianText::tabs(mode.tabs.size()));
 }
 

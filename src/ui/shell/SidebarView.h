@@ -9,7 +9,8 @@
 
 namespace Quorvel {
 
-class AppStore;
+class LibraryState;
+class ScreenNotices;
 class ButtonFeedback;
 
 // One destination row: symbol, title and, on the inbox row only, the inbox count. The selected row
@@ -69,7 +70,7 @@ class SidebarView : public QWidget {
     Q_OBJECT
 
 public:
-    SidebarView(AppStore &store, QWidget *parent = nullptr);
+    SidebarView(LibraryState &library, ScreenNotices &notices, QWidget *parent = nullptr);
 
     void setSelection(AppDestination destination);
     const QList<SidebarItem *> &items() const { return m_items; }
@@ -87,7 +88,8 @@ protected:
 private:
     void refresh();
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    ScreenNotices &m_notices;
     QList<SidebarItem *> m_items;
     ActiveModeCard *m_card;
     QAbstractButton *m_paletteButton;
