@@ -129,7 +129,25 @@ private:
     bool selectedBrowserIsFrontmost() const;
     void setSwitching(bool value);
 
+    // The switch through the extension, and its steps in the order it takes them
+    // (ConnectorSwitch.cpp says what each does and when it fails).
+    struct ConnectorSwitch;
     OwnedTask<> runConnectorSwitch(WorkMode target, WorkMode source, std::optional<quint64> undoing);
+    OwnedTask<> adoptSourceWindow(ConnectorSwitch &run);
+    OwnedTask<> sendPlan(ConnectorSwitch &run);
+    void mergeReportedWindows(ConnectorSwitch &run);
+    OwnedTask<> verifyPlan(ConnectorSwitch &run);
+    void applyToLibrary(ConnectorSwitch &run);
+    OwnedTask<> saveSwitchedLibrary(ConnectorSwitch &run);
+    OwnedTask<> commitSwitch(ConnectorSwitch &run);
+    void announceCommittedSwitch(const ConnectorSwitch &run);
+    OwnedTask<> sendTargetPolicy(const ConnectorSwitch &run);
+    OwnedTask<> frontModeWindow(const ConnectorSwitch &run);
+    OwnedTask<> takeBackFromLibrary(const ConnectorSwitch &run);
+    OwnedTask<> rollBackBrowser(const ConnectorSwitch &run);
+    void reportFailedSwitch(const ConnectorSwitch &run);
+    void requireBothModes(const ConnectorSwitch &run) const;
+
     OwnedTask<> runSwitchWithoutExtension(
         WorkMode target, WorkMode source, BrowserKind browser, std::optional<quint64> undoing);
     // Re-applying the active mode without the extension when a window was already opened for it
