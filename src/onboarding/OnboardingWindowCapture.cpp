@@ -7,7 +7,6 @@
 #include "connectors/NativeMessagingBridge.h"
 #include "connectors/NativeProtocol.h"
 #include "connectors/SafariAutomationBackend.h"
-#include "core/AppStore.h"
 #include "core/connections/BrowserConnections.h"
 #include "core/connections/BrowserRequests.h"
 #include "core/switching/SwitchPlan.h"
@@ -46,26 +45,28 @@ QCoro::Task<QList<ChromeWindowSnapshot>> ScriptedWindowCapture::captureAllWindow
 
 namespace {
 
-bool extensionServes(AppStore &store, BrowserKind browser)
+bool extensionServes(const NativeMessagingBridge &bridge, BrowserKind browser)
 {
-    NativeMessagingBridge &bridge = store.bridge();
     return bridge.isExtensionConnected()
         && BrowserConnections::extensionMatches(browser, BrowserConnections::viewOf(bridge));
 }
 
 } // namespace
 
-ConnectorWindowCapture::ConnectorWindowCapture(AppStore &store)
-    : m_store(store)
+ConnectorWindowCapture::ConnectorWindowCapture(
+    NativeMessagingBridge &bridge, BrowserRequests &requests, const Clock &clock)
+    : m_bridge(bridge)
+    , m_requests(requests)
+    , m_clock(clock)
 {
     // The runtime opens the bridge once onboarding is done; the window path needs the extension
     // before that.
-    m_store.bridge().start();
+    m_bridge.start();
 }
 
 std::optional<QString> ConnectorWindowCapture::unavailableReason(BrowserKind browser) const
 {
-    if (extensionServes(m_store, browser))
+    if (extensionServes(m_bridge, browser))
         return std::nullopt;
     return connectorNeeded(browser);
 }
@@ -77,18 +78,19 @@ QString ConnectorWindowCapture::connectorNeeded(BrowserKind browser)
 
 QCoro::Task<QList<ChromeWindowSnapshot>> ConnectorWindowCapture::captureAllWindows(BrowserKind browser)
 {
-    // After the first wait only the store is used: the capture may be gone by then.
-    AppStore &store = m_store;
-    if (!extensionServes(store, browser))
+    // After the first wait only the store's parts are used: the capture may be gone by then.
+    const NativeMessagingBridge &bridge = m_bridge;
+    BrowserRequests &requests = m_requests;
+    const Clock &clock = m_clock;
+    if (!extensionServes(bridge, browser))
         throw BrowserAdapterError::connectorUnavailable();
-    BrowserRequests &requests = store.browserRequests();
     co_await requests.waitForTurn();
     // The extension may have left while a switch held the browser.
-    if (!extensionServes(store, browser))
+    if (!extensionServes(bridge, browser))
         throw BrowserAdapterError::connectorUnavailable();
     const QJsonObject reply
         = co_await requests.request(QString::fromLatin1(NativeProtocol::Method::snapshot), requestParameters());
-    co_return windowsFromReply(reply, store.clock().now());
+    co_return windowsFromReply(reply, clock.now());
 }
 
 QJsonObject ConnectorWindowCapture::requestParameters()

@@ -14,7 +14,9 @@
 
 namespace Quorvel {
 
-class AppStore;
+class BrowserRequests;
+class Clock;
+class NativeMessagingBridge;
 class ProcessTable;
 class ScriptRunner;
 
@@ -50,11 +52,12 @@ private:
 };
 
 // Captures through the connector extension while it is connected from the browser asked about,
-// in the turn of the store's browser requests: a switch's window is read once it is settled.
+// in the turn of the store's browser requests: a switch's window is read once it is settled. The
+// bridge is the store's own: the capture opens it, and it tells which browser the extension runs in.
 class ConnectorWindowCapture final : public OnboardingWindowCapture {
 public:
-    // Opens the store's bridge to the extension, if the runtime has not yet.
-    explicit ConnectorWindowCapture(AppStore &store);
+    // Opens the bridge to the extension, if the runtime has not yet.
+    ConnectorWindowCapture(NativeMessagingBridge &bridge, BrowserRequests &requests, const Clock &clock);
 
     std::optional<QString> unavailableReason(BrowserKind browser) const override;
     QCoro::Task<QList<ChromeWindowSnapshot>> captureAllWindows(BrowserKind browser) override;
@@ -71,7 +74,9 @@ public:
     static QList<ChromeWindowSnapshot> windowsFromReply(const QJsonObject &reply, const QDateTime &now);
 
 private:
-    AppStore &m_store;
+    NativeMessagingBridge &m_bridge;
+    BrowserRequests &m_requests;
+    const Clock &m_clock;
 };
 
 } // namespace Quorvel

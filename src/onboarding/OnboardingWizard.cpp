@@ -7,7 +7,6 @@
 #include "onboarding/OnboardingConfigurationBuilder.h"
 #include "onboarding/OnboardingWindowCapture.h"
 
-#include "core/AppStore.h"
 #include "core/connections/StoreConnections.h"
 #include "core/library/LibraryState.h"
 #include "core/onboarding/OnboardingCompletion.h"
@@ -68,7 +67,9 @@ OnboardingDraft OnboardingWizard::defaultAnswers()
 
 OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
     : QObject(parent)
-    , m_store(services.app)
+    , m_library(services.store.library)
+    , m_connections(services.store.connections)
+    , m_completion(services.store.onboarding)
     , m_preferences(services.preferences)
     , m_clock(services.clock)
     , m_capture(services.capture)
@@ -81,19 +82,19 @@ OnboardingWizard::OnboardingWizard(Services services, QObject *parent)
     , m_lastSnapshot(m_answers)
 {
     // The browser tiles, the keep-existing card and the kept library's review follow the store.
-    connect(&m_store.browserConnections(), &StoreConnections::connectionsChanged, this, [this] {
+    connect(&m_connections, &StoreConnections::connectionsChanged, this, [this] {
         if (m_appeared && !m_completed && correctBrowser())
             announce();
         else
             emit changed();
     });
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, [this] {
+    connect(&m_library, &LibraryState::stateChanged, this, [this] {
         if (!followLibrary())
             emit changed();
     });
-    connect(&m_store.libraryState(), &LibraryState::hasPersistedLibraryChanged, this, &OnboardingWizard::changed);
+    connect(&m_library, &LibraryState::hasPersistedLibraryChanged, this, &OnboardingWizard::changed);
     // The window path opens and closes with the browser's extension.
-    connect(&m_store.browserConnections(), &StoreConnections::connectorStatusChanged, this, &OnboardingWizard::changed);
+    connect(&m_connections, &StoreConnections::connectorStatusChanged, this, &OnboardingWizard::changed);
     connect(m_draft.get(), &OnboardingDraftWorker::loaded, this, &OnboardingWizard::restoreDraft);
 }
 
@@ -385,7 +386,7 @@ void OnboardingWizard::preparePreview()
 {
     if (m_answers.path == OnboardingPath::keepExisting) {
         m_answers.previewModes = keptModes();
-        m_answers.previewAutomations = m_store.state().automations;
+        m_answers.previewAutomations = m_library.state().automations;
         m_answers.previewAssignments.clear();
     } else {
         const OnboardingBuildResult result = livePreview();
@@ -400,7 +401,7 @@ void OnboardingWizard::preparePreview()
 
 QString OnboardingWizard::replacementQuestion() const
 {
-    return QStringLiteral("Новая конфигурация заменит ") + RussianText::modes(m_store.state().modes.size())
+    return QStringLiteral("Новая конфигурация заменит ") + RussianText::modes(m_library.state().modes.size())
         + QStringLiteral(", входящие, историю и снимки. Прежнюю библиотеку можно вернуть командой «Отменить "
                          "последнее действие Quorvel», пока приложение открыто.");
 }
@@ -410,7 +411,7 @@ OwnedTask<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replace
     if (step() != lastStep || m_transitioning || m_finishing || m_completed)
         co_return FinishOutcome::ignored;
     const bool keeping = m_answers.path == OnboardingPath::keepExisting;
-    if (!keeping && m_store.libraryState().hasPersistedLibrary() && !replacementConfirmed)
+    if (!keeping && m_library.hasPersistedLibrary() && !replacementConfirmed)
         co_return FinishOutcome::needsConfirmation;
 
     m_finishing = true;
@@ -418,7 +419,7 @@ OwnedTask<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replace
     bool accepted = false;
     if (keeping) {
         // The library stays exactly as it is now, with whatever changed in it since the review.
-        accepted = co_await m_store.onboarding().completeKeepingLibrary();
+        accepted = co_await m_completion.completeKeepingLibrary();
     } else {
         QList<WorkMode> modes = m_answers.previewModes;
         for (WorkMode &mode : modes)
@@ -426,7 +427,7 @@ OwnedTask<OnboardingWizard::FinishOutcome> OnboardingWizard::finish(bool replace
         QHash<QUuid, QString> assignments;
         for (auto it = m_answers.previewAssignments.cbegin(); it != m_answers.previewAssignments.cend(); ++it)
             assignments.insert(it.key(), it.value());
-        accepted = co_await m_store.onboarding().complete(
+        accepted = co_await m_completion.complete(
             modes, m_answers.selectedBrowser, assignments, m_answers.previewAutomations);
     }
     if (!accepted) {

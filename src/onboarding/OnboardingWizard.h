@@ -212,7 +212,9 @@ private:
     void moveTo(int target, Edge edge);
     bool windowPathIsOpen() const;
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    StoreConnections &m_connections;
+    OnboardingCompletion &m_completion;
     Preferences &m_preferences;
     Clock &m_clock;
     OnboardingWindowCapture &m_capture;

@@ -6,7 +6,6 @@
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWindowNaming.h"
 
-#include "core/AppStore.h"
 #include "core/StoreErrors.h"
 #include "core/connections/StoreConnections.h"
 #include "core/library/LibraryState.h"
@@ -43,13 +42,13 @@ bool OnboardingWizard::windowPathIsOpen() const
 
 bool OnboardingWizard::offersKeepExisting() const
 {
-    return m_store.libraryState().hasPersistedLibrary();
+    return m_library.hasPersistedLibrary();
 }
 
 QList<WorkMode> OnboardingWizard::keptModes() const
 {
     QList<WorkMode> kept;
-    for (const WorkMode &mode : m_store.state().modes) {
+    for (const WorkMode &mode : m_library.state().modes) {
         if (!mode.isArchived)
             kept.append(mode);
     }
@@ -65,7 +64,7 @@ QString OnboardingWizard::keepExistingDetail() const
 QList<BrowserKind> OnboardingWizard::installedBrowsers() const
 {
     QList<BrowserKind> installed;
-    for (const BrowserConnection &connection : m_store.browserConnections().connections()) {
+    for (const BrowserConnection &connection : m_connections.connections()) {
         if (connection.isInstalled && existsOnLinux(connection.kind))
             installed.append(connection.kind);
     }

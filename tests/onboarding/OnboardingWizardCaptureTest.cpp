@@ -69,7 +69,6 @@ TEST(OnboardingWizardCapture, TheLinuxRunnerClosesTheWindowPath)
     EXPECT_EQ(wizard->answers().path, OnboardingPath::automatic);
     wizard->setSelectedBrowser(BrowserKind::firefox);
     EXPECT_EQ(wizard->captureUnavailableReason(), QStringLiteral("Браузерный коннектор Quorvel не подключён."));
-
 }
 
 // A draft saved on the window path before any window was captured comes back on that path while
@@ -86,7 +85,7 @@ TEST(OnboardingWizardCapture, ADraftOnTheWindowPathKeepsItUntilTheExtensionConne
     WizardFixture::settleDraftFile();
     OnboardingDraftRepository::create().save(draft);
 
-    ConnectorWindowCapture capture(*fixture.store);
+    ConnectorWindowCapture capture(fixture.store->bridge(), fixture.store->browserRequests(), fixture.store->clock());
     auto wizard = std::make_unique<OnboardingWizard>(
         OnboardingWizard::Services { *fixture.store, fixture.harness.preferences, fixture.harness.clock, capture });
     wizard->appear();
@@ -255,7 +254,8 @@ TEST(OnboardingWizardCapture, TheExtensionsWindowListBecomesSnapshots)
 TEST(OnboardingWizardCapture, TheConnectedExtensionListsTheWindowsInTheRequestsTurn)
 {
     ConnectedStore connected(extensionHello("chromium", chromeAgent));
-    ConnectorWindowCapture capture(*connected.store);
+    ConnectorWindowCapture capture(
+        connected.store->bridge(), connected.store->browserRequests(), connected.store->clock());
     auto wizard = std::make_unique<OnboardingWizard>(OnboardingWizard::Services {
         *connected.store, connected.harness.preferences, connected.harness.clock, capture });
     wizard->appear();
@@ -321,7 +321,8 @@ TEST(OnboardingWizardCapture, TheConnectedExtensionListsTheWindowsInTheRequestsT
 TEST(OnboardingWizardCapture, AnAnswerAfterTheWizardWentTouchesNothing)
 {
     ConnectedStore connected(extensionHello("chromium", chromeAgent));
-    auto capture = std::make_unique<ConnectorWindowCapture>(*connected.store);
+    auto capture = std::make_unique<ConnectorWindowCapture>(
+        connected.store->bridge(), connected.store->browserRequests(), connected.store->clock());
     auto wizard = std::make_unique<OnboardingWizard>(OnboardingWizard::Services {
         *connected.store, connected.harness.preferences, connected.harness.clock, *capture });
     wizard->appear();

@@ -4,6 +4,7 @@
 #include "ui/onboarding/OnboardingStep.h"
 
 #include "core/AppStore.h"
+#include "core/library/LibraryState.h"
 #include "model/Enums.h"
 #include "onboarding/OnboardingWindowCapture.h"
 #include "onboarding/OnboardingWizard.h"
@@ -142,7 +143,9 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     , m_context(context)
 {
     if (!services.capture) {
-        m_ownCapture = std::make_unique<ConnectorWindowCapture>(context.app);
+        // The bridge is not among the store's parts: it is reached through the store for now.
+        m_ownCapture = std::make_unique<ConnectorWindowCapture>(
+            context.app.bridge(), context.store.requests, context.store.library.clock());
         services.capture = m_ownCapture.get();
     }
     if (!services.filePanels) {

@@ -4,7 +4,6 @@
 #include "ui/onboarding/OnboardingServicesSection.h"
 #include "ui/onboarding/OnboardingStepper.h"
 
-#include "core/AppStore.h"
 #include "model/RussianText.h"
 #include "onboarding/OnboardingWizard.h"
 #include "ui/SessionLimits.h"

@@ -5,7 +5,6 @@
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/SettingsSections.h"
 
-#include "core/AppStore.h"
 #include "core/connections/StoreConnections.h"
 #include "core/library/LibraryExchange.h"
 #include "core/library/LibraryState.h"
@@ -38,14 +37,14 @@ QLineEdit *passphraseField(const QString &placeholder, QString &text)
 }
 
 // Owned by the first field, its first argument: a window closed meanwhile ends it where it waits.
-OwnedTask<> exportThenForget(QLineEdit &typed, QLineEdit &repeated, AppStore &store, bool configurationOnly)
+OwnedTask<> exportThenForget(QLineEdit &typed, QLineEdit &repeated, LibraryExchange &exchange, bool configurationOnly)
 {
     const QString passphrase = typed.text();
     bool written = false;
     if (configurationOnly)
-        written = co_await store.exchange().exportConfiguration(passphrase);
+        written = co_await exchange.exportConfiguration(passphrase);
     else
-        written = co_await store.exchange().exportBackup(passphrase);
+        written = co_await exchange.exportBackup(passphrase);
     // The copy is sealed and on disk: the passphrase has done its work and stays on screen no longer.
     if (written) {
         typed.clear();
@@ -66,7 +65,7 @@ QWidget *buttonRow(std::initializer_list<QWidget *> buttons)
 
 QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, BackupPassphrase &passphrase)
 {
-    AppStore &store = context.app;
+    LibraryExchange &exchange = context.store.exchange;
 
     auto *local = new SettingsGroup(QStringLiteral("Зашифрованная локальная копия"));
     local->addRow(new SettingTitle(QStringLiteral("Экспорт или восстановление всей библиотеки Quorvel"),
@@ -89,11 +88,11 @@ QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, Backup
         = new QuorvelButton(QStringLiteral("Экспорт конфигурации без истории…"), QuorvelButton::Kind::secondary);
     // An empty passphrase is still the store's to refuse, with its own message.
     QObject::connect(exportAll, &QAbstractButton::clicked, typed,
-        [typed, repeated, &store] { exportThenForget(*typed, *repeated, store, false); });
-    QObject::connect(import, &QAbstractButton::clicked, &store,
-        [&store, &passphrase] { store.exchange().importBackup(std::nullopt, passphrase.typed); });
+        [typed, repeated, &exchange] { exportThenForget(*typed, *repeated, exchange, false); });
+    QObject::connect(import, &QAbstractButton::clicked, &exchange,
+        [&exchange, &passphrase] { exchange.importBackup(std::nullopt, passphrase.typed); });
     QObject::connect(exportConfiguration, &QAbstractButton::clicked, typed,
-        [typed, repeated, &store] { exportThenForget(*typed, *repeated, store, true); });
+        [typed, repeated, &exchange] { exportThenForget(*typed, *repeated, exchange, true); });
     local->addRow(buttonRow({ exportAll, import, exportConfiguration }));
 
     const auto follow = [&passphrase, mismatch, exportAll, exportConfiguration] {
@@ -118,15 +117,14 @@ QList<SettingsGroup *> backupSettingsGroups(const ScreenContext &context, Backup
         QStringLiteral("Режимы, вкладки, правила и локальная история записываются в папку QuorvelCloud, которую "
                        "вы подключаете к своей службе синхронизации."));
     bindToStore(
-        syncToggle->toggle(), &store.exchange(), &LibraryExchange::iCloudSyncEnabledChanged,
-        [&store] { return store.exchange().iCloudSyncEnabled(); },
-        [&store](bool on) { store.exchange().setICloudSync(on); });
+        syncToggle->toggle(), &exchange, &LibraryExchange::iCloudSyncEnabledChanged,
+        [&exchange] { return exchange.iCloudSyncEnabled(); }, [&exchange](bool on) { exchange.setICloudSync(on); });
     sync->addRow(syncToggle);
     auto *syncNow = new QuorvelButton(QStringLiteral("Синхронизировать сейчас"), QuorvelButton::Kind::secondary);
-    syncNow->setEnabled(store.exchange().iCloudSyncEnabled());
-    QObject::connect(&store.exchange(), &LibraryExchange::iCloudSyncEnabledChanged, syncNow,
-        [syncNow, &store] { syncNow->setEnabled(store.exchange().iCloudSyncEnabled()); });
-    QObject::connect(syncNow, &QAbstractButton::clicked, &store, [&store] { store.exchange().syncICloudNow(); });
+    syncNow->setEnabled(exchange.iCloudSyncEnabled());
+    QObject::connect(&exchange, &LibraryExchange::iCloudSyncEnabledChanged, syncNow,
+        [syncNow, &exchange] { syncNow->setEnabled(exchange.iCloudSyncEnabled()); });
+    QObject::connect(syncNow, &QAbstractButton::clicked, &exchange, [&exchange] { exchange.syncICloudNow(); });
     sync->addRow(buttonRow({ syncNow }));
 
     return { local, sync };
@@ -143,17 +141,19 @@ QList<SettingsGroup *> privacySettingsGroups()
 
 QList<SettingsGroup *> advancedSettingsGroups(const ScreenContext &context)
 {
-    AppStore &store = context.app;
+    LibraryState &library = context.store.library;
+    StoreConnections &connections = context.store.connections;
 
     auto *diagnostics = new SettingsGroup(QStringLiteral("Диагностика"));
-    const auto schemaText
-        = [&store]() -> QString { return QStringLiteral("Версия ") + QString::number(store.state().schemaVersion); };
+    const auto schemaText = [&library]() -> QString {
+        return QStringLiteral("Версия ") + QString::number(library.state().schemaVersion);
+    };
     auto *schema = new SettingTitle(QStringLiteral("Схема данных"), schemaText());
-    QObject::connect(&store.libraryState(), &LibraryState::stateChanged, schema,
-        [schema, schemaText] { schema->setDetail(schemaText()); });
+    QObject::connect(
+        &library, &LibraryState::stateChanged, schema, [schema, schemaText] { schema->setDetail(schemaText()); });
     diagnostics->addRow(schema);
     auto *refresh = new QuorvelButton(QStringLiteral("Обновить список браузеров"), QuorvelButton::Kind::secondary);
-    QObject::connect(refresh, &QAbstractButton::clicked, &store, [&store] { store.browserConnections().refresh(); });
+    QObject::connect(refresh, &QAbstractButton::clicked, &connections, [&connections] { connections.refresh(); });
     diagnostics->addRow(buttonRow({ refresh }));
 
     auto *onboarding = new SettingsGroup(QStringLiteral("Первичная настройка"));

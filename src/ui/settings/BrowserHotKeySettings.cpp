@@ -4,7 +4,6 @@
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/SettingsSections.h"
 
-#include "core/AppStore.h"
 #include "core/connections/StoreConnections.h"
 #include "core/library/LibraryState.h"
 #include "core/services/ModeShortcutRegistration.h"
@@ -38,7 +37,7 @@ namespace {
 // One browser: its logo and name, whether it was found, and the button that chooses it.
 class BrowserRow : public QWidget {
 public:
-    BrowserRow(BrowserKind kind, AppStore &store)
+    BrowserRow(BrowserKind kind, StoreConnections &connections)
         : m_status(new TokenLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
         , m_choose(new QuorvelButton(QStringLiteral("Выбрать"), QuorvelButton::Kind::secondary))
     {
@@ -59,8 +58,8 @@ public:
         }
         m_choose->setMinimumWidth(widest);
         m_choose->setAccessibleDescription(displayName(kind));
-        QObject::connect(m_choose, &QAbstractButton::clicked, &store,
-            [&store, kind] { store.browserConnections().selectBrowser(kind); });
+        QObject::connect(m_choose, &QAbstractButton::clicked, &connections,
+            [&connections, kind] { connections.selectBrowser(kind); });
     }
 
     void show(const BrowserConnection &connection)
@@ -80,21 +79,20 @@ private:
 // kept by browser, so a refresh changes their texts in place and the keyboard stays where it was.
 class BrowserList : public QWidget {
 public:
-    explicit BrowserList(AppStore &store)
-        : m_store(store)
+    explicit BrowserList(StoreConnections &connections)
+        : m_connections(connections)
         , m_layout(new QVBoxLayout(this))
     {
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(12);
-        QObject::connect(
-            &store.browserConnections(), &StoreConnections::connectionsChanged, this, [this] { follow(); });
+        QObject::connect(&connections, &StoreConnections::connectionsChanged, this, [this] { follow(); });
         follow();
     }
 
 private:
     void follow()
     {
-        QList<BrowserConnection> connections = m_store.browserConnections().connections();
+        QList<BrowserConnection> connections = m_connections.connections();
         connections.removeIf([](const BrowserConnection &each) { return !existsOnLinux(each.kind); });
         QList<BrowserKind> kinds;
         for (const BrowserConnection &each : connections)
@@ -103,7 +101,7 @@ private:
             qDeleteAll(m_rows);
             m_rows.clear();
             for (const BrowserKind kind : std::as_const(kinds)) {
-                auto *row = new BrowserRow(kind, m_store);
+                auto *row = new BrowserRow(kind, m_connections);
                 m_rows.insert(kind, row);
                 m_layout->addWidget(row);
             }
@@ -113,7 +111,7 @@ private:
             m_rows.value(each.kind)->show(each);
     }
 
-    AppStore &m_store;
+    StoreConnections &m_connections;
     QVBoxLayout *m_layout;
     QList<BrowserKind> m_kinds;
     QHash<BrowserKind, BrowserRow *> m_rows;
@@ -160,8 +158,8 @@ private:
 // word, and the modes whose entry is there show its key again: that key works.
 class HotKeyList : public QWidget {
 public:
-    HotKeyList(AppStore &store, const GlobalKeys *keys, ModeShortcutRegistration *registration)
-        : m_store(store)
+    HotKeyList(LibraryState &library, const GlobalKeys *keys, ModeShortcutRegistration *registration)
+        : m_library(library)
         , m_keys(keys)
         , m_registration(registration)
         , m_layout(new QVBoxLayout(this))
@@ -185,7 +183,7 @@ public:
             m_layout->addWidget(m_addLine);
         }
         m_layout->addLayout(m_rows);
-        QObject::connect(&store.libraryState(), &LibraryState::stateChanged, this, [this] { follow(); });
+        QObject::connect(&library, &LibraryState::stateChanged, this, [this] { follow(); });
         if (keys)
             QObject::connect(keys, &GlobalKeys::availabilityChanged, this, [this] { follow(); });
         if (registration)
@@ -212,7 +210,7 @@ private:
                 registered.insert(each.modeID, each.keys);
         }
         QList<Shown> shown;
-        for (const WorkMode &mode : m_store.state().modes) {
+        for (const WorkMode &mode : m_library.state().modes) {
             if (!mode.isArchived)
                 shown.append(
                     { mode.id, boundedText(mode.name), mode.symbol, mode.shortcut, registered.value(mode.id) });
@@ -289,7 +287,7 @@ private:
         return row;
     }
 
-    AppStore &m_store;
+    LibraryState &m_library;
     const GlobalKeys *m_keys;
     ModeShortcutRegistration *m_registration;
     QVBoxLayout *m_layout;
@@ -311,14 +309,14 @@ QList<SettingsGroup *> browserSettingsGroups(const ScreenContext &context)
     detection->addRow(follow);
 
     auto *active = new SettingsGroup(QStringLiteral("Активный браузер"));
-    active->addRow(new BrowserList(context.app));
+    active->addRow(new BrowserList(context.store.connections));
     return { detection, active };
 }
 
 QList<SettingsGroup *> hotKeySettingsGroups(const ScreenContext &context)
 {
     auto *keys = new SettingsGroup(QStringLiteral("Глобальные сочетания клавиш"));
-    keys->addRow(new HotKeyList(context.app, context.globalKeys, context.shortcutRegistration));
+    keys->addRow(new HotKeyList(context.store.library, context.globalKeys, context.shortcutRegistration));
     return { keys };
 }
 

@@ -5,7 +5,6 @@
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/SettingsSections.h"
 
-#include "core/AppStore.h"
 #include "core/runtime/Reminders.h"
 #include "core/services/LaunchAtLoginToggle.h"
 #include "core/services/UpdateService.h"
@@ -38,15 +37,16 @@ QComboBox *picker(const QString &accessibleName)
 
 QList<SettingsGroup *> generalSettingsGroups(const ScreenContext &context)
 {
-    AppStore &store = context.app;
+    LaunchAtLoginToggle &launchAtLogin = context.store.launchAtLogin;
+    Reminders &reminderSettings = context.store.reminders;
 
     auto *launch = new SettingsGroup(QStringLiteral("Запуск"));
     auto *atLogin = new SettingToggle(
         QStringLiteral("Запускать Quorvel при входе"), QStringLiteral("Добавляется в автозапуск рабочего стола."));
     bindToStore(
-        atLogin->toggle(), &store.launchAtLogin(), &LaunchAtLoginToggle::enabledChanged,
-        [&store] { return store.launchAtLogin().isEnabled(); },
-        [&store](bool on) { store.launchAtLogin().setEnabled(on); });
+        atLogin->toggle(), &launchAtLogin, &LaunchAtLoginToggle::enabledChanged,
+        [&launchAtLogin] { return launchAtLogin.isEnabled(); },
+        [&launchAtLogin](bool on) { launchAtLogin.setEnabled(on); });
     launch->addRow(atLogin);
     auto *confirm = new SettingToggle(QStringLiteral("Подтверждать автоматические переключения"),
         QStringLiteral("Спрашивать перед сменой режима по времени или встрече."));
@@ -68,9 +68,9 @@ QList<SettingsGroup *> generalSettingsGroups(const ScreenContext &context)
     auto *inbox = new SettingToggle(QStringLiteral("Напоминать о временных вкладках"),
         QStringLiteral("Ежедневное локальное уведомление в 18:00. Содержимое страниц не читается."));
     bindToStore(
-        inbox->toggle(), &store.reminders(), &Reminders::inboxRemindersEnabledChanged,
-        [&store] { return store.reminders().inboxRemindersEnabled(); },
-        [&store](bool on) { store.reminders().setInboxReminders(on); });
+        inbox->toggle(), &reminderSettings, &Reminders::inboxRemindersEnabledChanged,
+        [&reminderSettings] { return reminderSettings.inboxRemindersEnabled(); },
+        [&reminderSettings](bool on) { reminderSettings.setInboxReminders(on); });
     reminders->addRow(inbox);
     auto *contextLabel = new SettingTitle(QStringLiteral("Проверять долгий контекст"),
         QStringLiteral("Мягко предложить сменить режим после непрерывной работы."));
