@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        auto view = std::make_unique<HistoryView>(store, clock);
+        auto view = std::make_unique<HistoryView>(store.libraryState(), store.inboxEdits(), store.switcher(), clock);
         theme.attach(view.get());
         view->resize(1000, 800);
         view->show();

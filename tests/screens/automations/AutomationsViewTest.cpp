@@ -60,7 +60,7 @@ struct AutomationsScreen {
     {
         writeSealedState(library);
         store = fixture.harness.bootstrapped();
-        view = std::make_unique<AutomationsView>(*store, idleTime);
+        view = std::make_unique<AutomationsView>(store->libraryState(), store->automations(), idleTime);
         fixture.theme.attach(view.get());
         view->resize(1000, 800);
         view->show();

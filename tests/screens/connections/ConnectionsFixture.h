@@ -42,7 +42,7 @@ struct ConnectionsScreen : ScreenFixture {
             store = harness.bootstrapped();
         }
         settleRefreshes(*store);
-        view = show(std::make_unique<ConnectionsView>(*store));
+        view = show(std::make_unique<ConnectionsView>(store->libraryState(), store->browserConnections()));
     }
 
     // The host connects and the extension answers the handshake with hello.

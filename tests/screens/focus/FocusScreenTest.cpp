@@ -21,7 +21,7 @@ struct FocusScreen : ScreenFixture {
         PersistedState library = twoModeLibrary(harness.clock.now());
         library.modes[0].focusPolicy = policy;
         start(library);
-        view = show(std::make_unique<FocusView>(*store));
+        view = show(std::make_unique<FocusView>(store->libraryState(), store->focusEdits()));
     }
 
     const FocusPolicy &policy() const { return store->activeMode().focusPolicy; }

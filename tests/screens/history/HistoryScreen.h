@@ -51,7 +51,8 @@ struct HistoryScreen {
     {
         writeSealedState(library);
         store = fixture.harness.bootstrapped();
-        view = std::make_unique<HistoryView>(*store, fixture.harness.clock);
+        view = std::make_unique<HistoryView>(
+            store->libraryState(), store->inboxEdits(), store->switcher(), fixture.harness.clock);
         fixture.theme.attach(view.get());
         view->resize(1000, 800);
         view->show();

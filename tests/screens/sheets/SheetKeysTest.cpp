@@ -66,12 +66,13 @@ const struct {
             QSet<QUuid> all;
             for (const BrowserTab &each : fixture.snapshot.tabs)
                 all.insert(each.id);
-            auto *sheet = new SnapshotRestoreView(*fixture.store, fixture.snapshot, all, nullptr);
+            auto *sheet = new SnapshotRestoreView(fixture.store->switcher(), fixture.snapshot, all, nullptr);
             return Sheet { sheet, sheet->cancelButton(), sheet->confirmButton(), sheet->tabList() };
         } },
     { "rule editor",
         [](Sheets &fixture) {
-            auto *sheet = new AutomationEditorView(*fixture.store, nullptr);
+            auto *sheet
+                = new AutomationEditorView(fixture.store->libraryState(), fixture.store->automations(), nullptr);
             return Sheet { sheet, sheet->cancelButton(), sheet->createButton(), sheet->titleField(),
                 sheet->approvalToggle() };
         } },

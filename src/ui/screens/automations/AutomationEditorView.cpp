@@ -1,6 +1,5 @@
 #include "ui/screens/automations/AutomationEditorView.h"
 
-#include "core/AppStore.h"
 #include "core/library/LibraryState.h"
 #include "core/runtime/AutomationEngine.h"
 #include "model/BoundedText.h"
@@ -97,9 +96,11 @@ QWidget *fieldGroup(QLayout *layout)
 
 } // namespace
 
-AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent, const IdleTime *idleTime)
+AutomationEditorView::AutomationEditorView(
+    LibraryState &library, AutomationEngine &automations, QWidget *parent, const IdleTime *idleTime)
     : QDialog(parent)
-    , m_store(store)
+    , m_library(library)
+    , m_automations(automations)
     , m_title(textField(QStringLiteral("Название")))
     , m_trigger(new QComboBox)
     , m_target(new QComboBox)
@@ -201,7 +202,7 @@ AutomationEditorView::AutomationEditorView(AppStore &store, QWidget *parent, con
     connect(m_trigger, &QComboBox::currentIndexChanged, this, &AutomationEditorView::showTriggerParameters);
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_create, &QAbstractButton::clicked, this, &AutomationEditorView::create);
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &AutomationEditorView::reloadModes);
+    connect(&m_library, &LibraryState::stateChanged, this, &AutomationEditorView::reloadModes);
     showTriggerParameters();
     m_title->setFocus();
 }
@@ -241,7 +242,7 @@ void AutomationEditorView::showTriggerParameters()
 void AutomationEditorView::reloadModes()
 {
     QList<std::pair<QString, QString>> choices { { QString(), QStringLiteral("Не выбран") } };
-    for (const WorkMode &mode : m_store.state().modes) {
+    for (const WorkMode &mode : m_library.state().modes) {
         if (!mode.isArchived)
             choices.append({ formatUuid(mode.id), boundedText(mode.name) });
     }
@@ -257,7 +258,7 @@ void AutomationEditorView::reloadModes()
 void AutomationEditorView::create()
 {
     const AutomationRule rule = makeAutomationRule(fields(), QUuid::createUuid());
-    m_store.automations().add(rule);
+    m_automations.add(rule);
     accept();
 }
 

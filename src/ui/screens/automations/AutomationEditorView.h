@@ -10,8 +10,9 @@ class QLineEdit;
 
 namespace Quorvel {
 
-class AppStore;
+class AutomationEngine;
 class IdleTime;
+class LibraryState;
 class QuorvelButton;
 class StepSpinBox;
 
@@ -23,7 +24,8 @@ class AutomationEditorView : public QDialog {
 
 public:
     // Where idleTime has no source, the idle trigger says that its rules cannot run here.
-    AutomationEditorView(AppStore &store, QWidget *parent, const IdleTime *idleTime = nullptr);
+    AutomationEditorView(
+        LibraryState &library, AutomationEngine &automations, QWidget *parent, const IdleTime *idleTime = nullptr);
 
     static constexpr int fixedWidth = 500;
 
@@ -54,7 +56,8 @@ private:
     void reloadModes();
     void create();
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    AutomationEngine &m_automations;
     QLineEdit *m_title;
     QComboBox *m_trigger;
     QComboBox *m_target;

@@ -6,7 +6,7 @@ namespace Quorvel {
 
 QWidget *makeAutomationsPage(const ScreenContext &context)
 {
-    return new AutomationsView(context.app, context.idleTime);
+    return new AutomationsView(context.store.library, context.store.automations, context.idleTime);
 }
 
 } // namespace Quorvel

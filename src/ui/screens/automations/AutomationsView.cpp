@@ -1,6 +1,5 @@
 #include "ui/screens/automations/AutomationsView.h"
 
-#include "core/AppStore.h"
 #include "core/library/LibraryState.h"
 #include "core/runtime/AutomationEngine.h"
 #include "model/RussianText.h"
@@ -55,12 +54,14 @@ SurfaceCard *noticeCard()
 
 } // namespace
 
-AutomationsView::AutomationsView(AppStore &store, const IdleTime *idleTime, QWidget *parent)
+AutomationsView::AutomationsView(
+    LibraryState &library, AutomationEngine &automations, const IdleTime *idleTime, QWidget *parent)
     : FeaturePage(QStringLiteral("Автоматизации"),
         QStringLiteral("Понятные правила, которые помогают без неожиданных действий."), parent)
-    , m_store(store)
+    , m_library(library)
+    , m_automations(automations)
     , m_idleTime(idleTime)
-    , m_pill(new StatusPill(activeText(store.state().automations), QStringLiteral("bolt.fill"), true))
+    , m_pill(new StatusPill(activeText(library.state().automations), QStringLiteral("bolt.fill"), true))
     , m_newRule(new QuorvelButton(QStringLiteral("Новое правило"), QuorvelButton::Kind::primary))
     , m_list(new SurfaceCard(0))
     , m_rows(m_list->contentLayout(), [this] { return makeRow(); })
@@ -80,7 +81,7 @@ AutomationsView::AutomationsView(AppStore &store, const IdleTime *idleTime, QWid
 
     connect(m_newRule, &QAbstractButton::clicked, this, &AutomationsView::openEditor);
     reload();
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &AutomationsView::reload);
+    connect(&m_library, &LibraryState::stateChanged, this, &AutomationsView::reload);
 }
 
 void AutomationsView::openEditor()
@@ -89,7 +90,7 @@ void AutomationsView::openEditor()
     // fresh one, which takes its place here while the old one goes by itself.
     if (m_editor && m_editor->isVisible())
         return;
-    m_editor = new AutomationEditorView(m_store, this, m_idleTime);
+    m_editor = new AutomationEditorView(m_library, m_automations, this, m_idleTime);
     m_editor->open();
 }
 
@@ -103,7 +104,7 @@ AutomationRow *AutomationsView::makeRow()
 
 void AutomationsView::reload()
 {
-    const QList<AutomationRule> &rules = m_store.state().automations;
+    const QList<AutomationRule> &rules = m_library.state().automations;
     m_pill->setTitle(activeText(rules));
     QList<QUuid> keys;
     keys.reserve(rules.size());
@@ -116,12 +117,12 @@ void AutomationsView::reload()
 void AutomationsView::toggle(AutomationRow *row, const QUuid &ruleID)
 {
     QPointer<AutomationRow> guard = row;
-    m_store.automations().toggle(ruleID);
+    m_automations.toggle(ruleID);
     if (!guard)
         return;
     // The switch moved by itself when clicked; it shows the stored value again, also when the rule
     // has gone meanwhile and nothing was published.
-    const QList<AutomationRule> &rules = m_store.state().automations;
+    const QList<AutomationRule> &rules = m_library.state().automations;
     const auto found
         = std::find_if(rules.cbegin(), rules.cend(), [&](const AutomationRule &rule) { return rule.id == ruleID; });
     const bool stored = found != rules.cend() ? found->enabled : guard->rule().enabled;
@@ -131,16 +132,7 @@ void AutomationsView::toggle(AutomationRow *row, const QUuid &ruleID)
 
 void AutomationsView::remove(const QUuid &ruleID)
 {
-    // A rule that went meanwhile leaves nothing to delete, and no undo step behind.
-    const QList<AutomationRule> &rules = m_store.state().automations;
-    if (std::none_of(rules.cbegin(), rules.cend(), [&](const AutomationRule &rule) { return rule.id == ruleID; }))
-        return;
-    // No question and no message: the store's undo brings the rule back.
-    m_store.checkpoint();
-    m_store.changeState([&](PersistedState &state) {
-        state.automations.removeIf([&](const AutomationRule &rule) { return rule.id == ruleID; });
-    });
-    m_store.persist();
+    m_automations.remove(ruleID);
 }
 
 } // namespace Quorvel

@@ -10,9 +10,10 @@
 
 namespace Quorvel {
 
-class AppStore;
+class AutomationEngine;
 class AutomationRow;
 class IdleTime;
+class LibraryState;
 class QuorvelButton;
 class StatusPill;
 class SurfaceCard;
@@ -24,7 +25,8 @@ class AutomationsView : public FeaturePage {
 
 public:
     // idleTime tells the editor whether idle rules can run in this session (left out: they can).
-    explicit AutomationsView(AppStore &store, const IdleTime *idleTime = nullptr, QWidget *parent = nullptr);
+    AutomationsView(LibraryState &library, AutomationEngine &automations, const IdleTime *idleTime = nullptr,
+        QWidget *parent = nullptr);
 
     const QList<AutomationRow *> &rows() const { return m_rows.widgets(); }
     StatusPill *activePill() const { return m_pill; }
@@ -40,7 +42,8 @@ private:
     void toggle(AutomationRow *row, const QUuid &ruleID);
     void remove(const QUuid &ruleID);
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    AutomationEngine &m_automations;
     const IdleTime *m_idleTime;
     StatusPill *m_pill;
     QuorvelButton *m_newRule;

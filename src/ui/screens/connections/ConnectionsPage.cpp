@@ -7,7 +7,7 @@ namespace Quorvel {
 
 QWidget *makeConnectionsPage(const ScreenContext &context)
 {
-    return new ConnectionsView(context.app);
+    return new ConnectionsView(context.store.library, context.store.connections);
 }
 
 } // namespace Quorvel

@@ -8,9 +8,10 @@
 
 namespace Quorvel {
 
-class AppStore;
 class BrowserCard;
 class ConnectorDiagnosticsCard;
+class LibraryState;
+class StoreConnections;
 
 // The connections screen: one card per supported browser (installed, version, selected, host
 // and extension), then the connector diagnostics. Choosing and connecting go through the store.
@@ -18,7 +19,7 @@ class ConnectionsView : public FeaturePage {
     Q_OBJECT
 
 public:
-    explicit ConnectionsView(AppStore &store, QWidget *parent = nullptr);
+    ConnectionsView(LibraryState &library, StoreConnections &connections, QWidget *parent = nullptr);
 
     ConnectorDiagnosticsCard *diagnostics() const { return m_diagnostics; }
     const QList<BrowserCard *> &cards() const { return m_cards.widgets(); }
@@ -26,7 +27,8 @@ public:
 private:
     void redraw();
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    StoreConnections &m_connections;
     QVBoxLayout *m_cardList;
     // Keyed by browser: each card follows its entry in place, so keyboard focus stays on its
     // buttons when the connections are refreshed.

@@ -1,7 +1,6 @@
 #include "ui/screens/connections/ConnectorDiagnosticsCard.h"
 
 #include "connectors/NativeVersions.h"
-#include "core/AppStore.h"
 #include "core/connections/StoreConnections.h"
 #include "core/library/LibraryState.h"
 #include "model/Enums.h"
@@ -137,9 +136,11 @@ void ConnectorStatusLine::place()
     m_label->setGeometry(0, offset, width(), height());
 }
 
-ConnectorDiagnosticsCard::ConnectorDiagnosticsCard(AppStore &store, QWidget *parent)
+ConnectorDiagnosticsCard::ConnectorDiagnosticsCard(
+    LibraryState &library, StoreConnections &connections, QWidget *parent)
     : SurfaceCard(24, parent)
-    , m_store(store)
+    , m_library(library)
+    , m_connections(connections)
     , m_rows(new QVBoxLayout)
     , m_actions(new QHBoxLayout)
     , m_request(new QuorvelButton(QStringLiteral("Запросить разрешение"), QuorvelButton::Kind::secondary))
@@ -182,25 +183,23 @@ ConnectorDiagnosticsCard::ConnectorDiagnosticsCard(AppStore &store, QWidget *par
     column->addWidget(m_status);
     chainTabOrder({ m_refresh, m_request, m_selfTest });
 
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_store.browserConnections().refresh(); });
-    connect(m_request, &QAbstractButton::clicked, this,
-        [this] { m_store.browserConnections().requestAutomationPermission(); });
-    connect(
-        m_selfTest, &QAbstractButton::clicked, this, [this] { m_store.browserConnections().runConnectorSelfTest(); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_connections.refresh(); });
+    connect(m_request, &QAbstractButton::clicked, this, [this] { m_connections.requestAutomationPermission(); });
+    connect(m_selfTest, &QAbstractButton::clicked, this, [this] { m_connections.runConnectorSelfTest(); });
 
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &ConnectorDiagnosticsCard::redraw);
+    connect(&m_library, &LibraryState::stateChanged, this, &ConnectorDiagnosticsCard::redraw);
     for (const auto signal : { &StoreConnections::connectionsChanged,
              &StoreConnections::automationPermissionStatusChanged, &StoreConnections::connectorCheckStatusChanged,
              &StoreConnections::checkingConnectorChanged, &StoreConnections::connectorStatusChanged }) {
-        connect(&m_store.browserConnections(), signal, this, &ConnectorDiagnosticsCard::redraw);
+        connect(&m_connections, signal, this, &ConnectorDiagnosticsCard::redraw);
     }
     redraw();
 }
 
 QList<ConnectorDiagnosticsCard::Row> ConnectorDiagnosticsCard::rows() const
 {
-    const ConnectorStatus connector = m_store.browserConnections().connectorStatus();
-    const AutomationPermissionStatus permission = m_store.browserConnections().automationPermissionStatus();
+    const ConnectorStatus connector = m_connections.connectorStatus();
+    const AutomationPermissionStatus permission = m_connections.automationPermissionStatus();
     QList<Row> rows;
     rows.append({ QStringLiteral("app.badge.checkmark"), QStringLiteral("Приложение Quorvel"),
         QStringLiteral("Протокол ") + QString::number(NativeVersions::protocolVersion), true });
@@ -214,7 +213,7 @@ QList<ConnectorDiagnosticsCard::Row> ConnectorDiagnosticsCard::rows() const
         extensionDetail(connector), connector.extensionConnected });
     // Linux browsers have no scripting channel: whatever drives the browser, the extension does.
     const bool extensionDrives
-        = connector.extensionConnected && m_store.browserConnections().connectedExtensionMatchesSelectedBrowser();
+        = connector.extensionConnected && m_connections.connectedExtensionMatchesSelectedBrowser();
     rows.append({ QStringLiteral("lock.shield"), ConnectionTexts::permissionRowTitle(),
         ConnectionTexts::permission(permission, extensionDrives), isGranted(permission) || extensionDrives });
     return rows;
@@ -263,12 +262,12 @@ void ConnectorDiagnosticsCard::redraw()
     }
 
     // Only a permission that can be asked for gets the button; Linux has none, and no settings page.
-    m_request->setVisible(ConnectionTexts::canBeRequested(m_store.browserConnections().automationPermissionStatus()));
-    const bool checking = m_store.browserConnections().isCheckingConnector();
+    m_request->setVisible(ConnectionTexts::canBeRequested(m_connections.automationPermissionStatus()));
+    const bool checking = m_connections.isCheckingConnector();
     m_selfTest->setText(checking ? QStringLiteral("Проверяем…") : QStringLiteral("Запустить проверку браузера"));
-    m_selfTest->setEnabled(!checking && m_store.browserConnections().connectorStatus().extensionConnected);
+    m_selfTest->setEnabled(!checking && m_connections.connectorStatus().extensionConnected);
     m_busy->setVisible(checking);
-    m_status->setStatus(m_store.browserConnections().connectorCheckStatus());
+    m_status->setStatus(m_connections.connectorCheckStatus());
 }
 
 } // namespace Quorvel

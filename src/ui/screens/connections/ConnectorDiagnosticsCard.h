@@ -9,8 +9,9 @@ class QVBoxLayout;
 namespace Quorvel {
 
 class AnimatedValue;
-class AppStore;
+class LibraryState;
 class QuorvelButton;
+class StoreConnections;
 class TokenLabel;
 
 // The self-test's status under the diagnostics rows: it fades in while sliding down from above
@@ -54,7 +55,7 @@ class ConnectorDiagnosticsCard : public SurfaceCard {
 public:
     static constexpr qreal slideDistance = 8;
 
-    explicit ConnectorDiagnosticsCard(AppStore &store, QWidget *parent = nullptr);
+    ConnectorDiagnosticsCard(LibraryState &library, StoreConnections &connections, QWidget *parent = nullptr);
 
     QuorvelButton *refreshButton() const { return m_refresh; }
     QuorvelButton *selfTestButton() const { return m_selfTest; }
@@ -73,7 +74,8 @@ private:
     QWidget *rowWidget(const Row &row);
     void redraw();
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    StoreConnections &m_connections;
     QVBoxLayout *m_rows;
     QHBoxLayout *m_actions;
     QuorvelButton *m_refresh = nullptr;

@@ -7,7 +7,7 @@ namespace Quorvel {
 
 QWidget *makeFocusPage(const ScreenContext &context)
 {
-    return new FocusView(context.app);
+    return new FocusView(context.store.library, context.store.focus);
 }
 
 } // namespace Quorvel

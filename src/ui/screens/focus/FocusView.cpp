@@ -1,6 +1,5 @@
 #include "ui/screens/focus/FocusView.h"
 
-#include "core/AppStore.h"
 #include "core/edits/FocusEdits.h"
 #include "core/library/LibraryState.h"
 #include "model/BoundedText.h"
@@ -23,10 +22,11 @@
 
 namespace Quorvel {
 
-FocusView::FocusView(AppStore &store, QWidget *parent)
+FocusView::FocusView(LibraryState &library, FocusEdits &focus, QWidget *parent)
     : FeaturePage(QStringLiteral("Фокус"),
         QStringLiteral("Границы внимания для каждого режима, а не тотальная блокировка."), parent)
-    , m_store(store)
+    , m_library(library)
+    , m_focus(focus)
     , m_lists { { { FocusRuleKind::allowed, QStringLiteral("checkmark"), nullptr, nullptr, {}, {}, false },
           { FocusRuleKind::blocked, QStringLiteral("xmark"), nullptr, nullptr, {}, {}, false },
           { FocusRuleKind::confirm, QStringLiteral("questionmark"), nullptr, nullptr, {}, {}, false } } }
@@ -73,11 +73,11 @@ FocusView::FocusView(AppStore &store, QWidget *parent)
     contentLayout()->addWidget(autoplayCard);
     // Only the user's flip reaches the store; the switch then shows whatever the store holds.
     connect(m_autoplay, &QAbstractButton::clicked, this, [this](bool checked) {
-        m_store.focusEdits().setAutoplayDisabled(checked);
+        m_focus.setAutoplayDisabled(checked);
         redraw();
     });
 
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &FocusView::redraw);
+    connect(&m_library, &LibraryState::stateChanged, this, &FocusView::redraw);
     redraw();
 }
 
@@ -105,7 +105,7 @@ QWidget *FocusView::buildListCard(ListCard &card, const QString &title)
 
 void FocusView::redraw()
 {
-    const WorkMode &mode = m_store.activeMode();
+    const WorkMode &mode = m_library.activeMode();
     const FocusPolicy &policy = mode.focusPolicy;
     const auto count = [](const QStringList &list) { return QString::number(list.size()); };
     m_figures[0]->setValue(count(policy.allowedDomains));
@@ -152,8 +152,7 @@ void FocusView::fillRows(ListCard &card, const QStringList &domains)
         line->addWidget(remove, 0, Qt::AlignVCenter);
         card.removes.append(remove);
         // The row removes the domain exactly as stored, from its own card's list.
-        connect(remove, &QAbstractButton::clicked, this,
-            [this, domain, kind] { m_store.focusEdits().removeDomain(domain, kind); });
+        connect(remove, &QAbstractButton::clicked, this, [this, domain, kind] { m_focus.removeDomain(domain, kind); });
         card.rows->addWidget(row);
     }
 }
@@ -167,7 +166,7 @@ void FocusView::openSheet(FocusRuleKind kind)
     connect(m_sheet, &AddDomainSheet::textEdited, this, [this](const QString &text) { m_newDomain = text; });
     connect(m_sheet, &AddDomainSheet::addRequested, this, [this] {
         if (m_editorKind)
-            m_store.focusEdits().addDomain(m_newDomain, *m_editorKind);
+            m_focus.addDomain(m_newDomain, *m_editorKind);
         m_newDomain.clear();
         m_editorKind.reset();
     });

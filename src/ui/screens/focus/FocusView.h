@@ -13,7 +13,8 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
-class AppStore;
+class FocusEdits;
+class LibraryState;
 class MetricCard;
 class QuorvelSwitch;
 
@@ -23,7 +24,7 @@ class FocusView : public FeaturePage {
     Q_OBJECT
 
 public:
-    explicit FocusView(AppStore &store, QWidget *parent = nullptr);
+    FocusView(LibraryState &library, FocusEdits &focus, QWidget *parent = nullptr);
 
     // The list the open sheet adds to, and the sheet's text (kept when the sheet is dismissed).
     std::optional<FocusRuleKind> editorKind() const { return m_editorKind; }
@@ -46,7 +47,8 @@ private:
     void fillRows(ListCard &card, const QStringList &domains);
     void openSheet(FocusRuleKind kind);
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    FocusEdits &m_focus;
     std::optional<FocusRuleKind> m_editorKind;
     QString m_newDomain;
     QPointer<AddDomainSheet> m_sheet;

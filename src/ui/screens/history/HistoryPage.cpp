@@ -6,7 +6,7 @@ namespace Quorvel {
 
 QWidget *makeHistoryPage(const ScreenContext &context)
 {
-    return new HistoryView(context.app, context.clock);
+    return new HistoryView(context.store.library, context.store.inbox, context.store.switcher, context.clock);
 }
 
 } // namespace Quorvel

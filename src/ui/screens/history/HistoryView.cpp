@@ -1,6 +1,5 @@
 #include "ui/screens/history/HistoryView.h"
 
-#include "core/AppStore.h"
 #include "core/edits/InboxEdits.h"
 #include "core/library/LibraryState.h"
 #include "core/switching/ModeSwitcher.h"
@@ -18,10 +17,13 @@
 
 namespace Quorvel {
 
-HistoryView::HistoryView(AppStore &store, Clock &clock, QWidget *parent)
+HistoryView::HistoryView(
+    LibraryState &library, InboxEdits &inbox, ModeSwitcher &switcher, Clock &clock, QWidget *parent)
     : FeaturePage(QStringLiteral("История"),
         QStringLiteral("Каждое изменение контекста можно проследить и восстановить."), parent)
-    , m_store(store)
+    , m_library(library)
+    , m_inbox(inbox)
+    , m_switcher(switcher)
     , m_clock(clock)
     , m_card(new SurfaceCard(0))
     , m_rows(m_card->contentLayout(), [this] { return makeRow(); })
@@ -31,7 +33,7 @@ HistoryView::HistoryView(AppStore &store, Clock &clock, QWidget *parent)
     m_card->setMinimumHeight(74);
     contentLayout()->addWidget(m_card);
     reload();
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &HistoryView::reload);
+    connect(&m_library, &LibraryState::stateChanged, this, &HistoryView::reload);
 }
 
 HistoryView::~HistoryView() = default;
@@ -39,17 +41,16 @@ HistoryView::~HistoryView() = default;
 HistoryRow *HistoryView::makeRow()
 {
     auto *row = new HistoryRow(m_card);
-    connect(row, &HistoryRow::bringBackRequested, this,
-        [this](const QUuid &tabID) { m_store.inboxEdits().restoreClosed(tabID); });
+    connect(row, &HistoryRow::bringBackRequested, this, [this](const QUuid &tabID) { m_inbox.restoreClosed(tabID); });
     connect(row, &HistoryRow::fullRestoreRequested, this,
-        [this](const QUuid &snapshotID) { m_store.switcher().restoreSnapshot(snapshotID, std::nullopt); });
+        [this](const QUuid &snapshotID) { m_switcher.restoreSnapshot(snapshotID, std::nullopt); });
     connect(row, &HistoryRow::partialRestoreRequested, this, &HistoryView::openPartialRestore);
     return row;
 }
 
 void HistoryView::reload()
 {
-    const PersistedState &state = m_store.state();
+    const PersistedState &state = m_library.state();
     const QList<HistoryEvent> &history = state.history;
     QSet<QUuid> closedTabs;
     for (const BrowserTab &tab : state.recentlyClosedTabs)
@@ -103,7 +104,7 @@ void HistoryView::openPartialRestore(const QUuid &snapshotID)
 {
     if (m_sheet)
         return;
-    const QList<Snapshot> &snapshots = m_store.state().snapshots;
+    const QList<Snapshot> &snapshots = m_library.state().snapshots;
     const auto found = std::find_if(
         snapshots.cbegin(), snapshots.cend(), [&](const Snapshot &snapshot) { return snapshot.id == snapshotID; });
     // A snapshot that has gone opens nothing.
@@ -112,7 +113,7 @@ void HistoryView::openPartialRestore(const QUuid &snapshotID)
     QSet<QUuid> everyTab;
     for (const BrowserTab &tab : found->tabs)
         everyTab.insert(tab.id);
-    m_sheet = new SnapshotRestoreView(m_store, *found, everyTab, this);
+    m_sheet = new SnapshotRestoreView(m_switcher, *found, everyTab, this);
     m_sheet->open();
 }
 

@@ -13,10 +13,12 @@
 
 namespace Quorvel {
 
-class AppStore;
 class Clock;
 class ClockTimer;
 class HistoryRow;
+class InboxEdits;
+class LibraryState;
+class ModeSwitcher;
 class SurfaceCard;
 
 // The journal of the library, newest first, one row per event, with the way back each event
@@ -27,7 +29,8 @@ class HistoryView : public FeaturePage {
     Q_OBJECT
 
 public:
-    HistoryView(AppStore &store, Clock &clock, QWidget *parent = nullptr);
+    HistoryView(
+        LibraryState &library, InboxEdits &inbox, ModeSwitcher &switcher, Clock &clock, QWidget *parent = nullptr);
     ~HistoryView() override;
 
     const QList<HistoryRow *> &rows() const { return m_rows.widgets(); }
@@ -48,7 +51,9 @@ private:
     void scheduleTimeRefresh();
     void openPartialRestore(const QUuid &snapshotID);
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    InboxEdits &m_inbox;
+    ModeSwitcher &m_switcher;
     Clock &m_clock;
     SurfaceCard *m_card;
     KeyedRows<QUuid, HistoryRow, QVBoxLayout> m_rows;

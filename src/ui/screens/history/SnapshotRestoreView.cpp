@@ -1,6 +1,5 @@
 #include "ui/screens/history/SnapshotRestoreView.h"
 
-#include "core/AppStore.h"
 #include "core/switching/ModeSwitcher.h"
 #include "ui/design/QuorvelButton.h"
 #include "ui/design/Theme.h"
@@ -17,9 +16,9 @@
 
 namespace Quorvel {
 
-SnapshotRestoreView::SnapshotRestoreView(AppStore &store, Snapshot snapshot, QSet<QUuid> chosen, QWidget *parent)
+SnapshotRestoreView::SnapshotRestoreView(ModeSwitcher &switcher, Snapshot snapshot, QSet<QUuid> chosen, QWidget *parent)
     : QDialog(parent)
-    , m_store(store)
+    , m_switcher(switcher)
     , m_snapshot(std::move(snapshot))
     , m_model(new SnapshotTabModel(m_snapshot.tabs, std::move(chosen), this))
     , m_list(new QListView)
@@ -90,7 +89,7 @@ void SnapshotRestoreView::confirm()
     if (m_model->chosen().isEmpty())
         return;
     const QSet<QUuid> chosen = m_model->chosen();
-    m_store.switcher().restoreSnapshot(m_snapshot.id, chosen);
+    m_switcher.restoreSnapshot(m_snapshot.id, chosen);
     accept();
 }
 

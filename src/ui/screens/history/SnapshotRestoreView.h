@@ -9,7 +9,7 @@ class QListView;
 
 namespace Quorvel {
 
-class AppStore;
+class ModeSwitcher;
 class QuorvelButton;
 class SnapshotTabModel;
 
@@ -20,7 +20,7 @@ class SnapshotRestoreView : public QDialog {
     Q_OBJECT
 
 public:
-    SnapshotRestoreView(AppStore &store, Snapshot snapshot, QSet<QUuid> chosen, QWidget *parent);
+    SnapshotRestoreView(ModeSwitcher &switcher, Snapshot snapshot, QSet<QUuid> chosen, QWidget *parent);
 
     static constexpr QSize fixedSize { 620, 520 };
 
@@ -38,7 +38,7 @@ protected:
 private:
     void confirm();
 
-    AppStore &m_store;
+    ModeSwitcher &m_switcher;
     Snapshot m_snapshot;
     SnapshotTabModel *m_model;
     QListView *m_list;

@@ -1,6 +1,5 @@
 #include "ui/screens/inbox/InboxView.h"
 
-#include "core/AppStore.h"
 #include "core/edits/InboxEdits.h"
 #include "core/edits/InboxReturnTimes.h"
 #include "core/library/LibraryState.h"
@@ -32,7 +31,9 @@ constexpr qint64 hourSeconds = 3600;
 InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     : FeaturePage(QStringLiteral("Временные вкладки"),
         QStringLiteral("Несортированные материалы остаются здесь, пока вы не решите, что с ними делать."), parent)
-    , m_context(context)
+    , m_library(context.store.library)
+    , m_inbox(context.store.inbox)
+    , m_clock(context.clock)
     , m_count(new TokenLabel(QString(), QuorvelType::sans(22, QFont::Medium), TokenLabel::Colour::primary))
     , m_headerRow(new QHBoxLayout)
     , m_saveSelected(new QuorvelButton(QStringLiteral("Сохранить выбранные"), QuorvelButton::Kind::secondary))
@@ -45,7 +46,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
               connect(row, &InboxRow::selectionToggled, this, &InboxView::toggleSelection);
               connect(row, &InboxRow::saveClicked, this, [this](const QUuid &id) {
                   if (const std::optional<BrowserTab> tab = inboxTab(id))
-                      m_context.app.inboxEdits().moveTabToActive(*tab, TabRole::session);
+                      m_inbox.moveTabToActive(*tab, TabRole::session);
               });
               connect(row, &InboxRow::menuRequested, this, &InboxView::fillMenu);
               return row;
@@ -63,7 +64,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
         auto *row = new PostponedRow;
         connect(row, &PostponedRow::resumeClicked, this, [this](const QUuid &id) {
             if (const std::optional<BrowserTab> tab = inboxTab(id))
-                m_context.app.inboxEdits().resume(*tab);
+                m_inbox.resume(*tab);
         });
         return row;
     })
@@ -91,7 +92,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     m_postponeSelected->setMenu(bulkMenu);
     const auto postponeSelected = [this](const std::function<QDateTime(const QDateTime &)> &until) {
         const QSet<QUuid> selected = m_selected;
-        m_context.app.inboxEdits().postponeAll(selected, until(m_context.clock.now()));
+        m_inbox.postponeAll(selected, until(m_clock.now()));
         clearSelection();
     };
     connect(bulkMenu->addAction(QStringLiteral("На час")), &QAction::triggered, this,
@@ -100,12 +101,12 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
         [postponeSelected] { postponeSelected(InboxReturnTimes::tomorrowMorning); });
     connect(m_saveSelected, &QAbstractButton::clicked, this, [this] {
         const QSet<QUuid> selected = m_selected;
-        m_context.app.inboxEdits().saveSelected(selected);
+        m_inbox.saveSelected(selected);
         clearSelection();
     });
     connect(m_closeSelected, &QAbstractButton::clicked, this, [this] {
         const QSet<QUuid> selected = m_selected;
-        m_context.app.inboxEdits().closeSelected(selected);
+        m_inbox.closeSelected(selected);
         clearSelection();
     });
 
@@ -126,7 +127,7 @@ InboxView::InboxView(const ScreenContext &context, QWidget *parent)
     m_postponedColumn->addWidget(postponedCard);
     content->addWidget(m_postponedSection);
 
-    connect(&m_context.app.libraryState(), &LibraryState::stateChanged, this, &InboxView::refresh);
+    connect(&m_library, &LibraryState::stateChanged, this, &InboxView::refresh);
     refresh();
 }
 
@@ -134,9 +135,9 @@ InboxView::~InboxView() = default;
 
 void InboxView::refresh()
 {
-    const PersistedState &state = m_context.app.state();
+    const PersistedState &state = m_library.state();
     // One moment for the whole refresh, so that the two lists split the inbox exactly.
-    const QDateTime now = m_context.clock.now();
+    const QDateTime now = m_clock.now();
     const InboxLists::Partition lists = InboxLists::partition(state.inbox, now);
 
     QSet<QUuid> visibleIDs;
@@ -226,7 +227,7 @@ void InboxView::clearSelection()
 
 std::optional<BrowserTab> InboxView::inboxTab(const QUuid &tabID) const
 {
-    for (const BrowserTab &tab : m_context.app.state().inbox) {
+    for (const BrowserTab &tab : m_library.state().inbox) {
         if (tab.id == tabID)
             return tab;
     }
@@ -238,21 +239,18 @@ void InboxView::fillMenu(InboxRow *row)
     QMenu *menu = row->menu();
     menu->clear();
     const QUuid id = row->tab().id;
-    AppStore &store = m_context.app;
     const auto withTab = [this](const QUuid &id, const std::function<void(const BrowserTab &)> &act) {
         return [this, id, act] {
             if (const std::optional<BrowserTab> tab = inboxTab(id))
                 act(*tab);
         };
     };
-    const auto postpone = [this, &store, withTab, id](QDateTime (*until)(const QDateTime &)) {
-        return withTab(id, [this, &store, until](const BrowserTab &tab) {
-            store.inboxEdits().postpone(tab, until(m_context.clock.now()));
-        });
+    const auto postpone = [this, withTab, id](QDateTime (*until)(const QDateTime &)) {
+        return withTab(id, [this, until](const BrowserTab &tab) { m_inbox.postpone(tab, until(m_clock.now())); });
     };
 
     connect(menu->addAction(QStringLiteral("Сохранить как справочную")), &QAction::triggered, this,
-        withTab(id, [&store](const BrowserTab &tab) { store.inboxEdits().moveTabToActive(tab, TabRole::reference); }));
+        withTab(id, [this](const BrowserTab &tab) { m_inbox.moveTabToActive(tab, TabRole::reference); }));
 
     QMenu *later = menu->addMenu(QStringLiteral("Отложить"));
     connect(later->addAction(QStringLiteral("На час")), &QAction::triggered, this,
@@ -268,15 +266,15 @@ void InboxView::fillMenu(InboxRow *row)
         Qt::QueuedConnection);
 
     QMenu *move = menu->addMenu(QStringLiteral("Переместить в другой режим"));
-    for (const WorkMode &mode : InboxLists::moveTargets(store.state())) {
+    for (const WorkMode &mode : InboxLists::moveTargets(m_library.state())) {
         const QUuid modeID = mode.id;
         connect(move->addAction(MenuText::literal(mode.name)), &QAction::triggered, this,
-            withTab(id, [&store, modeID](const BrowserTab &tab) { store.inboxEdits().moveTab(tab, modeID); }));
+            withTab(id, [this, modeID](const BrowserTab &tab) { m_inbox.moveTab(tab, modeID); }));
     }
 
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Закрыть")), &QAction::triggered, this,
-        withTab(id, [&store](const BrowserTab &tab) { store.inboxEdits().close(tab); }));
+        withTab(id, [this](const BrowserTab &tab) { m_inbox.close(tab); }));
 }
 
 InboxDateSheet *InboxView::openDateSheet(const QUuid &tabID)
@@ -287,13 +285,11 @@ InboxDateSheet *InboxView::openDateSheet(const QUuid &tabID)
     if (m_sheet)
         m_sheet->reject();
     // Always tomorrow morning, never the date of an earlier sheet.
-    const QDateTime now = m_context.clock.now();
+    const QDateTime now = m_clock.now();
     m_sheet = new InboxDateSheet(*tab, InboxReturnTimes::tomorrowMorning(now), now, this);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(
-        m_sheet, &InboxDateSheet::postponeRequested, this, [this](const BrowserTab &chosen, const QDateTime &until) {
-            m_context.app.inboxEdits().postpone(chosen, until);
-        });
+    connect(m_sheet, &InboxDateSheet::postponeRequested, this,
+        [this](const BrowserTab &chosen, const QDateTime &until) { m_inbox.postpone(chosen, until); });
     m_sheet->open();
     return m_sheet;
 }

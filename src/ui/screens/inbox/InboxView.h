@@ -16,9 +16,12 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
+class Clock;
 class EmptyState;
 class InboxDateSheet;
+class InboxEdits;
 class InboxRow;
+class LibraryState;
 class PostponedRow;
 class QuorvelButton;
 class SectionHeading;
@@ -64,7 +67,9 @@ private:
     void clearSelection();
     void presentRow(InboxRow *row, qsizetype index) const;
 
-    const ScreenContext m_context;
+    LibraryState &m_library;
+    InboxEdits &m_inbox;
+    Clock &m_clock;
     TokenLabel *m_count;
     QHBoxLayout *m_headerRow;
     StatusPill *m_selectionPill = nullptr;
