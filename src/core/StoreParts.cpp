@@ -18,6 +18,7 @@ StoreParts::StoreParts(AppStore &store)
     , launchAtLogin(store.launchAtLogin())
     , onboarding(store.onboarding())
     , requests(store.browserRequests())
+    , bridge(store.bridge())
     , notices(store)
 {
 }

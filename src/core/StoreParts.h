@@ -14,6 +14,7 @@ class LibraryExchange;
 class LibraryState;
 class ModeEdits;
 class ModeSwitcher;
+class NativeMessagingBridge;
 class OnboardingCompletion;
 class Reminders;
 class StoreConnections;
@@ -48,8 +49,11 @@ struct StoreParts {
     Reminders &reminders;
     LaunchAtLoginToggle &launchAtLogin;
     OnboardingCompletion &onboarding;
-    // The one queue of requests to the extension, for readers beside the store.
+    // The one queue of requests to the extension, for readers beside the store; and the
+    // transport itself, which onboarding's window capture opens before the library is set up
+    // and asks which browser the extension speaks for.
     BrowserRequests &requests;
+    NativeMessagingBridge &bridge;
     ScreenNotices &notices;
 };
 

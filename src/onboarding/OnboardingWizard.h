@@ -18,7 +18,6 @@
 
 namespace Quorvel {
 
-class AppStore;
 class Clock;
 class ClockTimer;
 class FilePanelService;
@@ -50,16 +49,14 @@ public:
     static OnboardingDraft defaultAnswers();
 
     struct Services {
-        Services(AppStore &store, Preferences &preferences, Clock &clock, OnboardingWindowCapture &capture)
-            : app(store)
-            , store(store)
+        Services(StoreParts store, Preferences &preferences, Clock &clock, OnboardingWindowCapture &capture)
+            : store(store)
             , preferences(preferences)
             , clock(clock)
             , capture(capture)
         {
         }
 
-        AppStore &app;
         StoreParts store;
         Preferences &preferences;
         Clock &clock;

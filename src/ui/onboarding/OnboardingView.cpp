@@ -3,7 +3,6 @@
 #include "ui/onboarding/OnboardingComponents.h"
 #include "ui/onboarding/OnboardingStep.h"
 
-#include "core/AppStore.h"
 #include "core/library/LibraryState.h"
 #include "model/Enums.h"
 #include "onboarding/OnboardingWindowCapture.h"
@@ -143,16 +142,15 @@ OnboardingView::OnboardingView(const ScreenContext &context, Services services, 
     , m_context(context)
 {
     if (!services.capture) {
-        // The bridge is not among the store's parts: it is reached through the store for now.
         m_ownCapture = std::make_unique<ConnectorWindowCapture>(
-            context.app.bridge(), context.store.requests, context.store.library.clock());
+            context.store.bridge, context.store.requests, context.store.library.clock());
         services.capture = m_ownCapture.get();
     }
     if (!services.filePanels) {
         m_ownPanels = std::make_unique<FileDialogPanelService>(this);
         services.filePanels = m_ownPanels.get();
     }
-    OnboardingWizard::Services rules { context.app, context.preferences, context.clock, *services.capture };
+    OnboardingWizard::Services rules { context.store, context.preferences, context.clock, *services.capture };
     rules.filePanels = services.filePanels;
     m_wizard = std::make_unique<OnboardingWizard>(std::move(rules));
 
