@@ -1,6 +1,5 @@
 #include "ui/toolbar/FloatingToolbarRootView.h"
 
-#include "core/AppStore.h"
 #include "core/library/LibraryState.h"
 #include "platform/Preferences.h"
 #include "ui/design/ContinuousShape.h"
@@ -22,7 +21,7 @@ FloatingToolbarRootView::FloatingToolbarRootView(ToolbarViewContext context, QWi
         if (key == PreferenceKeys::toolbarCompact.key() || key == PreferenceKeys::toolbarScale.key())
             rebuild();
     });
-    connect(&m_context.app.libraryState(), &LibraryState::stateChanged, this, &FloatingToolbarRootView::placeContent);
+    connect(&m_context.store.library, &LibraryState::stateChanged, this, &FloatingToolbarRootView::placeContent);
     rebuild();
 }
 
@@ -60,7 +59,7 @@ void FloatingToolbarRootView::rebuild()
 
 QSizeF FloatingToolbarRootView::contentSize() const
 {
-    const qsizetype modes = ToolbarModeLists::availableModes(m_context.app.state().modes).size();
+    const qsizetype modes = ToolbarModeLists::availableModes(m_context.store.library.state().modes).size();
     return ToolbarGeometry::toolbarSize(m_isCompact, modes, m_scale);
 }
 

@@ -1,6 +1,5 @@
 #include "ui/toolbar/FloatingToolbarView.h"
 
-#include "core/AppStore.h"
 #include "core/library/LibraryState.h"
 #include "core/switching/ModeSwitcher.h"
 #include "model/BoundedText.h"
@@ -204,7 +203,7 @@ FloatingToolbarView::FloatingToolbarView(
     connect(m_paletteButton, &QAbstractButton::clicked, this, [this] {
         if (m_context.presentMainWindow)
             m_context.presentMainWindow();
-        m_context.app.setCommandPalettePresented(true);
+        m_context.store.notices.setCommandPalettePresented(true);
     });
     connect(m_collapseButton, &QAbstractButton::clicked, this, [this] {
         if (m_collapse)
@@ -218,8 +217,8 @@ FloatingToolbarView::FloatingToolbarView(
     connect(m_menu, &QMenu::aboutToShow, this, &FloatingToolbarView::fillOverflowMenu);
 
     connect(&m_context.notices, &ToolbarSearchNotices::searchReset, this, &FloatingToolbarView::resetSearch);
-    connect(&m_context.app.libraryState(), &LibraryState::stateChanged, this, &FloatingToolbarView::onStoreChanged);
-    connect(&m_context.app.switcher(), &ModeSwitcher::switchingChanged, this, &FloatingToolbarView::updateSwitching);
+    connect(&m_context.store.library, &LibraryState::stateChanged, this, &FloatingToolbarView::onStoreChanged);
+    connect(&m_context.store.switcher, &ModeSwitcher::switchingChanged, this, &FloatingToolbarView::updateSwitching);
     connect(&m_context.preferences, &Preferences::valueChanged, this, [this](const QString &key) {
         using namespace PreferenceKeys;
         if (key == toolbarOpacity.key() || key == motionStyle.key() || key == toolbarPinned.key()
@@ -228,7 +227,7 @@ FloatingToolbarView::FloatingToolbarView(
     });
 
     readPreferences();
-    m_activeModeID = m_context.app.activeMode().id;
+    m_activeModeID = m_context.store.library.activeMode().id;
     rebuildModes();
     updateSwitching();
 }
@@ -279,16 +278,17 @@ bool FloatingToolbarView::isHighlightMoving() const
 QString FloatingToolbarView::visibleSignature() const
 {
     QString signature;
-    for (const WorkMode &mode : ToolbarModeLists::primaryModes(m_context.app.state().modes, m_activeModeID))
+    for (const WorkMode &mode : ToolbarModeLists::primaryModes(m_context.store.library.state().modes, m_activeModeID))
         signature += mode.id.toString() + boundedText(mode.name) + mode.symbol + ToolbarModeLists::previewHelp(mode)
             + QChar(0);
-    signature += QString::number(ToolbarModeLists::overflowModes(m_context.app.state().modes, m_activeModeID).size());
+    signature += QString::number(
+        ToolbarModeLists::overflowModes(m_context.store.library.state().modes, m_activeModeID).size());
     return signature;
 }
 
 void FloatingToolbarView::onStoreChanged()
 {
-    const QUuid active = m_context.app.activeMode().id;
+    const QUuid active = m_context.store.library.activeMode().id;
     const bool activeChanged = active != m_activeModeID;
     m_activeModeID = active;
     // The buttons may be made anew below; the highlight slides from where it was.
@@ -312,7 +312,7 @@ ToolbarModeButton *FloatingToolbarView::addModeButton(QHBoxLayout *layout, const
 {
     auto *button = new ToolbarModeButton(mode, m_scale, layout->parentWidget());
     button->setActive(mode.id == m_activeModeID);
-    button->setEnabled(!m_context.app.switcher().isSwitching());
+    button->setEnabled(!m_context.store.switcher.isSwitching());
     const QUuid id = mode.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] { switchTo(id); });
     button->installEventFilter(this);
@@ -329,14 +329,14 @@ void FloatingToolbarView::rebuildModes()
     m_modeButtons.clear();
     delete m_overflowButton;
     m_overflowButton = nullptr;
-    const QList<WorkMode> &modes = m_context.app.state().modes;
+    const QList<WorkMode> &modes = m_context.store.library.state().modes;
     for (const WorkMode &mode : ToolbarModeLists::primaryModes(modes, m_activeModeID))
         m_modeButtons.append(addModeButton(m_modesLayout, mode));
     if (!ToolbarModeLists::overflowModes(modes, m_activeModeID).isEmpty()) {
         m_overflowButton = new ToolbarIconButton(QStringLiteral("ellipsis"), QStringLiteral("Ещё режимы"),
             QSizeF(36, 36), m_scale, m_modesLayout->parentWidget());
         m_overflowButton->setTiled(true);
-        m_overflowButton->setEnabled(!m_context.app.switcher().isSwitching());
+        m_overflowButton->setEnabled(!m_context.store.switcher.isSwitching());
         connect(m_overflowButton, &QAbstractButton::clicked, this,
             [this] { m_menu->popup(m_overflowButton->mapToGlobal(QPoint(0, m_overflowButton->height()))); });
         m_modesLayout->addWidget(m_overflowButton);
@@ -386,12 +386,13 @@ void FloatingToolbarView::fillOverflowMenu()
 {
     m_menu->clear();
     const QuorvelPalette &palette = Theme::paletteFor(this);
-    for (const WorkMode &mode : ToolbarModeLists::overflowModes(m_context.app.state().modes, m_activeModeID)) {
+    for (const WorkMode &mode :
+        ToolbarModeLists::overflowModes(m_context.store.library.state().modes, m_activeModeID)) {
         const qreal edge = SymbolImages::edgeForPointSize(13);
         QAction *action = m_menu->addAction(QIcon(QPixmap::fromImage(SymbolImages::image(mode.symbol, QFont::Normal,
                                                 edge, palette.textPrimary, devicePixelRatioF()))),
             escapedForMenu(mode.name));
-        action->setEnabled(!m_context.app.switcher().isSwitching());
+        action->setEnabled(!m_context.store.switcher.isSwitching());
         const QUuid id = mode.id;
         connect(action, &QAction::triggered, this, [this, id] { switchTo(id); });
     }
@@ -401,7 +402,7 @@ void FloatingToolbarView::rebuildResults()
 {
     qDeleteAll(m_resultButtons);
     m_resultButtons.clear();
-    const QList<WorkMode> found = ToolbarModeLists::searchedModes(m_context.app.state().modes, query());
+    const QList<WorkMode> found = ToolbarModeLists::searchedModes(m_context.store.library.state().modes, query());
     for (const WorkMode &mode : found.mid(0, ToolbarModeLists::shownResults)) {
         ToolbarModeButton *button = addModeButton(m_resultsLayout, mode);
         button->setKeyboardSelected(m_resultButtons.size() == m_keyboardSelection);
@@ -414,7 +415,7 @@ void FloatingToolbarView::rebuildResults()
 
 void FloatingToolbarView::updateSwitching()
 {
-    const bool switching = m_context.app.switcher().isSwitching();
+    const bool switching = m_context.store.switcher.isSwitching();
     for (ToolbarModeButton *button : std::as_const(m_modeButtons))
         button->setEnabled(!switching);
     for (ToolbarModeButton *button : std::as_const(m_resultButtons))
@@ -441,7 +442,7 @@ QList<QWidget *> FloatingToolbarView::rowItems() const
 
 void FloatingToolbarView::switchTo(const QUuid &modeID)
 {
-    m_context.app.switcher().switchTo(modeID);
+    m_context.store.switcher.switchTo(modeID);
 }
 
 void FloatingToolbarView::beginSearch()

@@ -1,6 +1,5 @@
 #include "ui/screens/home/HomeView.h"
 
-#include "core/AppStore.h"
 #include "core/connections/StoreConnections.h"
 #include "core/edits/TabEdits.h"
 #include "core/library/LibraryState.h"
@@ -50,23 +49,23 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
           [this] {
               auto *tile = new ModeChip(WorkMode {}, false);
               connect(tile, &QAbstractButton::clicked, this,
-                  [this, tile] { m_context.app.switcher().switchTo(tile->mode().id); });
+                  [this, tile] { m_context.store.switcher.switchTo(tile->mode().id); });
               return tile;
           })
     , m_session(new HomeSessionCard)
     , m_recent(new HomeRecentCard)
 {
-    AppStore &store = m_context.app;
+    const StoreParts &store = m_context.store;
     QVBoxLayout *content = contentLayout();
     content->setSpacing(24);
 
     content->addWidget(m_hero);
     connect(m_hero, &HomeHero::continueClicked, this,
-        [this] { m_context.app.switcher().switchTo(m_context.app.activeMode().id); });
+        [this] { m_context.store.switcher.switchTo(m_context.store.library.activeMode().id); });
 
     content->addWidget(m_banner);
     connect(m_banner, &HomeConnectorBanner::connectClicked, this,
-        [this](BrowserKind kind) { m_context.app.browserConnections().installConnector(kind); });
+        [this](BrowserKind kind) { m_context.store.connections.installConnector(kind); });
 
     m_metricGrid->setMaximumColumns(4);
     m_metricGrid->setBalanced(true);
@@ -81,18 +80,18 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
 
     content->addWidget(m_analytics);
     connect(m_analytics, &HomeAnalyticsCard::cleanDuplicatesClicked, this,
-        [this] { m_context.app.tabEdits().cleanDuplicateTabs(); });
+        [this] { m_context.store.tabs.cleanDuplicateTabs(); });
     connect(m_analytics, &HomeAnalyticsCard::reviewStaleClicked, this,
-        [this] { m_context.app.tabEdits().moveStaleTabsToInbox(); });
+        [this] { m_context.store.tabs.moveStaleTabsToInbox(); });
 
     content->addWidget(m_assistant);
     connect(m_assistant, &HomeAssistantCard::actionClicked, this, [this](LocalRecommendationAction action) {
         switch (action) {
         case LocalRecommendationAction::removeDuplicates:
-            m_context.app.tabEdits().cleanDuplicateTabs();
+            m_context.store.tabs.cleanDuplicateTabs();
             break;
         case LocalRecommendationAction::reviewStaleTabs:
-            m_context.app.tabEdits().moveStaleTabsToInbox();
+            m_context.store.tabs.moveStaleTabsToInbox();
             break;
         case LocalRecommendationAction::none:
             break;
@@ -115,8 +114,8 @@ HomeView::HomeView(const ScreenContext &context, QWidget *parent)
     lastRow->addWidget(m_recent, 1);
     content->addLayout(lastRow);
 
-    connect(&store.libraryState(), &LibraryState::stateChanged, this, &HomeView::refresh);
-    connect(&store.browserConnections(), &StoreConnections::connectionsChanged, this, &HomeView::refresh);
+    connect(&store.library, &LibraryState::stateChanged, this, &HomeView::refresh);
+    connect(&store.connections, &StoreConnections::connectionsChanged, this, &HomeView::refresh);
     // The tiles name the keys that work, which the desktop's answer and entries change.
     if (m_context.globalKeys)
         connect(m_context.globalKeys, &GlobalKeys::availabilityChanged, this, &HomeView::refresh);
@@ -137,11 +136,11 @@ constexpr Movement modeChange { {}, 1, { 0.42, 0.86 } };
 
 void HomeView::refresh()
 {
-    AppStore &store = m_context.app;
-    const PersistedState &state = store.state();
-    const WorkMode &active = store.activeMode();
+    const StoreParts &store = m_context.store;
+    const PersistedState &state = store.library.state();
+    const WorkMode &active = store.library.activeMode();
     const QDateTime now = m_context.clock.now();
-    const std::optional<BrowserConnection> selected = store.browserConnections().selectedConnection();
+    const std::optional<BrowserConnection> selected = store.connections.selectedConnection();
 
     const bool modeChanged = m_shownModeID && *m_shownModeID != active.id;
     const Transition::Snapshot before
@@ -150,7 +149,7 @@ void HomeView::refresh()
     m_banner->showBanner(HomeFigures::connectorBanner(selected), m_shownModeID.has_value());
 
     const QList<HomeFigures::Metric> figures
-        = HomeFigures::metrics(active, state.inbox.size(), store.libraryState().totalEstimatedMemory());
+        = HomeFigures::metrics(active, state.inbox.size(), store.library.totalEstimatedMemory());
     for (qsizetype at = 0; at < figures.size(); ++at) {
         m_metrics[at]->setValue(figures[at].value);
         m_metrics[at]->setDetail(figures[at].detail);

@@ -7,7 +7,7 @@ namespace Quorvel {
 
 QWidget *makeMemoryPage(const ScreenContext &context)
 {
-    return new MemoryView(context.app);
+    return new MemoryView(context.store);
 }
 
 } // namespace Quorvel

@@ -1,6 +1,5 @@
 #include "ui/screens/memory/MemoryView.h"
 
-#include "core/AppStore.h"
 #include "core/connections/StoreConnections.h"
 #include "core/edits/TabEdits.h"
 #include "core/library/LibraryState.h"
@@ -53,7 +52,7 @@ StatusPill *makeConnectorPill(bool connected, const QString &title)
 
 } // namespace
 
-MemoryTabRow::MemoryTabRow(AppStore &store, QWidget *parent)
+MemoryTabRow::MemoryTabRow(TabEdits &tabs, QWidget *parent)
     : DividedRow(rowHeight, 56, parent)
     , m_row(new CompactTabRow(BrowserTab {}))
     , m_status(new StatusPill(QString(), QString(), true))
@@ -78,8 +77,8 @@ MemoryTabRow::MemoryTabRow(AppStore &store, QWidget *parent)
         std::max(QuorvelButton(QStringLiteral("Разбудить"), QuorvelButton::Kind::secondary).sizeHint().width(),
             QuorvelButton(QStringLiteral("Усыпить"), QuorvelButton::Kind::secondary).sizeHint().width()));
     // The button acts on the tab the row shows when it is pressed, by its id.
-    AppStore *target = &store;
-    connect(m_button, &QAbstractButton::clicked, this, [this, target] { target->tabEdits().toggleSleeping(tab().id); });
+    TabEdits *target = &tabs;
+    connect(m_button, &QAbstractButton::clicked, this, [this, target] { target->toggleSleeping(tab().id); });
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 }
 
@@ -110,15 +109,17 @@ QString MemoryTabRow::estimate() const
     return m_estimate->text();
 }
 
-MemoryView::MemoryView(AppStore &store, QString powerRoot, QWidget *parent)
+MemoryView::MemoryView(const StoreParts &store, QString powerRoot, QWidget *parent)
     : FeaturePage(QStringLiteral("Память"),
         QStringLiteral("Снижение нагрузки с честными приблизительными данными браузера."), parent)
-    , m_store(store)
+    , m_library(store.library)
+    , m_connections(store.connections)
+    , m_tabs(store.tabs)
     , m_power(std::move(powerRoot))
     , m_powerRow(new QHBoxLayout)
     , m_powerTitle(new TokenLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
     , m_rowList(new QVBoxLayout)
-    , m_rows(m_rowList, [this] { return new MemoryTabRow(m_store); })
+    , m_rows(m_rowList, [this] { return new MemoryTabRow(m_tabs); })
 {
     auto *powerCard = new SurfaceCard(24);
     m_powerRow->setSpacing(12);
@@ -158,8 +159,8 @@ MemoryView::MemoryView(AppStore &store, QString powerRoot, QWidget *parent)
     table->contentLayout()->addLayout(m_rowList);
     contentLayout()->addWidget(table);
 
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &MemoryView::redraw);
-    connect(&m_store.browserConnections(), &StoreConnections::connectorStatusChanged, this, &MemoryView::redraw);
+    connect(&m_library, &LibraryState::stateChanged, this, &MemoryView::redraw);
+    connect(&m_connections, &StoreConnections::connectorStatusChanged, this, &MemoryView::redraw);
     redraw();
 }
 
@@ -218,8 +219,8 @@ void MemoryView::redraw()
         m_powerTitle->setText(QStringLiteral("Источник питания не определён"));
         break;
     }
-    const bool connected = m_store.browserConnections().connectorStatus().extensionConnected;
-    const QString connectorTitle = connectorPillTitle(connected, m_store.state().selectedBrowser);
+    const bool connected = m_connections.connectorStatus().extensionConnected;
+    const QString connectorTitle = connectorPillTitle(connected, m_library.state().selectedBrowser);
     if (!m_connectorPill || connectorTitle != m_connectorPill->title()) {
         StatusPill *pill = makeConnectorPill(connected, connectorTitle);
         if (m_connectorPill) {
@@ -231,15 +232,15 @@ void MemoryView::redraw()
         m_connectorPill = pill;
     }
 
-    const WorkMode &mode = m_store.activeMode();
+    const WorkMode &mode = m_library.activeMode();
     const qsizetype sleeping
         = std::count_if(mode.tabs.cbegin(), mode.tabs.cend(), [](const BrowserTab &tab) { return tab.isSleeping; });
     m_figures[0]->setValue(
-        QStringLiteral("~") + QString::number(m_store.libraryState().totalEstimatedMemory()) + QStringLiteral(" МБ"));
+        QStringLiteral("~") + QString::number(m_library.totalEstimatedMemory()) + QStringLiteral(" МБ"));
     m_figures[1]->setValue(QString::number(sleeping));
     m_figures[2]->setValue(QString::number(mode.memoryPolicy.sleepAfterMinutes) + QStringLiteral(" мин"));
 
-    const QDateTime now = m_store.clock().now();
+    const QDateTime now = m_library.clock().now();
     const QList<BrowserTab> heavy = heavyTabs(mode.tabs);
     QList<QUuid> keys;
     for (const BrowserTab &tab : heavy)

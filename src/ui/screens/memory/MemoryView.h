@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoreParts.h"
 #include "model/Records.h"
 #include "platform/PowerSourceService.h"
 #include "ui/screens/common/DividedRow.h"
@@ -12,11 +13,13 @@ class QHBoxLayout;
 
 namespace Quorvel {
 
-class AppStore;
 class CompactTabRow;
+class LibraryState;
 class MetricCard;
 class QuorvelButton;
 class StatusPill;
+class StoreConnections;
+class TabEdits;
 class TokenLabel;
 
 // One heavy tab: the compact row, its status, its estimate and the sleep or wake button. It
@@ -25,7 +28,7 @@ class MemoryTabRow : public DividedRow {
     Q_OBJECT
 
 public:
-    explicit MemoryTabRow(AppStore &store, QWidget *parent = nullptr);
+    explicit MemoryTabRow(TabEdits &tabs, QWidget *parent = nullptr);
 
     void present(const BrowserTab &tab, const QString &status, bool divider);
     const BrowserTab &tab() const;
@@ -51,7 +54,7 @@ public:
     static constexpr qint64 restoredSeconds = 300;
 
     explicit MemoryView(
-        AppStore &store, QString powerRoot = PowerSourceService::defaultRoot(), QWidget *parent = nullptr);
+        const StoreParts &store, QString powerRoot = PowerSourceService::defaultRoot(), QWidget *parent = nullptr);
 
     QString powerSymbol() const { return m_powerSymbol; }
     QString powerTitle() const;
@@ -68,7 +71,9 @@ public:
 private:
     void redraw();
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    StoreConnections &m_connections;
+    TabEdits &m_tabs;
     PowerSourceService m_power;
     QHBoxLayout *m_powerRow;
     QWidget *m_powerGlyph = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/screens/modes/ModeEditorModel.h"
 
-#include "core/AppStore.h"
+#include "core/StoreParts.h"
 #include "core/edits/ModeEdits.h"
 #include "core/library/LibraryExchange.h"
 #include "model/ModelCodec.h"
@@ -12,9 +12,13 @@
 
 namespace Quorvel {
 
-ModeEditorModel::ModeEditorModel(AppStore &store, WorkMode draft, QObject *parent)
+ModeEditorModel::ModeEditorModel(ModeEdits &modes, LibraryExchange &exchange, ScreenNotices &notices,
+    const Clock &clock, WorkMode draft, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_modes(modes)
+    , m_exchange(exchange)
+    , m_notices(notices)
+    , m_clock(clock)
     , m_draft(std::move(draft))
 {
 }
@@ -81,8 +85,8 @@ void ModeEditorModel::normalizeTabs()
     emit tabsChanged();
     setSelection(m_selected & remaining);
     const qsizetype removed = before - m_draft.tabs.size();
-    m_store.setToast(removed > 0 ? QStringLiteral("Удалено дубликатов: ") + QString::number(removed)
-                                 : QStringLiteral("Tracking-параметры удалены"));
+    m_notices.setToast(removed > 0 ? QStringLiteral("Удалено дубликатов: ") + QString::number(removed)
+                                   : QStringLiteral("Tracking-параметры удалены"));
 }
 
 void ModeEditorModel::applyGroupToSelection()
@@ -163,14 +167,14 @@ void ModeEditorModel::setTabGroup(const QUuid &tabID, const QString &typed)
 
 void ModeEditorModel::chooseIcon(const QUuid &tabID)
 {
-    const std::optional<QString> chosen = m_store.exchange().filePanels().chooseImage();
+    const std::optional<QString> chosen = m_exchange.filePanels().chooseImage();
     if (!chosen)
         return;
     QString path;
     try {
         path = CustomIconStore::store(*chosen, CustomIconStore::defaultFolder(), formatUuid(tabID));
     } catch (const CustomIconError &error) {
-        m_store.setToast(QStringLiteral("Не удалось сохранить иконку: ") + error.description());
+        m_notices.setToast(QStringLiteral("Не удалось сохранить иконку: ") + error.description());
         return;
     }
     if (BrowserTab *tab = findTab(tabID)) {
@@ -184,14 +188,14 @@ void ModeEditorModel::addTab()
     const std::optional<ModeDraftRules::TypedAddress> address = ModeDraftRules::validatedURL(m_newTabURL);
     if (!address)
         return;
-    m_draft.tabs.append(ModeDraftRules::makeTab(*address, m_store.clock().now()));
+    m_draft.tabs.append(ModeDraftRules::makeTab(*address, m_clock.now()));
     emit tabsChanged();
     setNewTabURL(QString());
 }
 
 void ModeEditorModel::save()
 {
-    m_store.modeEdits().update(m_draft);
+    m_modes.update(m_draft);
 }
 
 } // namespace Quorvel

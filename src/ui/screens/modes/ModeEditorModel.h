@@ -8,7 +8,10 @@
 
 namespace Quorvel {
 
-class AppStore;
+class Clock;
+class LibraryExchange;
+class ModeEdits;
+class ScreenNotices;
 
 // What the mode editor works on: a copy of one mode (the draft), the ticked tabs and the texts of
 // the bulk group and add-tab fields. Nothing reaches the library before save(); the only effects
@@ -17,9 +20,9 @@ class ModeEditorModel : public QObject {
     Q_OBJECT
 
 public:
-    ModeEditorModel(AppStore &store, WorkMode draft, QObject *parent = nullptr);
+    ModeEditorModel(ModeEdits &modes, LibraryExchange &exchange, ScreenNotices &notices, const Clock &clock,
+        WorkMode draft, QObject *parent = nullptr);
 
-    AppStore &store() const { return m_store; }
     const WorkMode &draft() const { return m_draft; }
     const QSet<QUuid> &selectedTabIDs() const { return m_selected; }
     const QString &bulkGroupName() const { return m_bulkGroupName; }
@@ -63,7 +66,10 @@ private:
     BrowserTab *findTab(const QUuid &tabID);
     void setSelection(QSet<QUuid> selection);
 
-    AppStore &m_store;
+    ModeEdits &m_modes;
+    LibraryExchange &m_exchange;
+    ScreenNotices &m_notices;
+    const Clock &m_clock;
     WorkMode m_draft;
     QSet<QUuid> m_selected;
     QString m_bulkGroupName;

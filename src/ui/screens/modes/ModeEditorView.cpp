@@ -1,6 +1,5 @@
 #include "ui/screens/modes/ModeEditorView.h"
 
-#include "core/AppStore.h"
 #include "core/library/LibraryState.h"
 #include "model/BoundedText.h"
 #include "model/ModelCodec.h"
@@ -129,10 +128,10 @@ QString parentText(const std::optional<QUuid> &parent)
 
 } // namespace
 
-ModeEditorView::ModeEditorView(AppStore &store, const WorkMode &mode, QWidget *parent)
+ModeEditorView::ModeEditorView(const StoreParts &store, const WorkMode &mode, QWidget *parent)
     : QDialog(parent)
-    , m_store(store)
-    , m_model(new ModeEditorModel(store, mode, this))
+    , m_library(store.library)
+    , m_model(new ModeEditorModel(store.modes, store.exchange, store.notices, store.library.clock(), mode, this))
 {
     setWindowTitle(QStringLiteral("Настройка режима"));
     setWindowModality(Qt::WindowModal);
@@ -164,7 +163,7 @@ ModeEditorView::ModeEditorView(AppStore &store, const WorkMode &mode, QWidget *p
     m_scroll->setWidget(column);
     layout->addWidget(m_scroll, 1);
 
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &ModeEditorView::refreshParents);
+    connect(&m_library, &LibraryState::stateChanged, this, &ModeEditorView::refreshParents);
     connect(m_tabs, &ModeEditorTabSection::tabAdded, this, &ModeEditorView::keepAddFieldInView);
     refreshParents();
     refreshFromDraft();
@@ -340,7 +339,7 @@ void ModeEditorView::refreshParents()
     m_parent->clear();
     m_parent->addItem(QStringLiteral("Верхний уровень"));
     int current = draft.parentModeID ? -1 : 0;
-    for (const WorkMode &mode : ModeTree::availableParents(draft, m_store.state().modes)) {
+    for (const WorkMode &mode : ModeTree::availableParents(draft, m_library.state().modes)) {
         m_parent->addItem(boundedText(mode.name), QVariant::fromValue(mode.id));
         if (draft.parentModeID == mode.id)
             current = m_parent->count() - 1;

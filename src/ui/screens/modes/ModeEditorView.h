@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoreParts.h"
 #include "model/Records.h"
 
 #include <QDialog>
@@ -12,7 +13,7 @@ class QScrollArea;
 namespace Quorvel {
 
 class AccentSwatch;
-class AppStore;
+class LibraryState;
 class MinuteStepper;
 class ModeEditorModel;
 class ModeEditorTabSection;
@@ -28,7 +29,7 @@ class ModeEditorView : public QDialog {
     Q_OBJECT
 
 public:
-    ModeEditorView(AppStore &store, const WorkMode &mode, QWidget *parent = nullptr);
+    ModeEditorView(const StoreParts &store, const WorkMode &mode, QWidget *parent = nullptr);
 
     ModeEditorModel *model() const { return m_model; }
     ModeEditorTabSection *tabSection() const { return m_tabs; }
@@ -62,7 +63,7 @@ private:
     void keepAddFieldInView();
     void save();
 
-    AppStore &m_store;
+    LibraryState &m_library;
     ModeEditorModel *m_model;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_goal = nullptr;

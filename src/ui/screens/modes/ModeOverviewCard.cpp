@@ -1,8 +1,8 @@
 #include "ui/screens/modes/ModeOverviewCard.h"
 
-#include "core/AppStore.h"
 #include "core/edits/ModeEdits.h"
 #include "core/library/LibraryExchange.h"
+#include "core/library/LibraryState.h"
 #include "core/services/ModeShortcutRegistration.h"
 #include "core/switching/ModeSwitcher.h"
 #include "platform/GlobalKeys.h"
@@ -61,10 +61,13 @@ protected:
 
 } // namespace
 
-ModeOverviewCard::ModeOverviewCard(
-    AppStore &store, const GlobalKeys *keys, const ModeShortcutRegistration *registration, QWidget *parent)
+ModeOverviewCard::ModeOverviewCard(LibraryState &library, ModeEdits &modes, LibraryExchange &exchange,
+    ModeSwitcher &switcher, const GlobalKeys *keys, const ModeShortcutRegistration *registration, QWidget *parent)
     : SurfaceCard(28, parent)
-    , m_store(store)
+    , m_library(library)
+    , m_modes(modes)
+    , m_exchange(exchange)
+    , m_switcher(switcher)
     , m_keys(keys)
     , m_registration(registration)
     , m_tile(new ModeSymbolView(QString(), { QSize(48, 48), 22, QFont::Medium, &QuorvelPalette::textInverse, true }))
@@ -126,15 +129,15 @@ ModeOverviewCard::ModeOverviewCard(
     m_menu->addSeparator();
     m_delete = m_menu->addAction(QStringLiteral("Удалить режим…"));
 
-    connect(m_activate, &QAbstractButton::clicked, this, [this] { m_store.switcher().switchTo(m_mode.id); });
-    connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_store.modeEdits().duplicate(m_mode); });
+    connect(m_activate, &QAbstractButton::clicked, this, [this] { m_switcher.switchTo(m_mode.id); });
+    connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_modes.duplicate(m_mode); });
     connect(m_edit, &QAbstractButton::clicked, this, &ModeOverviewCard::editRequested);
     connect(m_menuButton, &QAbstractButton::clicked, this,
         [this] { m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height() + 4))); });
-    connect(m_moveUp, &QAction::triggered, this, [this] { m_store.modeEdits().move(m_mode.id, qsizetype(-1)); });
-    connect(m_moveDown, &QAction::triggered, this, [this] { m_store.modeEdits().move(m_mode.id, qsizetype(1)); });
-    connect(m_archive, &QAction::triggered, this, [this] { m_store.modeEdits().toggleArchive(m_mode); });
-    connect(m_export, &QAction::triggered, this, [this] { m_store.exchange().exportModeTemplate(m_mode); });
+    connect(m_moveUp, &QAction::triggered, this, [this] { m_modes.move(m_mode.id, qsizetype(-1)); });
+    connect(m_moveDown, &QAction::triggered, this, [this] { m_modes.move(m_mode.id, qsizetype(1)); });
+    connect(m_archive, &QAction::triggered, this, [this] { m_modes.toggleArchive(m_mode); });
+    connect(m_export, &QAction::triggered, this, [this] { m_exchange.exportModeTemplate(m_mode); });
     connect(m_delete, &QAction::triggered, this, [this] { emit deleteRequested(m_mode); });
     // The keys' availability and the desktop's entries change while the card is up.
     if (m_keys)
@@ -159,8 +162,8 @@ void ModeOverviewCard::display(const WorkMode &mode)
     m_goal->setVisible(!mode.sessionGoal.isEmpty());
     showShortcut();
 
-    const QList<WorkMode> &modes = m_store.state().modes;
-    const bool isActive = mode.id == m_store.activeMode().id;
+    const QList<WorkMode> &modes = m_library.state().modes;
+    const bool isActive = mode.id == m_library.activeMode().id;
     m_activate->setEnabled(!isActive);
     m_moveUp->setEnabled(modes.isEmpty() || modes.front().id != mode.id);
     m_moveDown->setEnabled(modes.isEmpty() || modes.back().id != mode.id);

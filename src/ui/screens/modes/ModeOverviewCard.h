@@ -11,12 +11,15 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
-class AppStore;
 class CompactTabRow;
 class EmptyState;
 class GlobalKeys;
 class IconButton;
+class LibraryExchange;
+class LibraryState;
+class ModeEdits;
 class ModeShortcutRegistration;
+class ModeSwitcher;
 class ModeSymbolView;
 class QuorvelButton;
 class TokenLabel;
@@ -29,8 +32,9 @@ class ModeOverviewCard : public SurfaceCard {
     Q_OBJECT
 
 public:
-    explicit ModeOverviewCard(AppStore &store, const GlobalKeys *keys = nullptr,
-        const ModeShortcutRegistration *registration = nullptr, QWidget *parent = nullptr);
+    ModeOverviewCard(LibraryState &library, ModeEdits &modes, LibraryExchange &exchange, ModeSwitcher &switcher,
+        const GlobalKeys *keys = nullptr, const ModeShortcutRegistration *registration = nullptr,
+        QWidget *parent = nullptr);
 
     void display(const WorkMode &mode);
     const WorkMode &mode() const { return m_mode; }
@@ -57,7 +61,10 @@ Q_SIGNALS:
 private:
     void showShortcut();
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    ModeEdits &m_modes;
+    LibraryExchange &m_exchange;
+    ModeSwitcher &m_switcher;
     const GlobalKeys *m_keys;
     const ModeShortcutRegistration *m_registration;
     WorkMode m_mode;

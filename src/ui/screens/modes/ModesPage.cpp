@@ -6,7 +6,7 @@ namespace Quorvel {
 
 QWidget *makeModesPage(const ScreenContext &context)
 {
-    return new ModesView(context.app, context.globalKeys, context.shortcutRegistration);
+    return new ModesView(context.store, context.globalKeys, context.shortcutRegistration);
 }
 
 } // namespace Quorvel

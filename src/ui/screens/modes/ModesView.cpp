@@ -1,6 +1,5 @@
 #include "ui/screens/modes/ModesView.h"
 
-#include "core/AppStore.h"
 #include "core/edits/ModeEdits.h"
 #include "core/library/LibraryExchange.h"
 #include "core/library/LibraryState.h"
@@ -32,14 +31,14 @@ constexpr Movement selectionChange { {}, 1, { 0.38, 0.86 } };
 } // namespace
 
 ModesView::ModesView(
-    AppStore &store, const GlobalKeys *keys, const ModeShortcutRegistration *registration, QWidget *parent)
+    const StoreParts &store, const GlobalKeys *keys, const ModeShortcutRegistration *registration, QWidget *parent)
     : FeaturePage(QStringLiteral("Режимы"),
         QStringLiteral("Каждый режим — полноценный восстанавливаемый контекст браузера."), parent)
     , m_store(store)
     , m_import(new QuorvelButton(QStringLiteral("Импортировать шаблон"), QuorvelButton::Kind::secondary))
     , m_create(new QuorvelButton(QStringLiteral("Создать режим"), QuorvelButton::Kind::secondary))
     , m_rowsLayout(new QVBoxLayout)
-    , m_overview(new ModeOverviewCard(store, keys, registration))
+    , m_overview(new ModeOverviewCard(store.library, store.modes, store.exchange, store.switcher, keys, registration))
 {
     m_import->setSymbol(QStringLiteral("square.and.arrow.down"));
     m_create->setSymbol(QStringLiteral("plus"));
@@ -81,20 +80,20 @@ ModesView::ModesView(
     columns->addLayout(right, 1);
     content->addLayout(columns);
 
-    connect(m_import, &QAbstractButton::clicked, this, [this] { m_store.exchange().importModeTemplate(std::nullopt); });
-    connect(m_create, &QAbstractButton::clicked, this, [this] { m_store.modeEdits().add(); });
+    connect(m_import, &QAbstractButton::clicked, this, [this] { m_store.exchange.importModeTemplate(std::nullopt); });
+    connect(m_create, &QAbstractButton::clicked, this, [this] { m_store.modes.add(); });
     connect(m_overview, &ModeOverviewCard::editRequested, this, &ModesView::openEditor);
     connect(m_overview, &ModeOverviewCard::deleteRequested, this, &ModesView::confirmDeletion);
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &ModesView::refresh);
+    connect(&m_store.library, &LibraryState::stateChanged, this, &ModesView::refresh);
 
     // Each visit starts from the active mode.
-    m_selectedModeID = m_store.activeMode().id;
+    m_selectedModeID = m_store.library.activeMode().id;
     refresh();
 }
 
 const WorkMode &ModesView::selected() const
 {
-    return ModeTree::selected(m_store.state().modes, m_selectedModeID, m_store.activeMode());
+    return ModeTree::selected(m_store.library.state().modes, m_selectedModeID, m_store.library.activeMode());
 }
 
 void ModesView::select(const QUuid &modeID)
@@ -126,9 +125,9 @@ QList<ModeListRow *> ModesView::rows() const
 
 void ModesView::refresh()
 {
-    const QList<WorkMode> &modes = m_store.state().modes;
+    const QList<WorkMode> &modes = m_store.library.state().modes;
     const WorkMode &shown = selected();
-    const QUuid activeID = m_store.activeMode().id;
+    const QUuid activeID = m_store.library.activeMode().id;
     // Rows are kept by mode and moved into place, so the focused row stays focused across changes.
     QSet<QUuid> present;
     int index = 0;
@@ -143,7 +142,7 @@ void ModesView::refresh()
             const QUuid id = mode.id;
             connect(row, &QAbstractButton::clicked, this, [this, id] { select(id); });
             connect(row, &ModeListRow::rowDropped, this,
-                [this](const QUuid &dropped, const QUuid &target) { m_store.modeEdits().move(dropped, target); });
+                [this](const QUuid &dropped, const QUuid &target) { m_store.modes.move(dropped, target); });
             connect(row, &ModeListRow::moveRequested, this, [this, id](int offset) { moveByKeyboard(id, offset); });
             connect(row, &ModeListRow::focusStepRequested, this, [this, id](int offset) { stepFocus(id, offset); });
             connect(row, &ModeListRow::focusEntered, this, [this, id] {
@@ -195,12 +194,12 @@ void ModesView::refresh()
 void ModesView::moveByKeyboard(const QUuid &modeID, int offset)
 {
     // The menu's own rule: by position in the stored library, not in the tree.
-    const QList<WorkMode> &modes = m_store.state().modes;
+    const QList<WorkMode> &modes = m_store.library.state().modes;
     if (modes.isEmpty())
         return;
     if ((offset < 0 && modes.front().id == modeID) || (offset > 0 && modes.back().id == modeID))
         return;
-    m_store.modeEdits().move(modeID, qsizetype(offset));
+    m_store.modes.move(modeID, qsizetype(offset));
 }
 
 void ModesView::stepFocus(const QUuid &modeID, int offset)
@@ -264,8 +263,8 @@ void ModesView::confirmDeletion(const WorkMode &mode)
     const WorkMode pending = mode;
     connect(box, &QMessageBox::finished, this, [this, box, remove, pending] {
         if (box->clickedButton() == remove) {
-            m_store.modeEdits().remove(pending);
-            m_selectedModeID = m_store.activeMode().id;
+            m_store.modes.remove(pending);
+            m_selectedModeID = m_store.library.activeMode().id;
             refresh();
         }
     });

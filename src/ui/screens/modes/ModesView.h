@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoreParts.h"
 #include "model/Records.h"
 #include "ui/screens/modes/ModeEditorView.h"
 #include "ui/shell/FeaturePage.h"
@@ -15,7 +16,6 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
-class AppStore;
 class GlobalKeys;
 class ModeShortcutRegistration;
 class ModeListRow;
@@ -31,7 +31,7 @@ class ModesView : public FeaturePage {
 
 public:
     // keys and registration decide which mode keys the overview shows (see ScreenContext).
-    explicit ModesView(AppStore &store, const GlobalKeys *keys = nullptr,
+    explicit ModesView(const StoreParts &store, const GlobalKeys *keys = nullptr,
         const ModeShortcutRegistration *registration = nullptr, QWidget *parent = nullptr);
 
     const std::optional<QUuid> &selectedModeID() const { return m_selectedModeID; }
@@ -58,7 +58,7 @@ private:
     void stepFocus(const QUuid &modeID, int offset);
     void placeTabStop();
 
-    AppStore &m_store;
+    StoreParts m_store;
     std::optional<QUuid> m_selectedModeID;
     // The row that Tab enters the list at: the one focused last.
     std::optional<QUuid> m_entryModeID;

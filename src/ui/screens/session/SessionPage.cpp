@@ -7,7 +7,7 @@ namespace Quorvel {
 
 QWidget *makeSessionPage(const ScreenContext &context)
 {
-    return new SessionView(context.app);
+    return new SessionView(context.store);
 }
 
 } // namespace Quorvel

@@ -1,7 +1,7 @@
 #include "ui/screens/session/SessionTabRow.h"
 
-#include "core/AppStore.h"
 #include "core/edits/TabEdits.h"
+#include "core/library/LibraryState.h"
 #include "core/switching/ModeSwitcher.h"
 #include "model/Enums.h"
 #include "ui/design/ContinuousShape.h"
@@ -79,9 +79,11 @@ void RowMenuButton::keyPressEvent(QKeyEvent *event)
     QToolButton::keyPressEvent(event);
 }
 
-SessionTabRow::SessionTabRow(AppStore &store, QWidget *parent)
+SessionTabRow::SessionTabRow(LibraryState &library, TabEdits &tabs, ModeSwitcher &switcher, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_library(library)
+    , m_tabs(tabs)
+    , m_switcher(switcher)
     , m_icon(new TabIcon(TabIcon::Badge::pinned, 32))
     , m_title(new ElidedLabel(QString(), QuorvelType::sans(13, QFont::Medium), TokenLabel::Colour::primary))
     , m_url(new ElidedLabel(QString(), QuorvelType::sans(12, QFont::Normal), TokenLabel::Colour::secondary))
@@ -128,9 +130,9 @@ SessionTabRow::SessionTabRow(AppStore &store, QWidget *parent)
     actions->setSpacing(6);
     actions->addStretch(1);
     // Each action takes the tab the row shows when it is used.
-    connect(m_sleep, &QAbstractButton::clicked, this, [this] { m_store.tabEdits().toggleSleeping(m_tab.id); });
+    connect(m_sleep, &QAbstractButton::clicked, this, [this] { m_tabs.toggleSleeping(m_tab.id); });
     actions->addWidget(m_sleep);
-    connect(m_open, &QAbstractButton::clicked, this, [this] { m_store.switcher().activateLiveTab(m_tab); });
+    connect(m_open, &QAbstractButton::clicked, this, [this] { m_switcher.activateLiveTab(m_tab); });
     actions->addWidget(m_open);
     auto *more = new QMenu(m_moreButton);
     connect(more, &QMenu::aboutToShow, this, &SessionTabRow::fillMoreMenu);
@@ -207,11 +209,10 @@ void SessionTabRow::fillRoleMenu()
     QMenu *roles = roleMenu();
     roles->clear();
     const QUuid tabID = m_tab.id;
-    AppStore *target = &m_store;
+    TabEdits *target = &m_tabs;
     for (const TabRole role : allCases<TabRole>()) {
         QAction *action = roles->addAction(title(role));
-        connect(
-            action, &QAction::triggered, roles, [target, tabID, role] { target->tabEdits().updateRole(tabID, role); });
+        connect(action, &QAction::triggered, roles, [target, tabID, role] { target->updateRole(tabID, role); });
     }
 }
 
@@ -222,22 +223,22 @@ void SessionTabRow::fillMoreMenu()
     QMenu *more = moreMenu();
     more->clear();
     const BrowserTab tab = m_tab;
-    AppStore *target = &m_store;
+    TabEdits *target = &m_tabs;
+    ModeSwitcher *switcher = &m_switcher;
     QMenu *move = more->addMenu(QStringLiteral("Переместить в другой режим"));
-    const QUuid activeID = m_store.activeMode().id;
-    for (const WorkMode &mode : m_store.state().modes) {
+    const QUuid activeID = m_library.activeMode().id;
+    for (const WorkMode &mode : m_library.state().modes) {
         if (mode.isArchived || mode.id == activeID)
             continue;
         const QUuid modeID = mode.id;
         QAction *action = move->addAction(MenuText::literal(mode.name));
-        connect(action, &QAction::triggered, more,
-            [target, tab, modeID] { target->tabEdits().moveActiveTab(tab, modeID); });
+        connect(action, &QAction::triggered, more, [target, tab, modeID] { target->moveActiveTab(tab, modeID); });
     }
     QAction *exclude = more->addAction(QStringLiteral("Исключить из Quorvel"));
-    connect(exclude, &QAction::triggered, more, [target, tab] { target->tabEdits().excludeActiveTab(tab); });
+    connect(exclude, &QAction::triggered, more, [target, tab] { target->excludeActiveTab(tab); });
     more->addSeparator();
     QAction *close = more->addAction(QStringLiteral("Закрыть"));
-    connect(close, &QAction::triggered, more, [target, tab] { target->switcher().closeLiveTab(tab); });
+    connect(close, &QAction::triggered, more, [switcher, tab] { switcher->closeLiveTab(tab); });
 }
 
 } // namespace Quorvel

@@ -11,10 +11,12 @@ class QMenu;
 
 namespace Quorvel {
 
-class AppStore;
 class ElidedLabel;
 class IconButton;
+class LibraryState;
+class ModeSwitcher;
 class RolePill;
+class TabEdits;
 class TabIcon;
 class TokenLabel;
 
@@ -56,7 +58,7 @@ public:
     static constexpr int spacing = 12;
     static constexpr int minimumRowHeight = 64;
 
-    explicit SessionTabRow(AppStore &store, QWidget *parent = nullptr);
+    SessionTabRow(LibraryState &library, TabEdits &tabs, ModeSwitcher &switcher, QWidget *parent = nullptr);
 
     // Changes only what differs from the tab shown.
     void setTab(const BrowserTab &tab);
@@ -77,7 +79,9 @@ private:
     void fillRoleMenu();
     void fillMoreMenu();
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    TabEdits &m_tabs;
+    ModeSwitcher &m_switcher;
     BrowserTab m_tab;
     bool m_presented = false;
     TabIcon *m_icon;

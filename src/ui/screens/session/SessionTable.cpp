@@ -48,13 +48,13 @@ QPixmap pictureOf(QWidget *row)
 
 } // namespace
 
-SessionTable::SessionTable(AppStore &store, QWidget *parent)
+SessionTable::SessionTable(const StoreParts &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_window(new RowWindow(this))
     , m_rows(this,
           [this] {
-              auto *row = new SessionTabRow(m_store, this);
+              auto *row = new SessionTabRow(m_store.library, m_store.tabs, m_store.switcher, this);
               row->hide();
               return row;
           })
@@ -72,7 +72,7 @@ SessionTable::SessionTable(AppStore &store, QWidget *parent)
     // Every row is one line of title and one of address beside controls of fixed size: one row
     // measured gives the height of all.
     {
-        SessionTabRow measured(m_store);
+        SessionTabRow measured(m_store.library, m_store.tabs, m_store.switcher);
         measured.setTab(BrowserTab {});
         m_rowHeight = std::max(SessionTabRow::minimumRowHeight, measured.sizeHint().height());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoreParts.h"
 #include "model/Records.h"
 #include "ui/design/Motion.h"
 #include "ui/screens/common/KeyedRows.h"
@@ -15,7 +16,6 @@ class QPainter;
 namespace Quorvel {
 
 class AnimatedValue;
-class AppStore;
 class SessionTabRow;
 
 // The rows of the session table. It holds the tabs as data and makes row widgets only for the rows
@@ -38,7 +38,7 @@ public:
     static constexpr Timing rowsMotion { 0.28, 1.0 };
     static constexpr Timing reducedFade = Timing::easeInOut(0.2);
 
-    explicit SessionTable(AppStore &store, QWidget *parent = nullptr);
+    explicit SessionTable(const StoreParts &store, QWidget *parent = nullptr);
     ~SessionTable() override;
 
     // Shows these tabs in this order.
@@ -97,7 +97,7 @@ private:
     QRect visibleBand();
     int pitch() const { return m_rowHeight + 1; }
 
-    AppStore &m_store;
+    StoreParts m_store;
     QList<BrowserTab> m_tabs;
     int m_rowHeight = 0;
     RowWindow *m_window;

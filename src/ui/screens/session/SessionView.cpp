@@ -1,6 +1,5 @@
 #include "ui/screens/session/SessionView.h"
 
-#include "core/AppStore.h"
 #include "core/library/LibraryState.h"
 #include "core/switching/ModeSwitcher.h"
 #include "model/BoundedText.h"
@@ -20,9 +19,10 @@
 
 namespace Quorvel {
 
-SessionView::SessionView(AppStore &store, QWidget *parent)
+SessionView::SessionView(const StoreParts &store, QWidget *parent)
     : FeaturePage(QStringLiteral("Текущая сессия"), QString(), parent)
-    , m_store(store)
+    , m_library(store.library)
+    , m_switcher(store.switcher)
     , m_saveWindow(new QuorvelButton(QString(), QuorvelButton::Kind::secondary))
     , m_table(new SessionTable(store))
     , m_empty(new EmptyState(QStringLiteral("line.3.horizontal.decrease"), QStringLiteral("Нет подходящих вкладок"),
@@ -41,8 +41,7 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
         toolbar->addWidget(chip);
     }
     m_saveWindow->setSymbol(QStringLiteral("arrow.clockwise"));
-    connect(
-        m_saveWindow, &QAbstractButton::clicked, this, [this] { m_store.switcher().captureCurrentBrowserWindow(); });
+    connect(m_saveWindow, &QAbstractButton::clicked, this, [this] { m_switcher.captureCurrentBrowserWindow(); });
     auto *trailing = new QWidget;
     auto *trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +64,7 @@ SessionView::SessionView(AppStore &store, QWidget *parent)
     table->contentLayout()->addWidget(m_empty);
     contentLayout()->addWidget(table);
 
-    connect(&m_store.libraryState(), &LibraryState::stateChanged, this, &SessionView::redraw);
+    connect(&m_library, &LibraryState::stateChanged, this, &SessionView::redraw);
     redraw();
 }
 
@@ -96,12 +95,12 @@ void SessionView::setRoleFilter(std::optional<TabRole> role)
 
 void SessionView::redraw()
 {
-    const WorkMode &mode = m_store.activeMode();
+    const WorkMode &mode = m_library.activeMode();
     setSubtitle(boundedText(mode.name) + QStringLiteral(" · ") + RussianText::tabs(mode.tabs.size())
         + QStringLiteral(" под управлением"));
     for (const auto &[role, button] : std::as_const(m_chips))
         button->setKind(role == m_roleFilter ? QuorvelButton::Kind::primary : QuorvelButton::Kind::secondary);
-    m_saveWindow->setText(QStringLiteral("Сохранить окно ") + displayName(m_store.state().selectedBrowser));
+    m_saveWindow->setText(QStringLiteral("Сохранить окно ") + displayName(m_library.state().selectedBrowser));
 
     QList<BrowserTab> tabs;
     QList<QUuid> order;

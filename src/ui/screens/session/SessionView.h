@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StoreParts.h"
 #include "model/Enums.h"
 #include "model/Records.h"
 #include "ui/shell/FeaturePage.h"
@@ -13,8 +14,9 @@ class QWidget;
 
 namespace Quorvel {
 
-class AppStore;
 class EmptyState;
+class LibraryState;
+class ModeSwitcher;
 class QuorvelButton;
 class SessionTable;
 class SessionTabRow;
@@ -27,7 +29,7 @@ class SessionView : public FeaturePage {
     Q_OBJECT
 
 public:
-    explicit SessionView(AppStore &store, QWidget *parent = nullptr);
+    explicit SessionView(const StoreParts &store, QWidget *parent = nullptr);
 
     std::optional<TabRole> roleFilter() const { return m_roleFilter; }
     // The tabs the table lists and the rows made for them now, both in the table's order.
@@ -42,7 +44,8 @@ private:
     void setRoleFilter(std::optional<TabRole> role);
     void redraw();
 
-    AppStore &m_store;
+    LibraryState &m_library;
+    ModeSwitcher &m_switcher;
     std::optional<TabRole> m_roleFilter;
     QList<std::pair<std::optional<TabRole>, QuorvelButton *>> m_chips;
     QuorvelButton *m_saveWindow;
