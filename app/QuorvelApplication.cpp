@@ -176,7 +176,7 @@ void QuorvelApplication::presentSettings()
 {
     if (!m_settingsWindow) {
         // Kept above the main window it belongs to, as a preferences window is on every desktop.
-        m_settingsWindow = makeSettingsWindow(screenContext(), m_mainWindow.get());
+        m_settingsWindow = makeSettingsWindow(*m_store, screenContext(), m_mainWindow.get());
         m_theme->attach(m_settingsWindow);
         // The command menu's shortcuts work from the settings window too.
         m_settingsWindow->addActions(m_mainWindow->commandMenu()->windowActions());

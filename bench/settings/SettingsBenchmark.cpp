@@ -51,7 +51,7 @@ std::vector<double> drag(AppStore &store, Preferences &preferences, Theme &theme
 {
     UpdateService updates;
     QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(
-        makeSettingsWindow(ScreenContext { store, preferences, clock, theme, updates, {} }));
+        makeSettingsWindow(store, ScreenContext { store, preferences, clock, theme, updates, {} }));
     window->show();
     window->select(SettingsSection::toolbar);
     QCoreApplication::processEvents();

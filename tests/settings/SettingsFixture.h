@@ -71,7 +71,7 @@ struct SettingsFixture {
     {
         if (!store)
             bootstrap();
-        window = qobject_cast<SettingsRootView *>(makeSettingsWindow(context()));
+        window = qobject_cast<SettingsRootView *>(makeSettingsWindow(*store, context()));
         window->show();
         return *window;
     }

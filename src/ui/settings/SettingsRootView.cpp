@@ -242,14 +242,15 @@ void SettingsSectionList::paintEvent(QPaintEvent *)
 
 // Opened from a window, it is that window's dialog: the desktop keeps it above its owner
 // (WM_TRANSIENT_FOR is only written for such windows), still to be resized and maximised.
-SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent)
+SettingsRootView::SettingsRootView(AppStore &store, const ScreenContext &context, QWidget *parent)
     : QWidget(parent, parent ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint : Qt::Window)
+    , m_store(store)
     , m_context(context)
     , m_list(new SettingsSectionList)
     , m_scroll(new QScrollArea)
     , m_toast(new ToastView(this))
     , m_toastBand(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
-    , m_banner(new ErrorBanner(context.app, this))
+    , m_banner(new ErrorBanner(store, this))
     , m_wheelGuard(new WheelGuard(m_scroll, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -286,11 +287,11 @@ SettingsRootView::SettingsRootView(const ScreenContext &context, QWidget *parent
         connect(close, &QShortcut::activated, this, &QWidget::close);
     }
 
-    connect(&m_context.app, &AppStore::toastChanged, this, &SettingsRootView::followNotices);
-    connect(&m_context.app, &AppStore::lastErrorChanged, this, &SettingsRootView::followNotices);
+    connect(&m_store, &AppStore::toastChanged, this, &SettingsRootView::followNotices);
+    connect(&m_store, &AppStore::lastErrorChanged, this, &SettingsRootView::followNotices);
 
     // An error of the window the user came from is not this window's.
-    ErrorBanner::moveOn(m_context.app);
+    ErrorBanner::moveOn(m_store);
     select(SettingsSection::general);
     applyDensity();
     followNotices();
@@ -336,7 +337,7 @@ QList<SettingsGroup *> SettingsRootView::buildGroups(SettingsSection section)
 void SettingsRootView::select(SettingsSection section)
 {
     if (m_column && section != m_selection)
-        ErrorBanner::moveOn(m_context.app);
+        ErrorBanner::moveOn(m_store);
     m_selection = section;
     m_list->setSelection(section);
     // The whole pane goes: nothing of the previous section stays bound or focusable. The keyboard
@@ -383,7 +384,7 @@ bool SettingsRootView::event(QEvent *event)
 
 void SettingsRootView::followNotices()
 {
-    const AppStore &store = m_context.app;
+    const AppStore &store = m_store;
     m_toast->setText(store.toast());
     m_toast->setVisible(m_banner->letsToastShow());
     m_banner->refresh();

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace Quorvel {
 
+class AppStore;
+
 class ButtonFeedback;
 
 class ErrorBanner;
@@ -87,7 +89,7 @@ public:
     static constexpr int defaultWidth = 940;
     static constexpr int defaultHeight = 680;
 
-    explicit SettingsRootView(const ScreenContext &context, QWidget *parent = nullptr);
+    SettingsRootView(AppStore &store, const ScreenContext &context, QWidget *parent = nullptr);
     ~SettingsRootView() override;
 
     SettingsSection selection() const { return m_selection; }
@@ -115,6 +117,8 @@ private:
     // Keeps the band under the column where the message shows as tall as the message needs.
     void makeRoomForToast();
 
+    // The store's notices: the banner and the messages of the moment.
+    AppStore &m_store;
     ScreenContext m_context;
     SettingsSection m_selection = SettingsSection::general;
     // Typed in the backup section; lives only as long as the window and is never written anywhere.

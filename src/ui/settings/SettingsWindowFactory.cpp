@@ -5,9 +5,9 @@
 
 namespace Quorvel {
 
-QWidget *makeSettingsWindow(const ScreenContext &context, QWidget *transientFor)
+QWidget *makeSettingsWindow(AppStore &store, const ScreenContext &context, QWidget *transientFor)
 {
-    auto *window = new SettingsRootView(context, transientFor);
+    auto *window = new SettingsRootView(store, context, transientFor);
     context.theme.attach(window);
     return window;
 }

@@ -11,7 +11,6 @@
 
 namespace Quorvel {
 
-class AppStore;
 class Clock;
 class CompactToolbarButton;
 class FloatingToolbarView;
@@ -20,13 +19,12 @@ class ToolbarSearchNotices;
 
 // What the toolbar's views work with.
 struct ToolbarViewContext {
-    AppStore &app;
+    StoreParts store;
     Preferences &preferences;
     Clock &clock;
     ToolbarSearchNotices &notices;
     // Shows and activates the main window.
     std::function<void()> presentMainWindow;
-    StoreParts store { app };
 };
 
 // The panel's content: the full toolbar or its collapsed square ("toolbarCompact"), at the

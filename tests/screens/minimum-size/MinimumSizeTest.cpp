@@ -327,7 +327,8 @@ TEST(MinimumSize, EveryDestinationFitsTheSmallestMainWindow)
 TEST(MinimumSize, EverySettingsSectionFitsTheSmallestSettingsWindow)
 {
     Windows windows;
-    QPointer<SettingsRootView> settings = qobject_cast<SettingsRootView *>(makeSettingsWindow(windows.context()));
+    QPointer<SettingsRootView> settings
+        = qobject_cast<SettingsRootView *>(makeSettingsWindow(*windows.store, windows.context()));
     settings->show();
     settings->resize(0, 0);
     ASSERT_EQ(settings->size(), QSize(ShellMetrics::settingsMinimumWidth, ShellMetrics::settingsMinimumHeight));

@@ -99,7 +99,7 @@ int render(const QString &output)
     });
     AppStore &store = gallery.store();
     store.bootstrap();
-    QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(makeSettingsWindow(gallery.context()));
+    QPointer<SettingsRootView> window = qobject_cast<SettingsRootView *>(makeSettingsWindow(store, gallery.context()));
     window->show();
     // The same window as a Wayland session without global keys shows it: a section reads the
     // session when it is built, as it is selected.
