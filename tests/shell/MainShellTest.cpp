@@ -196,7 +196,7 @@ TEST(MainShell, HalfWayThroughThePageSpringTheNewScreenIsMostlyIn)
     fixture.harness.preferences.setValue(PreferenceKeys::selectedDestination, QStringLiteral("home"));
     fixture.store->bootstrap();
     Transition::setEnabled(true);
-    fixture.shell->setPageFactory([](AppDestination destination, AppStore &) {
+    fixture.shell->setPageFactory([](AppDestination destination) {
         return solid(destination == AppDestination::modes ? Qt::red : Qt::green);
     });
     fixture.shell->sidebar()->items()[1]->click();
@@ -239,7 +239,7 @@ TEST(MainShell, ThePaletteAndTheOnboardingFadeInOnTheirEaseOutCurves)
         fixture.system.set(false, each.reduced);
         HeldClock clock;
         fixture.shell->setOnboardingFactory([] { return solid(Qt::blue); });
-        fixture.shell->setPageFactory([](AppDestination, AppStore &) { return solid(Qt::red); });
+        fixture.shell->setPageFactory([](AppDestination) { return solid(Qt::red); });
         fixture.harness.preferences.setValue(PreferenceKeys::onboardingVersion, qint64(0));
         Transition::setEnabled(true);
         const QPoint middle = fixture.shell->rect().center();

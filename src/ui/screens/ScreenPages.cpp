@@ -4,7 +4,7 @@ namespace Quorvel {
 
 MainShellView::PageFactory screenPages(const ScreenContext &context)
 {
-    return [context](AppDestination destination, AppStore &) -> QWidget * {
+    return [context](AppDestination destination) -> QWidget * {
         switch (destination) {
         case AppDestination::home:
             return makeHomePage(context);

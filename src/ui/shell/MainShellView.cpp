@@ -128,7 +128,7 @@ MainShellView::~MainShellView() = default;
 
 MainShellView::PageFactory MainShellView::placeholderPages()
 {
-    return [](AppDestination destination, AppStore &) -> QWidget * {
+    return [](AppDestination destination) -> QWidget * {
         return new FeaturePage(title(destination), QString());
     };
 }
@@ -223,7 +223,7 @@ void MainShellView::showPage(bool animated)
     if (m_page && animated && m_state == State::working && isVisible())
         before = m_page->grab();
     delete m_page;
-    m_page = m_pageFactory(wanted, m_store);
+    m_page = m_pageFactory(wanted);
     m_shown = wanted;
     m_pageArea->layout()->addWidget(m_page);
     m_page->show();

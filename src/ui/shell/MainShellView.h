@@ -36,7 +36,7 @@ class MainShellView : public QWidget {
 public:
     enum class State { loading, closed, onboarding, working };
     // Builds the screen of a destination; later screens replace the placeholder pages here.
-    using PageFactory = std::function<QWidget *(AppDestination, AppStore &)>;
+    using PageFactory = std::function<QWidget *(AppDestination)>;
 
     MainShellView(AppStore &store, Preferences &preferences, Clock &clock, QWidget *parent = nullptr);
     ~MainShellView() override;
