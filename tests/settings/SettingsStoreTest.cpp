@@ -130,6 +130,8 @@ TEST(SettingsStore, SyncFallsBackToOffWithoutItsFolderAndSyncsNowOnlyWhenOn)
     click(sync);
     // The folder is looked for on a worker: the refusal comes back from there.
     EXPECT_TRUE(waitUntil([&] { return !bannerText(window).isEmpty(); }));
+    // Said once: the banner, not a toast of the same words beside it.
+    EXPECT_EQ(toastText(window), QString());
     EXPECT_FALSE(sync->isChecked());
     EXPECT_FALSE(now->isEnabled());
 
