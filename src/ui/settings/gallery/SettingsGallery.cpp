@@ -106,7 +106,7 @@ int render(const QString &output)
     NoGlobalKeys noKeys;
     ScreenContext waylandContext = gallery.context();
     waylandContext.globalKeys = &noKeys;
-    QPointer<SettingsRootView> wayland = qobject_cast<SettingsRootView *>(makeSettingsWindow(waylandContext));
+    QPointer<SettingsRootView> wayland = qobject_cast<SettingsRootView *>(makeSettingsWindow(store, waylandContext));
     const auto asWaylandSession = [](const std::function<void()> &run) {
         const std::optional<QByteArray> sessionType
             = qEnvironmentVariableIsSet("XDG_SESSION_TYPE") ? std::optional(qgetenv("XDG_SESSION_TYPE")) : std::nullopt;
@@ -124,7 +124,7 @@ int render(const QString &output)
     ModeShortcutRegistration registration(store.libraryState(), held);
     ScreenContext gnomeContext = waylandContext;
     gnomeContext.shortcutRegistration = &registration;
-    QPointer<SettingsRootView> gnome = qobject_cast<SettingsRootView *>(makeSettingsWindow(gnomeContext));
+    QPointer<SettingsRootView> gnome = qobject_cast<SettingsRootView *>(makeSettingsWindow(store, gnomeContext));
     gnome->show();
     for (int round = 0; round < 50 && store.browserConnections().isRefreshing(); ++round) {
         QThread::msleep(20);

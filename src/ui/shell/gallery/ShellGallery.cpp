@@ -228,7 +228,7 @@ int render(const QString &output)
             }
 
             {
-                QWidget *settings = makeSettingsWindow(context);
+                QWidget *settings = makeSettingsWindow(store, context);
                 gallery.theme().attach(settings);
                 settings->resize(settingsSizes[smallest ? 1 : 0].size);
                 settings->show();
