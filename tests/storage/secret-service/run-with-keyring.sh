@@ -28,5 +28,14 @@ exec dbus-run-session --config-file="$(dirname "$0")/../../support/private-sessi
     else
         gnome-keyring-daemon --daemonize --components=secrets >/dev/null
     fi
+    # The daemon is forked before it owns its name on the bus: on a busy machine the program would
+    # otherwise start before the service is there. Ten seconds at most.
+    tries=0
+    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; do
+        tries=$((tries + 1))
+        [ "$tries" -ge 100 ] && break
+        sleep 0.1
+    done
     "$@"
 ' run-with-keyring "$login" "$@"
