@@ -83,8 +83,15 @@ QCoro::Task<> tellWayBack(OwnedTask<bool> notifying, QPointer<MainWindow> window
     if (shown || !window)
         co_return;
     window->setMinimisesOnClose(true);
-    if (window->isHidden())
-        window->showMinimized();
+    // The answer can be in before the close that asked for it is over (the bus replies on its own
+    // thread): whether the window is hidden is looked at once the close has ended.
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            if (window->isHidden())
+                window->showMinimized();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
