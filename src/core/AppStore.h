@@ -2,15 +2,12 @@
 
 #include "StoreContext.h"
 #include "StoreParts.h"
-#include "connections/ConnectorStatus.h"
 #include "library/LibraryExchange.h"
 #include "library/LibraryStartup.h"
 #include "runtime/AutomationEngine.h"
-#include "runtime/LocalRecommendation.h"
 #include "switching/AddressOffer.h"
 #include "switching/ModeSwitcher.h"
 
-#include "connectors/AutomationPermissionStatus.h"
 #include "connectors/ChromeConnectorInstaller.h"
 #include "model/Records.h"
 #include "platform/OwnedTask.h"
